@@ -1,0 +1,716 @@
+#include "platform/db/Connection.h"
+#include "platform/db/SqliteFunctions.h"
+#include "platform/db/TSqlTranslator.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <functional>
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <sqlite3.h>
+
+namespace tov::db {
+
+namespace {
+
+QAtomicInt connectionCounter;
+
+// How a raw engine value becomes the program's type.
+enum Convert : unsigned char { AsIs = 0, TextToDateTime, TextToDate, TextToTime };
+
+const QString kSqliteDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+// Date-time values travel as text in the engines' own literal form: SQLite stores them so, and
+// PostgreSQL casts the text to the column's type without any time-zone shift.
+QVariant bindable(const QVariant &v, Engine engine)
+{
+    if (engine == Engine::SqlServer || v.isNull())
+        return v;
+    switch (v.typeId()) {
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        return engine == Engine::SQLite ? dt.toString(kSqliteDateTimeFormat)
+                                        : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    }
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::Bool:
+        return v.toBool() ? 1 : 0;
+    default:
+        return v;
+    }
+}
+
+QDateTime parseSqliteDateTime(const QString &s)
+{
+    // Stored as 'YYYY-MM-DD HH:MM:SS' (also accepts a missing time and fractional seconds).
+    if (s.size() >= 19) {
+        QDateTime dt = QDateTime::fromString(s.left(19), kSqliteDateTimeFormat);
+        if (dt.isValid())
+            return dt;
+        dt = QDateTime::fromString(s.left(19), Qt::ISODate);
+        if (dt.isValid())
+            return dt;
+    }
+    if (s.size() == 10) {
+        const QDate d = QDate::fromString(s, Qt::ISODate);
+        if (d.isValid())
+            return QDateTime(d, QTime(0, 0));
+    }
+    return {};
+}
+
+FieldType typeFromDeclared(const QString &declared, int *size)
+{
+    QString t = declared.trimmed().toUpper();
+    *size = 0;
+    const int paren = int(t.indexOf(u'('));
+    if (paren >= 0) {
+        const int close = int(t.indexOf(u')', paren));
+        const QString inner = t.mid(paren + 1, close - paren - 1);
+        *size = inner.section(u',', 0, 0).trimmed().toInt();
+        t = t.left(paren).trimmed();
+    }
+    if (t.isEmpty())
+        return FieldType::Unknown;
+    if (t == u"BIT" || t == u"BOOLEAN" || t == u"BOOL")
+        return FieldType::Boolean;
+    if (t == u"SMALLINT" || t == u"TINYINT" || t == u"INT2")
+        return FieldType::SmallInt;
+    if (t == u"BIGINT" || t == u"INT8")
+        return FieldType::BigInt;
+    if (t.contains(u"INT"))
+        return FieldType::Integer;
+    if (t == u"DATETIME" || t == u"SMALLDATETIME" || t == u"DATETIME2" || t.startsWith(u"TIMESTAMP"))
+        return FieldType::DateTime;
+    if (t == u"DATE")
+        return FieldType::Date;
+    if (t == u"TIME")
+        return FieldType::Time;
+    if (t == u"UNIQUEIDENTIFIER" || t == u"UUID" || t == u"GUID")
+        return FieldType::Guid;
+    if (t == u"TEXT" || t == u"NTEXT" || t == u"MEMO" || t == u"CITEXT" || ((t.contains(u"CHAR")) && *size == 0) ||
+        *size < 0)
+        return FieldType::Memo;
+    if (t.contains(u"CHAR") || t == u"CHARACTER VARYING")
+        return FieldType::Text;
+    if (t == u"FLOAT" || t == u"REAL" || t == u"DOUBLE" || t == u"DOUBLE PRECISION" || t == u"FLOAT8" || t == u"FLOAT4")
+        return FieldType::Float;
+    if (t == u"DECIMAL" || t == u"NUMERIC" || t == u"MONEY" || t == u"SMALLMONEY")
+        return FieldType::Decimal;
+    if (t.contains(u"BLOB") || t == u"IMAGE" || t == u"VARBINARY" || t == u"BINARY" || t == u"BYTEA")
+        return FieldType::Blob;
+    return FieldType::Unknown;
+}
+
+FieldType typeFromMeta(int metaTypeId)
+{
+    switch (metaTypeId) {
+    case QMetaType::Bool: return FieldType::Boolean;
+    case QMetaType::Short:
+    case QMetaType::UShort: return FieldType::SmallInt;
+    case QMetaType::Int:
+    case QMetaType::UInt: return FieldType::Integer;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: return FieldType::BigInt;
+    case QMetaType::Double:
+    case QMetaType::Float: return FieldType::Float;
+    case QMetaType::QDateTime: return FieldType::DateTime;
+    case QMetaType::QDate: return FieldType::Date;
+    case QMetaType::QTime: return FieldType::Time;
+    case QMetaType::QByteArray: return FieldType::Blob;
+    case QMetaType::QString: return FieldType::Text;
+    default: return FieldType::Unknown;
+    }
+}
+
+sqlite3 *sqliteHandle(QSqlDatabase &db)
+{
+    const QVariant v = db.driver()->handle();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3 *const *>(v.data());
+    return nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- Query
+
+Query::Query(Query &&) noexcept = default;
+Query &Query::operator=(Query &&) noexcept = default;
+Query::~Query() = default;
+
+bool Query::next() { return q_ && q_->next(); }
+
+bool Query::isActive() const { return q_ && q_->isActive(); }
+
+int Query::indexOf(const QString &name) const
+{
+    for (int i = 0; i < columns_.size(); ++i)
+        if (columns_[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant Query::value(int column) const
+{
+    QVariant v = q_->value(column);
+    if (column < convert_.size() && convert_[column] != AsIs && !v.isNull()) {
+        const QString s = v.toString();
+        switch (convert_[column]) {
+        case TextToDateTime: {
+            const QDateTime dt = parseSqliteDateTime(s);
+            return dt.isValid() ? QVariant(dt) : v;
+        }
+        case TextToDate: {
+            const QDateTime dt = parseSqliteDateTime(s);
+            return dt.isValid() ? QVariant(dt.date()) : v;
+        }
+        case TextToTime: {
+            const QTime t = QTime::fromString(s.right(8), QStringLiteral("HH:mm:ss"));
+            return t.isValid() ? QVariant(t) : v;
+        }
+        default: break;
+        }
+    }
+    return v;
+}
+
+QVariant Query::value(const QString &name) const
+{
+    const int i = indexOf(name);
+    if (i < 0)
+        throw DbError(ErrorKind::MissingObject, QStringLiteral("Alan bulunamadı: %1").arg(name));
+    return value(i);
+}
+
+bool Query::isNull(int column) const { return q_->isNull(column); }
+
+// ---------------------------------------------------------------- Connection
+
+Connection::Connection()
+    : name_(QStringLiteral("tov-connection-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
+{
+}
+
+Connection::~Connection()
+{
+    close();
+    dialect_.reset();
+    db_ = QSqlDatabase();
+    if (QSqlDatabase::contains(name_))
+        QSqlDatabase::removeDatabase(name_);
+}
+
+void Connection::requireOpen() const
+{
+    if (!db_.isValid() || !db_.isOpen())
+        throw DbError(ErrorKind::LostConnection, QStringLiteral("Veritabanı bağlantısı açık değil."));
+}
+
+void Connection::open(const QString &connectionString)
+{
+    close();
+    ConnectionString cs = ConnectionString::parse(connectionString);
+    const Engine engine = cs.engine();
+
+    QString driver;
+    switch (engine) {
+    case Engine::SQLite: driver = QStringLiteral("QSQLITE"); break;
+    case Engine::PostgreSQL: driver = QStringLiteral("QPSQL"); break;
+    case Engine::SqlServer: driver = QStringLiteral("QODBC"); break;
+    }
+    if (!QSqlDatabase::isDriverAvailable(driver))
+        throw DbError(ErrorKind::BadConnectionString,
+                      QStringLiteral("%1 sürücüsü bu bilgisayarda yüklü değil (%2).").arg(engineName(engine), driver));
+
+    if (QSqlDatabase::contains(name_)) {
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name_);
+    }
+    db_ = QSqlDatabase::addDatabase(driver, name_);
+
+    switch (engine) {
+    case Engine::SQLite: {
+        const QString file = cs.database();
+        if (file.isEmpty())
+            throw DbError(ErrorKind::BadConnectionString, QStringLiteral("SQLite bağlantısında 'Data Source' (dosya) yok."));
+        if (file != u":memory:") {
+            const QFileInfo fi(file);
+            if (!fi.absoluteDir().exists())
+                throw DbError(ErrorKind::LostConnection,
+                              QStringLiteral("Veritabanı klasörü bulunamadı: %1").arg(fi.absolutePath()));
+        }
+        db_.setDatabaseName(file);
+        // Another station may hold the write lock for a moment; wait instead of failing.
+        db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(cs.value(QStringLiteral("Busy Timeout"), QStringLiteral("30000")).toInt()));
+        break;
+    }
+    case Engine::PostgreSQL: {
+        QString server = cs.server();
+        if (server.isEmpty())
+            throw DbError(ErrorKind::BadConnectionString, QStringLiteral("PostgreSQL bağlantısında 'Server' yok."));
+        if (cs.database().isEmpty())
+            throw DbError(ErrorKind::BadConnectionString, QStringLiteral("PostgreSQL bağlantısında 'Database' yok."));
+        int port = cs.value(QStringLiteral("Port"), QStringLiteral("5432")).toInt();
+        const int comma = int(server.indexOf(u','));
+        if (comma > 0) {
+            port = server.mid(comma + 1).toInt();
+            server = server.left(comma);
+        }
+        db_.setHostName(server);
+        db_.setPort(port);
+        db_.setDatabaseName(cs.database());
+        db_.setUserName(cs.user());
+        db_.setPassword(cs.password());
+        db_.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(cs.value(QStringLiteral("Connect Timeout"), QStringLiteral("10")).toInt()));
+        break;
+    }
+    case Engine::SqlServer: {
+        QString server = cs.server();
+        if (server.isEmpty() || cs.database().isEmpty())
+            throw DbError(ErrorKind::BadConnectionString,
+                          QStringLiteral("SQL Server bağlantısında sunucu ya da veritabanı adı yok."));
+        QString port;
+        const int comma = int(server.indexOf(u','));
+        if (comma > 0) {
+            port = server.mid(comma + 1).trimmed();
+            server = server.left(comma).trimmed();
+        }
+        auto odbcValue = [](const QString &v) {
+            QString e = v;
+            e.replace(u'}', QStringLiteral("}}"));
+            return u'{' + e + u'}';
+        };
+        QString odbc = QStringLiteral("DRIVER={%1};SERVER=%2;DATABASE=%3;UID=%4;PWD=%5;ClientCharset=UTF-8;TDS_Version=%6")
+                           .arg(cs.value(QStringLiteral("Odbc Driver"), QStringLiteral("FreeTDS")), odbcValue(server),
+                                odbcValue(cs.database()), odbcValue(cs.user()), odbcValue(cs.password()),
+                                cs.value(QStringLiteral("TDS Version"), QStringLiteral("7.4")));
+        if (!port.isEmpty())
+            odbc += QStringLiteral(";PORT=") + port;
+        db_.setDatabaseName(odbc);
+        break;
+    }
+    }
+
+    if (!db_.open()) {
+        const QSqlError err = db_.lastError();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name_);
+        DbError e = makeError(err, QString());
+        throw DbError(e.kind() == ErrorKind::Other ? ErrorKind::LostConnection : e.kind(),
+                      QStringLiteral("Veritabanına bağlanılamadı (%1): %2").arg(cs.toDisplayString(), err.text()),
+                      e.nativeCode());
+    }
+    engine_ = engine;
+    connectionString_ = cs;
+    inTransaction_ = false;
+    dialect_ = Dialect::create(engine, *this);
+
+    try {
+        if (engine == Engine::SQLite) {
+            sqlite3 *h = sqliteHandle(db_);
+            if (!h || !registerSqliteFunctions(h))
+                throw DbError(ErrorKind::Other, QStringLiteral("SQLite işlevleri kaydedilemedi."));
+            execNative(QStringLiteral("PRAGMA foreign_keys = ON"));
+            // WAL lets the desks read while one of them writes.
+            if (cs.database() != u":memory:")
+                queryNative(QStringLiteral("PRAGMA journal_mode = WAL"));
+            execNative(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        } else if (engine == Engine::PostgreSQL) {
+            // GETDATE() and stored date-times are local time, as on the hotel's SQL Server.
+            const QByteArray zone = QTimeZone::systemTimeZoneId();
+            if (!zone.isEmpty())
+                execNative(QStringLiteral("SET TIME ZONE '%1'").arg(QString::fromLatin1(zone).remove(u'\'')));
+            execNative(QStringLiteral("SET client_encoding TO 'UTF8'"));
+            // "Schema=razezovuri" puts a connection on the setup database's schema.
+            const QString schema = cs.value(QStringLiteral("Schema"));
+            if (!schema.isEmpty()) {
+                if (!Dialect::isSafeIdentifier(schema))
+                    throw DbError(ErrorKind::BadConnectionString, QStringLiteral("Geçersiz şema adı: %1").arg(schema));
+                execNative(QStringLiteral("SET search_path TO %1, public").arg(dialect_->quoteIdentifier(schema)));
+            }
+        }
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Connection::close()
+{
+    if (db_.isValid() && db_.isOpen()) {
+        if (inTransaction_)
+            db_.rollback();
+        db_.close();
+    }
+    inTransaction_ = false;
+}
+
+bool Connection::isOpen() const { return db_.isValid() && db_.isOpen(); }
+
+Dialect &Connection::dialect()
+{
+    requireOpen();
+    return *dialect_;
+}
+
+void Connection::setCommandTimeout(int seconds)
+{
+    commandTimeout_ = seconds;
+    if (isOpen() && engine_ == Engine::PostgreSQL)
+        execNative(QStringLiteral("SET statement_timeout = %1").arg(qint64(seconds) * 1000));
+}
+
+QString Connection::databaseName() const
+{
+    if (engine_ == Engine::SQLite)
+        return QFileInfo(connectionString_.database()).fileName();
+    return connectionString_.database();
+}
+
+DbError Connection::makeError(const QSqlError &error, const QString &sql) const
+{
+    const QString code = error.nativeErrorCode();
+    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    ErrorKind kind = ErrorKind::Other;
+    QString nativeCode = code;
+
+    if (error.type() == QSqlError::ConnectionError)
+        kind = ErrorKind::LostConnection;
+
+    switch (engine_) {
+    case Engine::SQLite: {
+        int ext = code.toInt();
+        if (db_.isValid() && db_.isOpen()) {
+            if (sqlite3 *h = sqliteHandle(const_cast<QSqlDatabase &>(db_)); h && sqlite3_errcode(h) != SQLITE_OK)
+                ext = sqlite3_extended_errcode(h);
+        }
+        nativeCode = QString::number(ext);
+        switch (ext & 0xff) {
+        case SQLITE_CONSTRAINT:
+            if (ext == SQLITE_CONSTRAINT_FOREIGNKEY)
+                kind = ErrorKind::ForeignKey;
+            else if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE)
+                kind = ErrorKind::DuplicateKey;
+            break;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: kind = ErrorKind::Busy; break;
+        case SQLITE_CANTOPEN:
+        case SQLITE_NOTADB:
+        case SQLITE_IOERR: kind = ErrorKind::LostConnection; break;
+        case SQLITE_ERROR:
+            // SQLite gives missing objects no code of their own; its fixed English texts name them.
+            if (text.contains(u"no such table") || text.contains(u"no such column") ||
+                text.contains(u"no such function") || text.contains(u"no such view"))
+                kind = ErrorKind::MissingObject;
+            else if (text.contains(u"syntax error"))
+                kind = ErrorKind::Syntax;
+            break;
+        default: break;
+        }
+        break;
+    }
+    case Engine::PostgreSQL:
+        if (code == u"23503")
+            kind = ErrorKind::ForeignKey;
+        else if (code == u"23505")
+            kind = ErrorKind::DuplicateKey;
+        else if (code == u"42P01" || code == u"42703" || code == u"42883" || code == u"3F000" || code == u"3D000")
+            kind = ErrorKind::MissingObject;
+        else if (code.startsWith(u"08") || code == u"57P01" || code == u"57P02" || code == u"57P03")
+            kind = ErrorKind::LostConnection;
+        else if (code == u"40001" || code == u"40P01" || code == u"55P03")
+            kind = ErrorKind::Busy;
+        else if (code == u"42601")
+            kind = ErrorKind::Syntax;
+        break;
+    case Engine::SqlServer: {
+        // The ODBC driver reports SQL Server's own error numbers, sometimes beside the SQLSTATE.
+        const QStringList parts = code.split(QRegularExpression(QStringLiteral("[^0-9A-Za-z]+")), Qt::SkipEmptyParts);
+        for (const QString &p : parts) {
+            if (p == u"547")
+                kind = ErrorKind::ForeignKey;
+            else if (p == u"2627" || p == u"2601")
+                kind = ErrorKind::DuplicateKey;
+            else if (p == u"208" || p == u"207" || p == u"2812" || p == u"4902")
+                kind = ErrorKind::MissingObject;
+            else if (p == u"1205" || p == u"1222")
+                kind = ErrorKind::Busy;
+            else if (p == u"102" || p == u"156")
+                kind = ErrorKind::Syntax;
+            else if (p.startsWith(u"08") && p.size() == 5)
+                kind = ErrorKind::LostConnection;
+        }
+        break;
+    }
+    }
+    return DbError(kind, text.trimmed(), nativeCode, sql);
+}
+
+std::unique_ptr<QSqlQuery> Connection::run(const QString &sql, const QString &tsqlForObservers, const QVariantList &params,
+                                           bool forwardOnly, int *rowsAffected)
+{
+    requireOpen();
+    for (auto *o : observers_)
+        o->beforeStatement(*this, tsqlForObservers);
+    QElapsedTimer timer;
+    timer.start();
+    auto q = std::make_unique<QSqlQuery>(db_);
+    q->setForwardOnly(forwardOnly);
+    if (engine_ == Engine::PostgreSQL)
+        q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    bool ok;
+    if (params.isEmpty()) {
+        ok = q->exec(sql);
+    } else {
+        ok = q->prepare(sql);
+        if (ok) {
+            for (int i = 0; i < params.size(); ++i)
+                q->bindValue(i, bindable(params[i], engine_));
+            ok = q->exec();
+        }
+    }
+    const qint64 micros = timer.nsecsElapsed() / 1000;
+    if (!ok) {
+        DbError err = makeError(q->lastError(), tsqlForObservers);
+        for (auto *o : observers_)
+            o->afterStatement(*this, tsqlForObservers, micros, -1, &err);
+        throw err;
+    }
+    const int affected = q->isSelect() ? -1 : q->numRowsAffected();
+    if (rowsAffected)
+        *rowsAffected = affected;
+    for (auto *o : observers_)
+        o->afterStatement(*this, tsqlForObservers, micros, affected, nullptr);
+    return q;
+}
+
+namespace {
+
+// Splits a flat parameter list over the statements of a script by their '?' counts.
+int countPlaceholders(const QString &sql)
+{
+    int n = 0;
+    QChar quote;
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'?') {
+            ++n;
+        }
+    }
+    return n;
+}
+
+} // namespace
+
+int Connection::exec(const QString &tsql, const QVariantList &params)
+{
+    return runTranslated(tsql, params).affected;
+}
+
+Connection::Outcome Connection::runTranslated(const QString &tsql, const QVariantList &params)
+{
+    requireOpen();
+    Outcome out;
+    if (engine_ == Engine::SqlServer) {
+        out.rows = run(tsql, tsql, params, true, &out.affected);
+        return out;
+    }
+    const SqlScript &script = TSqlTranslator::translate(tsql, engine_);
+    int nextParam = 0;
+    // A flat parameter list is shared out over the statements by their '?' counts.
+    auto take = [&](const QString &sql) {
+        if (params.isEmpty())
+            return QVariantList();
+        const int n = countPlaceholders(sql);
+        QVariantList p = params.mid(nextParam, n);
+        nextParam += n;
+        return p;
+    };
+    std::function<void(const SqlScript &)> runSteps = [&](const SqlScript &steps) {
+        for (const SqlStep &step : steps) {
+            if (step.kind == SqlStep::Kind::If) {
+                auto cond = run(step.sql, tsql, take(step.sql), true, nullptr);
+                const bool yes = cond->next() && cond->value(0).toInt() != 0;
+                cond.reset();
+                runSteps(yes ? step.thenSteps : step.elseSteps);
+                continue;
+            }
+            int affected = 0;
+            auto q = run(step.sql, tsql, take(step.sql), true, &affected);
+            if (q->isSelect())
+                out.rows = std::move(q);
+            else
+                out.affected = affected;
+        }
+    };
+    runSteps(script);
+    return out;
+}
+
+namespace {
+unsigned char convertFor(const QString &declared)
+{
+    int size = 0;
+    switch (typeFromDeclared(declared, &size)) {
+    case FieldType::DateTime: return TextToDateTime;
+    case FieldType::Date: return TextToDate;
+    case FieldType::Time: return TextToTime;
+    default: return AsIs;
+    }
+}
+} // namespace
+
+Query Connection::query(const QString &tsql, const QVariantList &params)
+{
+    std::unique_ptr<QSqlQuery> rows = runTranslated(tsql, params).rows;
+    if (!rows || !rows->isSelect())
+        throw DbError(ErrorKind::Other, QStringLiteral("Komut kayıt döndürmedi: %1").arg(tsql.left(200)), {}, tsql);
+
+    Query result;
+    result.engine_ = engine_;
+    const QSqlRecord rec = rows->record();
+    result.columns_.resize(rec.count());
+    result.convert_.fill(AsIs, rec.count());
+    sqlite3_stmt *stmt = nullptr;
+    if (engine_ == Engine::SQLite) {
+        const QVariant h = rows->result()->handle();
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
+            stmt = *static_cast<sqlite3_stmt *const *>(h.data());
+    }
+    for (int i = 0; i < rec.count(); ++i) {
+        const QSqlField f = rec.field(i);
+        ColumnInfo &c = result.columns_[i];
+        c.name = f.name().toUpper();
+        c.type = typeFromMeta(f.metaType().id());
+        c.size = f.length() > 0 ? int(f.length()) : 0;
+        c.nullable = f.requiredStatus() != QSqlField::Required;
+        c.autoIncrement = f.isAutoValue();
+        if (stmt) {
+            if (const char *decl = sqlite3_column_decltype(stmt, i)) {
+                const QString declared = QString::fromUtf8(decl);
+                int size = 0;
+                const FieldType t = typeFromDeclared(declared, &size);
+                if (t != FieldType::Unknown)
+                    c.type = t;
+                c.size = size;
+                c.nativeType = declared;
+                result.convert_[i] = convertFor(declared);
+            }
+        }
+    }
+    result.q_ = std::move(rows);
+    return result;
+}
+
+QVariant Connection::scalar(const QString &tsql, const QVariantList &params)
+{
+    Query q = query(tsql, params);
+    if (!q.next())
+        return {};
+    return q.value(0);
+}
+
+int Connection::execNative(const QString &sql, const QVariantList &params)
+{
+    int affected = 0;
+    run(sql, sql, params, true, &affected);
+    return affected;
+}
+
+Query Connection::queryNative(const QString &sql, const QVariantList &params)
+{
+    Query result;
+    result.engine_ = engine_;
+    result.q_ = run(sql, sql, params, true, nullptr);
+    const QSqlRecord rec = result.q_->record();
+    result.columns_.resize(rec.count());
+    result.convert_.fill(AsIs, rec.count());
+    for (int i = 0; i < rec.count(); ++i) {
+        result.columns_[i].name = rec.fieldName(i).toUpper();
+        result.columns_[i].type = typeFromMeta(rec.field(i).metaType().id());
+    }
+    return result;
+}
+
+void Connection::transactionStep(TransactionStep step)
+{
+    requireOpen();
+    for (auto *o : observers_)
+        o->beforeTransaction(*this, step);
+    QString sql;
+    switch (step) {
+    case TransactionStep::Begin:
+        sql = engine_ == Engine::SQLite       ? QStringLiteral("BEGIN IMMEDIATE")
+              : engine_ == Engine::SqlServer ? QStringLiteral("BEGIN TRANSACTION")
+                                             : QStringLiteral("BEGIN");
+        break;
+    case TransactionStep::Commit:
+        sql = engine_ == Engine::SqlServer ? QStringLiteral("COMMIT TRANSACTION") : QStringLiteral("COMMIT");
+        break;
+    case TransactionStep::Rollback:
+        sql = engine_ == Engine::SqlServer ? QStringLiteral("ROLLBACK TRANSACTION") : QStringLiteral("ROLLBACK");
+        break;
+    }
+    QSqlQuery q(db_);
+    if (!q.exec(sql)) {
+        DbError err = makeError(q.lastError(), sql);
+        // A failed COMMIT on PostgreSQL has already rolled back; SQLite keeps the transaction
+        // open only on BUSY, which the caller may retry by rolling back.
+        if (step != TransactionStep::Begin && engine_ != Engine::SQLite)
+            inTransaction_ = false;
+        for (auto *o : observers_)
+            o->afterTransaction(*this, step, &err);
+        throw err;
+    }
+    inTransaction_ = step == TransactionStep::Begin;
+    for (auto *o : observers_)
+        o->afterTransaction(*this, step, nullptr);
+}
+
+void Connection::begin()
+{
+    if (inTransaction_)
+        throw DbError(ErrorKind::Other, QStringLiteral("Bu bağlantıda zaten açık bir işlem (transaction) var."));
+    transactionStep(TransactionStep::Begin);
+}
+
+void Connection::commit()
+{
+    if (!inTransaction_)
+        throw DbError(ErrorKind::Other, QStringLiteral("Onaylanacak açık bir işlem (transaction) yok."));
+    transactionStep(TransactionStep::Commit);
+}
+
+void Connection::rollback()
+{
+    if (!inTransaction_)
+        return;
+    transactionStep(TransactionStep::Rollback);
+}
+
+QVariant Connection::lastInsertId() { return dialect().lastIdentity(); }
+
+void Connection::addObserver(ConnectionObserver *observer)
+{
+    if (!observers_.contains(observer))
+        observers_.append(observer);
+}
+
+void Connection::removeObserver(ConnectionObserver *observer) { observers_.removeAll(observer); }
+
+} // namespace tov::db

@@ -1,0 +1,136 @@
+#pragma once
+// A database connection over a named QSqlDatabase, built from an ADO-style connection string.
+// Every statement text is T-SQL and passes through the engine's dialect; failures are DbError
+// with a kind from the engine's native code.
+#include "platform/db/ConnectionString.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Dialect.h"
+#include "platform/db/Engine.h"
+#include "platform/db/Schema.h"
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+#include <optional>
+
+namespace tov::db {
+
+class Connection;
+
+enum class TransactionStep { Begin, Commit, Rollback };
+
+// Sees every statement and transaction step of a connection (statement logs, slow-query log,
+// transaction log, tests).
+class ConnectionObserver {
+public:
+    virtual ~ConnectionObserver() = default;
+    virtual void beforeStatement(Connection &, const QString &tsql) {}
+    // error is null on success; rowsAffected is -1 for a SELECT.
+    virtual void afterStatement(Connection &, const QString &tsql, qint64 elapsedMicros, int rowsAffected,
+                                const DbError *error) {}
+    virtual void beforeTransaction(Connection &, TransactionStep) {}
+    virtual void afterTransaction(Connection &, TransactionStep, const DbError *error) {}
+};
+
+// An open result. Forward-only, streamed from the engine.
+class Query {
+public:
+    Query() = default;
+    Query(Query &&) noexcept;
+    Query &operator=(Query &&) noexcept;
+    ~Query();
+
+    bool next();
+    bool isActive() const;
+    int columnCount() const { return int(columns_.size()); }
+    const QVector<ColumnInfo> &columns() const { return columns_; }
+    int indexOf(const QString &name) const; // case-insensitive, -1 when absent
+    QVariant value(int column) const;
+    QVariant value(const QString &name) const; // throws DbError(MissingObject) for an unknown name
+    bool isNull(int column) const;
+
+private:
+    friend class Connection;
+    std::unique_ptr<QSqlQuery> q_;
+    QVector<ColumnInfo> columns_;
+    QVector<unsigned char> convert_; // per column: how a raw value becomes the program's type
+    Engine engine_ = Engine::SQLite;
+};
+
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Opens from an ADO-style string. Throws DbError (BadConnectionString, LostConnection, ...).
+    void open(const QString &connectionString);
+    void close();
+    bool isOpen() const;
+
+    Engine engine() const { return engine_; }
+    const ConnectionString &connectionString() const { return connectionString_; }
+    Dialect &dialect();
+
+    // Seconds a statement may run (0: no limit). SQLite: busy timeout stays as opened.
+    void setCommandTimeout(int seconds);
+    int commandTimeout() const { return commandTimeout_; }
+
+    // Runs a statement without a result set; returns the rows affected.
+    // Parameters are positional '?' placeholders.
+    int exec(const QString &tsql, const QVariantList &params = {});
+    // Runs a statement that returns rows.
+    Query query(const QString &tsql, const QVariantList &params = {});
+    // First column of the first row; an invalid QVariant when there is no row.
+    QVariant scalar(const QString &tsql, const QVariantList &params = {});
+    // Runs an engine-native text without translation (DDL of the dialects, catalog queries).
+    int execNative(const QString &sql, const QVariantList &params = {});
+    Query queryNative(const QString &sql, const QVariantList &params = {});
+
+    // Transactions. SQLite begins IMMEDIATE so two stations never deadlock on upgrade.
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return inTransaction_; }
+
+    // The key the server generated for the last insert.
+    QVariant lastInsertId();
+
+    void addObserver(ConnectionObserver *observer);
+    void removeObserver(ConnectionObserver *observer);
+
+    QSqlDatabase &qtDatabase() { return db_; }
+    QString connectionName() const { return name_; }
+
+    // The connection's database (catalog) name, or the file of SQLite.
+    QString databaseName() const;
+
+    // Turns a Qt error into a DbError with its kind, for the dialects.
+    DbError makeError(const QSqlError &error, const QString &sql) const;
+
+private:
+    struct Outcome {
+        std::unique_ptr<QSqlQuery> rows; // the last result set of the text
+        int affected = 0;                // rows affected by its last statement
+    };
+    Outcome runTranslated(const QString &tsql, const QVariantList &params);
+    std::unique_ptr<QSqlQuery> run(const QString &sql, const QString &tsqlForObservers, const QVariantList &params,
+                                   bool forwardOnly, int *rowsAffected);
+    void transactionStep(TransactionStep step);
+    void requireOpen() const;
+
+    QString name_;
+    QSqlDatabase db_;
+    ConnectionString connectionString_;
+    Engine engine_ = Engine::SQLite;
+    std::unique_ptr<Dialect> dialect_;
+    QVector<ConnectionObserver *> observers_;
+    bool inTransaction_ = false;
+    int commandTimeout_ = 0;
+};
+
+} // namespace tov::db

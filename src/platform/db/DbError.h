@@ -1,0 +1,40 @@
+#pragma once
+// Database failures as one exception type with a kind taken from the engine's native code,
+// so that no behaviour of the program depends on the wording of a server message.
+#include <QString>
+#include <stdexcept>
+
+namespace tov::db {
+
+enum class ErrorKind {
+    Other,
+    ForeignKey,          // a row is still referenced, or a reference points nowhere
+    DuplicateKey,        // unique or primary key violated
+    MissingObject,       // table, view, column or procedure does not exist
+    LostConnection,      // server unreachable, connection dropped
+    Busy,                // the database stayed locked past the busy timeout
+    Syntax,              // the engine rejected the statement text
+    Untranslatable,      // the T-SQL translator met a construct it cannot carry
+    BadConnectionString, // malformed or incomplete connection string, unknown engine
+    NoRowMatched,        // an update or delete by key found no row (another station changed it)
+};
+
+QString errorKindName(ErrorKind kind);
+
+class DbError : public std::runtime_error {
+public:
+    DbError(ErrorKind kind, const QString &message, const QString &nativeCode = {}, const QString &sql = {});
+
+    ErrorKind kind() const { return kind_; }
+    const QString &message() const { return message_; }
+    const QString &nativeCode() const { return nativeCode_; }
+    const QString &sql() const { return sql_; }
+
+private:
+    ErrorKind kind_;
+    QString message_;
+    QString nativeCode_;
+    QString sql_;
+};
+
+} // namespace tov::db

@@ -1,0 +1,134 @@
+#include "platform/db/Dialect.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dialects.h"
+#include "platform/db/TSqlTranslator.h"
+
+namespace tov::db {
+
+std::unique_ptr<Dialect> Dialect::create(Engine engine, Connection &connection)
+{
+    switch (engine) {
+    case Engine::SQLite: return std::make_unique<SqliteDialect>(connection);
+    case Engine::PostgreSQL: return std::make_unique<PostgresDialect>(connection);
+    case Engine::SqlServer: return std::make_unique<SqlServerDialect>(connection);
+    }
+    return nullptr;
+}
+
+QString Dialect::translate(const QString &tsql) const { return TSqlTranslator::translateStatement(tsql, engine()); }
+
+QString Dialect::quoteText(const QString &text) const
+{
+    QString s = text;
+    s.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + s + u'\'';
+}
+
+QString Dialect::dateLiteral(const QDate &date) const
+{
+    return u'\'' + date.toString(QStringLiteral("yyyy-MM-dd")) + u'\'';
+}
+
+QString Dialect::dateTimeLiteral(const QDateTime &moment) const
+{
+    return u'\'' + moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + u'\'';
+}
+
+QString Dialect::timeLiteral(const QTime &time) const
+{
+    return u'\'' + time.toString(QStringLiteral("HH:mm:ss")) + u'\'';
+}
+
+static bool isIdentifierPart(const QString &part)
+{
+    if (part.isEmpty() || part.size() > 128)
+        return false;
+    if (part.front().isDigit())
+        return false;
+    for (const QChar c : part)
+        if (!(c.isLetterOrNumber() || c == u'_'))
+            return false;
+    return true;
+}
+
+bool Dialect::isSafeIdentifier(const QString &name)
+{
+    const QStringList parts = name.split(u'.');
+    if (parts.size() > 2)
+        return false;
+    for (const QString &p : parts)
+        if (!isIdentifierPart(p))
+            return false;
+    return true;
+}
+
+std::pair<QString, QString> splitQualifiedName(const QString &name)
+{
+    QString n = name.trimmed();
+    n.remove(u'[').remove(u']');
+    // The setup database is named as DB..T or DB.DBO.T in the program's statements.
+    n.replace(QStringLiteral(".."), QStringLiteral("."));
+    QStringList parts = n.split(u'.');
+    if (parts.size() == 3 && parts[1].compare(u"dbo", Qt::CaseInsensitive) == 0)
+        parts.removeAt(1);
+    if (parts.size() == 2 && parts[0].compare(u"dbo", Qt::CaseInsensitive) == 0)
+        parts.removeAt(0);
+    const QString joined = parts.join(u'.');
+    if (!Dialect::isSafeIdentifier(joined))
+        throw DbError(ErrorKind::Other, QStringLiteral("Geçersiz nesne adı: %1").arg(name));
+    if (parts.size() == 2)
+        return {parts[0], parts[1]};
+    return {QString(), parts[0]};
+}
+
+bool Dialect::columnExists(const QString &table, const QString &column)
+{
+    for (const ColumnInfo &c : columns(table))
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace tov::db
+
+namespace tov::db {
+
+DefaultValue parseDefault(const QString &tsqlDefault)
+{
+    QString t = tsqlDefault.trimmed();
+    while (t.startsWith(u'(') && t.endsWith(u')'))
+        t = t.mid(1, t.size() - 2).trimmed();
+    DefaultValue d;
+    if (t.isEmpty())
+        return d;
+    if (t.startsWith(u"N'", Qt::CaseInsensitive))
+        t = t.mid(1);
+    if (t.size() >= 2 && t.startsWith(u'\'') && t.endsWith(u'\'')) {
+        d.kind = DefaultValue::Kind::Text;
+        d.value = t.mid(1, t.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+        return d;
+    }
+    const QString lower = t.toLower();
+    if (lower == u"getdate()" || lower == u"current_timestamp" || lower == u"sysdatetime()") {
+        d.kind = DefaultValue::Kind::Now;
+        return d;
+    }
+    if (lower == u"newid()" || lower == u"newsequentialid()") {
+        d.kind = DefaultValue::Kind::NewGuid;
+        return d;
+    }
+    if (lower == u"null") {
+        d.kind = DefaultValue::Kind::Null;
+        return d;
+    }
+    bool ok = false;
+    t.toDouble(&ok);
+    if (ok) {
+        d.kind = DefaultValue::Kind::Number;
+        d.value = t;
+        return d;
+    }
+    throw DbError(ErrorKind::Untranslatable, QStringLiteral("Desteklenmeyen varsayılan değer: %1").arg(tsqlDefault));
+}
+
+} // namespace tov::db

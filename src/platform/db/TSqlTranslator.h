@@ -1,0 +1,42 @@
+#pragma once
+// Rewrites the program's T-SQL statement texts into the dialect of SQLite or PostgreSQL.
+// Tokenizer-based: strings, bracketed names, comments and parameters (:NAME and ?) are kept
+// intact, and a construct that cannot be carried raises DbError(Untranslatable) naming it
+// instead of producing a silently different statement. Results are cached per text and engine.
+#include "platform/db/Engine.h"
+#include <QString>
+#include <QVector>
+
+namespace tov::db {
+
+// A translated text is a small script: plain statements run in order, and T-SQL's
+// IF [NOT] EXISTS (..) / IF (scalar) = .. branches become a condition the connection evaluates
+// first (a SELECT giving one row with 1 or 0), then the chosen branch.
+struct SqlStep {
+    enum class Kind { Statement, If };
+    Kind kind = Kind::Statement;
+    QString sql;                  // Statement: engine text. If: the condition SELECT.
+    QVector<SqlStep> thenSteps;   // If only
+    QVector<SqlStep> elseSteps;   // If only
+    bool returnsRows = false;     // Statement: a SELECT (or anything giving a result set)
+};
+using SqlScript = QVector<SqlStep>;
+
+class TSqlTranslator {
+public:
+    // Translates a whole text (one or more statements separated by ';' or by a new statement
+    // keyword, as T-SQL allows). SqlServer returns the text unchanged as one step.
+    // Thread-safe; the cache is process-wide. Throws DbError(Untranslatable).
+    static const SqlScript &translate(const QString &tsql, Engine target);
+
+    // The same without consulting or filling the cache (benchmarks, tests).
+    static SqlScript translateUncached(const QString &tsql, Engine target);
+
+    // Convenience for texts that must translate to exactly one plain statement (view bodies,
+    // catalog work): throws DbError(Untranslatable) otherwise.
+    static QString translateStatement(const QString &tsql, Engine target);
+
+    static void clearCache();
+};
+
+} // namespace tov::db
