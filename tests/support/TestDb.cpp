@@ -84,7 +84,6 @@ ScratchDatabase::ScratchDatabase(Engine engine) : engine_(engine)
     static std::atomic<int> counter{0};
     pgName_ = QStringLiteral("t_%1_%2").arg(QCoreApplication::applicationPid()).arg(counter++);
     Connection &admin = pgAdmin();
-    admin.execNative(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pgName_));
     admin.execNative(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(pgName_, pgTemplateName()));
     ConnectionString cs = ConnectionString::parse(pgAdminString());
     cs.set(QStringLiteral("Database"), pgName_);

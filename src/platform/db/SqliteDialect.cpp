@@ -127,7 +127,7 @@ QString SqliteDialect::columnTypeSql(const ColumnInfo &c) const
     case FieldType::DateTime: return QStringLiteral("DATETIME");
     case FieldType::Date: return QStringLiteral("DATE");
     case FieldType::Time: return QStringLiteral("TIME");
-    case FieldType::Guid: return QStringLiteral("VARCHAR(38) COLLATE TRNOCASE");
+    case FieldType::Guid: return QStringLiteral("UNIQUEIDENTIFIER COLLATE TRNOCASE");
     case FieldType::Blob: return QStringLiteral("BLOB");
     case FieldType::Unknown: break;
     }

@@ -1,0 +1,240 @@
+#include "platform/db/Connection.h"
+#include "support/TestDb.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <chrono>
+#include <thread>
+#include <gtest/gtest.h>
+
+using namespace tov::db;
+using tov::test::EngineTest;
+
+namespace {
+
+class ConnectionTest : public EngineTest {
+protected:
+    void makeRooms()
+    {
+        TableSpec rooms;
+        rooms.name = QStringLiteral("ODALAR");
+        rooms.keyColumn = QStringLiteral("ODAID");
+        rooms.keyKind = KeyKind::Identity;
+        rooms.columns = {
+            {QStringLiteral("ODAID"), FieldType::Integer},
+            {QStringLiteral("ODANO"), FieldType::Text, 10, 0, 0, false},
+            {QStringLiteral("TIPI"), FieldType::Text, 20},
+            {QStringLiteral("KAT"), FieldType::SmallInt},
+            {QStringLiteral("AKTIF"), FieldType::Boolean, 0, 0, 0, true, QStringLiteral("((1))")},
+            {QStringLiteral("FIYAT"), FieldType::Decimal, 0, 18, 2},
+            {QStringLiteral("GELIS"), FieldType::DateTime},
+            {QStringLiteral("NOTU"), FieldType::Memo},
+        };
+        db().dialect().createTable(rooms);
+    }
+
+    struct Recorder : ConnectionObserver {
+        QStringList events;
+        void beforeStatement(Connection &, const QString &sql) override { events << QStringLiteral("before ") + sql; }
+        void afterStatement(Connection &, const QString &sql, qint64, int rows, const DbError *error) override
+        {
+            events << QStringLiteral("after %1 rows=%2 %3").arg(sql).arg(rows).arg(error ? errorKindName(error->kind()) : QString());
+        }
+        void beforeTransaction(Connection &, TransactionStep step) override { events << QStringLiteral("tx %1").arg(int(step)); }
+        void afterTransaction(Connection &, TransactionStep step, const DbError *) override
+        {
+            events << QStringLiteral("tx-done %1").arg(int(step));
+        }
+    };
+};
+
+TEST_P(ConnectionTest, ExecutesCountsAndReturnsGeneratedKeys)
+{
+    makeRooms();
+    EXPECT_EQ(db().exec(QStringLiteral("INSERT INTO ODALAR (ODANO, TIPI, KAT) VALUES ('101', 'DBL', 1)")), 1);
+    const QVariant first = db().lastInsertId();
+    EXPECT_EQ(db().exec(QStringLiteral("INSERT INTO ODALAR (ODANO, TIPI, KAT) VALUES (?, ?, ?)"),
+                        {QStringLiteral("S102"), QStringLiteral("SGL"), 1}),
+              1);
+    const QVariant second = db().lastInsertId();
+    EXPECT_EQ(second.toLongLong(), first.toLongLong() + 1);
+    EXPECT_EQ(db().exec(QStringLiteral("UPDATE ODALAR SET KAT = 2")), 2);
+    EXPECT_EQ(db().exec(QStringLiteral("DELETE FROM ODALAR WHERE ODANO = 'nothing'")), 0);
+    // The default of a BIT column is 1 and reads back as a number on every engine.
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT AKTIF FROM ODALAR WHERE ODANO = '101'")).toInt(), 1);
+}
+
+TEST_P(ConnectionTest, ValuesKeepTheirTypesOnEveryEngine)
+{
+    makeRooms();
+    const QDateTime arrival(QDate(2024, 3, 5), QTime(14, 30, 0));
+    db().exec(QStringLiteral("INSERT INTO ODALAR (ODANO, FIYAT, GELIS, NOTU) VALUES (?, ?, ?, ?)"),
+              {QStringLiteral("101"), 1234.5, arrival, QStringLiteral("Şirket müşterisi, ığüşöç İĞÜŞÖÇ")});
+    Query q = db().query(QStringLiteral("SELECT ODANO, FIYAT, GELIS, NOTU, KAT FROM ODALAR"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(QStringLiteral("odano")).toString(), QStringLiteral("101"));
+    EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 1234.5);
+    EXPECT_EQ(q.value(2).toDateTime(), arrival) << q.value(2).toString().toStdString();
+    EXPECT_EQ(q.value(3).toString(), QStringLiteral("Şirket müşterisi, ığüşöç İĞÜŞÖÇ"));
+    EXPECT_TRUE(q.isNull(4));
+    EXPECT_FALSE(q.next());
+}
+
+TEST_P(ConnectionTest, ResultColumnsCarryUpperCaseNamesAndTypes)
+{
+    makeRooms();
+    db().exec(QStringLiteral("INSERT INTO ODALAR (ODANO) VALUES ('101')"));
+    Query q = db().query(QStringLiteral("SELECT odaid, OdaNo, GELIS, KAT AS Katı FROM ODALAR"));
+    ASSERT_EQ(q.columnCount(), 4);
+    EXPECT_EQ(q.columns()[0].name, QStringLiteral("ODAID"));
+    EXPECT_EQ(q.columns()[1].name, QStringLiteral("ODANO"));
+    EXPECT_EQ(q.columns()[3].name, QStringLiteral("KATI"));
+    EXPECT_EQ(q.columns()[2].type, FieldType::DateTime);
+    EXPECT_EQ(q.indexOf(QStringLiteral("gelis")), 2);
+    EXPECT_EQ(q.indexOf(QStringLiteral("YOK")), -1);
+    EXPECT_THROW(q.value(QStringLiteral("YOK")), DbError);
+}
+
+TEST_P(ConnectionTest, ErrorsCarryTheirKind)
+{
+    makeRooms();
+    db().execNative(db().engine() == Engine::PostgreSQL
+                        ? QStringLiteral("CREATE TABLE anahtarlog (id integer PRIMARY KEY, odaid integer REFERENCES odalar(odaid))")
+                        : QStringLiteral("CREATE TABLE ANAHTARLOG (ID INT PRIMARY KEY, ODAID INT REFERENCES ODALAR(ODAID))"));
+    db().exec(QStringLiteral("INSERT INTO ANAHTARLOG (ID, ODAID) VALUES (1, NULL)"));
+
+    struct Case {
+        const char *sql;
+        ErrorKind kind;
+    } cases[] = {
+        {"INSERT INTO ANAHTARLOG (ID, ODAID) VALUES (1, NULL)", ErrorKind::DuplicateKey},
+        {"INSERT INTO ANAHTARLOG (ID, ODAID) VALUES (2, 999)", ErrorKind::ForeignKey},
+        {"SELECT * FROM YOKTABLO", ErrorKind::MissingObject},
+        {"SELECT YOKSUTUN FROM ODALAR", ErrorKind::MissingObject},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        try {
+            db().exec(QString::fromUtf8(c.sql));
+            ADD_FAILURE() << "no error";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.kind(), c.kind) << e.message().toStdString() << " code " << e.nativeCode().toStdString();
+            EXPECT_EQ(e.sql(), QString::fromUtf8(c.sql));
+        }
+    }
+    // After the failures the connection still works.
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ANAHTARLOG")).toInt(), 1);
+}
+
+TEST_P(ConnectionTest, TransactionsCommitAndRollBack)
+{
+    makeRooms();
+    db().begin();
+    EXPECT_TRUE(db().inTransaction());
+    db().exec(QStringLiteral("INSERT INTO ODALAR (ODANO) VALUES ('101')"));
+    db().rollback();
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ODALAR")).toInt(), 0);
+
+    db().begin();
+    db().exec(QStringLiteral("INSERT INTO ODALAR (ODANO) VALUES ('102')"));
+    EXPECT_THROW(db().begin(), DbError);
+    db().commit();
+    auto second = openSecond();
+    EXPECT_EQ(second->scalar(QStringLiteral("SELECT COUNT(*) FROM ODALAR")).toInt(), 1);
+    EXPECT_THROW(db().commit(), DbError);
+}
+
+TEST_P(ConnectionTest, ObserversSeeStatementsAndTransactionSteps)
+{
+    makeRooms();
+    Recorder rec;
+    db().addObserver(&rec);
+    db().begin();
+    db().exec(QStringLiteral("INSERT INTO ODALAR (ODANO) VALUES ('101')"));
+    db().commit();
+    EXPECT_THROW(db().exec(QStringLiteral("SELECT * FROM YOKTABLO")), DbError);
+    db().removeObserver(&rec);
+    db().exec(QStringLiteral("DELETE FROM ODALAR"));
+    const QStringList expected{
+        QStringLiteral("tx 0"),
+        QStringLiteral("tx-done 0"),
+        QStringLiteral("before INSERT INTO ODALAR (ODANO) VALUES ('101')"),
+        QStringLiteral("after INSERT INTO ODALAR (ODANO) VALUES ('101') rows=1 "),
+        QStringLiteral("tx 1"),
+        QStringLiteral("tx-done 1"),
+        QStringLiteral("before SELECT * FROM YOKTABLO"),
+        QStringLiteral("after SELECT * FROM YOKTABLO rows=-1 missing object"),
+    };
+    EXPECT_EQ(rec.events, expected);
+}
+
+TEST_P(ConnectionTest, SecondStationWaitsForTheWriteLockInsteadOfFailing)
+{
+    makeRooms();
+    db().begin();
+    db().exec(QStringLiteral("INSERT INTO ODALAR (ODANO) VALUES ('101')"));
+    // The other station writes from its own thread and connection; on SQLite it must wait for
+    // the first station's commit instead of reporting a locked database.
+    int inserted = 0;
+    QString failure;
+    const QString cs = scratch().connectionString();
+    std::thread station([&] {
+        try {
+            Connection other;
+            other.open(cs);
+            inserted = other.exec(QStringLiteral("INSERT INTO ODALAR (ODANO) VALUES ('102')"));
+        } catch (const DbError &e) {
+            failure = e.message();
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    db().commit();
+    station.join();
+    EXPECT_EQ(failure, QString());
+    EXPECT_EQ(inserted, 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ODALAR")).toInt(), 2);
+}
+
+TOV_ENGINE_TEST_SUITE(ConnectionTest);
+
+TEST(ConnectionOpen, ClearErrorsForUnusableTargets)
+{
+    Connection c;
+    struct Case {
+        QString text;
+        ErrorKind kind;
+    } cases[] = {
+        {QStringLiteral("Engine=SQLite;Data Source=/nonexistent-folder/x.db"), ErrorKind::LostConnection},
+        {QStringLiteral("Engine=SQLite"), ErrorKind::BadConnectionString},
+        {QStringLiteral("Engine=PostgreSQL;Server=127.0.0.1;Port=1;Database=x;User ID=u;Connect Timeout=2"),
+         ErrorKind::LostConnection},
+        {QStringLiteral("Engine=PostgreSQL;Database=x"), ErrorKind::BadConnectionString},
+        {QStringLiteral("nonsense"), ErrorKind::BadConnectionString},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.text.toStdString());
+        try {
+            c.open(k.text);
+            ADD_FAILURE() << "opened";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.kind(), k.kind) << e.message().toStdString();
+            EXPECT_FALSE(e.message().isEmpty());
+        }
+        EXPECT_FALSE(c.isOpen());
+        EXPECT_THROW(c.exec(QStringLiteral("SELECT 1")), DbError);
+    }
+}
+
+TEST(ConnectionOpen, PasswordNeverReachesTheErrorText)
+{
+    Connection c;
+    try {
+        c.open(QStringLiteral("Engine=PostgreSQL;Server=127.0.0.1;Port=1;Database=x;User ID=u;Password=Gizli123;Connect Timeout=2"));
+        FAIL() << "opened";
+    } catch (const DbError &e) {
+        EXPECT_FALSE(e.message().contains(QStringLiteral("Gizli123"))) << e.message().toStdString();
+    }
+}
+
+} // namespace

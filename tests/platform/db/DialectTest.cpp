@@ -1,0 +1,227 @@
+#include "platform/db/Connection.h"
+#include "support/TestDb.h"
+
+#include <gtest/gtest.h>
+#include <mutex>
+#include <set>
+#include <thread>
+
+using namespace tov::db;
+using tov::test::EngineTest;
+
+namespace {
+
+class DialectTest : public EngineTest {
+protected:
+    TableSpec guests()
+    {
+        TableSpec t;
+        t.name = QStringLiteral("REZKISI");
+        t.keyColumn = QStringLiteral("KISIID");
+        t.keyKind = KeyKind::Integer;
+        t.columns = {
+            {QStringLiteral("KISIID"), FieldType::Integer},
+            {QStringLiteral("ADI"), FieldType::Text, 30, 0, 0, false, QStringLiteral("('')")},
+            {QStringLiteral("MKARTNO"), FieldType::Text, 8},
+            {QStringLiteral("GUID"), FieldType::Guid, 0, 0, 0, true, QStringLiteral("(newid())")},
+            {QStringLiteral("KAYITTARIHI"), FieldType::DateTime, 0, 0, 0, true, QStringLiteral("(getdate())")},
+            {QStringLiteral("TUTAR"), FieldType::Decimal, 0, 18, 2, true, QStringLiteral("((0))")},
+            {QStringLiteral("GIZLI"), FieldType::Boolean, 0, 0, 0, true, QStringLiteral("(0)")},
+        };
+        return t;
+    }
+};
+
+TEST_P(DialectTest, CatalogDescribesWhatCreateTableMade)
+{
+    Dialect &d = db().dialect();
+    EXPECT_FALSE(d.tableExists(QStringLiteral("REZKISI")));
+    d.createTable(guests());
+    EXPECT_TRUE(d.tableExists(QStringLiteral("rezkisi")));
+    EXPECT_FALSE(d.viewExists(QStringLiteral("REZKISI")));
+    EXPECT_TRUE(d.columnExists(QStringLiteral("REZKISI"), QStringLiteral("mkartno")));
+    EXPECT_FALSE(d.columnExists(QStringLiteral("REZKISI"), QStringLiteral("YOK")));
+    EXPECT_EQ(d.primaryKey(QStringLiteral("REZKISI")), QStringList{QStringLiteral("KISIID")});
+
+    const QVector<ColumnInfo> cols = d.columns(QStringLiteral("REZKISI"));
+    ASSERT_EQ(cols.size(), 7);
+    struct Expect {
+        const char *name;
+        FieldType type;
+        int size;
+        bool nullable;
+    } expected[] = {
+        {"KISIID", FieldType::Integer, 0, false}, {"ADI", FieldType::Text, 30, false},     {"MKARTNO", FieldType::Text, 8, true},
+        {"GUID", FieldType::Guid, 0, true},       {"KAYITTARIHI", FieldType::DateTime, 0, true},
+        {"TUTAR", FieldType::Decimal, 0, true},   {"GIZLI", FieldType::Boolean, 0, true},
+    };
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(cols[i].name, QString::fromLatin1(expected[i].name));
+        EXPECT_EQ(cols[i].type, expected[i].type) << fieldTypeName(cols[i].type).toStdString();
+        EXPECT_EQ(cols[i].size, expected[i].size);
+        EXPECT_EQ(cols[i].nullable, expected[i].nullable);
+    }
+    EXPECT_EQ(cols[5].precision, 18);
+    EXPECT_EQ(cols[5].scale, 2);
+    EXPECT_FALSE(cols[1].defaultText.isEmpty());
+}
+
+TEST_P(DialectTest, DefaultsApplyOnInsert)
+{
+    db().dialect().createTable(guests());
+    db().exec(QStringLiteral("INSERT INTO REZKISI (KISIID) VALUES (1)"));
+    db().exec(QStringLiteral("INSERT INTO REZKISI (KISIID) VALUES (2)"));
+    Query q = db().query(QStringLiteral("SELECT ADI, GUID, KAYITTARIHI, TUTAR, GIZLI FROM REZKISI ORDER BY KISIID"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QString());
+    EXPECT_FALSE(q.isNull(0));
+    const QString guid1 = q.value(1).toString();
+    EXPECT_EQ(guid1.size(), 36) << guid1.toStdString();
+    const QDateTime stamped = q.value(2).toDateTime();
+    EXPECT_LE(qAbs(stamped.secsTo(QDateTime::currentDateTime())), 5) << stamped.toString().toStdString();
+    EXPECT_EQ(q.value(3).toDouble(), 0.0);
+    EXPECT_EQ(q.value(4).toInt(), 0);
+    ASSERT_TRUE(q.next());
+    EXPECT_NE(q.value(1).toString(), guid1);
+}
+
+TEST_P(DialectTest, TextComparisonIgnoresTurkishCase)
+{
+    db().dialect().createTable(guests());
+    db().exec(QStringLiteral("INSERT INTO REZKISI (KISIID, ADI) VALUES (1, 'ŞİRİN'), (2, 'ılgaz'), (3, 'Çağla'), (4, 'cem')"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT KISIID FROM REZKISI WHERE ADI = 'şirin'")).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT KISIID FROM REZKISI WHERE ADI = 'ILGAZ'")).toInt(), 2);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT KISIID FROM REZKISI WHERE ADI LIKE 'ça%'")).toInt(), 3);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT KISIID FROM REZKISI WHERE ADI = ?"), {QStringLiteral("çAĞLA")}).toInt(), 3);
+    // Turkish order: c before ç, ı before i.
+    Query q = db().query(QStringLiteral("SELECT KISIID FROM REZKISI ORDER BY ADI"));
+    QList<int> order;
+    while (q.next())
+        order << q.value(0).toInt();
+    EXPECT_EQ(order, (QList<int>{4, 3, 2, 1}));
+}
+
+TEST_P(DialectTest, AddAndWidenColumnsKeepDataAndNullability)
+{
+    Dialect &d = db().dialect();
+    d.createTable(guests());
+    db().exec(QStringLiteral("INSERT INTO REZKISI (KISIID, ADI, MKARTNO) VALUES (1, 'Ali', '12345678')"));
+
+    d.addColumn(QStringLiteral("REZKISI"), {QStringLiteral("SOYADI"), FieldType::Text, 20, 0, 0, true, QStringLiteral("('')")});
+    d.widenColumn(QStringLiteral("REZKISI"), QStringLiteral("ADI"), 60);
+    d.widenColumn(QStringLiteral("REZKISI"), QStringLiteral("MKARTNO"), 4); // narrower: nothing happens
+    EXPECT_THROW(d.widenColumn(QStringLiteral("REZKISI"), QStringLiteral("TUTAR"), 40), DbError);
+    EXPECT_THROW(d.widenColumn(QStringLiteral("REZKISI"), QStringLiteral("YOK"), 40), DbError);
+
+    const QVector<ColumnInfo> cols = d.columns(QStringLiteral("REZKISI"));
+    auto find = [&](const char *n) {
+        for (const ColumnInfo &c : cols)
+            if (c.name == QString::fromLatin1(n))
+                return c;
+        return ColumnInfo{};
+    };
+    EXPECT_EQ(find("ADI").size, 60);
+    EXPECT_FALSE(find("ADI").nullable);
+    EXPECT_EQ(find("MKARTNO").size, 8);
+    EXPECT_EQ(find("SOYADI").type, FieldType::Text);
+    EXPECT_EQ(find("SOYADI").size, 20);
+    const QString longName(60, u'Ğ');
+    db().exec(QStringLiteral("UPDATE REZKISI SET ADI = ? WHERE KISIID = 1"), {longName});
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT ADI FROM REZKISI")).toString(), longName);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT MKARTNO FROM REZKISI")).toString(), QStringLiteral("12345678"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT SOYADI FROM REZKISI")).toString(), QString());
+}
+
+TEST_P(DialectTest, ViewsAreDroppedAndCreatedFromTSql)
+{
+    Dialect &d = db().dialect();
+    d.createTable(guests());
+    db().exec(QStringLiteral("INSERT INTO REZKISI (KISIID, ADI) VALUES (1, 'Ali')"));
+    d.dropAndCreateView(QStringLiteral("VWKISI"), QStringLiteral("SELECT KISIID, ADI FROM dbo.REZKISI WITH (NOLOCK)"));
+    EXPECT_TRUE(d.viewExists(QStringLiteral("VWKISI")));
+    d.dropAndCreateView(QStringLiteral("VWKISI"), QStringLiteral("SELECT KISIID, ADI, MKARTNO FROM [REZKISI]"));
+    Query q = db().query(QStringLiteral("SELECT * FROM VWKISI"));
+    EXPECT_EQ(q.columnCount(), 3);
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(QStringLiteral("ADI")).toString(), QStringLiteral("Ali"));
+}
+
+TEST_P(DialectTest, IdentifiersOutsideTheWhitelistAreRefused)
+{
+    Dialect &d = db().dialect();
+    for (const char *bad : {"X; DROP TABLE Y", "A\"B", "A B", "", "1ABC", "a.b.c.d", "A--"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(Dialect::isSafeIdentifier(QString::fromLatin1(bad)));
+        EXPECT_THROW(d.quoteIdentifier(QString::fromLatin1(bad)), DbError);
+    }
+    EXPECT_TRUE(Dialect::isSafeIdentifier(QStringLiteral("RAZEZOVURI.LANGDICT")));
+    EXPECT_NO_THROW(d.quoteIdentifier(QStringLiteral("RAZEZOVURI..LANGDICT")));
+}
+
+class CounterTest : public DialectTest {
+protected:
+    void SetUp() override
+    {
+        DialectTest::SetUp();
+        TableSpec counters;
+        counters.name = QStringLiteral("SAYACLAR");
+        counters.columns = {{QStringLiteral("TABLENAME"), FieldType::Text, 100}, {QStringLiteral("SIRANO"), FieldType::Integer}};
+        db().dialect().createTable(counters);
+    }
+};
+
+TEST_P(CounterTest, NumbersStartRightAndMoveOn)
+{
+    Dialect &d = db().dialect();
+    // Never used, no table behind it: 1, and the row keeps 2.
+    EXPECT_EQ(d.nextId(QStringLiteral("FATURA"), QString()), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT SIRANO FROM SAYACLAR WHERE TABLENAME = 'FATURA'")).toInt(), 2);
+    EXPECT_EQ(d.nextId(QStringLiteral("FATURA"), QString()), 2);
+
+    // A table that already holds rows continues after its largest id.
+    d.createTable(guests());
+    db().exec(QStringLiteral("INSERT INTO REZKISI (KISIID) VALUES (40), (41)"));
+    EXPECT_EQ(d.nextId(QStringLiteral("REZKISI"), QStringLiteral("KISIID")), 42);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT SIRANO FROM SAYACLAR WHERE TABLENAME = 'REZKISI'")).toInt(), 43);
+
+    // A stored 7 gives 7 and leaves 8.
+    db().exec(QStringLiteral("INSERT INTO SAYACLAR (TABLENAME, SIRANO) VALUES ('ADISYON', 7)"));
+    EXPECT_EQ(d.nextId(QStringLiteral("ADISYON"), QString()), 7);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT SIRANO FROM SAYACLAR WHERE TABLENAME = 'ADISYON'")).toInt(), 8);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM SAYACLAR WHERE TABLENAME = 'ADISYON'")).toInt(), 1);
+}
+
+TEST_P(CounterTest, TwoStationsNeverGetTheSameNumber)
+{
+    const QString cs = scratch().connectionString();
+    constexpr int perStation = 60;
+    std::vector<qint64> a, b;
+    QString failure;
+    std::mutex m;
+    auto station = [&](std::vector<qint64> &out) {
+        try {
+            Connection c;
+            c.open(cs);
+            for (int i = 0; i < perStation; ++i)
+                out.push_back(c.dialect().nextId(QStringLiteral("ANAHTARLOG"), QString()));
+        } catch (const DbError &e) {
+            std::lock_guard lock(m);
+            failure = e.message();
+        }
+    };
+    std::thread t1(station, std::ref(a)), t2(station, std::ref(b));
+    t1.join();
+    t2.join();
+    ASSERT_EQ(failure, QString());
+    std::set<qint64> all(a.begin(), a.end());
+    all.insert(b.begin(), b.end());
+    EXPECT_EQ(all.size(), size_t(2 * perStation));
+    EXPECT_EQ(*all.begin(), 1);
+    EXPECT_EQ(*all.rbegin(), 2 * perStation);
+}
+
+TOV_ENGINE_TEST_SUITE(DialectTest);
+TOV_ENGINE_TEST_SUITE(CounterTest);
+
+} // namespace
