@@ -210,15 +210,25 @@ Connection::~Connection()
         QSqlDatabase::removeDatabase(name_);
 }
 
-void Connection::requireOpen() const
+void Connection::ensureOpen()
 {
-    if (!db_.isValid() || !db_.isOpen())
+    if (isOpen())
+        return;
+    if (beforeConnect_)
+        beforeConnect_(*this);
+    if (isOpen())
+        return;
+    if (pending_.isEmpty())
         throw DbError(ErrorKind::LostConnection, QStringLiteral("Veritabanı bağlantısı açık değil."));
+    open(pending_);
 }
+
+
 
 void Connection::open(const QString &connectionString)
 {
     close();
+    pending_ = connectionString;
     ConnectionString cs = ConnectionString::parse(connectionString);
     const Engine engine = cs.engine();
 
@@ -359,7 +369,7 @@ bool Connection::isOpen() const { return db_.isValid() && db_.isOpen(); }
 
 Dialect &Connection::dialect()
 {
-    requireOpen();
+    ensureOpen();
     return *dialect_;
 }
 
@@ -459,7 +469,7 @@ DbError Connection::makeError(const QSqlError &error, const QString &sql) const
 std::unique_ptr<QSqlQuery> Connection::run(const QString &sql, const QString &tsqlForObservers, const QVariantList &params,
                                            bool forwardOnly, int *rowsAffected)
 {
-    requireOpen();
+    ensureOpen();
     for (auto *o : observers_)
         o->beforeStatement(*this, tsqlForObservers);
     QElapsedTimer timer;
@@ -524,7 +534,7 @@ int Connection::exec(const QString &tsql, const QVariantList &params)
 
 Connection::Outcome Connection::runTranslated(const QString &tsql, const QVariantList &params)
 {
-    requireOpen();
+    ensureOpen();
     Outcome out;
     if (engine_ == Engine::SqlServer) {
         out.rows = run(tsql, tsql, params, true, &out.affected);
@@ -649,7 +659,7 @@ Query Connection::queryNative(const QString &sql, const QVariantList &params)
 
 void Connection::transactionStep(TransactionStep step)
 {
-    requireOpen();
+    ensureOpen();
     for (auto *o : observers_)
         o->beforeTransaction(*this, step);
     QString sql;

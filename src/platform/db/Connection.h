@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -72,6 +73,14 @@ public:
     void close();
     bool isOpen() const;
 
+    // Lazy connecting, as the program's connections do: every statement on a closed connection
+    // first calls the before-connect handler (which may set the connection string), then opens
+    // the connection string last given. Without either, a closed connection is an error.
+    void setConnectionStringText(const QString &text) { pending_ = text; }
+    const QString &connectionStringText() const { return pending_; }
+    void setBeforeConnect(std::function<void(Connection &)> handler) { beforeConnect_ = std::move(handler); }
+    void ensureOpen();
+
     Engine engine() const { return engine_; }
     const ConnectionString &connectionString() const { return connectionString_; }
     Dialect &dialect();
@@ -121,7 +130,6 @@ private:
     std::unique_ptr<QSqlQuery> run(const QString &sql, const QString &tsqlForObservers, const QVariantList &params,
                                    bool forwardOnly, int *rowsAffected);
     void transactionStep(TransactionStep step);
-    void requireOpen() const;
 
     QString name_;
     QSqlDatabase db_;
@@ -131,6 +139,8 @@ private:
     QVector<ConnectionObserver *> observers_;
     bool inTransaction_ = false;
     int commandTimeout_ = 0;
+    QString pending_;
+    std::function<void(Connection &)> beforeConnect_;
 };
 
 } // namespace tov::db
