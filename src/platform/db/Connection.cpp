@@ -221,6 +221,8 @@ void Connection::ensureOpen()
     if (pending_.isEmpty())
         throw DbError(ErrorKind::LostConnection, QStringLiteral("Veritabanı bağlantısı açık değil."));
     open(pending_);
+    if (afterConnect_)
+        afterConnect_(*this);
 }
 
 
@@ -335,6 +337,17 @@ void Connection::open(const QString &connectionString)
             if (cs.database() != u":memory:")
                 queryNative(QStringLiteral("PRAGMA journal_mode = WAL"));
             execNative(QStringLiteral("PRAGMA synchronous = NORMAL"));
+            // "Attach=NAME=file" puts another database file beside the main one under that name.
+            const QString attach = cs.value(QStringLiteral("Attach"));
+            if (!attach.isEmpty()) {
+                const qsizetype eq = attach.indexOf(u'=');
+                const QString name = attach.left(eq).trimmed();
+                const QString file = attach.mid(eq + 1).trimmed();
+                if (eq <= 0 || file.isEmpty() || !Dialect::isSafeIdentifier(name) || name.contains(u'.'))
+                    throw DbError(ErrorKind::BadConnectionString, QStringLiteral("Geçersiz 'Attach' değeri: %1").arg(attach));
+                execNative(QStringLiteral("ATTACH DATABASE ? AS \"%1\"").arg(name), {file});
+                queryNative(QStringLiteral("PRAGMA \"%1\".journal_mode = WAL").arg(name));
+            }
         } else if (engine == Engine::PostgreSQL) {
             // GETDATE() and stored date-times are local time, as on the hotel's SQL Server.
             const QByteArray zone = QTimeZone::systemTimeZoneId();

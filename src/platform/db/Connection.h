@@ -79,6 +79,8 @@ public:
     void setConnectionStringText(const QString &text) { pending_ = text; }
     const QString &connectionStringText() const { return pending_; }
     void setBeforeConnect(std::function<void(Connection &)> handler) { beforeConnect_ = std::move(handler); }
+    // Runs after a lazy connect succeeded (schema checks of a new database and the like).
+    void setAfterConnect(std::function<void(Connection &)> handler) { afterConnect_ = std::move(handler); }
     void ensureOpen();
 
     Engine engine() const { return engine_; }
@@ -141,6 +143,7 @@ private:
     int commandTimeout_ = 0;
     QString pending_;
     std::function<void(Connection &)> beforeConnect_;
+    std::function<void(Connection &)> afterConnect_;
 };
 
 } // namespace tov::db

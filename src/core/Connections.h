@@ -1,0 +1,34 @@
+#pragma once
+// Where the databases are: the connection settings file beside the executable, the connection
+// strings built from it for the main, setup and branch databases, and new company databases.
+#include "platform/db/Connection.h"
+
+#include <QString>
+#include <functional>
+
+namespace tov::core {
+
+void LoadConnectionSettings();
+// The main connection's string for a database (empty: ConfiguredDatabase); empty when the
+// settings do not name enough to connect.
+QString BuildConnectionString(const QString &database = {});
+bool ApplyConnectionString(tov::db::Connection &connection, const QString &database);
+void PrepareMainConnection(tov::db::Connection &connection);
+QString StoredSqlPassword();
+QString DefaultServerName();
+QString ComputerName();
+QString ScramblePassword(const QString &text);
+QString UnscramblePassword(const QString &text);
+QString ConnectionDatabaseName(const tov::db::Connection &connection);
+
+// The setup database's name in the program's statements.
+inline const QString SetupDatabaseName = QStringLiteral("RAZEZOVURI");
+
+// Opened by the main connection when no connection string can be built (the database
+// selection dialog installs itself here). Without it the connection fails with a clear message.
+void SetDatabaseSelectionHandler(std::function<void()> handler);
+
+// The settings file's path and whether it is there.
+QString ConnectionSettingsPath();
+
+} // namespace tov::core

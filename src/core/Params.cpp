@@ -1,0 +1,245 @@
+#include "core/Params.h"
+#include "core/Connections.h"
+#include "core/Globals.h"
+#include "core/Messages.h"
+#include "core/SDM.h"
+#include "core/Session.h"
+#include "core/SqlRoutines.h"
+#include "platform/text/IniFile.h"
+#include "platform/text/ProgramFolder.h"
+#include "platform/ui/Clock.h"
+
+#include <QAction>
+#include <QHash>
+#include <QKeySequence>
+#include <memory>
+
+namespace tov::core {
+
+namespace {
+
+std::unique_ptr<QHash<QString, QString>> &paramCache()
+{
+    static std::unique_ptr<QHash<QString, QString>> cache;
+    return cache;
+}
+
+QString cacheKey(const QString &section, const QString &key) { return section + u' ' + key; }
+
+QString iniPath(const QString &fileBase) { return tov::text::programFolder() + fileBase + QStringLiteral(".Ini"); }
+
+bool isConnectionSettingsFile(const QString &fileBase) { return fileBase.toUpper().startsWith(u"DATA"); }
+
+QString orXXX(const QString &s) { return s.isEmpty() ? QStringLiteral("XXX") : s; }
+
+} // namespace
+
+QString ComputerSection(const QString &section) { return ComputerName() + u'-' + section; }
+
+bool FindCachedParam(const QString &section, const QString &key, QString &value)
+{
+    if (!ParamCacheOn)
+        return false;
+    auto &cache = paramCache();
+    if (!cache)
+        cache = std::make_unique<QHash<QString, QString>>();
+    const auto it = cache->constFind(cacheKey(section, key));
+    if (it == cache->constEnd())
+        return false;
+    value = *it;
+    if (ShowParamsOnScreen)
+        DebugLog(section + QStringLiteral(" : ") + key + QStringLiteral(" : ") + value);
+    return true;
+}
+
+void CacheParam(const QString &section, const QString &key, const QString &value)
+{
+    auto &cache = paramCache();
+    if (!cache)
+        cache = std::make_unique<QHash<QString, QString>>();
+    const QString k = cacheKey(section, key);
+    if (!cache->contains(k))
+        cache->insert(k, value);
+}
+
+bool UncacheParam(const QString &section, const QString &key)
+{
+    auto &cache = paramCache();
+    if (cache)
+        cache->remove(cacheKey(section, key));
+    return false;
+}
+
+bool ClearParamCache()
+{
+    auto &cache = paramCache();
+    if (!cache)
+        return false;
+    cache->clear();
+    return true;
+}
+
+bool ClearRightsCache()
+{
+    // The rights cache belongs to the rights routines; until they are loaded there is none.
+    return false;
+}
+
+void GetParam(const QString &section, const QString &key, const QString &defaultValue, QString &value, const QString &progName)
+{
+    if (!FSDM)
+        return;
+    if (FindCachedParam(section, key, value))
+        return;
+    const QString prog = progName.isEmpty() ? ConfigProgName : progName;
+    tov::db::DataSet &q = FSDM->qConfig;
+    q.close();
+    q.setCommandText(QStringLiteral("SELECT SECTIONSTR,KEYNAME,VALUESTR FROM CONFIG WHERE PROGNAME=") + SqlQuote(prog) +
+                     QStringLiteral(" AND SECTIONSTR=") + SqlQuote(section) + QStringLiteral(" AND KEYNAME=") + SqlQuote(key));
+    try {
+        q.open();
+    } catch (const tov::db::DbError &e) {
+        ShowInfo(e.message());
+        return;
+    }
+    if (q.eof()) {
+        try {
+            FSDM->DB.exec(QStringLiteral("INSERT INTO CONFIG (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) VALUES (") + SqlQuote(prog) +
+                          u',' + SqlQuote(section) + u',' + SqlQuote(key) + u',' + SqlQuote(defaultValue) + u')');
+        } catch (const tov::db::DbError &e) {
+            SetStatusText(QStringLiteral("Config tablosuna yazilamadi: ") + e.message());
+        }
+        value = defaultValue;
+    } else {
+        value = q.fieldByName(QStringLiteral("VALUESTR")).asString();
+    }
+    if (ShowParamsOnScreen && DebugMemoOn)
+        DebugLog(section + QStringLiteral(" : ") + key + QStringLiteral(" : ") + value);
+    CacheParam(section, key, value);
+    q.close();
+}
+
+QString GetParam(const QString &section, const QString &key, const QString &defaultValue)
+{
+    QString v = defaultValue;
+    GetParam(section, key, defaultValue, v);
+    return v;
+}
+
+void GetComputerParam(const QString &section, const QString &key, const QString &defaultValue, QString &value)
+{
+    GetParam(ComputerSection(section), key, defaultValue, value);
+}
+
+QString GetComputerParam(const QString &section, const QString &key, const QString &defaultValue)
+{
+    return GetParam(ComputerSection(section), key, defaultValue);
+}
+
+void SetParam(const QString &section, const QString &key, const QString &value, const QString &progName)
+{
+    if (!FSDM)
+        return;
+    const QString prog = progName.isEmpty() ? ConfigProgName : progName;
+    const QString where = QStringLiteral(" WHERE PROGNAME=") + SqlQuote(prog) + QStringLiteral(" AND SECTIONSTR=") + SqlQuote(section) +
+                          QStringLiteral(" AND KEYNAME=") + SqlQuote(key);
+    try {
+        FSDM->DB.exec(QStringLiteral("DELETE FROM [CONFIG]") + where);
+        FSDM->DB.exec(QStringLiteral("INSERT INTO [CONFIG] (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) VALUES (") + SqlQuote(prog) + u',' +
+                      SqlQuote(section) + u',' + SqlQuote(key) + u',' + SqlQuote(value) + u')');
+    } catch (const tov::db::DbError &e) {
+        ShowInfo(e.message());
+    }
+    UncacheParam(section, key);
+}
+
+void SetComputerParam(const QString &section, const QString &key, const QString &value)
+{
+    SetParam(ComputerSection(section), key, value);
+    UncacheParam(ComputerSection(section), key);
+}
+
+void GetIniValue(const QString &fileBase, const QString &section, const QString &key, const QString &defaultValue, QString &value)
+{
+    const QString s = orXXX(section), k = orXXX(key);
+    const bool settingsFile = isConnectionSettingsFile(fileBase);
+    if (!settingsFile && FindCachedParam(s, k, value))
+        return;
+    try {
+        // The connection settings hold a password: a new file is readable by its owner only.
+        tov::text::IniFile ini(iniPath(fileBase),
+                               settingsFile ? tov::text::IniFile::NewFileAccess::OwnerOnly : tov::text::IniFile::NewFileAccess::Default);
+        ini.load();
+        if (!ini.hasKey(s, k)) {
+            value = defaultValue;
+            ini.writeString(s, k, defaultValue);
+            ini.save();
+        } else {
+            value = ini.readString(s, k);
+        }
+        if (ParamCacheOn && !settingsFile)
+            CacheParam(s, k, value);
+    } catch (...) {
+        value = defaultValue;
+    }
+}
+
+QString GetIniValue(const QString &fileBase, const QString &section, const QString &key, const QString &defaultValue)
+{
+    QString v;
+    GetIniValue(fileBase, section, key, defaultValue, v);
+    return v;
+}
+
+void SetIniValue(const QString &fileBase, const QString &section, const QString &key, const QString &value)
+{
+    try {
+        tov::text::IniFile ini(iniPath(fileBase), isConnectionSettingsFile(fileBase) ? tov::text::IniFile::NewFileAccess::OwnerOnly
+                                                                                     : tov::text::IniFile::NewFileAccess::Default);
+        ini.load();
+        ini.writeString(orXXX(section), orXXX(key), value);
+        ini.save();
+    } catch (...) {
+    }
+}
+
+QString DatabaseIniBase() { return ModuleNo == 64 ? QStringLiteral("DataMuh") : QStringLiteral("Database"); }
+
+QString GetDatabaseIni(const QString &section, const QString &key, const QString &defaultValue)
+{
+    return GetIniValue(DatabaseIniBase(), section, key, defaultValue);
+}
+
+void SetDatabaseIni(const QString &section, const QString &key, const QString &value)
+{
+    SetIniValue(DatabaseIniBase(), section, key, value);
+}
+
+QString GetTnmValue(const QString &fileBase, const QString &section, const QString &key, const QString &defaultValue)
+{
+    const QString s = orXXX(section), k = orXXX(key);
+    try {
+        tov::text::IniFile ini(tov::text::appSubDir(QStringLiteral("Tnm")) + tov::text::safeFileName(fileBase) + QStringLiteral(".Tnm"));
+        ini.load();
+        const QString v = ini.readString(s, k);
+        if (!v.isEmpty())
+            return v;
+        ini.writeString(s, k, defaultValue);
+        ini.save();
+    } catch (...) {
+    }
+    return defaultValue;
+}
+
+void ApplyFormShortcut(QAction *button)
+{
+    if (!button)
+        return;
+    const QString value = GetParam(QStringLiteral("Sistem"), QStringLiteral("Standart Form ") + button->text() + QStringLiteral(" Kısayolu"), QString());
+    if (value.isEmpty())
+        return;
+    button->setShortcut(QKeySequence(value, QKeySequence::PortableText));
+    button->setToolTip(button->toolTip() + QStringLiteral(" (") + value + u')');
+}
+
+} // namespace tov::core

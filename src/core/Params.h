@@ -1,0 +1,51 @@
+#pragma once
+// The parameter store: program settings as CONFIG rows (program name, section, key, value),
+// each read naming its default and inserted with it the first time; a process-wide cache; and
+// the INI files beside the executable (connection settings, older layout files).
+#include <QString>
+
+class QAction;
+
+namespace tov::core {
+
+// CONFIG read with default insertion. Value keeps what the caller put in it when the shared data
+// module does not exist yet or the read fails. An empty ProgName means ConfigProgName.
+void GetParam(const QString &section, const QString &key, const QString &defaultValue, QString &value,
+              const QString &progName = {});
+// Short form: the value, or the default when it could not be read.
+QString GetParam(const QString &section, const QString &key, const QString &defaultValue);
+void GetComputerParam(const QString &section, const QString &key, const QString &defaultValue, QString &value);
+QString GetComputerParam(const QString &section, const QString &key, const QString &defaultValue);
+
+void SetParam(const QString &section, const QString &key, const QString &value, const QString &progName = {});
+void SetComputerParam(const QString &section, const QString &key, const QString &value);
+
+// "<section> <key>" in the cache.
+bool FindCachedParam(const QString &section, const QString &key, QString &value);
+void CacheParam(const QString &section, const QString &key, const QString &value);
+bool UncacheParam(const QString &section, const QString &key);
+bool ClearParamCache();
+bool ClearRightsCache();
+
+// INI files in the program folder: <program folder><fileBase>.Ini. A missing key is written
+// with its default. Files whose name begins with "DATA" (the connection settings) never use the
+// cache.
+void GetIniValue(const QString &fileBase, const QString &section, const QString &key, const QString &defaultValue,
+                 QString &value);
+QString GetIniValue(const QString &fileBase, const QString &section, const QString &key, const QString &defaultValue);
+void SetIniValue(const QString &fileBase, const QString &section, const QString &key, const QString &value);
+// "Database" (or "DataMuh" for module 64).
+QString DatabaseIniBase();
+QString GetDatabaseIni(const QString &section, const QString &key, const QString &defaultValue);
+void SetDatabaseIni(const QString &section, const QString &key, const QString &value);
+// Layout files of the older standard form: <program folder>Tnm/<fileBase>.Tnm; an empty stored
+// value counts as missing.
+QString GetTnmValue(const QString &fileBase, const QString &section, const QString &key, const QString &defaultValue);
+
+// The shortcut of a standard form's button from CONFIG ("Sistem"/"Standart Form <caption> Kısayolu").
+void ApplyFormShortcut(QAction *button);
+
+// The per-computer section name: "<computer name>-<section>".
+QString ComputerSection(const QString &section);
+
+} // namespace tov::core

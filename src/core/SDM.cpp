@@ -1,0 +1,295 @@
+#include "core/SDM.h"
+#include "core/Connections.h"
+#include "core/Globals.h"
+#include "core/Messages.h"
+#include "core/Params.h"
+#include "core/SchemaData.h"
+#include "core/SqlRoutines.h"
+#include "platform/text/ProgramFolder.h"
+#include "platform/ui/Clock.h"
+#include "platform/ui/Guard.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QWidget>
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
+
+namespace tov::core {
+
+using tov::db::DbError;
+
+TFSDM::TFSDM(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("FSDM"));
+    FSDM = this;
+    for (tov::db::DataSet *ds : {&q, &q2, &q3, &q5, &q6, &qL, &qRapor, &qRapor2, &qRapor3, &qRapor4, &qRaporTarih, &qConfig,
+                                 &qCount, &qCombo, &qDummy})
+        ds->setConnection(&DB);
+    qConfigEnt.setConnection(&DBEnt);
+    qEnt.setConnection(&DBEnt);
+
+    DB.setBeforeConnect([this](tov::db::Connection &c) { DBBeforeConnect(c); });
+    DB.setAfterConnect([this](tov::db::Connection &c) { DBAfterConnect(c); });
+    DBSetup.setBeforeConnect([this](tov::db::Connection &c) { DBSetupBeforeConnect(c); });
+    DBEnt.setBeforeConnect([this](tov::db::Connection &c) { DBEntBeforeConnect(c); });
+    DBEnt.setAfterConnect([this](tov::db::Connection &c) { DBEntAfterConnect(c); });
+}
+
+TFSDM::~TFSDM()
+{
+    DataModuleDestroy();
+    if (FSDM == this)
+        FSDM = nullptr;
+}
+
+void TFSDM::DataModuleDestroy() { DB.close(); }
+
+void TFSDM::DBBeforeConnect(tov::db::Connection &c) { PrepareMainConnection(c); }
+
+void TFSDM::DBAfterConnect(tov::db::Connection &c)
+{
+    // A new embedded or PostgreSQL database gets the framework's tables on first use.
+    if (c.engine() != tov::db::Engine::SqlServer)
+        EnsureStandardTables(c);
+}
+
+void TFSDM::DBSetupBeforeConnect(tov::db::Connection &c) { ApplyConnectionString(c, SetupDatabaseName); }
+
+void TFSDM::DBEntBeforeConnect(tov::db::Connection &c)
+{
+    if (CurrentBranchId.isEmpty())
+        StopWithError(QStringLiteral("Kullanıcı Şubesi Belirlenmemiş ! Ent DB Açılamaz."));
+    bool numeric = false;
+    CurrentBranchId.toLongLong(&numeric);
+    if (!numeric)
+        StopWithError(QStringLiteral("Kullanıcı Şubesi Belirlenmemiş ! Ent DB Açılamaz."));
+    auto formExists = [](const char *name) {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String(name))
+                return true;
+        return false;
+    };
+    QString column = formExists("FPersonelEnt") ? QStringLiteral("PERSONELCONNSTR") : QStringLiteral("HOTELCONNSTR");
+    if (formExists("FMuhFisAktarim"))
+        column = QStringLiteral("YZKCONNSTR");
+    c.setConnectionStringText(SqlLookup(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM SUBELER WHERE SUBEID=0") + CurrentBranchId));
+}
+
+void TFSDM::DBEntAfterConnect(tov::db::Connection &c)
+{
+    for (const char *sql : {"ALTER TABLE DEPGGMUH ADD FHESAPID INT", "ALTER TABLE FATISL ADD MASMERID INT",
+                            "ALTER TABLE PANDEPTGG ADD FHESAPID INT"}) {
+        try {
+            c.exec(QString::fromLatin1(sql));
+        } catch (const DbError &) {
+        }
+    }
+}
+
+namespace {
+
+bool on(const QString &section, const QString &key, const QString &def) { return GetParam(section, key, def) == u"1"; }
+
+template <class F>
+void ignoringFailures(F &&step)
+{
+    try {
+        step();
+    } catch (const tov::ui::SilentAbort &) {
+    } catch (const std::exception &) {
+    }
+}
+
+} // namespace
+
+void TFSDM::DataModuleCreate()
+{
+    // 1-4
+    StartupRandom = int(QRandomGenerator::global()->bounded(15));
+    FormTabBar = nullptr;
+    OverrideConnectionString.clear();
+    OwnInstanceName = QStringLiteral("ZEZUROVA");
+    RprFolder = QStringLiteral("RPR");
+    Fr3Folder = QStringLiteral("FR3");
+    FrfFolder = QStringLiteral("FRF");
+    ListRecordLimit = QStringLiteral("1000");
+    UserLevel = 0;
+    SelectedCompanyDb.clear();
+    // 5
+    LoadConnectionSettings();
+    // 6: the first database access opens the main connection.
+    DB.ensureOpen();
+    // 8-10
+    RightsFormColumn = QStringLiteral(" FORM ");
+    ignoringFailures([] { WindowsUserName = tov::ui::userName(); });
+    ignoringFailures([] {
+        QString err;
+        LocalHostAndIp(LocalHostName, LocalIpAddress, err);
+    });
+    // 11-15
+    ExcelPlainBackground = !on(QStringLiteral("Excel"), QStringLiteral("Excelde Background Renkleri Kullan"), QStringLiteral("1"));
+    ListOutputType = GetComputerParam(QStringLiteral("Printer"),
+                                      QStringLiteral("Listeden Çıktı Türü (0:EkranI 1:EkranII 2:Excel 3:Dosya 5:XML 9:Yazici)"),
+                                      QStringLiteral("0"))
+                         .toInt();
+    const QString menuName =
+        on(QStringLiteral("Menu"), QStringLiteral("Kullanıcı Tanımlı Raporlar Network User Name Gore"), QStringLiteral("0"))
+            ? WindowsUserName
+            : ComputerName();
+    StdFormBoldRows = on(QStringLiteral("Gorunum"), QStringLiteral("Std Formda Yazi Koyu "), QStringLiteral("0"));
+    ShowParamsOnScreen = on(QStringLiteral("Sistem"), QStringLiteral("Kullanılan konfigurasyon parametreleri ekranda gorunsun"),
+                            QStringLiteral("0"));
+    // 16
+    ignoringFailures([&] {
+        UserMenuFile = AppSubDir(QStringLiteral("MNU")) + tov::text::safeFileName(menuName) + QStringLiteral(".MNU");
+    });
+    // 17: its effect is the PTARIH row it may create.
+    ProgramDate();
+    // 18
+    ignoringFailures([] {
+        LocalCurrencyCode = GetParam(QStringLiteral("TL"), QStringLiteral("TL Kodu"), QStringLiteral("TL")).toUpper();
+        MainCurrency = GetParam(QStringLiteral("TL"), QStringLiteral("Ana Para Birimi"), QStringLiteral("TL"));
+        if (!TryOpenReportQuery(QStringLiteral("SELECT * FROM DOVIZ WHERE KODU=") + SqlQuote(LocalCurrencyCode)))
+            RunSqlQuiet(QStringLiteral("INSERT INTO DOVIZ (KODU,ADI) VALUES (") + SqlQuote(LocalCurrencyCode) + u',' +
+                        SqlQuote(QStringLiteral("TURK LIRASI")) + u')');
+    });
+    // 19-22
+    if (LanguageCode.isEmpty())
+        LanguageCode = QStringLiteral("tr");
+    ForeignLanguage = LanguageCode != u"tr";
+    RprDir();
+    TsrDir();
+    PrepareUserFolder();
+    CurrentHotelName = HotelName();
+    // 23-27
+    ReportTitleLine2 = GetDatabaseIni(QStringLiteral("Rapor Tasarim"), QStringLiteral("Raporda Standart Unvan2"), QString());
+    ShowReportSqlWithFilters =
+        on(QStringLiteral("Rapor Tasarım"), QStringLiteral("Raporlarken SQL i Filitreleri ile Birlikte Göster"), QStringLiteral("0"));
+    NoRightsMessage = GetParam(QStringLiteral("Sistem"), QStringLiteral("Ozel Yetkiniz Yok Mesajı"), QString());
+    FormRightsActive = true;
+    ParamCacheOn = true;
+    ParamCacheOn = on(QStringLiteral("Sistem"), QStringLiteral("Parametreleri Hafızada Tut"), QStringLiteral("1"));
+    ListRecordLimit = GetParam(QStringLiteral("DataSet"), QStringLiteral("Listelerde Std Kayit Sayisi"), QStringLiteral("1000"));
+    RecordLogActive = on(QStringLiteral("Sistem"), QStringLiteral("Log Tutma Aktif"), QStringLiteral("1")) && DB.eUserCode.isEmpty();
+    CaptionRecordMode = on(QStringLiteral("Sistem"), QStringLiteral("Form Adı Kaydet Modu"), QStringLiteral("0"));
+    TrialBalanceByDifference =
+        on(QStringLiteral("Genel Tanimlar"), QStringLiteral("Mizanda Bakiye Sutunlarini Fark Alarak Hesapla"), QStringLiteral("0"));
+    ScreenOutputReadOnly = on(QStringLiteral("Rapor Tasarim"), QStringLiteral("Ekran Ciktisina Mudahale Edilemesin"), QStringLiteral("1"));
+    GetParam(QStringLiteral("TL"), QStringLiteral("TL Std Kusurat"), QStringLiteral("2"));
+    GetParam(QStringLiteral("Fatura"), QStringLiteral("Tutar alanlari kusurat basamak sayisi"), QStringLiteral("2"));
+    GetParam(QStringLiteral("TL"), QStringLiteral("Borc Gosterim Simgesi"), QStringLiteral("B"));
+    GetParam(QStringLiteral("TL"), QStringLiteral("Alacak Gosterim Simgesi"), QStringLiteral("A"));
+    {
+        const QString mdi = GetParam(QStringLiteral("Sistem"), QStringLiteral("MDI Sistem Std Olarak Aktif"), QStringLiteral("1"));
+        MdiMode = mdi.isEmpty() || mdi == u"1";
+    }
+    // 31-34
+    SlowSqlLogOn = on(QStringLiteral("Sistem"), QStringLiteral("UZUNSQL Log tutma aktif"), QStringLiteral("0"));
+    {
+        bool ok = false;
+        SlowSqlSeconds = GetParam(QStringLiteral("Sistem"), QStringLiteral("UZUNSQL logu icin alt limit (3 sn.)"), QStringLiteral("3")).toInt(&ok);
+        if (!ok)
+            SlowSqlSeconds = 3;
+    }
+    GetParam(QStringLiteral("Otel"), QStringLiteral("Hotel Database Name"), QString());
+    ListsBoldContent = on(QStringLiteral("Sistem"), QStringLiteral("Ekranda Listeler Koyu Formatta Gorunsun"), QStringLiteral("0"));
+    GetParam(QStringLiteral("Onburo Indexleri"),
+             QStringLiteral("Iliskisel veritabani (Foreign Key) hatalarinin tumunde Duzeltme Ekrani Gelsin"), QStringLiteral("0"));
+    // 35
+    if (!ForeignLanguage)
+        GetParam(QStringLiteral("Genel"), QStringLiteral("Formlarda Turkce Aktif"), QStringLiteral("1"));
+    // 36-38
+    GorunumuAyarla();
+    ReadEInvoiceMode();
+    SolarCalendarOn = on(QStringLiteral("Sistem"), QStringLiteral("Semsi Takvim Aktif"), QStringLiteral("0"));
+}
+
+QString HotelName()
+{
+    if (ModuleNo != 1 && ModuleNo != 16 && ModuleNo != 1024)
+        return {};
+    if (OpenReportQuery(QStringLiteral("SELECT * FROM OTEL")))
+        return FSDM->qRapor.fieldByName(QStringLiteral("OTEL")).asString();
+    RunSql(QStringLiteral("INSERT INTO OTEL (OTEL,ODASAYI,KISISAYI,UNVAN) VALUES (") + SqlQuote(QStringLiteral("RIVOVIDUV")) +
+           QStringLiteral(",20,40,") + SqlQuote(QStringLiteral("PIRVO DEMO HOTEL")) + u')');
+    return QStringLiteral("RIVOVIDUV");
+}
+
+QDate ProgramDate()
+{
+    const QDate today = tov::ui::today();
+    if (ModuleNo > 8 || !NightAuditDate)
+        return today;
+    if (OpenReportDateQuery(QStringLiteral("SELECT TARIH FROM PTARIH WITH (NOLOCK)")))
+        return FSDM->qRaporTarih.fieldByName(QStringLiteral("TARIH")).asDateTime().date();
+    RunSqlQ6(QStringLiteral("SELECT TARIH FROM PTARIH WITH (NOLOCK)"));
+    if (FSDM->q6.isActive() && !FSDM->q6.eof())
+        return FSDM->q6.fieldByName(QStringLiteral("TARIH")).asDateTime().date();
+    FSDM->DB.exec(QStringLiteral("IF (SELECT COUNT(*) FROM PTARIH)=0 \r\nINSERT INTO PTARIH (TARIH) VALUES(") + SqlDate(today) + u')');
+    return SqlLookupDate(QStringLiteral("SELECT TARIH FROM PTARIH")).date();
+}
+
+bool LocalHostAndIp(QString &hostName, QString &ipAddress, QString &errorText)
+{
+    ipAddress.clear();
+    const QString host = tov::ui::computerName();
+    if (host.isEmpty()) {
+        errorText = QStringLiteral("Host name unknown");
+        return false;
+    }
+    hostName = host;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo *res = nullptr;
+    if (getaddrinfo(host.toLocal8Bit().constData(), nullptr, &hints, &res) == 0 && res) {
+        char buf[INET_ADDRSTRLEN] = {};
+        const auto *in = reinterpret_cast<const sockaddr_in *>(res->ai_addr);
+        if (inet_ntop(AF_INET, &in->sin_addr, buf, sizeof buf))
+            ipAddress = QString::fromLatin1(buf);
+        freeaddrinfo(res);
+    }
+    return true;
+}
+
+QString AppSubDir(const QString &name) { return tov::text::appSubDir(name); }
+QString Fr3Dir() { return AppSubDir(Fr3Folder); }
+QString FrfDir() { return AppSubDir(FrfFolder); }
+QString RprDir() { return AppSubDir(RprFolder); }
+QString RprTsrDir() { return AppSubDir(QStringLiteral("RPRTSR")); }
+QString TsrDir() { return AppSubDir(QStringLiteral("TSR")); }
+QString OptDir() { return AppSubDir(QStringLiteral("OPT")); }
+QString ExportDir() { return AppSubDir(QStringLiteral("EXPORT")); }
+
+void PrepareUserFolder()
+{
+    const QString user = FSDM ? FSDM->User : QString();
+    UserFolder = user.isEmpty() ? AppSubDir(QStringLiteral("Users")) : AppSubDir(QStringLiteral("Users/") + tov::text::safeFileName(user));
+}
+
+void ReadEInvoiceMode()
+{
+    const QString integrator = GetParam(QStringLiteral("EFaturaEnt"), QStringLiteral("Entegrator Kullaniliyor"), QStringLiteral("0"));
+    EInvoiceMode = GetParam(QStringLiteral("EFatura"), QStringLiteral("EFatura Calisma Yontemi (0=Yok,1=Entegrator,2=Portal,3=DirekEnt)"),
+                            integrator)
+                       .toInt();
+}
+
+void GorunumuAyarla()
+{
+    const QString byDefault = GetParam(QStringLiteral("Gorunum"), QStringLiteral("Varsayilan Tema"), QString());
+    const QString user = FSDM ? FSDM->User : QString();
+    QString value = GetParam(QStringLiteral("Gorunum"), user + QStringLiteral(" Tema"), byDefault);
+    if (value.isEmpty()) {
+        static const char *byDay[] = {"Caramel", "Lilian", "Office2010Blue", "MoneyTwins", "Xmas2008Blue"};
+        const qint64 dayNumber = QDate(1899, 12, 30).daysTo(tov::ui::today());
+        value = QString::fromLatin1(byDay[dayNumber % 5]);
+    }
+    if (FSDM)
+        FSDM->SkinName = value;
+}
+
+} // namespace tov::core

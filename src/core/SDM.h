@@ -1,0 +1,73 @@
+#pragma once
+// The shared data module: the connections, the shared queries and the session of the logged-in
+// user. One instance, FSDM, lives from the program entry to its end; its creation runs the
+// start-up sequence.
+#include "core/TTovarinDB.h"
+#include "platform/db/DataSet.h"
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+
+namespace tov::core {
+
+class TFSDM : public QObject {
+    Q_OBJECT
+public:
+    explicit TFSDM(QObject *parent = nullptr);
+    ~TFSDM() override;
+
+    // The start-up sequence; an exception ends it where it is (the caller shows it).
+    void DataModuleCreate();
+    void DataModuleDestroy();
+
+    // Connections.
+    TTovarinDB DB;       // main database
+    TTovarinDB DBSetup;  // setup database RAZEZOVURI
+    TTovarinDB DBEnt;    // another module's database, from SUBELER
+    tov::db::Connection dbTOVARIN; // the maker's central report database
+    tov::db::Connection ADOdb;     // the server's master database while a company database is made
+
+    // Shared queries (all on DB unless noted).
+    tov::db::DataSet q, q2, q3, q5, q6, qL, qRapor, qRapor2, qRapor3, qRapor4, qRaporTarih, qConfig, qConfigEnt, qEnt,
+        qCount, qCombo, qDummy;
+
+    // The logged-in session (empty until login).
+    QString User, UserID, UserG, UserName, UserSifre, SecilenDonemID, RaporuMaileEmailAt;
+    int UserMuhOnay = 0;
+    bool DeletingItems = false, LogAktif = false, DatabaseGenelBakimYapilmali = false;
+    double HafizadakiGirilenRakam = 0;
+
+    // Settings the start-up reads for the styles and exports of later screens.
+    bool ExcelPlainBackground = false;
+    bool StdFormBoldRows = false;
+    bool ListsBoldContent = false;
+    QString SkinName;
+
+private:
+    void DBBeforeConnect(tov::db::Connection &c);
+    void DBAfterConnect(tov::db::Connection &c);
+    void DBSetupBeforeConnect(tov::db::Connection &c);
+    void DBEntBeforeConnect(tov::db::Connection &c);
+    void DBEntAfterConnect(tov::db::Connection &c);
+};
+
+inline TFSDM *FSDM = nullptr;
+
+// Routines of the start-up and a few callers.
+QString HotelName();
+QDate ProgramDate();
+bool LocalHostAndIp(QString &hostName, QString &ipAddress, QString &errorText);
+QString AppSubDir(const QString &name);
+QString Fr3Dir();
+QString FrfDir();
+QString RprDir();
+QString RprTsrDir();
+QString TsrDir();
+QString OptDir();
+QString ExportDir();
+void PrepareUserFolder();
+void ReadEInvoiceMode();
+void GorunumuAyarla();
+
+} // namespace tov::core

@@ -1,0 +1,391 @@
+#include "core/SqlRoutines.h"
+#include "core/Connections.h"
+#include "core/Globals.h"
+#include "core/Language.h"
+#include "core/Messages.h"
+#include "core/Params.h"
+#include "core/SDM.h"
+#include "core/Session.h"
+#include "platform/text/FormatPicture.h"
+#include "platform/ui/Guard.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QMetaObject>
+#include <QObject>
+#include <stdexcept>
+
+namespace tov::core {
+
+using tov::db::Connection;
+using tov::db::DataSet;
+using tov::db::DbError;
+using tov::db::Engine;
+using tov::db::ErrorKind;
+
+namespace {
+
+// The SQL-wait cursor while a shared-query routine runs a statement.
+class SqlWaitCursor {
+public:
+    SqlWaitCursor()
+    {
+        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+            QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+            active_ = true;
+        }
+    }
+    ~SqlWaitCursor()
+    {
+        if (active_)
+            QGuiApplication::restoreOverrideCursor();
+    }
+
+private:
+    bool active_ = false;
+};
+
+Connection &orMain(Connection *c) { return c ? *c : FSDM->DB; }
+
+void requireModule()
+{
+    if (!FSDM)
+        throw std::logic_error("the shared data module does not exist yet");
+}
+
+void openShared(DataSet &q, Connection &c, const QString &sql, int timeout)
+{
+    q.close();
+    q.setConnection(&c);
+    q.setCommandText(sql);
+    q.setCommandTimeout(timeout);
+    q.open();
+}
+
+} // namespace
+
+QString SqlQuote(const QString &text)
+{
+    QString s = text;
+    s.replace(u'\'', QStringLiteral("''"));
+    return (MainEngine == Engine::SqlServer ? QStringLiteral("N'") : QStringLiteral("'")) + s + u'\'';
+}
+
+QString SqlDateTime(const QDateTime &moment)
+{
+    if (MainEngine == Engine::SqlServer)
+        return u'\'' + moment.toString(QStringLiteral("MM.dd.yyyy HH:mm:ss")) + u'\'';
+    return u'\'' + moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + u'\'';
+}
+
+QString SqlDate(const QDate &date) { return u'\'' + date.toString(QStringLiteral("yyyy-MM-dd")) + u'\''; }
+QString SqlDate(const QDateTime &moment) { return SqlDate(moment.date()); }
+
+QString SqlProgramDate() { return SqlDate(ProgramDate()); }
+
+QString SqlTime(const QString &format, const QTime &time)
+{
+    return u'\'' + tov::text::formatDateTime(format, QDateTime(QDate(1899, 12, 30), time)) + u'\'';
+}
+
+QString FloatToSqlText(double number)
+{
+    return QString::number(number, 'g', QLocale::FloatingPointShortest).replace(u',', u'.');
+}
+
+QString AsciiUpper(const QString &text)
+{
+    static const QString from = QStringLiteral("çÇşŞıİğĞüÜöÖ");
+    static const QString to = QStringLiteral("cCsSiIgGuUoO");
+    QString s = text.trimmed();
+    QString out;
+    out.reserve(s.size());
+    for (QChar c : s) {
+        if (c == u'&')
+            continue;
+        const int k = int(from.indexOf(c));
+        if (k >= 0)
+            c = to[k];
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 32);
+        out += c;
+    }
+    return out;
+}
+
+QDate DmyTextToDate(const QString &text)
+{
+    bool okD = false, okM = false, okY = false;
+    const int d = text.mid(0, 2).toInt(&okD);
+    const int m = text.mid(3, 2).toInt(&okM);
+    const int y = text.mid(6, 4).toInt(&okY);
+    const QDate date(y, m, d);
+    if (!okD || !okM || !okY || !date.isValid())
+        throw std::invalid_argument(QStringLiteral("'%1' geçerli bir tarih değil (gg.aa.yyyy)").arg(text).toStdString());
+    return date;
+}
+
+bool HasPublishedProperty(const QObject *component, const char *name)
+{
+    return component && component->metaObject()->indexOfProperty(name) >= 0;
+}
+
+QString SystemLanguageName()
+{
+    const QLocale l;
+    return QLocale::languageToString(l.language()) + QStringLiteral(" (") + QLocale::territoryToString(l.territory()) + u')';
+}
+
+bool IsTurkishSystem()
+{
+    const QString name = SystemLanguageName();
+    for (const char *word : {"TURKISH", "TURKEY", "TÜRKİYE", "TÜRKÇE", "Turkish", "Turkey", "Türkiye", "Türkçe"})
+        if (name.contains(QString::fromUtf8(word)))
+            return true;
+    return false;
+}
+
+bool IsSelectText(const QString &sql)
+{
+    const qsizetype at = sql.indexOf(QStringLiteral("SELECT"));
+    return at >= 0 && at < 3;
+}
+
+int QueryTimeoutSeconds()
+{
+    const QString v = GetParam(QStringLiteral("Raporlar"), QStringLiteral("Zaman Asimi Suresi"), QStringLiteral("300"));
+    bool ok = false;
+    const int seconds = v.trimmed().toInt(&ok);
+    if (!ok)
+        throw std::invalid_argument(
+            QStringLiteral("'Raporlar / Zaman Asimi Suresi' ayarı bir sayı olmalı; kayıtlı değer: '%1'").arg(v).toStdString());
+    return seconds;
+}
+
+std::unique_ptr<DataSet> OpenSql(const QString &sql, Connection *connection)
+{
+    requireModule();
+    auto ds = std::make_unique<DataSet>();
+    ds->setConnection(&orMain(connection));
+    ds->setCommandText(sql);
+    ds->setCommandTimeout(3000);
+    ds->open();
+    return ds;
+}
+
+int ExecSql(const QString &sql, Connection *connection)
+{
+    requireModule();
+    Connection &c = orMain(connection);
+    const int previous = c.commandTimeout();
+    c.setCommandTimeout(3000);
+    try {
+        const int n = c.exec(sql);
+        c.setCommandTimeout(previous);
+        return n;
+    } catch (...) {
+        c.setCommandTimeout(previous);
+        throw;
+    }
+}
+
+void RunSql(const QString &sql, Connection *connection)
+{
+    requireModule();
+    SqlWaitCursor cursor;
+    Connection &c = orMain(connection);
+    const int timeout = ConfiguredDatabase.isEmpty() ? 0 : QueryTimeoutSeconds();
+    if (IsSelectText(sql)) {
+        try {
+            openShared(FSDM->q, c, sql, timeout);
+        } catch (const DbError &e) {
+            if (e.kind() == ErrorKind::LostConnection)
+                c.close();
+            else
+                ReportError(Translate(QStringLiteral("Query Calismadi")) + QStringLiteral(" : ") + e.message());
+        }
+        return;
+    }
+    FSDM->q.close();
+    try {
+        if (timeout > 0)
+            c.setCommandTimeout(timeout);
+        c.exec(sql);
+    } catch (const DbError &e) {
+        ReportError(e.message() + u' ' + sql);
+    }
+}
+
+void RunSqlL(const QString &sql, Connection *connection)
+{
+    requireModule();
+    SqlWaitCursor cursor;
+    Connection &c = orMain(connection);
+    if (IsSelectText(sql)) {
+        try {
+            openShared(FSDM->qL, c, sql, 0);
+        } catch (const DbError &e) {
+            if (e.kind() == ErrorKind::LostConnection)
+                FSDM->DB.close();
+            else
+                ReportError(Translate(QStringLiteral("Query Calismadi")) + QStringLiteral(" : ") + e.message());
+            ReportError(e.message());
+        }
+        return;
+    }
+    FSDM->qL.close();
+    try {
+        c.exec(sql);
+    } catch (const DbError &e) {
+        ReportError(e.message() + u' ' + sql);
+    }
+}
+
+void RunSqlQuiet(const QString &sql, Connection *connection)
+{
+    requireModule();
+    Connection &c = orMain(connection);
+    FSDM->q.close();
+    try {
+        if (IsSelectText(sql))
+            openShared(FSDM->q, c, sql, 0);
+        else
+            c.exec(sql);
+    } catch (const DbError &e) {
+        if (!IsSelectText(sql))
+            DebugLog(QStringLiteral("***********************          Hata : ") + e.message() + u'\r' + sql, true);
+    }
+}
+
+namespace {
+
+void runOnShared(DataSet &q, const QString &sql, bool withTimeout)
+{
+    requireModule();
+    SqlWaitCursor cursor;
+    const int timeout = withTimeout ? QueryTimeoutSeconds() : 0;
+    if (IsSelectText(sql)) {
+        try {
+            openShared(q, FSDM->DB, sql, timeout);
+        } catch (const DbError &e) {
+            ShowInfo(e.message());
+        }
+        return;
+    }
+    q.close();
+    if (timeout > 0)
+        FSDM->DB.setCommandTimeout(timeout);
+    FSDM->DB.exec(sql);
+}
+
+bool openReport(DataSet &q, const QString &sql, bool quiet)
+{
+    requireModule();
+    SqlWaitCursor cursor;
+    try {
+        openShared(q, FSDM->DB, sql, 0);
+    } catch (const DbError &e) {
+        if (quiet) {
+            SetStatusText(e.message());
+        } else if (e.kind() == ErrorKind::LostConnection) {
+            FSDM->DB.close();
+        } else {
+            ReportError(Translate(QStringLiteral("Query Calismadi")) + QStringLiteral(" : ") + e.message());
+        }
+        return false;
+    }
+    return !q.isEmpty();
+}
+
+} // namespace
+
+void RunSqlQ2(const QString &sql) { runOnShared(FSDM->q2, sql, true); }
+void RunSqlQ3(const QString &sql) { runOnShared(FSDM->q3, sql, true); }
+void RunSqlQ5(const QString &sql) { runOnShared(FSDM->q5, sql, false); }
+void RunSqlQ6(const QString &sql) { runOnShared(FSDM->q6, sql, false); }
+
+bool OpenReportQuery(const QString &sql) { return openReport(FSDM->qRapor, sql, false); }
+bool OpenReportDateQuery(const QString &sql) { return openReport(FSDM->qRaporTarih, sql, false); }
+bool TryOpenReportQuery(const QString &sql) { return openReport(FSDM->qRapor, sql, true); }
+
+bool OpenSqlInto(DataSet *&dataSet, const QString &sql, Connection *connection)
+{
+    requireModule();
+    if (!dataSet)
+        dataSet = new DataSet(FSDM);
+    Connection &c = connection ? *connection : (dataSet->connection() ? *dataSet->connection() : FSDM->DB);
+    try {
+        openShared(*dataSet, c, sql, QueryTimeoutSeconds());
+    } catch (const DbError &e) {
+        c.close();
+        ReportError(e.message());
+        return false;
+    }
+    return !dataSet->isEmpty();
+}
+
+QString SqlLookup(const QString &sql, Connection *connection)
+{
+    requireModule();
+    Connection &c = orMain(connection);
+    try {
+        RunSqlL(sql, &c);
+        DataSet &q = FSDM->qL;
+        const QString v = q.isActive() && !q.eof() && q.fieldCount() > 0 ? q.field(0).asString() : QString();
+        q.close();
+        return v;
+    } catch (const tov::ui::SilentAbort &) {
+        // The failure has been shown already.
+        FSDM->qL.close();
+        throw;
+    } catch (const std::exception &e) {
+        FSDM->qL.close();
+        ReportError(QStringLiteral("DB : ") + ConnectionDatabaseName(c) + QStringLiteral(" SQLLookup: ") + sql + u' ' +
+                    QString::fromUtf8(e.what()));
+        return {};
+    }
+}
+
+QDateTime SqlLookupDate(const QString &sql, Connection *connection)
+{
+    requireModule();
+    Connection &c = orMain(connection);
+    try {
+        RunSqlL(sql, &c);
+        DataSet &q = FSDM->qL;
+        QDateTime v;
+        if (q.isActive() && !q.eof() && q.fieldCount() > 0)
+            v = q.field(0).asDateTime();
+        q.close();
+        return v;
+    } catch (const tov::ui::SilentAbort &) {
+        FSDM->qL.close();
+        throw;
+    } catch (const std::exception &e) {
+        FSDM->qL.close();
+        ReportError(QStringLiteral("SQLLookup: ") + sql + u' ' + QString::fromUtf8(e.what()));
+        return {};
+    }
+}
+
+int SqlLookupInt(const QString &sql)
+{
+    requireModule();
+    try {
+        RunSqlL(sql, &FSDM->DB);
+        DataSet &q = FSDM->qL;
+        const int v = q.isActive() && !q.eof() && q.fieldCount() > 0 ? q.field(0).asInteger() : 0;
+        q.close();
+        return v;
+    } catch (const tov::ui::SilentAbort &) {
+        FSDM->qL.close();
+        throw;
+    } catch (const std::exception &e) {
+        FSDM->qL.close();
+        ShowInfo(QString::fromUtf8(e.what()));
+        return 0;
+    }
+}
+
+} // namespace tov::core

@@ -1,0 +1,140 @@
+#include "CoreFixture.h"
+#include "core/Connections.h"
+#include "core/Params.h"
+#include "platform/db/ConnectionString.h"
+
+#include <QFile>
+
+using namespace tov::core;
+using tov::db::ConnectionString;
+
+namespace {
+
+class ConnectionSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tov::text::setProgramFolderForTesting(home_.path());
+        OwnInstanceName = QStringLiteral("ZEZUROVA");
+        OverrideConnectionString.clear();
+        SelectedCompanyDb.clear();
+        ModuleNo = 1;
+    }
+    void TearDown() override { tov::text::setProgramFolderForTesting({}); }
+    void write(const QString &text)
+    {
+        QFile f(home_.filePath(QStringLiteral("Database.Ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+    }
+    QString read(const char *section, const char *key)
+    {
+        tov::text::IniFile ini(home_.filePath(QStringLiteral("Database.Ini")));
+        ini.load();
+        return ini.readString(QString::fromUtf8(section), QString::fromUtf8(key), QStringLiteral("<missing>"));
+    }
+    QTemporaryDir home_;
+};
+
+TEST_F(ConnectionSettingsTest, ScrambleRoundTripsAndHasThreeDigitsPerCharacter)
+{
+    for (const QString &text : {QStringLiteral("sa"), QStringLiteral("P@ss w0rd;'\""), QStringLiteral("şifreĞİ"), QString()}) {
+        const QString s = ScramblePassword(text);
+        EXPECT_EQ(s.size(), 3 * text.size());
+        EXPECT_EQ(UnscramblePassword(s), text);
+    }
+    // The last character's group comes first; an incomplete trailing group is ignored.
+    EXPECT_EQ(ScramblePassword(QStringLiteral("AB")).left(3), ScramblePassword(QStringLiteral("B")));
+    EXPECT_EQ(UnscramblePassword(ScramblePassword(QStringLiteral("AB")) + QStringLiteral("12")), QStringLiteral("AB"));
+}
+
+TEST_F(ConnectionSettingsTest, ExistingFileWithoutEngineMeansSqlServerAndGetsItsDefaultsWritten)
+{
+    write(QStringLiteral("[SQL Server Params]\nServer Name=OTELSRV\nDatabase Name=OTEL2024\n"));
+    const QString cs = BuildConnectionString();
+    EXPECT_EQ(cs, QStringLiteral("Provider=SQLOLEDB;User ID=SA;Persist Security Info=False;Initial Catalog=OTEL2024;Data Source=OTELSRV"));
+    EXPECT_EQ(MainEngine, tov::db::Engine::SqlServer);
+    EXPECT_EQ(read("Database", "Engine"), QStringLiteral("SQL Server"));
+    EXPECT_EQ(read("Database", "SQL Server 2000"), QStringLiteral("1"));
+    EXPECT_EQ(read("SQL Server Params", "Login Name"), QStringLiteral("SA"));
+    EXPECT_EQ(read("Otel", "Program Tarihi Gece Raporu Alınca Değişsin"), QStringLiteral("1"));
+}
+
+TEST_F(ConnectionSettingsTest, PlainPasswordIsMigratedToTheScrambledForm)
+{
+    write(QStringLiteral("[SQL Server Params]\nServer Name=OTELSRV\nDatabase Name=OTEL\nNumeric Pswd Encrypted=gizli;1\n"));
+    const ConnectionString cs = ConnectionString::parse(BuildConnectionString());
+    EXPECT_EQ(cs.password(), QStringLiteral("gizli;1"));
+    EXPECT_EQ(read("SQL Server Params", "Pswd Encrypted"), ScramblePassword(QStringLiteral("gizli;1")));
+    // The plain form does not stay in the file.
+    EXPECT_EQ(read("SQL Server Params", "Numeric Pswd Encrypted"), QString());
+    EXPECT_EQ(StoredSqlPassword(), QStringLiteral("gizli;1"));
+}
+
+TEST_F(ConnectionSettingsTest, CompanyChoiceWinsOverTheFileAndOverrideWinsOverBoth)
+{
+    write(QStringLiteral("[Database]\nEngine=SQLite\n[SQL Server Params]\nDatabase Name=TOVARIN\n"));
+    tov::db::Connection c;
+    PrepareMainConnection(c);
+    EXPECT_TRUE(c.connectionStringText().contains(QStringLiteral("TOVARIN.db")));
+    SelectedCompanyDb = QStringLiteral("SIRKET2");
+    PrepareMainConnection(c);
+    EXPECT_TRUE(c.connectionStringText().contains(QStringLiteral("SIRKET2.db")));
+    EXPECT_EQ(CurrentDatabaseName, QStringLiteral("SIRKET2"));
+    OverrideConnectionString = QStringLiteral("Engine=SQLite;Data Source=/tmp/x.db");
+    PrepareMainConnection(c);
+    EXPECT_EQ(c.connectionStringText(), OverrideConnectionString);
+}
+
+TEST_F(ConnectionSettingsTest, SqliteNamesFromDataStayInsideTheProgramFolder)
+{
+    write(QStringLiteral("[Database]\nEngine=SQLite\n[SQL Server Params]\nDatabase Name=../../etc/passwd\n"));
+    const ConnectionString cs = ConnectionString::parse(BuildConnectionString());
+    EXPECT_EQ(cs.database(), home_.path() + QStringLiteral("/DB/passwd.db"));
+}
+
+TEST_F(ConnectionSettingsTest, IncompleteOrGarbageSettingsGiveAClearErrorAndNoConnection)
+{
+    const QString cases[] = {
+        QStringLiteral("[SQL Server Params]\nServer Name=\nDatabase Name=OTEL\n"),   // no server
+        QStringLiteral("[SQL Server Params]\nServer Name=S\n"),                      // no database
+        QStringLiteral("\x01\x02 garbage \xff\n[[[\n=\n"),                           // not an INI file at all
+        QStringLiteral("[Database]\nEngine=Oracle\n[SQL Server Params]\nServer Name=S\nDatabase Name=D\n"), // unknown engine
+    };
+    for (const QString &text : cases) {
+        SCOPED_TRACE(text.toStdString());
+        write(text);
+        tov::db::Connection c;
+        try {
+            PrepareMainConnection(c);
+            ADD_FAILURE() << "built " << c.connectionStringText().toStdString();
+        } catch (const tov::db::DbError &e) {
+            EXPECT_EQ(e.kind(), tov::db::ErrorKind::BadConnectionString);
+            EXPECT_FALSE(e.message().isEmpty());
+        }
+        EXPECT_FALSE(c.isOpen());
+    }
+}
+
+TEST_F(ConnectionSettingsTest, PostgreSqlSetupDatabaseIsASchemaOfTheHotelDatabase)
+{
+    write(QStringLiteral("[Database]\nEngine=PostgreSQL\n[SQL Server Params]\nServer Name=db,5433\nLogin Name=otel\n"
+                         "Database Name=hotel\nPswd Encrypted=%1\n")
+              .arg(ScramblePassword(QStringLiteral("pw"))));
+    const ConnectionString main = ConnectionString::parse(BuildConnectionString());
+    EXPECT_EQ(main.engine(), tov::db::Engine::PostgreSQL);
+    EXPECT_EQ(main.database(), QStringLiteral("hotel"));
+    EXPECT_EQ(main.password(), QStringLiteral("pw"));
+    const ConnectionString setup = ConnectionString::parse(BuildConnectionString(SetupDatabaseName));
+    EXPECT_EQ(setup.database(), QStringLiteral("hotel"));
+    EXPECT_EQ(setup.value(QStringLiteral("Schema")), QStringLiteral("razezovuri"));
+}
+
+TEST(ConnectionDatabaseNameTest, NamesTheCatalogOrTheFile)
+{
+    tov::db::Connection c;
+    c.setConnectionStringText(QStringLiteral("Engine=SQLite;Data Source=/x/y/OTEL.db"));
+    EXPECT_EQ(ConnectionDatabaseName(c), QStringLiteral("OTEL.db"));
+}
+
+} // namespace

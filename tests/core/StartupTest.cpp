@@ -1,0 +1,90 @@
+#include "CoreFixture.h"
+#include "core/Params.h"
+#include "core/SqlRoutines.h"
+
+#include <QFile>
+
+using namespace tov::core;
+using tov::test::CoreTest;
+
+namespace {
+
+class StartupTest : public CoreTest {};
+
+TEST_P(StartupTest, FirstStartFillsConfigWithEveryKeyAndItsDefault)
+{
+    sdm().DataModuleCreate();
+    if (GetParam() == tov::db::Engine::SQLite) {
+        EXPECT_TRUE(QFile::exists(home_.filePath(QStringLiteral("DB/TOVARIN.db"))));
+        EXPECT_TRUE(QFile::exists(home_.filePath(QStringLiteral("DB/RAZEZOVURI.db"))));
+        EXPECT_EQ(readSetting("Database", "Engine"), QStringLiteral("SQLite"));
+        EXPECT_EQ(readSetting("SQL Server Params", "Database Name"), QStringLiteral("TOVARIN"));
+    }
+    struct Expect {
+        const char *section, *key, *value;
+    } expected[] = {
+        {"Excel", "Excelde Background Renkleri Kullan", "1"},
+        {"PC1-Printer", "Listeden Çıktı Türü (0:EkranI 1:EkranII 2:Excel 3:Dosya 5:XML 9:Yazici)", "0"},
+        {"Gorunum", "Std Formda Yazi Koyu ", "0"},
+        {"TL", "TL Kodu", "TL"},
+        {"Sistem", "Parametreleri Hafızada Tut", "1"},
+        {"DataSet", "Listelerde Std Kayit Sayisi", "1000"},
+        {"Sistem", "MDI Sistem Std Olarak Aktif", "1"},
+        {"Sistem", "UZUNSQL logu icin alt limit (3 sn.)", "3"},
+        {"EFatura", "EFatura Calisma Yontemi (0=Yok,1=Entegrator,2=Portal,3=DirekEnt)", "0"},
+        {"Sistem", "Semsi Takvim Aktif", "0"},
+    };
+    tov::db::Connection &db = sdm().DB;
+    for (const Expect &e : expected) {
+        SCOPED_TRACE(e.key);
+        tov::db::Query q = db.query(QStringLiteral("SELECT VALUESTR FROM CONFIG WHERE PROGNAME='HOTEL' AND SECTIONSTR=? AND KEYNAME=?"),
+                                    {QString::fromUtf8(e.section), QString::fromUtf8(e.key)});
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), QString::fromUtf8(e.value));
+        EXPECT_FALSE(q.next()) << "key inserted twice";
+    }
+    EXPECT_EQ(CurrentHotelName, QStringLiteral("RIVOVIDUV"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT UNVAN FROM OTEL")).toString(), QStringLiteral("PIRVO DEMO HOTEL"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT ADI FROM DOVIZ WHERE KODU='TL'")).toString(), QStringLiteral("TURK LIRASI"));
+    // Night-audit date on by default: an empty PTARIH gets today.
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT TARIH FROM PTARIH")).toDateTime().date(), QDate(2024, 3, 5));
+    EXPECT_EQ(ListRecordLimit, QStringLiteral("1000"));
+    EXPECT_TRUE(MdiMode);
+    EXPECT_TRUE(ParamCacheOn);
+    EXPECT_EQ(LanguageCode, QStringLiteral("tr"));
+    EXPECT_FALSE(ForeignLanguage);
+    EXPECT_TRUE(QDir(home_.filePath(QStringLiteral("RPR"))).exists());
+    EXPECT_TRUE(QDir(home_.filePath(QStringLiteral("MNU"))).exists());
+    EXPECT_EQ(UserMenuFile, home_.path() + QStringLiteral("/MNU/PC1.MNU"));
+    EXPECT_EQ(script_.log().size(), 0) << "no message on a clean first start";
+}
+
+TEST_P(StartupTest, SecondStartReadsWhatTheFirstWrote)
+{
+    sdm().DataModuleCreate();
+    const int rows = sdm().DB.scalar(QStringLiteral("SELECT COUNT(*) FROM CONFIG")).toInt();
+    sdm().DB.exec(QStringLiteral("UPDATE CONFIG SET VALUESTR='250' WHERE KEYNAME='Listelerde Std Kayit Sayisi'"));
+    sdm().DB.exec(QStringLiteral("UPDATE OTEL SET OTEL='GRAND ŞİLE'"));
+    restart();
+    sdm().DataModuleCreate();
+    EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT COUNT(*) FROM CONFIG")).toInt(), rows);
+    EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT COUNT(*) FROM OTEL")).toInt(), 1);
+    EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT COUNT(*) FROM DOVIZ")).toInt(), 1);
+    EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT COUNT(*) FROM PTARIH")).toInt(), 1);
+    EXPECT_EQ(ListRecordLimit, QStringLiteral("250"));
+    EXPECT_EQ(CurrentHotelName, QStringLiteral("GRAND ŞİLE"));
+}
+
+TEST_P(StartupTest, SkinFollowsTheStoredValueOrTheDay)
+{
+    sdm().DataModuleCreate();
+    // 5 March 2024 is day 45356 since 30 December 1899; 45356 mod 5 = 1.
+    EXPECT_EQ(sdm().SkinName, QStringLiteral("Lilian"));
+    tov::core::SetParam(QStringLiteral("Gorunum"), QStringLiteral(" Tema"), QStringLiteral("Native"));
+    GorunumuAyarla();
+    EXPECT_EQ(sdm().SkinName, QStringLiteral("Native"));
+}
+
+TOV_ENGINE_TEST_SUITE(StartupTest);
+
+} // namespace
