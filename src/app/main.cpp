@@ -1,13 +1,41 @@
-// Program entry of the door-card station.
+// Program entry of the door-card station: the program-wide values, the shared data module
+// (whose creation runs the start-up sequence), an empty second data module and the main form.
+#include "core/Globals.h"
+#include "core/SDM.h"
+#include "platform/ui/Guard.h"
+
 #include <QApplication>
 #include <QMainWindow>
+
+namespace {
+
+// The second data module of the family's programs; this one holds nothing.
+class TFDM : public QObject {
+public:
+    TFDM() { setObjectName(QStringLiteral("FDM")); }
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    using namespace tov::core;
+    ProgramIniSection = QStringLiteral("Hotel");
+    ConfigProgName = QStringLiteral("HOTEL");
+    ProductCaption = QStringLiteral("Tovarin v4");
+    ModuleNo = 1;
     QApplication::setApplicationName(QStringLiteral("Tovarin Kapı Kart Bas"));
+
+    TFSDM sdm;
+    // An exception ends the start-up sequence where it is; the program still goes on to its main
+    // form, as the clerk must be able to see what went wrong.
+    tov::ui::guarded([&] { sdm.DataModuleCreate(); });
+    TFDM fdm;
+
     QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Tovarin Kapı Kart Bas"));
+    window.setObjectName(QStringLiteral("FMain"));
+    window.setWindowTitle(QApplication::applicationName());
     window.resize(1024, 700);
     window.show();
     return app.exec();

@@ -5,7 +5,9 @@
 #include "core/Params.h"
 #include "core/SchemaData.h"
 #include "core/SqlRoutines.h"
+#include "platform/db/ConnectionString.h"
 #include "platform/text/ProgramFolder.h"
+#include "platform/ui/Prompt.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Guard.h"
 
@@ -206,6 +208,76 @@ void TFSDM::DataModuleCreate()
     GorunumuAyarla();
     ReadEInvoiceMode();
     SolarCalendarOn = on(QStringLiteral("Sistem"), QStringLiteral("Semsi Takvim Aktif"), QStringLiteral("0"));
+}
+
+bool TFSDM::DMDatabaseYarat(QString SK, const QString &vers, const QString &modul)
+{
+    auto sqlNumberOrNull = [](const QString &v) {
+        bool ok = false;
+        v.toLongLong(&ok);
+        return ok || v.compare(u"NULL", Qt::CaseInsensitive) == 0;
+    };
+    if (!sqlNumberOrNull(vers) || !sqlNumberOrNull(modul))
+        StopWithError(QStringLiteral("Şirket sürümü ve modülü sayı olmalı."));
+    if (SK.isEmpty()) {
+        const auto typed = tov::ui::prompts().enterText(QString(), QStringLiteral("Şirket Adını Giriniz "));
+        SK = typed.value_or(QString());
+    }
+    SK = SK.trimmed();
+    if (SK.isEmpty())
+        return false;
+
+    LoadConnectionSettings();
+    switch (MainEngine) {
+    case tov::db::Engine::SqlServer: {
+        ADOdb.open(QStringLiteral("Provider=SQLOLEDB;User ID=") + tov::db::ConnectionString::quoteValue(SqlLoginName) + PasswordClause +
+                   QStringLiteral("Initial Catalog=master;Data Source=") + tov::db::ConnectionString::quoteValue(SqlServerName));
+        const bool exists = ADOdb.query(QStringLiteral("SELECT * FROM master.dbo.sysdatabases WHERE name=") + SqlQuote(SK)).next();
+        if (exists) {
+            ADOdb.close();
+            StopWithError(QStringLiteral("Bu veritabanı zaten mevcut!"));
+        }
+        const QString name = u'[' + QString(SK).replace(u']', QStringLiteral("]]")) + u']';
+        ADOdb.execNative(QStringLiteral("CREATE DATABASE ") + name + QStringLiteral(" COLLATE Turkish_CI_AS"));
+        ADOdb.execNative(QStringLiteral("ALTER DATABASE ") + name + QStringLiteral(" SET RECOVERY SIMPLE"));
+        break;
+    }
+    case tov::db::Engine::PostgreSQL: {
+        tov::db::ConnectionString admin = tov::db::ConnectionString::parse(BuildConnectionString());
+        admin.set(QStringLiteral("Database"), QStringLiteral("postgres"));
+        admin.remove(QStringLiteral("Schema"));
+        ADOdb.open(admin.toString());
+        const bool exists = ADOdb.queryNative(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {SK}).next();
+        if (exists) {
+            ADOdb.close();
+            StopWithError(QStringLiteral("Bu veritabanı zaten mevcut!"));
+        }
+        const QString name = u'"' + QString(SK).replace(u'"', QStringLiteral("\"\"")) + u'"';
+        ADOdb.execNative(QStringLiteral("CREATE DATABASE ") + name +
+                         QStringLiteral(" TEMPLATE template0 ENCODING 'UTF8' LOCALE_PROVIDER icu ICU_LOCALE 'tr-TR' LOCALE 'C.UTF-8'"));
+        break;
+    }
+    case tov::db::Engine::SQLite: {
+        const QString file = tov::db::ConnectionString::parse(BuildConnectionString(SK)).database();
+        if (QFile::exists(file))
+            StopWithError(QStringLiteral("Bu veritabanı zaten mevcut!"));
+        break;
+    }
+    }
+    ADOdb.close();
+    DB.close();
+    OverrideConnectionString.clear();
+    SelectedCompanyDb = SK;
+    // Connecting creates the standard tables of a new database.
+    DB.ensureOpen();
+    DatabaseGenelBakimYapilmali = true;
+    RunSql(QStringLiteral("INSERT INTO RAZEZOVURI.DBO.SIRKETLER (SIRKETADI,SIRKETCS,YZKVERSION,MODUL) VALUES (") + SqlQuote(SK) + u',' +
+           SqlQuote(DB.connectionStringText()) + u',' + vers + u',' + modul + u')');
+    if (ConfiguredDatabase.isEmpty() || AskConfirm(QStringLiteral("Bu veritabanının açılışta otomatik olarak gelmesini ister misiniz.?")))
+        SetDatabaseIni(QStringLiteral("SQL Server Params"), QStringLiteral("Database Name"), SK);
+    DB.close();
+    SelectedCompanyDb.clear();
+    return true;
 }
 
 QString HotelName()

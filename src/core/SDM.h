@@ -21,6 +21,11 @@ public:
     void DataModuleCreate();
     void DataModuleDestroy();
 
+    // Creates a company database named SK (asked for when empty) on the configured server, gives
+    // it the standard tables and records it in the setup database's company list. vers and modul
+    // are SQL values for the company row: NULL or a number.
+    bool DMDatabaseYarat(QString SK, const QString &vers = QStringLiteral("NULL"), const QString &modul = QStringLiteral("NULL"));
+
     // Connections.
     TTovarinDB DB;       // main database
     TTovarinDB DBSetup;  // setup database RAZEZOVURI

@@ -1,6 +1,7 @@
 #include "core/SchemaData.h"
 #include "core/Connections.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,7 +9,7 @@
 #include <stdexcept>
 
 // The schema definitions are built into the core library; a static library must register them.
-static void initCoreResources() { Q_INIT_RESOURCE(core); }
+static void initCoreResources() { Q_INIT_RESOURCE(tov_schema); }
 
 namespace tov::core {
 
@@ -89,6 +90,14 @@ TableSpec ParseTableSpec(const QByteArray &json)
     return specFrom(doc.object());
 }
 
+QString SchemaDatabase(const QString &resource)
+{
+    QFile f(resource);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(f.readAll()).object().value(u"database").toString();
+}
+
 QVector<TableSpec> LoadSchemaTables(const QString &resource)
 {
     QFile f(resource);
@@ -123,8 +132,16 @@ void EnsureStandardTables(tov::db::Connection &main)
 {
     static const bool resources = (initCoreResources(), true);
     Q_UNUSED(resources);
-    static const QVector<TableSpec> standard = LoadSchemaTables(QStringLiteral(":/schema/standard.json"));
-    static const QVector<TableSpec> setup = LoadSchemaTables(QStringLiteral(":/schema/setup.json"));
+    // Every file under schema/ says which database its tables belong to.
+    static const auto [standard, setup] = [] {
+        std::pair<QVector<TableSpec>, QVector<TableSpec>> sets;
+        const QStringList files = QDir(QStringLiteral(":/schema")).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+        for (const QString &f : files) {
+            const QString path = QStringLiteral(":/schema/") + f;
+            (SchemaDatabase(path) == u"setup" ? sets.second : sets.first) += LoadSchemaTables(path);
+        }
+        return sets;
+    }();
     CreateMissingTables(main, standard);
     // SQL Server keeps the setup database apart; SQLite attaches it, PostgreSQL has it as a schema.
     if (main.engine() != tov::db::Engine::SqlServer)

@@ -12,6 +12,8 @@ namespace tov::core {
 // Throws std::runtime_error for a definition that cannot be read.
 QVector<tov::db::TableSpec> LoadSchemaTables(const QString &resource);
 tov::db::TableSpec ParseTableSpec(const QByteArray &json);
+// "main" or "setup": the database a schema file's tables belong to.
+QString SchemaDatabase(const QString &resource);
 
 // Creates each table that does not exist; `qualifier` (e.g. "RAZEZOVURI") puts them into
 // another database or schema. Returns the names created.

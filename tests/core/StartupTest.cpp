@@ -2,7 +2,10 @@
 #include "core/Params.h"
 #include "core/SqlRoutines.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include "platform/ui/Guard.h"
 
 using namespace tov::core;
 using tov::test::CoreTest;
@@ -86,5 +89,56 @@ TEST_P(StartupTest, SkinFollowsTheStoredValueOrTheDay)
 }
 
 TOV_ENGINE_TEST_SUITE(StartupTest);
+
+} // namespace
+
+namespace {
+
+class CompanyDatabaseTest : public CoreTest {};
+
+TEST_P(CompanyDatabaseTest, ANewCompanyDatabaseGetsItsTablesAndIsListed)
+{
+    sdm().DataModuleCreate();
+    const QString name = QStringLiteral("sirket_%1").arg(QCoreApplication::applicationPid());
+    // The file names a database already: the new one is not made the default without asking.
+    script_.answer(tov::ui::Answer::No);
+    ASSERT_TRUE(sdm().DMDatabaseYarat(name));
+    EXPECT_EQ(readSetting("SQL Server Params", "Database Name") == name, false);
+    EXPECT_TRUE(SelectedCompanyDb.isEmpty());
+    EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT COUNT(*) FROM RAZEZOVURI..SIRKETLER WHERE SIRKETADI=?"), {name}).toInt(), 1);
+
+    // The new database has the standard tables.
+    SelectedCompanyDb = name;
+    sdm().DB.close();
+    EXPECT_TRUE(sdm().DB.dialect().tableExists(QStringLiteral("CONFIG")));
+    EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT COUNT(*) FROM CONFIG")).toInt(), 0);
+    sdm().DB.close();
+    SelectedCompanyDb.clear();
+
+    // A second creation under the same name stops and changes nothing.
+    script_.answer(tov::ui::Answer::Ok);
+    bool finished = false;
+    tov::ui::guarded([&] { finished = sdm().DMDatabaseYarat(name); });
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(script_.log().back().text, QStringLiteral("Bu veritabanı zaten mevcut!"));
+    EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT COUNT(*) FROM RAZEZOVURI..SIRKETLER WHERE SIRKETADI=?"), {name}).toInt(), 1);
+    if (GetParam() == tov::db::Engine::PostgreSQL) {
+        sdm().DB.close();
+        sdm().ADOdb.close();
+        tov::db::Connection admin;
+        admin.open(qEnvironmentVariable("TOVARIN_TEST_PG"));
+        admin.execNative(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
+    }
+}
+
+TEST_P(CompanyDatabaseTest, AnEmptyNameAskedForAndLeftEmptyDoesNothing)
+{
+    sdm().DataModuleCreate();
+    script_.enter(QStringLiteral("   "));
+    EXPECT_FALSE(sdm().DMDatabaseYarat(QString()));
+    EXPECT_EQ(script_.log().back().text, QStringLiteral("Şirket Adını Giriniz "));
+}
+
+TOV_ENGINE_TEST_SUITE(CompanyDatabaseTest);
 
 } // namespace
