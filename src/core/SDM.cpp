@@ -3,7 +3,9 @@
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/Params.h"
+#include "core/Calculations.h"
 #include "core/SchemaData.h"
+#include "core/SchemaUpkeep.h"
 #include "core/SqlRoutines.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/text/ProgramFolder.h"
@@ -123,8 +125,11 @@ void TFSDM::DataModuleCreate()
     SelectedCompanyDb.clear();
     // 5
     LoadConnectionSettings();
-    // 6: the first database access opens the main connection.
-    DB.ensureOpen();
+    // 6: its flag read is the first database access, which opens the main connection.
+    EnsureView(QStringLiteral("3"), QStringLiteral("LOGLISTESI"),
+               QStringLiteral(" SELECT LOGID,TARIH,SAAT,[USER] AS KULLANICI,ISLEM,[TABLE] AS TABLOADI,ICERIK1,KAYITNO,DEGISIKLIK FROM [LOG] "
+                              "WITH(NOLOCK) "),
+               false);
     // 8-10
     RightsFormColumn = QStringLiteral(" FORM ");
     ignoringFailures([] { WindowsUserName = tov::ui::userName(); });
@@ -155,6 +160,7 @@ void TFSDM::DataModuleCreate()
     ignoringFailures([] {
         LocalCurrencyCode = GetParam(QStringLiteral("TL"), QStringLiteral("TL Kodu"), QStringLiteral("TL")).toUpper();
         MainCurrency = GetParam(QStringLiteral("TL"), QStringLiteral("Ana Para Birimi"), QStringLiteral("TL"));
+        ExchangeRate(MainCurrency, QString(), tov::ui::today());
         if (!TryOpenReportQuery(QStringLiteral("SELECT * FROM DOVIZ WHERE KODU=") + SqlQuote(LocalCurrencyCode)))
             RunSqlQuiet(QStringLiteral("INSERT INTO DOVIZ (KODU,ADI) VALUES (") + SqlQuote(LocalCurrencyCode) + u',' +
                         SqlQuote(QStringLiteral("TURK LIRASI")) + u')');
@@ -188,6 +194,22 @@ void TFSDM::DataModuleCreate()
     {
         const QString mdi = GetParam(QStringLiteral("Sistem"), QStringLiteral("MDI Sistem Std Olarak Aktif"), QStringLiteral("1"));
         MdiMode = mdi.isEmpty() || mdi == u"1";
+    }
+    // 28, 30
+    EnsureTable(QStringLiteral("ERISIM"), QStringLiteral("ERISIMID"),
+                QStringLiteral("ERISIMID int identity(1,1) not null, USERID int, SUBEID int, TARIH datetime, SAAT datetime, STATU nvarchar(1) "
+                               ") ON [PRIMARY] "));
+    EnsureTable(QStringLiteral("OTEL"), QStringLiteral("OTEL"),
+                QStringLiteral("OTEL nvarchar(50) not null, ODASAYI int, KISISAYI int, UNVAN nvarchar(250), ADRES nvarchar(250), VD nvarchar(30), "
+                               "VDNO nvarchar(15), YETKILI nvarchar(20), TEL nvarchar(20), FAX nvarchar(50), CEP nvarchar(20), OTELADI nvarchar(50) "
+                               ") ON [PRIMARY] "));
+    if (DB.engine() == tov::db::Engine::SqlServer) {
+        EnsureTable(QStringLiteral("TDMENU"), QStringLiteral("MENUID"),
+                    QStringLiteral("MENUID int identity(1,1) not null, FORMADI nvarchar(50), CAPTION nvarchar(200), USTMENU int, TUR nvarchar(15), "
+                                   "KOMUT nvarchar(200) ) ON [PRIMARY] "));
+        EnsureTable(QStringLiteral("TDCONNSTR"), QStringLiteral("TDCONNSTRID"),
+                    QStringLiteral("TDCONNSTRID int identity(1,1) not null, DEFAULTSTR nvarchar(250), CONNSTR nvarchar(250), ADI nvarchar(50), "
+                                   "DBNAME nvarchar(50) ) ON [PRIMARY] "));
     }
     // 31-34
     SlowSqlLogOn = on(QStringLiteral("Sistem"), QStringLiteral("UZUNSQL Log tutma aktif"), QStringLiteral("0"));
