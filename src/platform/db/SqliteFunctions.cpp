@@ -1,0 +1,1086 @@
+#include "platform/db/SqliteFunctions.h"
+#include "platform/text/TurkishCase.h"
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// T-SQL semantics the translator leans on, implemented where SQLite's own functions differ:
+// Turkish case-insensitive text (collation, LIKE, UPPER/LOWER, CHARINDEX, REPLACE), T-SQL's
+// date arithmetic on the text date-times the embedded database stores ('YYYY-MM-DD HH:MM:SS',
+// local time), CONVERT's date styles, and a '+' that adds numbers and joins texts.
+
+namespace tov::db {
+
+namespace {
+
+using tov::text::decodeUtf8;
+using tov::text::turkishFold;
+using tov::text::turkishWeight;
+
+// ---------------------------------------------------------------- small helpers
+
+struct Utf8 {
+    const unsigned char *p = nullptr;
+    int n = 0;
+};
+
+inline Utf8 textOf(sqlite3_value *v)
+{
+    Utf8 t;
+    t.p = sqlite3_value_text(v);
+    t.n = sqlite3_value_bytes(v);
+    return t;
+}
+
+inline bool anyNull(int argc, sqlite3_value **argv)
+{
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return true;
+    return false;
+}
+
+void resultText(sqlite3_context *ctx, const std::string &s)
+{
+    sqlite3_result_text(ctx, s.data(), int(s.size()), SQLITE_TRANSIENT);
+}
+
+void resultError(sqlite3_context *ctx, const std::string &message) { sqlite3_result_error(ctx, message.c_str(), -1); }
+
+// Code points of a UTF-8 text, optionally folded.
+void decodeAll(const Utf8 &t, std::u32string &out, bool fold)
+{
+    out.clear();
+    out.reserve(size_t(t.n));
+    const unsigned char *p = t.p, *end = t.p + t.n;
+    while (p < end) {
+        const char32_t c = decodeUtf8(p, end);
+        out.push_back(fold ? turkishFold(c) : c);
+    }
+}
+
+// Byte offsets of each code point start, plus the end.
+void codePointOffsets(const Utf8 &t, std::vector<int> &offsets)
+{
+    offsets.clear();
+    const unsigned char *p = t.p, *end = t.p + t.n;
+    while (p < end) {
+        offsets.push_back(int(p - t.p));
+        decodeUtf8(p, end);
+    }
+    offsets.push_back(t.n);
+}
+
+// ---------------------------------------------------------------- collation, case
+
+int collateTrNoCase(void *, int n1, const void *a, int n2, const void *b)
+{
+    return tov::text::turkishCompareUtf8(static_cast<const char *>(a), n1, static_cast<const char *>(b), n2);
+}
+
+template <char32_t (*Map)(char32_t)>
+void mapCase(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const Utf8 t = textOf(argv[0]);
+    std::string out;
+    out.reserve(size_t(t.n) + 4);
+    const unsigned char *p = t.p, *end = t.p + t.n;
+    while (p < end) {
+        const unsigned char *start = p;
+        const char32_t c = decodeUtf8(p, end);
+        if (c >= 0xDC80 && c <= 0xDCFF && p - start == 1)
+            out.push_back(char(*start)); // keep a malformed byte as it was
+        else
+            tov::text::appendUtf8(out, Map(c));
+    }
+    resultText(ctx, out);
+}
+
+// ---------------------------------------------------------------- LIKE
+
+// A compiled T-SQL LIKE pattern: '%' any run, '_' one character, [abc], [a-f], [^a] classes;
+// an optional escape character makes the next character literal. Letters compare folded.
+struct LikePattern {
+    enum Kind : unsigned char { Literal, One, Any, Class };
+    struct Item {
+        Kind kind;
+        bool negate = false;
+        char32_t ch = 0;     // Literal: folded code point
+        int classBegin = 0;  // Class: index into ranges
+        int classEnd = 0;
+    };
+    std::vector<Item> items;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges; // weights, inclusive
+    std::string source;
+    char32_t escape = 0;
+    bool hasEscape = false;
+};
+
+void compileLike(LikePattern &lp, const std::u32string &pat)
+{
+    lp.items.clear();
+    lp.ranges.clear();
+    const size_t n = pat.size();
+    for (size_t i = 0; i < n; ++i) {
+        const char32_t c = pat[i];
+        if (lp.hasEscape && c == lp.escape) {
+            if (i + 1 < n) {
+                lp.items.push_back({LikePattern::Literal, false, turkishFold(pat[++i])});
+                continue;
+            }
+            lp.items.push_back({LikePattern::Literal, false, turkishFold(c)});
+            continue;
+        }
+        if (c == U'%') {
+            if (lp.items.empty() || lp.items.back().kind != LikePattern::Any)
+                lp.items.push_back({LikePattern::Any});
+            continue;
+        }
+        if (c == U'_') {
+            lp.items.push_back({LikePattern::One});
+            continue;
+        }
+        if (c == U'[') {
+            size_t j = i + 1;
+            bool negate = false;
+            if (j < n && pat[j] == U'^') {
+                negate = true;
+                ++j;
+            }
+            size_t close = j;
+            while (close < n && pat[close] != U']')
+                ++close;
+            if (close < n) {
+                LikePattern::Item item{LikePattern::Class, negate};
+                item.classBegin = int(lp.ranges.size());
+                for (size_t k = j; k < close; ++k) {
+                    const std::uint32_t lo = turkishWeight(turkishFold(pat[k]));
+                    if (k + 2 < close && pat[k + 1] == U'-') {
+                        const std::uint32_t hi = turkishWeight(turkishFold(pat[k + 2]));
+                        lp.ranges.emplace_back(lo, hi);
+                        k += 2;
+                    } else {
+                        lp.ranges.emplace_back(lo, lo);
+                    }
+                }
+                item.classEnd = int(lp.ranges.size());
+                lp.items.push_back(item);
+                i = close;
+                continue;
+            }
+            // An unclosed bracket is an ordinary character.
+        }
+        lp.items.push_back({LikePattern::Literal, false, turkishFold(c)});
+    }
+}
+
+inline bool itemMatches(const LikePattern &lp, const LikePattern::Item &it, char32_t folded)
+{
+    switch (it.kind) {
+    case LikePattern::Literal: return it.ch == folded;
+    case LikePattern::One: return true;
+    case LikePattern::Class: {
+        const std::uint32_t w = turkishWeight(folded);
+        bool in = false;
+        for (int k = it.classBegin; k < it.classEnd && !in; ++k)
+            in = w >= lp.ranges[size_t(k)].first && w <= lp.ranges[size_t(k)].second;
+        return in != it.negate;
+    }
+    case LikePattern::Any: break;
+    }
+    return false;
+}
+
+// Greedy match with a single back-track point: every item but '%' takes exactly one character,
+// so returning to the last '%' is enough; the work is bounded by text length x pattern length.
+bool likeMatch(const LikePattern &lp, const std::u32string &text)
+{
+    const size_t n = text.size(), m = lp.items.size();
+    size_t ti = 0, pi = 0, starP = size_t(-1), starT = 0;
+    while (ti < n) {
+        if (pi < m && lp.items[pi].kind == LikePattern::Any) {
+            starP = pi++;
+            starT = ti;
+            continue;
+        }
+        if (pi < m && itemMatches(lp, lp.items[pi], text[ti])) {
+            ++pi;
+            ++ti;
+            continue;
+        }
+        if (starP != size_t(-1)) {
+            pi = starP + 1;
+            ti = ++starT;
+            continue;
+        }
+        return false;
+    }
+    while (pi < m && lp.items[pi].kind == LikePattern::Any)
+        ++pi;
+    return pi == m;
+}
+
+void destroyLike(void *p) { delete static_cast<LikePattern *>(p); }
+
+// like(pattern, text [, escape]) -- SQLite calls it for "text LIKE pattern [ESCAPE e]".
+void likeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    char32_t escape = 0;
+    bool hasEscape = false;
+    if (argc == 3) {
+        std::u32string e;
+        decodeAll(textOf(argv[2]), e, false);
+        if (e.size() != 1) {
+            resultError(ctx, "LIKE: ESCAPE tek bir karakter olmalı");
+            return;
+        }
+        escape = e[0];
+        hasEscape = true;
+    }
+    const Utf8 pat = textOf(argv[0]);
+    auto *lp = static_cast<LikePattern *>(sqlite3_get_auxdata(ctx, 0));
+    if (!lp || lp->hasEscape != hasEscape || lp->escape != escape || lp->source.size() != size_t(pat.n) ||
+        std::memcmp(lp->source.data(), pat.p, size_t(pat.n)) != 0) {
+        lp = new LikePattern;
+        lp->source.assign(reinterpret_cast<const char *>(pat.p), size_t(pat.n));
+        lp->escape = escape;
+        lp->hasEscape = hasEscape;
+        std::u32string p32;
+        decodeAll(pat, p32, false);
+        compileLike(*lp, p32);
+        sqlite3_set_auxdata(ctx, 0, lp, destroyLike);
+        lp = static_cast<LikePattern *>(sqlite3_get_auxdata(ctx, 0));
+        if (!lp) {
+            sqlite3_result_error_nomem(ctx);
+            return;
+        }
+    }
+    thread_local std::u32string text;
+    decodeAll(textOf(argv[1]), text, true);
+    sqlite3_result_int(ctx, likeMatch(*lp, text) ? 1 : 0);
+}
+
+// ---------------------------------------------------------------- GUID
+
+void newId(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    unsigned char b[16];
+    sqlite3_randomness(16, b);
+    b[6] = (b[6] & 0x0F) | 0x40; // version 4
+    b[8] = (b[8] & 0x3F) | 0x80; // RFC 4122 variant
+    char out[37];
+    static const char hex[] = "0123456789ABCDEF";
+    int o = 0;
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            out[o++] = '-';
+        out[o++] = hex[b[i] >> 4];
+        out[o++] = hex[b[i] & 15];
+    }
+    sqlite3_result_text(ctx, out, 36, SQLITE_TRANSIENT);
+}
+
+// ---------------------------------------------------------------- dates
+
+constexpr std::int64_t kMsPerDay = 86400000;
+
+std::int64_t daysFromCivil(int y, int m, int d)
+{
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = int(y - era * 400);
+    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468; // days since 1970-01-01
+}
+
+void civilFromDays(std::int64_t z, int &y, int &m, int &d)
+{
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int doe = int(z - era * 146097);
+    const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp + (mp < 10 ? 3 : -9);
+    y = int(yoe + era * 400 + (m <= 2));
+}
+
+bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+int daysInMonth(int y, int m)
+{
+    static const int dm[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && isLeap(y) ? 29 : dm[m - 1];
+}
+
+const std::int64_t kDay1900 = daysFromCivil(1900, 1, 1);
+
+struct Moment {
+    std::int64_t days = 0; // since 1970-01-01
+    std::int64_t ms = 0;   // within the day
+    bool hasDate = true;
+    bool hasTime = true;
+};
+
+struct Cursor {
+    const char *p;
+    const char *e;
+    bool done() const { return p >= e; }
+    char peek() const { return p < e ? *p : '\0'; }
+};
+
+// Exactly `digits` digits (or, when digits is negative, 1 to -digits of them).
+bool readNumber(Cursor &c, int digits, int &value)
+{
+    const int want = digits < 0 ? -digits : digits;
+    int got = 0;
+    value = 0;
+    while (got < want && c.p < c.e && *c.p >= '0' && *c.p <= '9') {
+        value = value * 10 + (*c.p - '0');
+        ++c.p;
+        ++got;
+    }
+    return digits < 0 ? got > 0 : got == want;
+}
+
+void skipBlanks(Cursor &c)
+{
+    while (c.p < c.e && (*c.p == ' ' || *c.p == '\t'))
+        ++c.p;
+}
+
+bool validDate(int y, int m, int d) { return y >= 1 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= daysInMonth(y, m); }
+
+// hh:mi[:ss[.fff]] with optional AM/PM; the cursor stands on the hour.
+bool readTime(Cursor &c, std::int64_t &ms)
+{
+    int h = 0, mi = 0, s = 0, frac = 0;
+    if (!readNumber(c, -2, h) || c.peek() != ':')
+        return false;
+    ++c.p;
+    if (!readNumber(c, 2, mi))
+        return false;
+    if (c.peek() == ':') {
+        ++c.p;
+        if (!readNumber(c, 2, s))
+            return false;
+        if (c.peek() == '.' || c.peek() == ':') {
+            ++c.p;
+            int digits = 0;
+            int scale = 100;
+            while (c.p < c.e && *c.p >= '0' && *c.p <= '9') {
+                if (digits < 3)
+                    frac += (*c.p - '0') * scale;
+                scale /= 10;
+                ++digits;
+                ++c.p;
+            }
+            if (digits == 0)
+                return false;
+        }
+    }
+    skipBlanks(c);
+    if (c.e - c.p >= 2 && (c.p[1] == 'M' || c.p[1] == 'm') && (c.p[0] == 'A' || c.p[0] == 'a' || c.p[0] == 'P' || c.p[0] == 'p')) {
+        if (h < 1 || h > 12)
+            return false;
+        const bool pm = c.p[0] == 'P' || c.p[0] == 'p';
+        h = (h % 12) + (pm ? 12 : 0);
+        c.p += 2;
+    }
+    if (h > 23 || mi > 59 || s > 59)
+        return false;
+    ms = ((std::int64_t(h) * 60 + mi) * 60 + s) * 1000 + frac;
+    return true;
+}
+
+int fullYear(int yy) { return yy < 50 ? 2000 + yy : 1900 + yy; } // T-SQL's two-digit year cut-off
+
+enum class Order { Ymd, Dmy, Mdy, Time };
+
+// Reads a date in the given field order (any of - / . between fields, or none for yyyymmdd),
+// then an optional time after a blank or 'T'.
+bool parseMoment(const char *text, int length, Order order, bool twoDigitYear, Moment &out)
+{
+    Cursor c{text, text + length};
+    skipBlanks(c);
+    while (c.e > c.p && (c.e[-1] == ' ' || c.e[-1] == '\t'))
+        --c.e;
+    out = Moment{};
+    if (c.done()) { // T-SQL reads an empty text as 1900-01-01
+        out.days = kDay1900;
+        return true;
+    }
+    if (order == Order::Time) {
+        out.days = kDay1900;
+        out.hasDate = false;
+        return readTime(c, out.ms) && c.done();
+    }
+    int y = 0, m = 0, d = 0;
+    // A time alone (hh:mi...) is a time on 1900-01-01.
+    {
+        const char *q = c.p;
+        while (q < c.e && *q >= '0' && *q <= '9')
+            ++q;
+        if (q < c.e && *q == ':' && q - c.p <= 2) {
+            out.days = kDay1900;
+            out.hasDate = false;
+            return readTime(c, out.ms) && c.done();
+        }
+    }
+    const int yDigits = twoDigitYear ? 2 : 4;
+    auto sep = [&](char &used) {
+        const char s = c.peek();
+        if (s == '-' || s == '/' || s == '.') {
+            ++c.p;
+            used = s;
+            return true;
+        }
+        return false;
+    };
+    char s1 = 0, s2 = 0;
+    switch (order) {
+    case Order::Ymd: {
+        if (!readNumber(c, yDigits, y))
+            return false;
+        if (sep(s1)) {
+            if (!readNumber(c, -2, m) || !sep(s2) || !readNumber(c, -2, d))
+                return false;
+        } else if (!readNumber(c, 2, m) || !readNumber(c, 2, d)) {
+            return false;
+        }
+        break;
+    }
+    case Order::Dmy:
+        if (!readNumber(c, -2, d) || !sep(s1) || !readNumber(c, -2, m) || !sep(s2) || !readNumber(c, yDigits, y))
+            return false;
+        break;
+    case Order::Mdy:
+        if (!readNumber(c, -2, m) || !sep(s1) || !readNumber(c, -2, d) || !sep(s2) || !readNumber(c, yDigits, y))
+            return false;
+        break;
+    case Order::Time: break;
+    }
+    if (twoDigitYear)
+        y = fullYear(y);
+    if (!validDate(y, m, d))
+        return false;
+    out.days = daysFromCivil(y, m, d);
+    out.hasTime = false;
+    if (c.done())
+        return true;
+    if (*c.p == 'T' || *c.p == ' ' || *c.p == '\t') {
+        ++c.p;
+        skipBlanks(c);
+        if (!readTime(c, out.ms))
+            return false;
+        out.hasTime = true;
+        skipBlanks(c);
+        if (c.peek() == 'Z')
+            ++c.p;
+        return c.done();
+    }
+    return false;
+}
+
+// The value of a date argument: stored text, or a number of days since 1900-01-01 as T-SQL
+// counts them. Returns false (and sets an error) for anything else.
+bool momentOf(sqlite3_context *ctx, sqlite3_value *v, const char *fn, Moment &out, int style = 0)
+{
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        const double serial = sqlite3_value_double(v);
+        if (!std::isfinite(serial) || std::fabs(serial) > 3.0e6) {
+            resultError(ctx, std::string(fn) + ": geçersiz tarih sayısı");
+            return false;
+        }
+        const double whole = std::floor(serial);
+        out = Moment{};
+        out.days = kDay1900 + std::int64_t(whole);
+        out.ms = std::int64_t(std::llround((serial - whole) * double(kMsPerDay)));
+        if (out.ms >= kMsPerDay) {
+            out.days += 1;
+            out.ms -= kMsPerDay;
+        }
+        return true;
+    }
+    const Utf8 t = textOf(v);
+    const char *s = reinterpret_cast<const char *>(t.p);
+    bool ok = false;
+    switch (style) {
+    case 1: ok = parseMoment(s, t.n, Order::Mdy, true, out); break;
+    case 101: case 110: ok = parseMoment(s, t.n, Order::Mdy, false, out); break;
+    case 10: ok = parseMoment(s, t.n, Order::Mdy, true, out); break;
+    case 3: case 4: case 5: ok = parseMoment(s, t.n, Order::Dmy, true, out); break;
+    case 103: case 104: case 105: ok = parseMoment(s, t.n, Order::Dmy, false, out); break;
+    case 2: case 11: case 12: ok = parseMoment(s, t.n, Order::Ymd, true, out); break;
+    case 8: case 14: case 24: case 108: case 114: ok = parseMoment(s, t.n, Order::Time, false, out); break;
+    default: ok = parseMoment(s, t.n, Order::Ymd, false, out); break;
+    }
+    if (!ok) {
+        std::string shown(s, size_t(t.n > 60 ? 60 : t.n));
+        resultError(ctx, std::string(fn) + ": tarih/saat değil: '" + shown + "'");
+    }
+    return ok;
+}
+
+std::string formatMoment(const Moment &m, bool withDate, bool withTime)
+{
+    char buf[40];
+    int y = 0, mo = 0, d = 0;
+    civilFromDays(m.days, y, mo, d);
+    const std::int64_t ms = m.ms;
+    const int h = int(ms / 3600000), mi = int(ms / 60000 % 60), s = int(ms / 1000 % 60), f = int(ms % 1000);
+    int n = 0;
+    if (withDate)
+        n += std::snprintf(buf + n, sizeof buf - size_t(n), "%04d-%02d-%02d", y, mo, d);
+    if (withTime) {
+        if (withDate)
+            buf[n++] = ' ';
+        n += std::snprintf(buf + n, sizeof buf - size_t(n), "%02d:%02d:%02d", h, mi, s);
+        if (f)
+            n += std::snprintf(buf + n, sizeof buf - size_t(n), ".%03d", f);
+    }
+    return std::string(buf, size_t(n));
+}
+
+enum class Part { Year, Quarter, Month, DayOfYear, Day, Week, WeekDay, Hour, Minute, Second, Millisecond, Bad };
+
+Part partOf(sqlite3_value *v)
+{
+    const Utf8 t = textOf(v);
+    char b[16];
+    if (t.n <= 0 || t.n >= int(sizeof b))
+        return Part::Bad;
+    for (int i = 0; i < t.n; ++i)
+        b[i] = char(std::tolower(t.p[i]));
+    b[t.n] = 0;
+    struct Name {
+        const char *n;
+        Part p;
+    };
+    static const Name names[] = {
+        {"year", Part::Year},       {"yy", Part::Year},          {"yyyy", Part::Year},     {"quarter", Part::Quarter},
+        {"qq", Part::Quarter},      {"q", Part::Quarter},        {"month", Part::Month},   {"mm", Part::Month},
+        {"m", Part::Month},         {"dayofyear", Part::DayOfYear}, {"dy", Part::DayOfYear}, {"y", Part::DayOfYear},
+        {"day", Part::Day},         {"dd", Part::Day},           {"d", Part::Day},         {"week", Part::Week},
+        {"wk", Part::Week},         {"ww", Part::Week},          {"weekday", Part::WeekDay}, {"dw", Part::WeekDay},
+        {"w", Part::WeekDay},       {"hour", Part::Hour},        {"hh", Part::Hour},       {"minute", Part::Minute},
+        {"mi", Part::Minute},       {"n", Part::Minute},         {"second", Part::Second}, {"ss", Part::Second},
+        {"s", Part::Second},        {"millisecond", Part::Millisecond}, {"ms", Part::Millisecond},
+    };
+    for (const Name &n : names)
+        if (std::strcmp(n.n, b) == 0)
+            return n.p;
+    return Part::Bad;
+}
+
+bool isTimePart(Part p) { return p == Part::Hour || p == Part::Minute || p == Part::Second || p == Part::Millisecond; }
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+void addMonths(Moment &m, std::int64_t months)
+{
+    int y = 0, mo = 0, d = 0;
+    civilFromDays(m.days, y, mo, d);
+    std::int64_t total = std::int64_t(y) * 12 + (mo - 1) + months;
+    std::int64_t ny = floorDiv(total, 12);
+    int nm = int(total - ny * 12) + 1;
+    if (ny < 1 || ny > 9999) {
+        m.days = -1LL << 40; // flagged out of range below
+        return;
+    }
+    const int nd = d > daysInMonth(int(ny), nm) ? daysInMonth(int(ny), nm) : d;
+    m.days = daysFromCivil(int(ny), nm, nd);
+}
+
+// DATEADD(part, number, date)
+void dateAdd(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const Part part = partOf(argv[0]);
+    if (part == Part::Bad) {
+        resultError(ctx, "DATEADD: bilinmeyen tarih bölümü");
+        return;
+    }
+    const double nd = sqlite3_value_double(argv[1]);
+    if (!std::isfinite(nd) || std::fabs(nd) > 1e12) {
+        resultError(ctx, "DATEADD: geçersiz sayı");
+        return;
+    }
+    const std::int64_t n = std::int64_t(std::trunc(nd)); // T-SQL drops the fraction
+    Moment m;
+    if (!momentOf(ctx, argv[2], "DATEADD", m))
+        return;
+    const bool dateOnly = !m.hasTime && m.hasDate;
+    const bool timeOnly = !m.hasDate;
+    auto addMs = [&](std::int64_t delta) {
+        std::int64_t total = m.ms + delta;
+        const std::int64_t dd = floorDiv(total, kMsPerDay);
+        m.days += dd;
+        m.ms = total - dd * kMsPerDay;
+    };
+    switch (part) {
+    case Part::Year: addMonths(m, n * 12); break;
+    case Part::Quarter: addMonths(m, n * 3); break;
+    case Part::Month: addMonths(m, n); break;
+    case Part::DayOfYear:
+    case Part::Day:
+    case Part::WeekDay: m.days += n; break;
+    case Part::Week: m.days += n * 7; break;
+    case Part::Hour: addMs(n * 3600000); break;
+    case Part::Minute: addMs(n * 60000); break;
+    case Part::Second: addMs(n * 1000); break;
+    case Part::Millisecond: addMs(n); break;
+    case Part::Bad: break;
+    }
+    if (m.days < daysFromCivil(1, 1, 1) || m.days > daysFromCivil(9999, 12, 31)) {
+        resultError(ctx, "DATEADD: sonuç tarih aralığının dışında");
+        return;
+    }
+    const bool timePart = isTimePart(part);
+    if (dateOnly && !timePart)
+        resultText(ctx, formatMoment(m, true, false));
+    else if (timeOnly && timePart)
+        resultText(ctx, formatMoment(m, false, true));
+    else
+        resultText(ctx, formatMoment(m, true, true));
+}
+
+// Week boundaries fall on Sundays for DATEDIFF, whatever the first day of the week is.
+std::int64_t sundayWeek(std::int64_t days)
+{
+    // 1970-01-04 was a Sunday.
+    return floorDiv(days - 3, 7);
+}
+
+// DATEDIFF(part, start, end): the number of part boundaries crossed, as T-SQL counts them.
+void dateDiff(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const Part part = partOf(argv[0]);
+    if (part == Part::Bad) {
+        resultError(ctx, "DATEDIFF: bilinmeyen tarih bölümü");
+        return;
+    }
+    Moment a, b;
+    if (!momentOf(ctx, argv[1], "DATEDIFF", a) || !momentOf(ctx, argv[2], "DATEDIFF", b))
+        return;
+    int ya, ma, da, yb, mb, db;
+    civilFromDays(a.days, ya, ma, da);
+    civilFromDays(b.days, yb, mb, db);
+    const std::int64_t ta = a.days * kMsPerDay + a.ms, tb = b.days * kMsPerDay + b.ms;
+    std::int64_t r = 0;
+    switch (part) {
+    case Part::Year: r = yb - ya; break;
+    case Part::Quarter: r = (std::int64_t(yb) * 4 + (mb - 1) / 3) - (std::int64_t(ya) * 4 + (ma - 1) / 3); break;
+    case Part::Month: r = (std::int64_t(yb) * 12 + mb) - (std::int64_t(ya) * 12 + ma); break;
+    case Part::DayOfYear:
+    case Part::Day:
+    case Part::WeekDay: r = b.days - a.days; break;
+    case Part::Week: r = sundayWeek(b.days) - sundayWeek(a.days); break;
+    case Part::Hour: r = floorDiv(tb, 3600000) - floorDiv(ta, 3600000); break;
+    case Part::Minute: r = floorDiv(tb, 60000) - floorDiv(ta, 60000); break;
+    case Part::Second: r = floorDiv(tb, 1000) - floorDiv(ta, 1000); break;
+    case Part::Millisecond: r = tb - ta; break;
+    case Part::Bad: break;
+    }
+    sqlite3_result_int64(ctx, r);
+}
+
+// DATEPART(part, date); the first day of the week depends on server settings, so week and
+// weekday are refused rather than guessed.
+void datePart(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const Part part = partOf(argv[0]);
+    Moment m;
+    if (part == Part::Bad || part == Part::Week || part == Part::WeekDay) {
+        resultError(ctx, "DATEPART: desteklenmeyen tarih bölümü");
+        return;
+    }
+    if (!momentOf(ctx, argv[1], "DATEPART", m))
+        return;
+    int y, mo, d;
+    civilFromDays(m.days, y, mo, d);
+    std::int64_t r = 0;
+    switch (part) {
+    case Part::Year: r = y; break;
+    case Part::Quarter: r = (mo - 1) / 3 + 1; break;
+    case Part::Month: r = mo; break;
+    case Part::DayOfYear: r = m.days - daysFromCivil(y, 1, 1) + 1; break;
+    case Part::Day: r = d; break;
+    case Part::Hour: r = m.ms / 3600000; break;
+    case Part::Minute: r = m.ms / 60000 % 60; break;
+    case Part::Second: r = m.ms / 1000 % 60; break;
+    case Part::Millisecond: r = m.ms % 1000; break;
+    default: break;
+    }
+    sqlite3_result_int64(ctx, r);
+}
+
+// CONVERT(char type, date, style): the date in the style's text form. A text that is not a
+// date passes unchanged, as T-SQL ignores the style for character input; numbers become text.
+void formatDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int style = sqlite3_value_int(argv[1]);
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+        const Utf8 t = textOf(argv[0]);
+        sqlite3_result_text(ctx, reinterpret_cast<const char *>(t.p), t.n, SQLITE_TRANSIENT);
+        return;
+    }
+    const Utf8 t = textOf(argv[0]);
+    Moment m;
+    if (!parseMoment(reinterpret_cast<const char *>(t.p), t.n, Order::Ymd, false, m)) {
+        sqlite3_result_text(ctx, reinterpret_cast<const char *>(t.p), t.n, SQLITE_TRANSIENT);
+        return;
+    }
+    int y, mo, d;
+    civilFromDays(m.days, y, mo, d);
+    const int h = int(m.ms / 3600000), mi = int(m.ms / 60000 % 60), s = int(m.ms / 1000 % 60), f = int(m.ms % 1000);
+    const int yy = y % 100;
+    char b[48];
+    int n = -1;
+    switch (style) {
+    case 1: n = std::snprintf(b, sizeof b, "%02d/%02d/%02d", mo, d, yy); break;
+    case 101: n = std::snprintf(b, sizeof b, "%02d/%02d/%04d", mo, d, y); break;
+    case 2: n = std::snprintf(b, sizeof b, "%02d.%02d.%02d", yy, mo, d); break;
+    case 102: n = std::snprintf(b, sizeof b, "%04d.%02d.%02d", y, mo, d); break;
+    case 3: n = std::snprintf(b, sizeof b, "%02d/%02d/%02d", d, mo, yy); break;
+    case 103: n = std::snprintf(b, sizeof b, "%02d/%02d/%04d", d, mo, y); break;
+    case 4: n = std::snprintf(b, sizeof b, "%02d.%02d.%02d", d, mo, yy); break;
+    case 104: n = std::snprintf(b, sizeof b, "%02d.%02d.%04d", d, mo, y); break;
+    case 5: n = std::snprintf(b, sizeof b, "%02d-%02d-%02d", d, mo, yy); break;
+    case 105: n = std::snprintf(b, sizeof b, "%02d-%02d-%04d", d, mo, y); break;
+    case 8: case 24: case 108: n = std::snprintf(b, sizeof b, "%02d:%02d:%02d", h, mi, s); break;
+    case 10: n = std::snprintf(b, sizeof b, "%02d-%02d-%02d", mo, d, yy); break;
+    case 110: n = std::snprintf(b, sizeof b, "%02d-%02d-%04d", mo, d, y); break;
+    case 11: n = std::snprintf(b, sizeof b, "%02d/%02d/%02d", yy, mo, d); break;
+    case 111: n = std::snprintf(b, sizeof b, "%04d/%02d/%02d", y, mo, d); break;
+    case 12: n = std::snprintf(b, sizeof b, "%02d%02d%02d", yy, mo, d); break;
+    case 112: n = std::snprintf(b, sizeof b, "%04d%02d%02d", y, mo, d); break;
+    case 14: case 114: n = std::snprintf(b, sizeof b, "%02d:%02d:%02d:%03d", h, mi, s, f); break;
+    case 20: case 120: n = std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s); break;
+    case 21: case 25: case 121:
+        n = std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d.%03d", y, mo, d, h, mi, s, f);
+        break;
+    case 23: n = std::snprintf(b, sizeof b, "%04d-%02d-%02d", y, mo, d); break;
+    case 126: case 127:
+        n = f ? std::snprintf(b, sizeof b, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", y, mo, d, h, mi, s, f)
+              : std::snprintf(b, sizeof b, "%04d-%02d-%02dT%02d:%02d:%02d", y, mo, d, h, mi, s);
+        break;
+    default: break;
+    }
+    if (n < 0) {
+        resultError(ctx, "CONVERT: desteklenmeyen tarih biçimi " + std::to_string(style));
+        return;
+    }
+    sqlite3_result_text(ctx, b, n, SQLITE_TRANSIENT);
+}
+
+// CAST/CONVERT to DATETIME, DATE or TIME, with an optional input style.
+template <int Kind> // 0 date-time, 1 date, 2 time
+void toDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int style = argc > 1 && sqlite3_value_type(argv[1]) != SQLITE_NULL ? sqlite3_value_int(argv[1]) : 0;
+    Moment m;
+    if (!momentOf(ctx, argv[0], Kind == 0 ? "CONVERT(DATETIME)" : Kind == 1 ? "CONVERT(DATE)" : "CONVERT(TIME)", m, style))
+        return;
+    resultText(ctx, formatMoment(m, Kind != 2, Kind != 1));
+}
+
+// ---------------------------------------------------------------- texts
+
+// CHARINDEX(needle, haystack [, start]): 1-based character position, 0 when absent.
+void charIndex(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    thread_local std::u32string needle, hay;
+    decodeAll(textOf(argv[0]), needle, true);
+    decodeAll(textOf(argv[1]), hay, true);
+    std::int64_t start = argc > 2 ? sqlite3_value_int64(argv[2]) : 1;
+    if (start < 1)
+        start = 1;
+    if (needle.empty() || std::int64_t(hay.size()) < start) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+    const size_t pos = hay.find(needle, size_t(start - 1));
+    sqlite3_result_int64(ctx, pos == std::u32string::npos ? 0 : std::int64_t(pos) + 1);
+}
+
+// REPLACE(text, find, with) matching letters case-insensitively, as the hotel collation does.
+void replaceText(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const Utf8 t = textOf(argv[0]);
+    thread_local std::u32string hay, find;
+    thread_local std::vector<int> offs;
+    decodeAll(t, hay, true);
+    decodeAll(textOf(argv[1]), find, true);
+    if (find.empty() || hay.size() < find.size()) {
+        sqlite3_result_text(ctx, reinterpret_cast<const char *>(t.p), t.n, SQLITE_TRANSIENT);
+        return;
+    }
+    codePointOffsets(t, offs);
+    const Utf8 with = textOf(argv[2]);
+    std::string out;
+    out.reserve(size_t(t.n));
+    size_t i = 0;
+    while (i < hay.size()) {
+        const size_t pos = hay.find(find, i);
+        const size_t stop = pos == std::u32string::npos ? hay.size() : pos;
+        out.append(reinterpret_cast<const char *>(t.p) + offs[i], size_t(offs[stop] - offs[i]));
+        if (pos == std::u32string::npos)
+            break;
+        out.append(reinterpret_cast<const char *>(with.p), size_t(with.n));
+        i = pos + find.size();
+    }
+    resultText(ctx, out);
+}
+
+// RIGHT(text, n)
+void rightText(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const std::int64_t n = sqlite3_value_int64(argv[1]);
+    if (n < 0) {
+        resultError(ctx, "RIGHT: uzunluk negatif olamaz");
+        return;
+    }
+    const Utf8 t = textOf(argv[0]);
+    thread_local std::vector<int> offs;
+    codePointOffsets(t, offs);
+    const std::int64_t count = std::int64_t(offs.size()) - 1;
+    const std::int64_t from = n >= count ? 0 : count - n;
+    sqlite3_result_text(ctx, reinterpret_cast<const char *>(t.p) + offs[size_t(from)], t.n - offs[size_t(from)], SQLITE_TRANSIENT);
+}
+
+// SUBSTRING(text, start, length) with T-SQL's reading of a start before the first character.
+void substringText(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const std::int64_t start = sqlite3_value_int64(argv[1]);
+    const std::int64_t len = sqlite3_value_int64(argv[2]);
+    if (len < 0) {
+        resultError(ctx, "SUBSTRING: uzunluk negatif olamaz");
+        return;
+    }
+    const Utf8 t = textOf(argv[0]);
+    thread_local std::vector<int> offs;
+    codePointOffsets(t, offs);
+    const std::int64_t count = std::int64_t(offs.size()) - 1;
+    std::int64_t first = start, last = start + len; // [first, last) in 1-based positions
+    if (first < 1)
+        first = 1;
+    if (last > count + 1)
+        last = count + 1;
+    if (last <= first) {
+        sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
+        return;
+    }
+    const int b = offs[size_t(first - 1)], e = offs[size_t(last - 1)];
+    sqlite3_result_text(ctx, reinterpret_cast<const char *>(t.p) + b, e - b, SQLITE_TRANSIENT);
+}
+
+// REPLICATE(text, n); SPACE(n) is REPLICATE(' ', n).
+void replicateText(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const std::int64_t n = sqlite3_value_int64(argv[1]);
+    if (n < 0) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const Utf8 t = textOf(argv[0]);
+    if (t.n > 0 && n > (std::int64_t(1) << 27) / t.n) {
+        sqlite3_result_error_toobig(ctx);
+        return;
+    }
+    std::string out;
+    out.reserve(size_t(n) * size_t(t.n));
+    for (std::int64_t i = 0; i < n; ++i)
+        out.append(reinterpret_cast<const char *>(t.p), size_t(t.n));
+    resultText(ctx, out);
+}
+
+// ---------------------------------------------------------------- T-SQL '+'
+
+bool numericText(const Utf8 &t, double &value, bool &isInteger, std::int64_t &intValue)
+{
+    std::string s(reinterpret_cast<const char *>(t.p), size_t(t.n));
+    const size_t b = s.find_first_not_of(" \t");
+    const size_t e = s.find_last_not_of(" \t");
+    if (b == std::string::npos)
+        return false;
+    s = s.substr(b, e - b + 1);
+    char *end = nullptr;
+    errno = 0;
+    const long long ll = std::strtoll(s.c_str(), &end, 10);
+    if (end && *end == '\0' && errno == 0) {
+        isInteger = true;
+        intValue = ll;
+        value = double(ll);
+        return true;
+    }
+    end = nullptr;
+    value = std::strtod(s.c_str(), &end);
+    if (end && *end == '\0' && std::isfinite(value)) {
+        isInteger = false;
+        return true;
+    }
+    return false;
+}
+
+// a + b when the translator could not tell the operand types: texts are joined, numbers added,
+// a date-time text plus a number moves by that many days (as T-SQL's datetime + n does), and a
+// text that is no number next to a number is T-SQL's conversion error.
+void tsqlAdd(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
+    const bool na = ta == SQLITE_INTEGER || ta == SQLITE_FLOAT, nb = tb == SQLITE_INTEGER || tb == SQLITE_FLOAT;
+    if (na && nb) {
+        if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER)
+            sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]) + sqlite3_value_int64(argv[1]));
+        else
+            sqlite3_result_double(ctx, sqlite3_value_double(argv[0]) + sqlite3_value_double(argv[1]));
+        return;
+    }
+    if (!na && !nb) {
+        const Utf8 a = textOf(argv[0]);
+        std::string out(reinterpret_cast<const char *>(a.p), size_t(a.n));
+        const Utf8 b = textOf(argv[1]);
+        out.append(reinterpret_cast<const char *>(b.p), size_t(b.n));
+        resultText(ctx, out);
+        return;
+    }
+    sqlite3_value *textArg = na ? argv[1] : argv[0];
+    sqlite3_value *numArg = na ? argv[0] : argv[1];
+    const Utf8 t = textOf(textArg);
+    double v = 0;
+    bool isInt = false;
+    std::int64_t iv = 0;
+    if (numericText(t, v, isInt, iv)) {
+        if (isInt && sqlite3_value_type(numArg) == SQLITE_INTEGER)
+            sqlite3_result_int64(ctx, iv + sqlite3_value_int64(numArg));
+        else
+            sqlite3_result_double(ctx, v + sqlite3_value_double(numArg));
+        return;
+    }
+    Moment m;
+    if (t.n > 0 && parseMoment(reinterpret_cast<const char *>(t.p), t.n, Order::Ymd, false, m)) {
+        const double days = sqlite3_value_double(numArg);
+        if (std::isfinite(days) && std::fabs(days) < 3.0e6) {
+            const std::int64_t delta = std::int64_t(std::llround(days * double(kMsPerDay)));
+            std::int64_t total = m.ms + delta;
+            const std::int64_t dd = floorDiv(total, kMsPerDay);
+            m.days += dd;
+            m.ms = total - dd * kMsPerDay;
+            resultText(ctx, formatMoment(m, true, true));
+            return;
+        }
+    }
+    std::string shown(reinterpret_cast<const char *>(t.p), size_t(t.n > 60 ? 60 : t.n));
+    resultError(ctx, "'+': metin sayıya çevrilemedi: '" + shown + "'");
+}
+
+struct Function {
+    const char *name;
+    int args;
+    bool deterministic;
+    void (*fn)(sqlite3_context *, int, sqlite3_value **);
+};
+
+} // namespace
+
+bool registerSqliteFunctions(sqlite3 *handle)
+{
+    if (!handle)
+        return false;
+    if (sqlite3_create_collation_v2(handle, "TRNOCASE", SQLITE_UTF8, nullptr, collateTrNoCase, nullptr) != SQLITE_OK)
+        return false;
+    static const Function functions[] = {
+        {"like", 2, true, likeFunction},
+        {"like", 3, true, likeFunction},
+        {"upper", 1, true, mapCase<tov::text::turkishToUpper>},
+        {"lower", 1, true, mapCase<tov::text::turkishToLower>},
+        {"NEWID", 0, false, newId},
+        {"DATEADD", 3, true, dateAdd},
+        {"DATEDIFF", 3, true, dateDiff},
+        {"DATEPART", 2, true, datePart},
+        {"CHARINDEX", 2, true, charIndex},
+        {"CHARINDEX", 3, true, charIndex},
+        {"TSQL_REPLACE", 3, true, replaceText},
+        {"TSQL_RIGHT", 2, true, rightText},
+        {"TSQL_SUBSTRING", 3, true, substringText},
+        {"TSQL_REPLICATE", 2, true, replicateText},
+        {"TSQL_FORMATDATE", 2, true, formatDate},
+        {"TSQL_DATETIME", 1, true, toDate<0>},
+        {"TSQL_DATETIME", 2, true, toDate<0>},
+        {"TSQL_DATE", 1, true, toDate<1>},
+        {"TSQL_DATE", 2, true, toDate<1>},
+        {"TSQL_TIME", 1, true, toDate<2>},
+        {"TSQL_TIME", 2, true, toDate<2>},
+        {"TSQL_ADD", 2, true, tsqlAdd},
+    };
+    for (const Function &f : functions) {
+        const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
+        if (sqlite3_create_function_v2(handle, f.name, f.args, flags, nullptr, f.fn, nullptr, nullptr, nullptr) != SQLITE_OK)
+            return false;
+    }
+    return true;
+}
+
+} // namespace tov::db
