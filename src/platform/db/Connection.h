@@ -52,6 +52,9 @@ public:
     QVariant value(int column) const;
     QVariant value(const QString &name) const; // throws DbError(MissingObject) for an unknown name
     bool isNull(int column) const;
+    // The Qt query behind the result, for readers that fetch its rows in bulk (the dataset
+    // steps the embedded database's statement itself). Null for an empty Query.
+    QSqlQuery *qtQuery() const { return q_.get(); }
 
 private:
     friend class Connection;
