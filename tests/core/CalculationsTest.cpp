@@ -37,6 +37,8 @@ protected:
     void SetUp() override
     {
         CoreTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         sdm().DB.ensureOpen();
     }
 };

@@ -32,6 +32,7 @@ class CoreTest : public ::testing::TestWithParam<tov::db::Engine> {
 protected:
     void SetUp() override
     {
+        SKIP_UNLESS_ENGINE(GetParam());
         ASSERT_TRUE(home_.isValid());
         tov::text::setProgramFolderForTesting(home_.path());
         resetGlobals();

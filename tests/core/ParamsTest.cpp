@@ -14,6 +14,8 @@ protected:
     void SetUp() override
     {
         CoreTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         sdm().DB.ensureOpen();
         ParamCacheOn = true;
     }

@@ -51,6 +51,8 @@ protected:
     void SetUp() override
     {
         CoreTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         sdm().DB.ensureOpen();
         ParamCacheOn = true;
     }

@@ -56,14 +56,12 @@ Connection &pgAdmin()
 
 } // namespace
 
-std::vector<Engine> testEngines()
+// Both engines are always listed, so the test names do not depend on where they were discovered.
+std::vector<Engine> testEngines() { return {Engine::SQLite, Engine::PostgreSQL}; }
+
+bool engineAvailable(Engine engine)
 {
-    std::vector<Engine> engines{Engine::SQLite};
-    if (!pgAdminString().isEmpty())
-        engines.push_back(Engine::PostgreSQL);
-    else if (qEnvironmentVariable("CI") == u"true")
-        qFatal("TOVARIN_TEST_PG is not set: the database tests must also run on PostgreSQL (use scripts/test).");
-    return engines;
+    return engine != Engine::PostgreSQL || !pgAdminString().isEmpty();
 }
 
 std::string engineParamName(const ::testing::TestParamInfo<Engine> &info)
@@ -102,9 +100,13 @@ ScratchDatabase::~ScratchDatabase()
 
 void EngineTest::SetUp()
 {
-    scratch_ = std::make_unique<ScratchDatabase>(GetParam());
+    // A skipped case still gets a working (SQLite) database, so that fixtures built on this one
+    // can finish their own set-up; its body does not run.
+    const bool available = engineAvailable(GetParam());
+    scratch_ = std::make_unique<ScratchDatabase>(available ? GetParam() : Engine::SQLite);
     connection_ = std::make_unique<Connection>();
     connection_->open(scratch_->connectionString());
+    SKIP_UNLESS_ENGINE(GetParam());
 }
 
 void EngineTest::TearDown()

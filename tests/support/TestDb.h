@@ -12,6 +12,8 @@
 namespace tov::test {
 
 std::vector<tov::db::Engine> testEngines();
+// PostgreSQL needs the scratch server of scripts/test.
+bool engineAvailable(tov::db::Engine engine);
 std::string engineParamName(const ::testing::TestParamInfo<tov::db::Engine> &info);
 
 // A fresh empty database on one engine, dropped again when the object goes.
@@ -52,6 +54,17 @@ protected:
 };
 
 } // namespace tov::test
+
+// In a fixture's SetUp: skips a PostgreSQL case without a server, except under CI, where a
+// missing server fails the case.
+#define SKIP_UNLESS_ENGINE(engine)                                                                             \
+    do {                                                                                                       \
+        if (!::tov::test::engineAvailable(engine)) {                                                          \
+            if (qEnvironmentVariable("CI") == u"true")                                                        \
+                FAIL() << "TOVARIN_TEST_PG is not set: run the tests through scripts/test";                   \
+            GTEST_SKIP() << "no PostgreSQL server (TOVARIN_TEST_PG); scripts/test starts one";                \
+        }                                                                                                      \
+    } while (false)
 
 #define TOV_ENGINE_TEST_SUITE(Suite)                                                                           \
     INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::ValuesIn(::tov::test::testEngines()),                  \

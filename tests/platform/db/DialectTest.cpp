@@ -164,6 +164,8 @@ protected:
     void SetUp() override
     {
         DialectTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         TableSpec counters;
         counters.name = QStringLiteral("SAYACLAR");
         counters.columns = {{QStringLiteral("TABLENAME"), FieldType::Text, 100}, {QStringLiteral("SIRANO"), FieldType::Integer}};
