@@ -23,7 +23,8 @@ QString pgTemplateName() { return QStringLiteral("tovarin_template"); }
 // citext extension) is made once per server, by whichever process comes first.
 Connection &pgAdmin()
 {
-    static Connection admin;
+    // Never destroyed: it would outlive the application object and the SQL drivers at exit.
+    static Connection &admin = *new Connection;
     static bool ready = false;
     if (!ready) {
         admin.open(pgAdminString());
