@@ -1,0 +1,195 @@
+#pragma once
+// Shared by the translator tests and its benchmark: the statement corpus and the tables it
+// runs against (the shipped schema files plus tests/fixtures/tsql/tables.json).
+#include "platform/db/Connection.h"
+#include "platform/db/Schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+#include <QVector>
+#include <stdexcept>
+
+namespace tov::test::tsql {
+
+inline QString sourceDir()
+{
+    QString dir = qEnvironmentVariable("TOVARIN_SOURCE_DIR");
+#ifdef TOV_SOURCE_DIR
+    if (dir.isEmpty())
+        dir = QStringLiteral(TOV_SOURCE_DIR);
+#endif
+    if (dir.isEmpty())
+        throw std::runtime_error("TOVARIN_SOURCE_DIR is not set");
+    return dir;
+}
+
+inline QByteArray readFile(const QString &relative)
+{
+    QFile f(sourceDir() + u'/' + relative);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error(("cannot read " + relative).toStdString());
+    return f.readAll();
+}
+
+struct CorpusEntry {
+    QString text;           // as the program sends it
+    QString untranslatable; // the reason, when the translator must refuse it
+    QString rejectedOn;     // an engine that refuses the translated text ("PostgreSQL"), and why
+    QString rejectedWhy;
+    int line = 0;           // where the entry starts in corpus.sql
+};
+
+// Entries are separated by lines holding only "-- next"; \r \n \t stand for control characters.
+inline QVector<CorpusEntry> loadCorpus()
+{
+    const QString all = QString::fromUtf8(readFile(QStringLiteral("tests/fixtures/tsql/corpus.sql")));
+    const QStringList lines = all.split(u'\n');
+    QVector<CorpusEntry> entries;
+    CorpusEntry current;
+    QStringList body;
+    bool header = true;
+    auto flush = [&] {
+        if (!header) {
+            QString text = body.join(u'\n');
+            text.replace(QStringLiteral("\\r"), QStringLiteral("\r"));
+            text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+            text.replace(QStringLiteral("\\t"), QStringLiteral("\t"));
+            current.text = text;
+            if (!text.trimmed().isEmpty())
+                entries.append(current);
+        }
+        body.clear();
+        current = CorpusEntry{};
+    };
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString &line = lines[i];
+        if (line == u"-- next") {
+            flush();
+            header = false;
+            current.line = i + 2;
+            continue;
+        }
+        if (body.isEmpty() && line.startsWith(u"-- untranslatable:")) {
+            current.untranslatable = line.mid(18).trimmed();
+            continue;
+        }
+        if (body.isEmpty() && line.startsWith(u"-- rejected on ")) {
+            const QString rest = line.mid(15);
+            current.rejectedOn = rest.section(u':', 0, 0).trimmed();
+            current.rejectedWhy = rest.section(u':', 1).trimmed();
+            continue;
+        }
+        body << line;
+    }
+    flush();
+    return entries;
+}
+
+inline tov::db::FieldType fieldType(const QString &name)
+{
+    using tov::db::FieldType;
+    if (name == u"text")
+        return FieldType::Text;
+    if (name == u"memo")
+        return FieldType::Memo;
+    if (name == u"integer")
+        return FieldType::Integer;
+    if (name == u"smallint")
+        return FieldType::SmallInt;
+    if (name == u"bit")
+        return FieldType::Boolean;
+    if (name == u"float")
+        return FieldType::Float;
+    if (name == u"datetime")
+        return FieldType::DateTime;
+    throw std::runtime_error(("unknown column type " + name).toStdString());
+}
+
+struct FixtureTable {
+    tov::db::TableSpec spec;
+    QString database; // "main" or "setup"
+};
+
+inline void readTables(const QJsonObject &doc, const QString &fileDatabase, QVector<FixtureTable> &out)
+{
+    using namespace tov::db;
+    for (const QJsonValue &tv : doc.value(QStringLiteral("tables")).toArray()) {
+        const QJsonObject t = tv.toObject();
+        QVector<ColumnInfo> columns;
+        for (const QJsonValue &cv : t.value(QStringLiteral("columns")).toArray()) {
+            const QJsonObject c = cv.toObject();
+            ColumnInfo col;
+            col.name = c.value(QStringLiteral("name")).toString();
+            col.type = fieldType(c.value(QStringLiteral("type")).toString());
+            col.size = c.value(QStringLiteral("size")).toInt();
+            col.nullable = !c.value(QStringLiteral("notNull")).toBool();
+            col.defaultText = c.value(QStringLiteral("default")).toString();
+            columns.append(col);
+        }
+        const QString name = t.value(QStringLiteral("name")).toString();
+        if (t.value(QStringLiteral("extend")).toBool()) {
+            for (FixtureTable &ft : out)
+                if (ft.spec.name == name)
+                    ft.spec.columns += columns;
+            continue;
+        }
+        FixtureTable ft;
+        ft.spec.name = name;
+        ft.spec.columns = columns;
+        ft.spec.keyColumn = t.value(QStringLiteral("key")).toString();
+        const QString kind = t.value(QStringLiteral("keyKind")).toString();
+        ft.spec.keyKind = kind == u"identity" ? KeyKind::Identity
+                          : kind == u"integer" ? KeyKind::Integer
+                          : kind == u"text"    ? KeyKind::Text
+                          : kind == u"guid"    ? KeyKind::Guid
+                                               : KeyKind::None;
+        ft.database = t.value(QStringLiteral("database")).toString(fileDatabase);
+        out.append(ft);
+    }
+}
+
+inline QVector<FixtureTable> fixtureTables()
+{
+    QVector<FixtureTable> tables;
+    const QDir schema(sourceDir() + QStringLiteral("/schema"));
+    for (const QString &file : schema.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+        QFile f(schema.filePath(file));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QJsonObject doc = QJsonDocument::fromJson(f.readAll()).object();
+        readTables(doc, doc.value(QStringLiteral("database")).toString(QStringLiteral("main")), tables);
+    }
+    readTables(QJsonDocument::fromJson(readFile(QStringLiteral("tests/fixtures/tsql/tables.json"))).object(),
+               QStringLiteral("main"), tables);
+    return tables;
+}
+
+// Every fixture table in the connection's own database, and the setup database's tables also
+// under the names RAZEZOVURI and STD_REPORTS (attached SQLite files in `folder`, or schemas of
+// the PostgreSQL database), as the program's statements qualify them.
+inline void createFixtureTables(tov::db::Connection &c, const QString &folder)
+{
+    using tov::db::Engine;
+    const QVector<FixtureTable> tables = fixtureTables();
+    for (const QString &db : {QStringLiteral("RAZEZOVURI"), QStringLiteral("STD_REPORTS")}) {
+        if (c.engine() == Engine::SQLite)
+            c.execNative(QStringLiteral("ATTACH DATABASE ? AS %1").arg(db),
+                         {folder.isEmpty() ? QStringLiteral(":memory:") : folder + u'/' + db.toLower() + QStringLiteral(".db")});
+    }
+    for (const FixtureTable &t : tables) {
+        c.dialect().createTable(t.spec);
+        if (t.database == u"setup") {
+            for (const QString &db : {QStringLiteral("RAZEZOVURI"), QStringLiteral("STD_REPORTS")}) {
+                tov::db::TableSpec qualified = t.spec;
+                qualified.name = db + u'.' + t.spec.name;
+                c.dialect().createTable(qualified);
+            }
+        }
+    }
+}
+
+} // namespace tov::test::tsql
