@@ -293,8 +293,10 @@ bool TFSDM::DMDatabaseYarat(QString SK, const QString &vers, const QString &modu
     // Connecting creates the standard tables of a new database.
     DB.ensureOpen();
     DatabaseGenelBakimYapilmali = true;
-    RunSql(QStringLiteral("INSERT INTO RAZEZOVURI.DBO.SIRKETLER (SIRKETADI,SIRKETCS,YZKVERSION,MODUL) VALUES (") + SqlQuote(SK) + u',' +
-           SqlQuote(DB.connectionStringText()) + u',' + vers + u',' + modul + u')');
+    // On PostgreSQL the setup database is the schema of the configured database, not of the new one.
+    const QString companyRow = QStringLiteral("INSERT INTO RAZEZOVURI.DBO.SIRKETLER (SIRKETADI,SIRKETCS,YZKVERSION,MODUL) VALUES (") +
+                               SqlQuote(SK) + u',' + SqlQuote(DB.connectionStringText()) + u',' + vers + u',' + modul + u')';
+    RunSql(companyRow, MainEngine == tov::db::Engine::PostgreSQL ? static_cast<tov::db::Connection *>(&DBSetup) : nullptr);
     if (ConfiguredDatabase.isEmpty() || AskConfirm(QStringLiteral("Bu veritabanının açılışta otomatik olarak gelmesini ister misiniz.?")))
         SetDatabaseIni(QStringLiteral("SQL Server Params"), QStringLiteral("Database Name"), SK);
     DB.close();

@@ -185,6 +185,13 @@ bool EnsureView(const QString &version, const QString &name, const QString &body
     } else {
         try {
             c.dialect().dropAndCreateView(name, body);
+            // SQLite accepts a view over tables that do not exist; it fails only when read.
+            try {
+                c.query(QStringLiteral("SELECT * FROM ") + name + QStringLiteral(" WHERE 1=0"));
+            } catch (const DbError &) {
+                c.execNative(QStringLiteral("DROP VIEW IF EXISTS ") + c.dialect().quoteIdentifier(name));
+                throw;
+            }
             created = true;
         } catch (const DbError &e) {
             if (reportErrors || TechnicalErrorsShown())

@@ -69,7 +69,10 @@ TEST_P(CalculationsTest, RatesAndBalances)
     EXPECT_DOUBLE_EQ(ExchangeRate(QStringLiteral("USD"), QString(), QDate(2024, 3, 6)), 1); // no row that day
     EXPECT_DOUBLE_EQ(ExchangeRate(QString(), QString(), QDate(2024, 3, 5)), 1);
 
-    sdm().DB.exec(QStringLiteral("CREATE TABLE HAREKET (BORC FLOAT, ALACAK FLOAT, DeptTur VARCHAR(1))"));
+    sdm().DB.dialect().createTable({QStringLiteral("HAREKET"),
+                                    {{QStringLiteral("BORC"), tov::db::FieldType::Float},
+                                     {QStringLiteral("ALACAK"), tov::db::FieldType::Float},
+                                     {QStringLiteral("DeptTur"), tov::db::FieldType::Text, 1}}});
     sdm().DB.exec(QStringLiteral("INSERT INTO HAREKET VALUES (100, 0, 'B'), (50, 20, 'A'), (0, 30, 'B')"));
     EXPECT_DOUBLE_EQ(SQLBakiyeHesapla(QStringLiteral("HAREKET"), QStringLiteral("BORC"), QStringLiteral("ALACAK"), QString()), 100);
     EXPECT_TRUE(SQLBakiyeHesaplaBA(QStringLiteral("HAREKET"), QStringLiteral("BORC"), QStringLiteral("ALACAK"),
