@@ -1321,7 +1321,7 @@ QVariant DataSet::valueAt(int row, int column) const
 bool DataSet::ensureVisible(int count) const
 {
     auto *self = const_cast<DataSet *>(this);
-    while (visibleCount() < count && self->pending_) {
+    while (visibleCount() < count && self->pending_ && self->changing_ == 0) {
         const int want = std::max(self->batchSize_ > 0 ? self->batchSize_ : INT_MAX, count - visibleCount());
         self->fetchBatch(want);
     }
@@ -1338,13 +1338,14 @@ bool DataSet::fetchMore()
 
 void DataSet::fetchAll()
 {
-    while (pending_)
+    while (pending_ && changing_ == 0)
         fetchBatch(INT_MAX);
 }
 
 bool DataSet::fetchBatch(int maxRows)
 {
-    if (!pending_)
+    // Views react to a change while it is announced; rows fetched then would land inside it.
+    if (!pending_ || changing_ > 0)
         return false;
     Fetcher &f = *pending_;
     std::vector<Row> batch;
@@ -1383,6 +1384,7 @@ bool DataSet::fetchBatch(int maxRows)
     const bool live = added > 0 && disabled_ == 0 && inReset_ == 0;
     if (added > 0 && disabled_ > 0)
         changedWhileDisabled_ = true;
+    ++changing_;
     if (live)
         emit rowsAboutToBeInserted(first, first + added - 1);
     rows_.insert(rows_.end(), batch.begin(), batch.end());
@@ -1390,6 +1392,7 @@ bool DataSet::fetchBatch(int maxRows)
         view_.insert(view_.end(), accepted.begin(), accepted.end());
     if (live)
         emit rowsInserted(first, first + added - 1);
+    --changing_;
     if (failed)
         throw error;
     return !batch.empty();
@@ -1665,15 +1668,20 @@ void DataSet::beginReset()
     if (disabled_ > 0) {
         changedWhileDisabled_ = true;
     } else if (inReset_ == 0) {
+        ++changing_;
         emit aboutToReset();
+        --changing_;
     }
     ++inReset_;
 }
 
 void DataSet::endReset()
 {
-    if (--inReset_ == 0 && disabled_ == 0)
+    if (--inReset_ == 0 && disabled_ == 0) {
+        ++changing_;
         emit resetDone();
+        --changing_;
+    }
 }
 
 bool DataSet::accepts(const Row &row)
@@ -2066,6 +2074,7 @@ void DataSet::insert()
     const bool live = disabled_ == 0 && inReset_ == 0;
     if (disabled_ > 0)
         changedWhileDisabled_ = true;
+    ++changing_;
     if (live)
         emit rowsAboutToBeInserted(pos, pos);
     rows_.insert(rows_.begin() + natural, placeholder);
@@ -2077,6 +2086,7 @@ void DataSet::insert()
     }
     if (live)
         emit rowsInserted(pos, pos);
+    --changing_;
     const int oldCur = cur_;
     const bool oldBof = bof_, oldEof = eof_;
     cur_ = pos;
@@ -2089,6 +2099,7 @@ void DataSet::insert()
     } catch (...) {
         state_ = DataSetState::Browse;
         buffer_.clear();
+        ++changing_;
         if (live)
             emit rowsAboutToBeRemoved(pos, pos);
         rows_.erase(rows_.begin() + natural);
@@ -2100,6 +2111,7 @@ void DataSet::insert()
         }
         if (live)
             emit rowsRemoved(pos, pos);
+        --changing_;
         cur_ = oldCur;
         bof_ = oldBof;
         eof_ = oldEof;
@@ -2129,6 +2141,7 @@ void DataSet::append()
     const bool live = disabled_ == 0 && inReset_ == 0;
     if (disabled_ > 0)
         changedWhileDisabled_ = true;
+    ++changing_;
     if (live)
         emit rowsAboutToBeInserted(pos, pos);
     rows_.push_back(placeholder);
@@ -2136,6 +2149,7 @@ void DataSet::append()
         view_.push_back(quint32(natural));
     if (live)
         emit rowsInserted(pos, pos);
+    --changing_;
     const int oldCur = cur_;
     const bool oldBof = bof_, oldEof = eof_;
     cur_ = pos;
@@ -2148,6 +2162,7 @@ void DataSet::append()
     } catch (...) {
         state_ = DataSetState::Browse;
         buffer_.clear();
+        ++changing_;
         if (live)
             emit rowsAboutToBeRemoved(pos, pos);
         rows_.pop_back();
@@ -2155,6 +2170,7 @@ void DataSet::append()
             view_.pop_back();
         if (live)
             emit rowsRemoved(pos, pos);
+        --changing_;
         cur_ = oldCur;
         bof_ = oldBof;
         eof_ = oldEof;
@@ -2328,6 +2344,7 @@ void DataSet::cancel()
     if (inserting) {
         const int pos = cur_;
         const int natural = naturalAt(pos);
+        ++changing_;
         if (live)
             emit rowsAboutToBeRemoved(pos, pos);
         rows_.erase(rows_.begin() + natural);
@@ -2339,6 +2356,7 @@ void DataSet::cancel()
         }
         if (live)
             emit rowsRemoved(pos, pos);
+        --changing_;
         const int n = visibleCount();
         if (n == 0) {
             cur_ = 0;
@@ -2400,6 +2418,7 @@ void DataSet::deleteRecord()
     const bool live = disabled_ == 0 && inReset_ == 0;
     if (disabled_ > 0)
         changedWhileDisabled_ = true;
+    ++changing_;
     if (live)
         emit rowsAboutToBeRemoved(pos, pos);
     rows_.erase(rows_.begin() + natural);
@@ -2411,6 +2430,7 @@ void DataSet::deleteRecord()
     }
     if (live)
         emit rowsRemoved(pos, pos);
+    --changing_;
     ensureVisible(pos + 1);
     const int n = visibleCount();
     if (n == 0) {
@@ -2935,8 +2955,10 @@ void DataSet::enableControls()
     if (changedWhileDisabled_) {
         changedWhileDisabled_ = false;
         if (inReset_ == 0) {
+            ++changing_;
             emit aboutToReset();
             emit resetDone();
+            --changing_;
         }
     }
     if (masterMovedWhileDisabled_) {

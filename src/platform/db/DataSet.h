@@ -426,6 +426,7 @@ private:
     QVariantList masterValuesUsed_;
     int disabled_ = 0;
     int inReset_ = 0;
+    int changing_ = 0; // a change is being announced to the views
     bool changedWhileDisabled_ = false;
     bool masterMovedWhileDisabled_ = false;
 
