@@ -1010,6 +1010,16 @@ private:
     {
         int segStart = b;
         for (int i = b; i <= e;) {
+            if (isKw(i, e, kTOP)) {
+                // TOP n [PERCENT] stands apart from the select list that follows it.
+                if (i > segStart)
+                    considerSegment(segStart, i, chains);
+                i = i + 1 < e ? after(i + 1) : e;
+                if (isKw(i, e, kPERCENT))
+                    ++i;
+                segStart = i;
+                continue;
+            }
             if (i == e || isSegmentBreak(i, e)) {
                 if (i > segStart)
                     considerSegment(segStart, i, chains);
@@ -1153,12 +1163,21 @@ private:
         int termBegin = 0;
     };
 
-    void closeOrderTerm(OrderBy &ob, int at)
+    // Ends one ORDER BY term. `descending` tells whether the term ended with DESC (already
+    // written); a term without direction ends at a comma or at the end of the clause.
+    void closeOrderTerm(OrderBy &ob, int at, bool directionWritten = false, bool descending = false)
     {
-        if (!ob.active || ob.closed || pg_)
+        if (!ob.active || ob.closed)
             return;
         ob.closed = true;
-        if (ob.collate || at <= ob.termBegin)
+        if (at <= ob.termBegin)
+            return;
+        if (pg_) {
+            // T-SQL sorts NULL below every value; PostgreSQL above.
+            out_ += descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
+            return;
+        }
+        if (directionWritten || ob.collate)
             return;
         if (at == ob.termBegin + 1 && tk(ob.termBegin).kind == K::Number)
             return; // a column position
@@ -1402,8 +1421,11 @@ private:
             break;
         case kASC:
         case kDESC:
-            closeOrderTerm(ob, i);
+            if (!pg_)
+                closeOrderTerm(ob, i);
             put(i);
+            if (pg_)
+                closeOrderTerm(ob, i, true, k.kw == kDESC);
             return i + 1;
         case kUNION:
         case kEXCEPT:
