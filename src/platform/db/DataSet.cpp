@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QIODevice>
 #include <QLocale>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlResult>
 #include <QRegularExpression>
@@ -724,6 +725,7 @@ struct DataSet::TableInfo {
 
 struct DataSet::Fetcher {
     Query query;
+    const QSqlDriver *driver = nullptr; // the connection the result belongs to
     sqlite3_stmt *stmt = nullptr; // the embedded database's statement, stepped directly
     bool ready = false;           // a row waits to be read
     QVector<unsigned char> kinds; // per column: TextKind
@@ -1325,11 +1327,15 @@ bool DataSet::ensureVisible(int count) const
         const int want = std::max(self->batchSize_ > 0 ? self->batchSize_ : INT_MAX, count - visibleCount());
         self->fetchBatch(want);
     }
+    if (visibleCount() < count && fetchFailure_)
+        throw *fetchFailure_;
     return visibleCount() >= count;
 }
 
 bool DataSet::fetchMore()
 {
+    if (!pending_ && fetchFailure_)
+        throw *fetchFailure_;
     if (!pending_)
         return false;
     fetchBatch(batchSize_ > 0 ? batchSize_ : INT_MAX);
@@ -1340,6 +1346,8 @@ void DataSet::fetchAll()
 {
     while (pending_ && changing_ == 0)
         fetchBatch(INT_MAX);
+    if (fetchFailure_)
+        throw *fetchFailure_;
 }
 
 bool DataSet::fetchBatch(int maxRows)
@@ -1348,6 +1356,23 @@ bool DataSet::fetchBatch(int maxRows)
     if (!pending_ || changing_ > 0)
         return false;
     Fetcher &f = *pending_;
+    // Closing or reconnecting the connection ends its results; reading on would read freed memory.
+    bool alive = connection_ && connection_->isOpen() && f.query.qtQuery() && f.query.qtQuery()->driver() == f.driver &&
+                 connection_->qtDatabase().driver() == f.driver;
+    if (alive && f.stmt) {
+        const QVariant h = f.query.qtQuery() ? f.query.qtQuery()->result()->handle() : QVariant();
+        alive = h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0 && *static_cast<sqlite3_stmt *const *>(h.data()) == f.stmt;
+    }
+    if (!alive) {
+        // The rows read so far stay; every later attempt to read past them reports the loss.
+        fetchFailure_ = std::make_unique<DbError>(
+            ErrorKind::LostConnection,
+            QStringLiteral("Veritabanı bağlantısı kapandı; kayıtların kalanı okunamadı (%1 kayıt okunmuştu).").arg(rows_.size()));
+        releaseFetcher();
+        if (draining_)
+            return false;
+        throw *fetchFailure_;
+    }
     std::vector<Row> batch;
     batch.reserve(size_t(std::min(maxRows, 4096)));
     std::string buf;
@@ -1367,8 +1392,12 @@ bool DataSet::fetchBatch(int maxRows)
         failed = true;
         error = e;
     }
-    if (failed || !f.ready)
+    if (failed) {
+        fetchFailure_ = std::make_unique<DbError>(error);
         releaseFetcher();
+    } else if (!f.ready) {
+        releaseFetcher();
+    }
 
     // Which of them the filter lets through.
     std::vector<quint32> accepted;
@@ -1393,7 +1422,8 @@ bool DataSet::fetchBatch(int maxRows)
     if (live)
         emit rowsInserted(first, first + added - 1);
     --changing_;
-    if (failed)
+    // Inside another statement's start the failure waits for the dataset's own next read.
+    if (failed && !draining_)
         throw error;
     return !batch.empty();
 }
@@ -1415,6 +1445,8 @@ void DataSet::drainForStatement()
     draining_ = true;
     try {
         fetchAll();
+    } catch (const DbError &) {
+        // Kept in fetchFailure_ for the dataset's own next read; the other statement goes on.
     } catch (...) {
         draining_ = false;
         throw;
@@ -1441,8 +1473,9 @@ void DataSet::open()
     masterValuesUsed_ = masterValues();
 
     // The catalog is asked before the statement runs, so its questions do not meet a pending result.
+    // A table that could not be read is asked again (it may exist now, the connection may be back).
     const QString table = updateTableName();
-    if (!table_ || table_->table != table || table_->connection != connection_)
+    if (!table_ || table_->table != table || table_->connection != connection_ || !table_->problem.isEmpty())
         loadTableInfo();
 
     QVariantList binds;
@@ -1541,10 +1574,12 @@ void DataSet::open()
         if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
             fetcher->stmt = *static_cast<sqlite3_stmt *const *>(h.data());
     }
+    fetcher->driver = q.qtQuery() ? q.qtQuery()->driver() : nullptr;
     fetcher->query = std::move(q);
 
     ++generation_;
     nextRowId_ = 1;
+    fetchFailure_.reset();
     beginReset();
     state_ = DataSetState::Browse;
     modified_ = false;
@@ -1616,6 +1651,7 @@ void DataSet::close()
 
 void DataSet::clearRows()
 {
+    fetchFailure_.reset();
     rows_.clear();
     rows_.shrink_to_fit();
     view_.clear();

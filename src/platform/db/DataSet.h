@@ -179,7 +179,11 @@ public:
     // Rows per batch; 0 fetches every row at open.
     void setFetchBatchSize(int rows) { batchSize_ = rows < 0 ? 0 : rows; }
     int fetchBatchSize() const { return batchSize_; }
-    bool isFetchComplete() const { return !pending_; }
+    // Every row is on the client. False while rows wait, and after the connection failed
+    // before the last row came (reading past the rows fetched then throws that error).
+    bool isFetchComplete() const { return !pending_ && !fetchFailure_; }
+    // More rows can still be fetched from the open result.
+    bool hasPendingRows() const { return bool(pending_); }
     // Fetches one more batch; false when there was nothing left.
     bool fetchMore();
     void fetchAll();
@@ -403,6 +407,7 @@ private:
 
     std::unique_ptr<Fetcher> pending_;
     std::unique_ptr<Watch> watch_;
+    std::unique_ptr<DbError> fetchFailure_;
     int batchSize_ = 100;
     bool draining_ = false;
 

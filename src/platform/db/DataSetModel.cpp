@@ -88,13 +88,21 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
 
 bool DataSetModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && dataSet_ && dataSet_->isActive() && !dataSet_->isFetchComplete();
+    return !parent.isValid() && dataSet_ && dataSet_->isActive() && dataSet_->hasPendingRows();
 }
 
 void DataSetModel::fetchMore(const QModelIndex &parent)
 {
-    if (canFetchMore(parent))
+    if (!canFetchMore(parent))
+        return;
+    // Called from a view's event handling: no exception may leave.
+    try {
         dataSet_->fetchMore();
+    } catch (const std::exception &e) {
+        const QString message = QString::fromUtf8(e.what());
+        qWarning("DataSetModel: %s", qPrintable(message));
+        emit fetchFailed(message);
+    }
 }
 
 } // namespace tov::db

@@ -30,6 +30,10 @@ public:
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 
+signals:
+    // Fetching more rows failed (the connection was lost); the rows shown so far stay.
+    void fetchFailed(const QString &message);
+
 private:
     QPointer<DataSet> dataSet_;
     QHash<QString, QString> labels_; // upper-case field name -> label

@@ -366,6 +366,38 @@ TEST_P(DataSetQueryTest, RowsArriveInBatches)
     EXPECT_EQ(all->fetchedCount(), 1000);
 }
 
+TEST_P(DataSetQueryTest, AClosedConnectionEndsTheReadingWithAnError)
+{
+    addGuests(994);
+    auto ds = guests(100);
+    auto drained = guests(100); // fetches ds to the end: opening is a statement
+    ASSERT_TRUE(ds->isFetchComplete());
+    ASSERT_EQ(drained->fetchedCount(), 100);
+    db().close();
+    // The rows read so far stay; reading past them says why there are no more.
+    EXPECT_EQ(drained->fieldByName("ADI").asString(), QStringLiteral("Ayşe"));
+    drained->setRecNo(100);
+    EXPECT_EQ(drained->recNo(), 100);
+    try {
+        drained->next();
+        FAIL() << "the rest of the rows vanished silently";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.kind(), ErrorKind::LostConnection);
+    }
+    EXPECT_FALSE(drained->isFetchComplete());
+    EXPECT_THROW(drained->recordCount(), DbError);
+    // Connecting again is not disturbed by a dataset whose result died with the old connection.
+    auto late = guests(100);
+    db().close();
+    db().ensureOpen();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM MISAFIR")).toInt(), 1000);
+    EXPECT_THROW(late->fetchAll(), DbError);
+    EXPECT_EQ(ds->recordCount(), 1000);
+    late->close();
+    late->open();
+    EXPECT_EQ(late->recordCount(), 1000);
+}
+
 TOV_ENGINE_TEST_SUITE(DataSetQueryTest);
 
 } // namespace
