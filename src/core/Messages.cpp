@@ -1,7 +1,10 @@
 #include "core/Messages.h"
+#include "core/Dictionary.h"
 #include "core/Globals.h"
+#include "core/Language.h"
 #include "core/Params.h"
 #include "core/SDM.h"
+#include "core/Session.h"
 #include "platform/text/IniFile.h"
 #include "platform/text/ProgramFolder.h"
 #include "platform/ui/Clock.h"
@@ -11,7 +14,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace tov::core {
 
@@ -38,18 +44,16 @@ void StopWithErrorFmt(const QString &format, const QStringList &args)
 {
     if (format.isEmpty())
         ShowErrorMsg(stoppedText());
-    // Fill %1..%n only when the text has exactly those placeholders.
-    static const QRegularExpression placeholder(QStringLiteral("%(\\d+)"));
-    QSet<int> seen;
-    for (auto it = placeholder.globalMatch(format); it.hasNext();)
-        seen.insert(it.next().captured(1).toInt());
-    QString text = format;
-    bool fits = seen.size() == args.size();
-    for (int i = 1; fits && i <= args.size(); ++i)
-        fits = seen.contains(i);
-    if (fits)
-        for (const QString &a : args)
-            text = text.arg(a);
+    // The box translates what it is given; a format is translated before it is filled, and a
+    // translation whose placeholders do not fit the arguments falls back to the format.
+    const QString translated = MessageBoxText(format);
+    bool fits = false;
+    QString text = FormatText(translated, args, &fits);
+    if (!fits && translated != format) {
+        const QString original = FormatText(format, args, &fits);
+        if (fits)
+            text = original;
+    }
     ShowErrorMsg(text);
 }
 
@@ -98,9 +102,29 @@ void WriteErrorLog(const QString &text)
 
 void DebugLog(const QString &text, bool toErrorMemo)
 {
-    // The station has no debug memo; the echo exists for the family's other programs.
-    Q_UNUSED(text);
-    Q_UNUSED(toErrorMemo);
+    if (!DebugMemoOn)
+        return;
+    QWidget *main = MainForm();
+    if (!main)
+        return;
+    QString target = QStringLiteral("mmoSQL");
+    if (auto *pages = main->findChild<QTabWidget *>(QStringLiteral("PCMain"))) {
+        if (pages->currentIndex() == 0 && !toErrorMemo)
+            target = QStringLiteral("mmoSQL");
+        else if (pages->currentIndex() == 1 && toErrorMemo)
+            target = QStringLiteral("mmoSQLError");
+        else
+            return;
+    }
+    auto *memo = main->findChild<QPlainTextEdit *>(target);
+    if (!memo || !memo->isVisible())
+        return;
+    if (memo->document()->blockCount() > 5000)
+        memo->clear();
+    QTextCursor c(memo->document());
+    c.movePosition(QTextCursor::Start);
+    const QString line = tov::ui::now().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(" : ") + text;
+    c.insertText(memo->document()->isEmpty() ? line : line + u'\n');
 }
 
 } // namespace tov::core

@@ -10,8 +10,9 @@ void ShowInfo(const QString &text);
 void ShowWarningMsg(const QString &text);
 [[noreturn]] void ShowErrorMsg(const QString &text);
 [[noreturn]] void StopWithError(const QString &text = {});
-// QString::arg placeholders (%1, %2 ...); a text whose placeholders do not match its arguments
-// is shown as it stands, never with garbage or a crash.
+// Placeholders %1, %2 ... (FormatText). The format is translated before it is filled; a
+// translation whose placeholders do not match the arguments falls back to the format, and a
+// format that does not match either is shown as it stands: never garbage or a crash.
 [[noreturn]] void StopWithErrorFmt(const QString &format, const QStringList &args);
 bool AskConfirm(const QString &text);
 // Yes/No/Cancel with the application title as caption; true only for Yes. Not translated.
@@ -22,7 +23,9 @@ bool AskYesNoBox(const QString &text);
 void ReportError(const QString &text);
 // Writes an entry into <program folder>Errors/ErrorLog.Txt; never fails.
 void WriteErrorLog(const QString &text);
-// Echo into the debug memo; this program has none, so it only matters while DebugMemoOn.
+// Echo into the debug memo of the main form (a QPlainTextEdit "mmoSQL", or "mmoSQLError" for
+// errors, chosen by the page of "PCMain" when there is one), only while DebugMemoOn. The
+// station's main form has no memo, so here it shows nothing.
 void DebugLog(const QString &text, bool toErrorMemo = false);
 
 // Message text used by StopWithError for an empty text.

@@ -1,4 +1,5 @@
 #include "core/Params.h"
+#include "core/Rights.h"
 #include "core/Connections.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
@@ -79,11 +80,7 @@ bool ClearParamCache()
     return true;
 }
 
-bool ClearRightsCache()
-{
-    // The rights cache belongs to the rights routines; until they are loaded there is none.
-    return false;
-}
+bool ClearRightsCache() { return ClearFormRightsCache(); }
 
 void GetParam(const QString &section, const QString &key, const QString &defaultValue, QString &value, const QString &progName)
 {

@@ -7,6 +7,7 @@
 #include "core/SchemaData.h"
 #include "core/SchemaUpkeep.h"
 #include "core/SqlRoutines.h"
+#include "core/WaitWindow.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/text/ProgramFolder.h"
 #include "platform/ui/Prompt.h"
@@ -130,6 +131,7 @@ void TFSDM::DataModuleCreate()
                QStringLiteral(" SELECT LOGID,TARIH,SAAT,[USER] AS KULLANICI,ISLEM,[TABLE] AS TABLOADI,ICERIK1,KAYITNO,DEGISIKLIK FROM [LOG] "
                               "WITH(NOLOCK) "),
                false);
+    ClosePleaseWait(); // 7
     // 8-10
     RightsFormColumn = QStringLiteral(" FORM ");
     ignoringFailures([] { WindowsUserName = tov::ui::userName(); });

@@ -1,31 +1,422 @@
 #include "core/Session.h"
+#include "core/Connections.h"
+#include "core/Globals.h"
+#include "core/Language.h"
+#include "core/Messages.h"
+#include "core/Params.h"
+#include "core/SDM.h"
+#include "core/SqlRoutines.h"
+#include "platform/db/DataSet.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/IniFile.h"
+#include "platform/text/ProgramFolder.h"
+#include "platform/ui/Clock.h"
+#include "platform/ui/Prompt.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QVBoxLayout>
 
 namespace tov::core {
 
 namespace {
+
 QHash<int, QString> &panels()
 {
     static QHash<int, QString> p;
     return p;
 }
+
 std::function<void(int, const QString &)> &handler()
 {
     static std::function<void(int, const QString &)> h;
     return h;
 }
+
+QPointer<QWidget> &registeredMainForm()
+{
+    static QPointer<QWidget> w;
+    return w;
+}
+
+bool haveWidgets() { return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr; }
+
+QList<QWidget *> applicationForms(std::initializer_list<const char *> names)
+{
+    QList<QWidget *> out;
+    if (!haveWidgets())
+        return out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        for (const char *n : names)
+            if (w->objectName() == QLatin1String(n))
+                out << w;
+    return out;
+}
+
+const QString noRightText = QStringLiteral("Bu İşlemi Yapmak İçin Yetkiniz Yok !");
+
+// A whole number as text, or empty: ids from the database go into statements only this way.
+QString wholeNumber(const QString &text)
+{
+    bool ok = false;
+    const qlonglong n = text.trimmed().toLongLong(&ok);
+    return ok ? QString::number(n) : QString();
+}
+
+// Text files of older installations are CP1254; they are written back the way they were read.
+struct TextFile {
+    QString text;
+    bool cp1254 = false;
+};
+
+bool readTextFile(const QString &path, TextFile &out)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = f.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    out.cp1254 = !tov::text::isValidUtf8(bytes);
+    out.text = out.cp1254 ? tov::text::decode(bytes, tov::text::CodePage::Cp1254) : QString::fromUtf8(bytes);
+    return true;
+}
+
+bool writeTextFile(const QString &path, const TextFile &file)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray bytes = file.cp1254 ? tov::text::encode(file.text, tov::text::CodePage::Cp1254) : file.text.toUtf8();
+    return f.write(bytes) == bytes.size();
+}
+
+// The program's own text editor: one window per call, not modal, freed when closed.
+class NotepadDialog : public QDialog {
+public:
+    explicit NotepadDialog(const QString &path) : path_(path)
+    {
+        setObjectName(QStringLiteral("FNotepad"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        setWindowTitle(QFileInfo(path).fileName());
+        resize(720, 520);
+        auto *layout = new QVBoxLayout(this);
+        editor_ = new QPlainTextEdit(this);
+        editor_->setObjectName(QStringLiteral("mmoText"));
+        editor_->setLineWrapMode(QPlainTextEdit::NoWrap);
+        QFont mono = editor_->font();
+        mono.setFamily(QStringLiteral("DejaVu Sans Mono"));
+        mono.setStyleHint(QFont::Monospace);
+        editor_->setFont(mono);
+        layout->addWidget(editor_);
+        auto *buttons = new QDialogButtonBox(this);
+        QPushButton *save = buttons->addButton(QStringLiteral("&Kaydet"), QDialogButtonBox::AcceptRole);
+        save->setObjectName(QStringLiteral("btnKaydet"));
+        QPushButton *close = buttons->addButton(QStringLiteral("&Kapat"), QDialogButtonBox::RejectRole);
+        close->setObjectName(QStringLiteral("btnKapat"));
+        layout->addWidget(buttons);
+        connect(save, &QPushButton::clicked, this, [this] { saveFile(); });
+        connect(close, &QPushButton::clicked, this, &QDialog::close);
+        if (readTextFile(path, file_))
+            editor_->setPlainText(file_.text);
+        editor_->document()->setModified(false);
+    }
+
+private:
+    void saveFile()
+    {
+        file_.text = editor_->toPlainText();
+        if (writeTextFile(path_, file_))
+            editor_->document()->setModified(false);
+        else
+            ShowWarningMsg(QStringLiteral("Dosya kaydedilemedi: ") + path_);
+    }
+
+    QString path_;
+    TextFile file_;
+    QPlainTextEdit *editor_ = nullptr;
+};
+
 } // namespace
+
+void SetMainForm(QWidget *form) { registeredMainForm() = form; }
+
+QWidget *MainForm()
+{
+    if (QWidget *w = registeredMainForm())
+        return w;
+    const QList<QWidget *> forms = applicationForms({"FMain"});
+    return forms.isEmpty() ? nullptr : forms.first();
+}
+
+// ---------------------------------------------------------------- prompts
+
+bool AskPassword(const QString &key, const QString &defaultValue)
+{
+    const QString stored = GetParam(QStringLiteral("Sistem"), key, defaultValue);
+    if (stored.isEmpty())
+        return true;
+    const auto typed = tov::ui::prompts().enterPassword(Translate(key) + Translate(QStringLiteral(" Giriniz")), QString());
+    if (typed && *typed == stored)
+        return true;
+    ShowInfo(noRightText);
+    return false;
+}
+
+bool AskSystemPassword()
+{
+    const auto typed = tov::ui::prompts().enterPassword(QStringLiteral("Please Enter System Password"), QString());
+    if (typed && *typed == GetParam(QStringLiteral("Sistem"), QStringLiteral("Sistem Şifresi"), QString()))
+        return true;
+    ShowInfo(noRightText);
+    return false;
+}
+
+bool AskSecurityCode()
+{
+    const QString sumText = GetDatabaseIni(QStringLiteral("Guvenlik"), QStringLiteral("Guvenlik Kodu Toplami"), QString()).trimmed();
+    bool sumOk = false;
+    const qlonglong sum = sumText.toLongLong(&sumOk);
+    if (!sumOk) {
+        ShowInfo(QStringLiteral("Güvenlik kodu bu kurulumda tanımlı değil (bağlantı ayarları dosyası, [Guvenlik] bölümü, "
+                                "\"Guvenlik Kodu Toplami\"); işlem yapılamaz."));
+        return false;
+    }
+    constexpr int bound = 90000;
+    const int challenge = int(QRandomGenerator::securelySeeded().bounded(bound));
+    const auto typed = tov::ui::prompts().enterText(Translate(QStringLiteral("Guvenlik Kodu:")) + QString::number(challenge),
+                                                    Translate(QStringLiteral("Lütfen Karşı Kodu Giriniz")), QString());
+    if (!typed)
+        return false;
+    static const QRegularExpression whole(QStringLiteral("^\\s*-?\\d{1,18}\\s*$"));
+    if (!whole.match(*typed).hasMatch())
+        return false;
+    return typed->trimmed().toLongLong() + challenge == sum;
+}
+
+QString AskText(const QString &prompt) { return tov::ui::prompts().enterText(QString(), prompt, QString()).value_or(QString()); }
+
+// ---------------------------------------------------------------- status line and caption
 
 void SetStatusText(const QString &text, int panel)
 {
-    panels()[panel] = text;
-    if (handler())
-        handler()(panel, text);
+    const QString shown = panel == 0 && ForeignLanguage ? QString() : text;
+    panels()[panel] = shown;
+    try {
+        if (handler())
+            handler()(panel, shown);
+    } catch (...) {
+    }
 }
 
 QString StatusText(int panel) { return panels().value(panel); }
 
 void SetStatusTextHandler(std::function<void(int, const QString &)> h) { handler() = std::move(h); }
+
+QString DatabaseNameFromConnection()
+{
+    const QString text = FSDM ? FSDM->DB.connectionStringText() : QString();
+    const QString marker = QStringLiteral("Data Source=");
+    const qsizetype at = text.indexOf(marker);
+    if (text.isEmpty() || at < 0)
+        return QStringLiteral("No Database Selected");
+    const qsizetype start = at + marker.size();
+    const qsizetype end = text.indexOf(u';', start);
+    return end < 0 ? QString() : text.mid(start, end - start);
+}
+
+void RefreshSessionStatus()
+{
+    QString branch = CurrentBranchId.isEmpty() ? QStringLiteral(" All Branches ")
+                                               : QStringLiteral(" Branch : ") + CurrentBranchCode + u' ';
+    if (!UserBranchCodes.isEmpty())
+        branch = QStringLiteral(" Branches : ") + UserBranchCodes;
+    const QString d = ProgramDate().toString(QStringLiteral("dd.MM.yyyy"));
+    const QString u = FSDM ? FSDM->User : QString();
+    const QString head = d + QStringLiteral(" : ") + u + QStringLiteral(" (") + QString::number(UserLevel) + QStringLiteral(") Logged In ");
+    QString database, line;
+    if (!SelectedCompanyDb.isEmpty()) {
+        database = SelectedCompanyDb;
+        line = head + database + branch + MainCurrency + u' ' + LanguageCode;
+    } else {
+        database = FSDM ? ConnectionDatabaseName(FSDM->DB) : QString();
+        line = head + database + branch + u' ' + MainCurrency + u' ' + LanguageCode + QStringLiteral(" Ver : ") + ProductCaption;
+    }
+    SetStatusText(line, 1);
+    if (ModuleNo == 1) {
+        const QList<QWidget *> mains = applicationForms({"FMain", "FMainS"});
+        if (!mains.isEmpty()) {
+            const QString caption = QStringLiteral("Tovarin v4 ") + HotelName();
+            for (QWidget *w : mains)
+                w->setWindowTitle(caption);
+        }
+    }
+    if (database.isEmpty() || !haveWidgets())
+        return;
+    QString picture;
+    try {
+        picture = tov::text::programFolder() + tov::text::safeFileName(database) + QStringLiteral(".jpg");
+    } catch (const std::exception &) {
+        return;
+    }
+    if (!QFile::exists(picture))
+        return;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *image = top->objectName() == u"MainImage" ? qobject_cast<QLabel *>(top) : top->findChild<QLabel *>(QStringLiteral("MainImage"));
+        if (image) {
+            image->setPixmap(QPixmap(picture));
+            break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- records
+
+void RecordUserAccess(const QString &status)
+{
+    if (!SqlServerMode || GetParam(QStringLiteral("Sistem"), QStringLiteral("Erisimleri izle"), QStringLiteral("1")) != u"1")
+        return;
+    const QString user = FSDM ? FSDM->User : QString();
+    const QString id = wholeNumber(SqlLookup(QStringLiteral("SELECT USERID FROM [USER] WHERE KODU=") + SqlQuote(user)));
+    const QString branch = wholeNumber(CurrentBranchId);
+    const QDateTime now = tov::ui::now();
+    const QString date = SqlDate(now.date());
+    // ERISIM.SAAT is a date-time column: SQL Server takes the bare time; the other engines
+    // get it on the day SQL Server would put it on.
+    const QString time = MainEngine == tov::db::Engine::SqlServer ? SqlTime(QStringLiteral("hh:nn:ss"), now.time())
+                                                                 : SqlDateTime(QDateTime(QDate(1900, 1, 1), now.time()));
+    if (OpenReportQuery(QStringLiteral("SELECT * FROM ERISIM WHERE USERID=0") + id))
+        RunSql(QStringLiteral("UPDATE ERISIM SET TARIH=") + date + QStringLiteral(",SAAT=") + time + QStringLiteral(",SUBEID=0") + branch +
+               QStringLiteral(",STATU=") + SqlQuote(status) + QStringLiteral(" WHERE USERID=0") + id);
+    else
+        RunSql(QStringLiteral("INSERT INTO ERISIM (USERID,TARIH,SAAT,SUBEID,STATU) VALUES (0") + id + u',' + date + u',' + time +
+               QStringLiteral(",0") + branch + u',' + SqlQuote(status) + QStringLiteral(") "));
+}
+
+void WriteActionLog(const QString &fileName, const QString &text)
+{
+    try {
+        const QString name = tov::text::safeFileName(QString(fileName).replace(u'/', u'.'));
+        tov::text::IniFile log(tov::text::appSubDir(QStringLiteral("Actions")) + name);
+        log.load();
+        const QString section = QStringLiteral("Liste");
+        const QString stamp = tov::ui::now().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        // The number in brackets starts at random; a number already used in this second moves
+        // on to the next free one, so no entry replaces another.
+        const int first = int(QRandomGenerator::global()->bounded(10, 99));
+        QString key;
+        for (int i = 0; i < 89; ++i) {
+            key = stamp + QStringLiteral(" (") + QString::number(10 + (first - 10 + i) % 89) + u')';
+            if (!log.hasKey(section, key))
+                break;
+        }
+        for (int n = 2; log.hasKey(section, key); ++n)
+            key = stamp + QStringLiteral(" (") + QString::number(first) + QStringLiteral(") ") + QString::number(n);
+        log.writeString(section, key, QString(text).replace(u'\r', u' ').replace(u'\n', u' '));
+        log.save();
+    } catch (...) {
+    }
+}
+
+// ---------------------------------------------------------------- dataset handlers
+
+void tUserBeforeDelete(const QString &userCode)
+{
+    if (!AskConfirm(QStringLiteral("Kullanıcı Yetkileriyle Birlikte Silinecektir; Emin misiniz ?")))
+        StopWithError(QStringLiteral("İşlem iptal Edildi"));
+    RunSql(QStringLiteral("DELETE FROM USERD WHERE KODU=") + SqlQuote(userCode));
+}
+
+void tDovizAfterOpen(tov::db::DataSet &tDoviz)
+{
+    if (tDoviz.commandText().contains(QStringLiteral("WHERE"), Qt::CaseInsensitive) || !tDoviz.isEmpty())
+        return;
+    for (const char *code : {"TL", "USD", "EURO", "GBP"})
+        RunSql(QStringLiteral("INSERT INTO DOVIZ (KODU) VALUES (") + SqlQuote(QString::fromLatin1(code)) + u')', tDoviz.connection());
+    tDoviz.close();
+    tDoviz.open();
+}
+
+// ---------------------------------------------------------------- user interface
+
+void CopyFileTo(const QString &source, const QString &dest)
+{
+    QFile in(source);
+    QFile out(dest);
+    if (!in.open(QIODevice::ReadOnly)) {
+        ShowInfo(QStringLiteral("Dosya okunamadı: ") + source + QStringLiteral(" (") + in.errorString() + u')');
+        return;
+    }
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        ShowInfo(QStringLiteral("Dosya yazılamadı: ") + dest + QStringLiteral(" (") + out.errorString() + u')');
+        return;
+    }
+    const QByteArray bytes = in.readAll();
+    if (out.write(bytes) != bytes.size())
+        ShowInfo(QStringLiteral("Dosya yazılamadı: ") + dest + QStringLiteral(" (") + out.errorString() + u')');
+}
+
+void LoadComboItems(QComboBox *combo, const QString &fileName)
+{
+    if (!combo)
+        return;
+    QString name = fileName.isEmpty() ? combo->objectName() + QStringLiteral(".txt") : fileName;
+    if (!name.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive))
+        name += QStringLiteral(".txt");
+    name = tov::text::safeFileName(name);
+    const QString inOpt = OptDir() + name;
+    const QString inProgram = tov::text::programFolder() + name;
+    if (!QFile::exists(inOpt) && QFile::exists(inProgram))
+        CopyFileTo(inProgram, inOpt);
+    TextFile file;
+    if (readTextFile(inOpt, file)) {
+        QStringList lines = file.text.split(u'\n');
+        for (QString &l : lines)
+            if (l.endsWith(u'\r'))
+                l.chop(1);
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        combo->clear();
+        combo->addItems(lines);
+        return;
+    }
+    QStringList designed;
+    for (int i = 0; i < combo->count(); ++i)
+        designed << combo->itemText(i);
+    file.text = designed.join(u'\n') + (designed.isEmpty() ? QString() : QStringLiteral("\n"));
+    writeTextFile(inOpt, file);
+}
+
+QDialog *OpenInNotepad(const QString &fileName)
+{
+    auto *dialog = new NotepadDialog(fileName);
+    dialog->show();
+    return dialog;
+}
+
+bool RunCalculator()
+{
+    for (const char *program : {"gnome-calculator", "kcalc", "galculator", "mate-calc", "qalculate-gtk", "speedcrunch", "xcalc", "calc"}) {
+        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(program));
+        if (!path.isEmpty() && QProcess::startDetached(path, {}))
+            return true;
+    }
+    ShowWarningMsg(QStringLiteral("Hesap makinesi bulunamadı: bu bilgisayarda gnome-calculator, kcalc, galculator, mate-calc, "
+                                  "qalculate-gtk, speedcrunch ya da xcalc kurulu değil."));
+    return false;
+}
 
 } // namespace tov::core

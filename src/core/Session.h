@@ -1,14 +1,82 @@
 #pragma once
-// The session status line of the main window.
+// Services of a logged-in session: password and security-code prompts that guard sensitive
+// actions, a one-line question, the status line and caption of the main window, the record of
+// each user's last access, the action logs, the data module's dataset handlers, and a few
+// user-interface routines (combo item files, external tools).
 #include <QString>
 #include <functional>
 
+class QComboBox;
+class QDialog;
+class QWidget;
+
+namespace tov::db {
+class DataSet;
+}
+
 namespace tov::core {
 
-// Text of a status panel (0: messages). Kept when no main window shows it yet.
+// The main window: the one registered here, else the top-level window named "FMain".
+void SetMainForm(QWidget *form);
+QWidget *MainForm();
+
+// ---------------------------------------------------------------- prompts
+
+// The password stored in CONFIG "Sistem"/key (default defaultValue). An empty stored password
+// allows at once; otherwise the typed password must equal it exactly. A refusal is shown
+// ("Bu İşlemi Yapmak İçin Yetkiniz Yok !") and gives false.
+bool AskPassword(const QString &key, const QString &defaultValue = {});
+// Always asks; compares with "Sistem"/"Sistem Şifresi" (empty when not set, so an empty entry
+// passes then).
+bool AskSystemPassword();
+// Challenge and counter code: the answer plus the challenge must give the installation's sum,
+// the connection settings' "Guvenlik"/"Guvenlik Kodu Toplami". No sum set, no pass (refused with
+// a message before anything is asked).
+bool AskSecurityCode();
+// A one-line question; the text typed on OK, empty otherwise.
+QString AskText(const QString &prompt);
+
+// ---------------------------------------------------------------- status line and caption
+
+// Text of a status panel of the main window (panel 0 stays empty for a foreign-language user).
+// The main window shows the panels through the handler; errors are ignored.
 void SetStatusText(const QString &text, int panel = 0);
 QString StatusText(int panel = 0);
-// The main window shows the panels through this handler.
 void SetStatusTextHandler(std::function<void(int panel, const QString &text)> handler);
+// The session line into panel 1, the main windows' caption, the database's picture.
+void RefreshSessionStatus();
+// "No Database Selected", or the "Data Source=" of the main connection string up to its ";".
+QString DatabaseNameFromConnection();
+
+// ---------------------------------------------------------------- records
+
+// The user's last access in ERISIM ("P" when the login shows, "A" after it succeeded), when
+// "Sistem"/"Erisimleri izle" is on.
+void RecordUserAccess(const QString &status);
+// An entry in the INI file Actions/<file> (section "Liste") under the current date and time
+// and a number in brackets; entries never replace each other. Errors are ignored.
+void WriteActionLog(const QString &fileName, const QString &text);
+
+// ---------------------------------------------------------------- dataset handlers
+
+// Before a user row is deleted: asks, stops with "İşlem iptal Edildi" on No, deletes the user's
+// rights rows on Yes.
+void tUserBeforeDelete(const QString &userCode);
+// After the currency list opened: an unfiltered, empty list gets TL, USD, EURO and GBP (and is
+// opened again).
+void tDovizAfterOpen(tov::db::DataSet &tDoviz);
+
+// ---------------------------------------------------------------- user interface
+
+// Items of a combo box from OPT/<name>.txt (the combo's name when fileName is empty); a file
+// only in the program folder is copied into OPT first; without a readable file the designed
+// items are written to it.
+void LoadComboItems(QComboBox *combo, const QString &fileName = {});
+// Copies source into dest (replaced); a failure is shown as information.
+void CopyFileTo(const QString &source, const QString &dest);
+// Opens a text file in the program's own editor window (not modal); returns the window.
+QDialog *OpenInNotepad(const QString &fileName);
+// Starts the desktop's calculator (no shell); false with a message when none is installed.
+bool RunCalculator();
 
 } // namespace tov::core

@@ -1,0 +1,282 @@
+// The texts of a form as the dictionary keys them, and their translation in place.
+#include "core/Dictionary.h"
+#include "core/Globals.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVector>
+
+namespace tov::core {
+
+namespace {
+
+QVector<FormTextPolicy> &policies()
+{
+    static QVector<FormTextPolicy> p;
+    return p;
+}
+
+bool needsQuotes(const QString &item)
+{
+    for (QChar c : item)
+        if (c.unicode() <= u' ' || c == u',' || c == u'"')
+            return true;
+    return false;
+}
+
+QString itemListKind(const QWidget *w) { return w->property("itemList").toString(); }
+
+// Pieces of a plainly joined list: split at every comma.
+QStringList splitPlain(const QString &text) { return text.split(u','); }
+
+// Buttons of an item group: its own buttons, in creation order.
+QList<QAbstractButton *> groupButtons(QWidget *group)
+{
+    return group->findChildren<QAbstractButton *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+bool inItemGroup(const QWidget *w)
+{
+    const QWidget *p = w->parentWidget();
+    return p && !itemListKind(p).isEmpty() && !qobject_cast<const QComboBox *>(p);
+}
+
+void offer(QWidget *w, const QString &text, std::function<void(const QString &)> apply, const std::function<void(FormText &)> &visit)
+{
+    if (text.trimmed().isEmpty())
+        return;
+    FormText t{w, text, std::move(apply)};
+    visit(t);
+}
+
+void visitActions(QWidget *owner, QSet<QAction *> &seen, const std::function<void(FormText &)> &visit)
+{
+    for (QAction *a : owner->actions()) {
+        if (a->isSeparator() || a->menu() || seen.contains(a) || a->objectName().startsWith(QLatin1String("_q_")))
+            continue;
+        seen.insert(a);
+        offer(owner, a->text(), [a](const QString &t) { a->setText(t); }, visit);
+    }
+}
+
+void visitWidget(QWidget *w, QSet<QAction *> &seen, const std::function<void(FormText &)> &visit)
+{
+    const QString listKind = itemListKind(w);
+    auto *combo = qobject_cast<QComboBox *>(w);
+
+    // 1. Image-combo descriptions: joined plainly, put back item by item as far as they reach.
+    if (combo && listKind == u"captions") {
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+        offer(w, items.join(u','), [combo](const QString &t) {
+            const QStringList pieces = splitPlain(t);
+            for (int i = 0; i < combo->count() && i < pieces.size(); ++i)
+                combo->setItemText(i, pieces[i]);
+        }, visit);
+    }
+
+    // 2. Buttons of an edit: "index:caption" joined, unless it is a single button without caption.
+    if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+        QList<QAction *> buttons;
+        for (QAction *a : edit->actions())
+            if (!a->objectName().startsWith(QLatin1String("_q_")))
+                buttons << a;
+        QStringList parts;
+        for (int i = 0; i < buttons.size(); ++i)
+            parts << QString::number(i) + u':' + buttons[i]->text();
+        const QString joined = parts.join(u',');
+        if (!buttons.isEmpty() && joined != u"0:")
+            offer(w, joined, [buttons](const QString &t) {
+                const QStringList pieces = splitPlain(t);
+                for (int i = 0; i < buttons.size() && i < pieces.size(); ++i)
+                    buttons[i]->setText(pieces[i].mid(2));
+            }, visit);
+    }
+
+    // 3. Captions.
+    if (auto *label = qobject_cast<QLabel *>(w)) {
+        offer(w, label->text(), [label](const QString &t) { label->setText(t); }, visit);
+    } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+        auto *tool = qobject_cast<QToolButton *>(w);
+        if (!inItemGroup(w) && !(tool && tool->defaultAction()))
+            offer(w, button->text(), [button](const QString &t) { button->setText(t); }, visit);
+    } else if (auto *box = qobject_cast<QGroupBox *>(w)) {
+        offer(w, box->title(), [box](const QString &t) { box->setTitle(t); }, visit);
+    } else if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+        for (int i = 0; i < tabs->count(); ++i)
+            offer(w, tabs->tabText(i), [tabs, i](const QString &t) { tabs->setTabText(i, t); }, visit);
+    } else if (auto *menu = qobject_cast<QMenu *>(w)) {
+        offer(w, menu->title(), [menu](const QString &t) { menu->setTitle(t); }, visit);
+    }
+
+    // 5. Item lists.
+    if (combo && listKind != u"captions") {
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+        const QString joined = JoinDelimitedText(items);
+        offer(w, joined, [combo](const QString &t) {
+            const QStringList pieces = SplitDelimitedText(t);
+            for (int i = 0; i < combo->count() && i < pieces.size(); ++i)
+                combo->setItemText(i, pieces[i]);
+        }, visit);
+    } else if (!listKind.isEmpty() && !combo) {
+        const QList<QAbstractButton *> buttons = groupButtons(w);
+        QStringList items;
+        for (QAbstractButton *b : buttons)
+            items << b->text();
+        const bool strings = listKind == u"strings";
+        offer(w, strings ? JoinDelimitedText(items) : items.join(u','), [buttons, strings](const QString &t) {
+            const QStringList pieces = strings ? SplitDelimitedText(t) : splitPlain(t);
+            for (int i = 0; i < buttons.size() && i < pieces.size(); ++i)
+                buttons[i]->setText(pieces[i]);
+        }, visit);
+    } else if (auto *bar = qobject_cast<QTabBar *>(w); bar && !qobject_cast<QTabWidget *>(w->parentWidget())) {
+        QStringList items;
+        for (int i = 0; i < bar->count(); ++i)
+            items << bar->tabText(i);
+        offer(w, JoinDelimitedText(items), [bar](const QString &t) {
+            const int current = bar->currentIndex();
+            const QStringList pieces = SplitDelimitedText(t);
+            for (int i = 0; i < bar->count() && i < pieces.size(); ++i)
+                bar->setTabText(i, pieces[i]);
+            bar->setCurrentIndex(current);
+        }, visit);
+    }
+
+    // Items of menus and tool bars.
+    if (qobject_cast<QMenu *>(w) || qobject_cast<QMenuBar *>(w) || qobject_cast<QToolBar *>(w))
+        visitActions(w, seen, visit);
+}
+
+// Widgets whose children are their own machinery (popups, spin box editors, calendar buttons).
+bool keepsItsChildren(const QWidget *w)
+{
+    return qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w) ||
+           qobject_cast<const QCalendarWidget *>(w);
+}
+
+void walk(QWidget *parent, QSet<QAction *> &seen, const std::function<void(FormText &)> &visit)
+{
+    for (QObject *child : parent->children()) {
+        auto *w = qobject_cast<QWidget *>(child);
+        if (!w)
+            continue;
+        bool handled = false;
+        for (const FormTextPolicy &p : policies())
+            if (p && p(w, visit)) {
+                handled = true;
+                break;
+            }
+        if (handled)
+            continue;
+        visitWidget(w, seen, visit);
+        if (!keepsItsChildren(w))
+            walk(w, seen, visit);
+    }
+}
+
+} // namespace
+
+QString JoinDelimitedText(const QStringList &items)
+{
+    QStringList out;
+    out.reserve(items.size());
+    for (const QString &item : items) {
+        if (needsQuotes(item)) {
+            QString q = item;
+            q.replace(u'"', QStringLiteral("\"\""));
+            out << u'"' + q + u'"';
+        } else {
+            out << item;
+        }
+    }
+    return out.join(u',');
+}
+
+QStringList SplitDelimitedText(const QString &text)
+{
+    QStringList out;
+    if (text.isEmpty())
+        return out;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (true) {
+        while (i < n && text[i] == u' ')
+            ++i;
+        QString item;
+        if (i < n && text[i] == u'"') {
+            ++i;
+            while (i < n) {
+                if (text[i] == u'"') {
+                    if (i + 1 < n && text[i + 1] == u'"') {
+                        item += u'"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += text[i++];
+            }
+            // Anything between the closing quote and the next comma belongs to the item.
+            while (i < n && text[i] != u',')
+                item += text[i++];
+        } else {
+            while (i < n && text[i] != u',')
+                item += text[i++];
+            item = item.trimmed();
+        }
+        out << item;
+        if (i >= n)
+            break;
+        ++i; // the comma
+    }
+    return out;
+}
+
+void AddFormTextPolicy(FormTextPolicy policy) { policies().append(std::move(policy)); }
+
+void VisitFormTexts(QWidget *form, const std::function<void(FormText &)> &visit)
+{
+    if (!form)
+        return;
+    QSet<QAction *> seen;
+    walk(form, seen, visit);
+}
+
+void TranslateForm(QWidget *form)
+{
+    if (!ForeignLanguage || !form)
+        return;
+    VisitFormTexts(form, [](FormText &t) {
+        const QString translation = Translate(t.text, UiText);
+        if (!translation.trimmed().isEmpty() && translation != t.text)
+            t.apply(translation);
+    });
+    // Hints stay Turkish, so they are not shown at all.
+    for (QWidget *w : form->findChildren<QWidget *>())
+        if (!w->toolTip().isEmpty())
+            w->setToolTip(QString());
+    if (form->property("translateWindowTitle").toBool()) {
+        if (!form->property("rightsCaption").isValid())
+            form->setProperty("rightsCaption", form->windowTitle());
+        form->setWindowTitle(Translate(form->windowTitle(), UiText));
+    }
+}
+
+} // namespace tov::core

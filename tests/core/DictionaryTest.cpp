@@ -1,0 +1,416 @@
+#include "CoreFixture.h"
+#include "core/Dictionary.h"
+#include "core/Messages.h"
+#include "core/SqlRoutines.h"
+#include "platform/ui/Guard.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+using namespace tov::core;
+using tov::test::CoreTest;
+using tov::test::StatementCounter;
+
+namespace {
+
+const QVariant null = QVariant(QMetaType::fromType<QString>());
+
+class DictionaryTest : public CoreTest {
+protected:
+    void SetUp() override
+    {
+        CoreTest::SetUp();
+        sdm().DB.ensureOpen();
+        ClearDictionaryCaches();
+        turkish();
+    }
+    void TearDown() override
+    {
+        turkish();
+        ClearDictionaryCaches();
+        CoreTest::TearDown();
+    }
+    void turkish()
+    {
+        LanguageCode = QStringLiteral("tr");
+        ForeignLanguage = false;
+    }
+    void english()
+    {
+        LanguageCode = QStringLiteral("EN");
+        ForeignLanguage = true;
+        LoadDictionary();
+    }
+    void row(const QVariant &app, int type, const QString &tr, const QVariant &en)
+    {
+        sdm().DBSetup.exec(QStringLiteral("INSERT INTO LANGDICT (APPNAME,TYPE,TR,EN) VALUES (?,?,?,?)"), {app, type, tr, en});
+    }
+    int rowsOf(const QString &tr, int type)
+    {
+        return sdm().DBSetup.scalar(QStringLiteral("SELECT COUNT(*) FROM LANGDICT WHERE TR=? AND TYPE=?"), {tr, type}).toInt();
+    }
+    QString englishOf(const QString &tr, int type, const QVariant &app)
+    {
+        if (app.isNull())
+            return sdm().DBSetup.scalar(QStringLiteral("SELECT EN FROM LANGDICT WHERE TR=? AND TYPE=? AND APPNAME IS NULL"), {tr, type}).toString();
+        return sdm().DBSetup.scalar(QStringLiteral("SELECT EN FROM LANGDICT WHERE TR=? AND TYPE=? AND APPNAME=?"), {tr, type, app}).toString();
+    }
+    QStringList setupColumns()
+    {
+        QStringList names;
+        for (const auto &c : sdm().DBSetup.dialect().columns(QStringLiteral("LANGDICT")))
+            names << c.name;
+        return names;
+    }
+    const QString app = QStringLiteral("VARODIDO4");
+};
+
+TEST_P(DictionaryTest, TheKeyFormOfATextFoldsTurkishLettersDropsTheAmpersandAndUpperCases)
+{
+    EXPECT_EQ(AsciiUpper(QStringLiteral(" &Müşteri Adı ")), QStringLiteral("MUSTERI ADI"));
+    EXPECT_EQ(AsciiUpper(JoinDelimitedText({QStringLiteral("Bugün"), QStringLiteral("Bu Hafta")})), QStringLiteral("BUGUN,\"BU HAFTA\""));
+    EXPECT_EQ(DictionaryAppName(), app);
+}
+
+TEST_P(DictionaryTest, ATurkishSessionTranslatesNothingAndNeverAsksTheDatabase)
+{
+    row(app, 0, QStringLiteral("KAYDET"), QStringLiteral("Save"));
+    row(null, 1, QStringLiteral("KAYIT YOK"), QStringLiteral("No record"));
+    StatementCounter counter;
+    sdm().DBSetup.addObserver(&counter);
+    LoadDictionary();
+    EXPECT_EQ(Translate(QStringLiteral("Kaydet")), QStringLiteral("Kaydet"));
+    EXPECT_EQ(Translate(QStringLiteral("Kayıt yok"), MessageText), QStringLiteral("Kayıt yok"));
+    EXPECT_EQ(MessageBoxText(QStringLiteral("Kayıt yok")), QStringLiteral("Kayıt yok"));
+
+    QWidget form;
+    auto *label = new QLabel(QStringLiteral("Kaydet"), &form);
+    label->setToolTip(QStringLiteral("Kaydeder"));
+    auto *combo = new QComboBox(&form);
+    combo->addItems({QStringLiteral("Bugün"), QStringLiteral("Bu Hafta")});
+    TranslateForm(&form);
+    EXPECT_EQ(label->text(), QStringLiteral("Kaydet"));
+    EXPECT_EQ(label->toolTip(), QStringLiteral("Kaydeder"));
+    EXPECT_EQ(combo->itemText(1), QStringLiteral("Bu Hafta"));
+    sdm().DBSetup.removeObserver(&counter);
+    EXPECT_EQ(counter.statements, 0) << counter.texts.join(u'\n').toStdString();
+    EXPECT_EQ(CachedTranslationCount(UiText), 0);
+}
+
+TEST_P(DictionaryTest, AnEnglishSessionFindsItsCaptionsAndPrefersTheApplicationsOwnRow)
+{
+    // For KAYDET the common row comes first, for YAZDIR the application's own row: the own row
+    // wins either way. Other applications' rows and empty translations are not used.
+    row(null, 0, QStringLiteral("KAYDET"), QStringLiteral("Store"));
+    row(app, 0, QStringLiteral("KAYDET"), QStringLiteral("&Save"));
+    row(app, 0, QStringLiteral("YAZDIR"), QStringLiteral("Print (own)"));
+    row(null, 0, QStringLiteral("YAZDIR"), QStringLiteral("Print"));
+    row(null, 0, QStringLiteral("SIL"), QStringLiteral("Delete"));
+    row(QStringLiteral("POS"), 0, QStringLiteral("KAPAT"), QStringLiteral("Close (POS)"));
+    row(app, 0, QStringLiteral("BOS"), QStringLiteral(""));
+    row(app, 1, QStringLiteral("KAYDEDILDI"), QStringLiteral("Saved"));
+    english();
+
+    struct Case {
+        const char *text;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"&Kaydet", "&Save"},         {"kaydet", "&Save"}, // keys meet whatever the ASCII letter case
+        {"Yazdır", "Print (own)"},    {"Sil", "Delete"},   {"Kapat", "Kapat"},
+        {"Boş", "Boş"},               {"Bilinmeyen Metin", "Bilinmeyen Metin"},
+        {"Kaydedildi", "Kaydedildi"}, // a message row is not a caption
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Translate(QString::fromUtf8(c.text)), QString::fromUtf8(c.shown)) << c.text;
+    EXPECT_EQ(CachedTranslationCount(UiText), 3);
+    EXPECT_EQ(OriginalOfTranslation(QStringLiteral("Delete")), QStringLiteral("SIL"));
+    EXPECT_EQ(OriginalOfTranslation(QStringLiteral("Nothing")), QStringLiteral("Nothing"));
+}
+
+TEST_P(DictionaryTest, MessagesAreFetchedOnceAndAMessageWithoutTranslationComesBackInItsKeyForm)
+{
+    row(null, 1, QStringLiteral("KAYIT BULUNAMADI"), QStringLiteral("No record found"));
+    english();
+    StatementCounter counter;
+    sdm().DBSetup.addObserver(&counter);
+    EXPECT_EQ(Translate(QStringLiteral("Kayıt bulunamadı"), MessageText), QStringLiteral("No record found"));
+    EXPECT_EQ(counter.statements, 1);
+    EXPECT_EQ(Translate(QStringLiteral("KAYIT BULUNAMADI"), MessageText), QStringLiteral("No record found"));
+    EXPECT_EQ(counter.statements, 1);
+
+    EXPECT_EQ(Translate(QStringLiteral("Şifre yanlış & tekrar deneyin"), MessageText), QStringLiteral("SIFRE YANLIS  TEKRAR DENEYIN"));
+    EXPECT_EQ(counter.statements, 2);
+    Translate(QStringLiteral("Şifre yanlış & tekrar deneyin"), MessageText);
+    EXPECT_EQ(counter.statements, 3); // looked up again each time
+    sdm().DBSetup.removeObserver(&counter);
+
+    // The message box shows a text without translation as it was passed.
+    EXPECT_EQ(MessageBoxText(QStringLiteral("Şifre yanlış")), QStringLiteral("Şifre yanlış"));
+    EXPECT_EQ(MessageBoxText(QStringLiteral("Kayıt bulunamadı")), QStringLiteral("No record found"));
+}
+
+TEST_P(DictionaryTest, AFormIsTranslatedWidgetByWidgetWithItemListsAsOneText)
+{
+    QWidget form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *label = new QLabel(QStringLiteral("Müşteri Adı"), &form);
+    label->setToolTip(QStringLiteral("Müşterinin adı"));
+    auto *save = new QPushButton(QStringLiteral("&Kaydet"), &form);
+    auto *check = new QCheckBox(QStringLiteral("Aktif"), &form);
+    auto *box = new QGroupBox(QStringLiteral("Bilgiler"), &form);
+    auto *untranslated = new QLabel(QStringLiteral("Çevirisi olmayan"), box);
+    auto *combo = new QComboBox(&form);
+    combo->addItems({QStringLiteral("Bugün"), QStringLiteral("Bu Hafta"), QStringLiteral("Bu Ay")});
+    combo->setCurrentIndex(1);
+    auto *imageCombo = new QComboBox(&form);
+    imageCombo->setProperty("itemList", QStringLiteral("captions"));
+    imageCombo->addItems({QStringLiteral("Açık"), QStringLiteral("Kapalı Oda")});
+    auto *radios = new QGroupBox(QStringLiteral("Durum"), &form);
+    radios->setProperty("itemList", QStringLiteral("strings"));
+    auto *in = new QRadioButton(QStringLiteral("Giriş"), radios);
+    auto *out = new QRadioButton(QStringLiteral("Çıkış Yapan"), radios);
+    auto *tabs = new QTabWidget(&form);
+    tabs->addTab(new QWidget, QStringLiteral("Genel"));
+    tabs->addTab(new QWidget, QStringLiteral("Detay"));
+    auto *bar = new QTabBar(&form);
+    bar->addTab(QStringLiteral("Liste"));
+    bar->addTab(QStringLiteral("Kart Bilgisi"));
+    bar->setCurrentIndex(1);
+    auto *menuBar = new QMenuBar(&form);
+    QMenu *file = menuBar->addMenu(QStringLiteral("Dosya"));
+    QAction *newRecord = file->addAction(QStringLiteral("Yeni"));
+    auto *loose = new QAction(QStringLiteral("Gizli"), &form);
+    auto *search = new QLineEdit(&form);
+    QAction *find = search->addAction(QIcon(), QLineEdit::TrailingPosition);
+    find->setText(QStringLiteral("Ara"));
+    QAction *clear = search->addAction(QIcon(), QLineEdit::TrailingPosition);
+    clear->setText(QStringLiteral("Temizle"));
+    for (QWidget *w : {static_cast<QWidget *>(label), static_cast<QWidget *>(save), static_cast<QWidget *>(check),
+                       static_cast<QWidget *>(box), static_cast<QWidget *>(combo), static_cast<QWidget *>(radios),
+                       static_cast<QWidget *>(tabs), static_cast<QWidget *>(bar), static_cast<QWidget *>(search)})
+        layout->addWidget(w);
+
+    // The texts as the dictionary keys them.
+    QStringList texts;
+    VisitFormTexts(&form, [&](FormText &t) { texts << t.text; });
+    const QStringList expected = {QStringLiteral("Müşteri Adı"),
+                                  QStringLiteral("&Kaydet"),
+                                  QStringLiteral("Aktif"),
+                                  QStringLiteral("Bilgiler"),
+                                  QStringLiteral("Çevirisi olmayan"),
+                                  QStringLiteral("Bugün,\"Bu Hafta\",\"Bu Ay\""),
+                                  QStringLiteral("Açık,Kapalı Oda"),
+                                  QStringLiteral("Durum"),
+                                  QStringLiteral("Giriş,\"Çıkış Yapan\""),
+                                  QStringLiteral("Genel"),
+                                  QStringLiteral("Detay"),
+                                  QStringLiteral("Liste,\"Kart Bilgisi\""),
+                                  QStringLiteral("Dosya"),
+                                  QStringLiteral("Yeni"),
+                                  QStringLiteral("0:Ara,1:Temizle")};
+    for (const QString &e : expected)
+        EXPECT_TRUE(texts.contains(e)) << e.toStdString() << " not among: " << texts.join(u'|').toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("Gizli")));  // loose actions are skipped
+    EXPECT_FALSE(texts.contains(QStringLiteral("Giriş"))); // group items are not taken alone
+
+    const std::pair<const char *, const char *> rows[] = {
+        {"Müşteri Adı", "Customer Name"},
+        {"&Kaydet", "&Save"},
+        {"Aktif", "Active"},
+        {"Bilgiler", "Details"},
+        {"Bugün,\"Bu Hafta\",\"Bu Ay\"", "Today,\"This Week\""}, // fewer pieces: as far as they reach
+        {"Açık,Kapalı Oda", "Open,Closed Room"},
+        {"Durum", "Status"},
+        {"Giriş,\"Çıkış Yapan\"", "In,\"Checked Out\""},
+        {"Genel", "General"},
+        {"Detay", "More"},
+        {"Liste,\"Kart Bilgisi\"", "List,\"Card, Info\""},
+        {"Dosya", "File"},
+        {"Yeni", "New"},
+        {"0:Ara,1:Temizle", "0:Search,1:Clear"},
+        {"Gizli", "Hidden"},
+    };
+    for (const auto &[tr, en] : rows)
+        row(app, 0, AsciiUpper(QString::fromUtf8(tr)), QString::fromUtf8(en));
+    english();
+    TranslateForm(&form);
+
+    EXPECT_EQ(label->text(), QStringLiteral("Customer Name"));
+    EXPECT_TRUE(label->toolTip().isEmpty());
+    EXPECT_EQ(save->text(), QStringLiteral("&Save"));
+    EXPECT_EQ(check->text(), QStringLiteral("Active"));
+    EXPECT_EQ(box->title(), QStringLiteral("Details"));
+    EXPECT_EQ(untranslated->text(), QStringLiteral("Çevirisi olmayan"));
+    ASSERT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("Today"));
+    EXPECT_EQ(combo->itemText(1), QStringLiteral("This Week"));
+    EXPECT_EQ(combo->itemText(2), QStringLiteral("Bu Ay"));
+    EXPECT_EQ(combo->currentIndex(), 1);
+    EXPECT_EQ(imageCombo->itemText(1), QStringLiteral("Closed Room"));
+    EXPECT_EQ(radios->title(), QStringLiteral("Status"));
+    EXPECT_EQ(in->text(), QStringLiteral("In"));
+    EXPECT_EQ(out->text(), QStringLiteral("Checked Out"));
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("General"));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("More"));
+    EXPECT_EQ(bar->tabText(1), QStringLiteral("Card, Info"));
+    EXPECT_EQ(bar->currentIndex(), 1);
+    EXPECT_EQ(file->title(), QStringLiteral("File"));
+    EXPECT_EQ(newRecord->text(), QStringLiteral("New"));
+    EXPECT_EQ(loose->text(), QStringLiteral("Gizli"));
+    EXPECT_EQ(find->text(), QStringLiteral("Search"));
+    EXPECT_EQ(clear->text(), QStringLiteral("Clear"));
+}
+
+TEST_P(DictionaryTest, DelimitedTextKeepsBlanksCommasAndQuotesOfItems)
+{
+    const QStringList items = {QStringLiteral("A"), QStringLiteral("B C"), QStringLiteral("D,E"), QStringLiteral("say \"hi\""), QString()};
+    const QString joined = JoinDelimitedText(items);
+    EXPECT_EQ(joined, QStringLiteral("A,\"B C\",\"D,E\",\"say \"\"hi\"\"\","));
+    EXPECT_EQ(SplitDelimitedText(joined), items);
+    EXPECT_EQ(SplitDelimitedText(QStringLiteral("Today, \"This Week\" ,x")),
+              (QStringList{QStringLiteral("Today"), QStringLiteral("This Week "), QStringLiteral("x")}));
+}
+
+TEST_P(DictionaryTest, SavingWritesTheRowItTestedAndTheNextLoginSeesIt)
+{
+    english();
+    // A row whose English text is the key of another text: the save of that other text must
+    // still land in a row of its own.
+    row(app, 0, QStringLiteral("KAPICI"), QStringLiteral("KAPI"));
+    row(null, 1, QStringLiteral("KAPI KILITLI"), QStringLiteral("KAPI ACILAMADI"));
+    // A common row for the key: the application's own translation wins over it afterwards.
+    row(null, 0, QStringLiteral("ODA"), QStringLiteral("Chamber"));
+    LoadDictionary();
+
+    SaveDictionaryText(QStringLiteral("Kapı"), UiText, QStringLiteral("Door"));
+    SaveDictionaryText(QStringLiteral("Kapı açılamadı"), MessageText, QStringLiteral("The door could not be opened"));
+    SaveDictionaryText(QStringLiteral("Oda"), UiText, QStringLiteral("Room"));
+    EXPECT_EQ(englishOf(QStringLiteral("KAPI"), 0, app), QStringLiteral("Door"));
+    EXPECT_EQ(englishOf(QStringLiteral("KAPI ACILAMADI"), 1, null), QStringLiteral("The door could not be opened"));
+    EXPECT_EQ(englishOf(QStringLiteral("ODA"), 0, null), QStringLiteral("Chamber"));
+    EXPECT_EQ(Translate(QStringLiteral("Kapı")), QStringLiteral("Door"));
+
+    // A second save updates the same row.
+    SaveDictionaryText(QStringLiteral("kapı"), UiText, QStringLiteral("Gate"));
+    EXPECT_EQ(rowsOf(QStringLiteral("KAPI"), 0), 1);
+    EXPECT_EQ(englishOf(QStringLiteral("KAPI"), 0, app), QStringLiteral("Gate"));
+
+    ClearDictionaryCaches();
+    LoadDictionary();
+    EXPECT_EQ(Translate(QStringLiteral("Kapı")), QStringLiteral("Gate"));
+    EXPECT_EQ(Translate(QStringLiteral("Oda")), QStringLiteral("Room"));
+    EXPECT_EQ(Translate(QStringLiteral("Kapı açılamadı"), MessageText), QStringLiteral("The door could not be opened"));
+
+    // Blank translations and texts store nothing.
+    SaveDictionaryText(QStringLiteral("Pencere"), UiText, QStringLiteral("  "));
+    SaveDictionaryText(QStringLiteral(" & "), UiText, QStringLiteral("x"));
+    EXPECT_EQ(rowsOf(QStringLiteral("PENCERE"), 0), 0);
+}
+
+TEST_P(DictionaryTest, AddingATextAddsItOnceAndCachesAnEmptyTranslation)
+{
+    english();
+    AddDictionaryText(QStringLiteral("Yeni Kayıt"), UiText, QString());
+    AddDictionaryText(QStringLiteral("Yeni Kayıt"), UiText, QStringLiteral("New Record"));
+    EXPECT_EQ(rowsOf(QStringLiteral("YENI KAYIT"), 0), 1);
+    EXPECT_TRUE(IsTranslationCached(QStringLiteral("Yeni Kayıt"), UiText));
+    EXPECT_EQ(Translate(QStringLiteral("Yeni Kayıt")), QStringLiteral("Yeni Kayıt"));
+
+    // A message whose key is already some row's translation is not added again.
+    row(null, 1, QStringLiteral("KAYIT SILINDI"), QStringLiteral("KAYIT YOK"));
+    AddDictionaryText(QStringLiteral("Kayıt yok"), MessageText, QStringLiteral("Nothing"));
+    EXPECT_EQ(rowsOf(QStringLiteral("KAYIT YOK"), 1), 0);
+
+    LanguageCode = QStringLiteral("TR");
+    AddDictionaryText(QStringLiteral("Türkçe"), UiText, QStringLiteral("x"));
+    EXPECT_EQ(rowsOf(QStringLiteral("TURKCE"), 0), 0);
+}
+
+TEST_P(DictionaryTest, OnlyALanguageCodeOfTwoOrThreeLettersNamesAColumn)
+{
+    const QStringList before = setupColumns();
+    for (const char *code : {"EN;DROP TABLE LANGDICT", "E N", "ID", "ENGL", "E", "EN]", "D3"}) {
+        LanguageCode = QString::fromLatin1(code);
+        ForeignLanguage = true;
+        EXPECT_FALSE(IsDictionaryLanguageCode(LanguageCode)) << code;
+        EXPECT_THROW(LoadDictionary(), std::runtime_error) << code;
+        EXPECT_EQ(Translate(QStringLiteral("Kayıt yok"), MessageText), QStringLiteral("KAYIT YOK")) << code;
+    }
+    EXPECT_EQ(setupColumns(), before);
+
+    // A refused code stores nothing and says why.
+    script_.answer(tov::ui::Answer::Ok);
+    EXPECT_THROW(SaveDictionaryText(QStringLiteral("Kapı"), UiText, QStringLiteral("Door")), tov::ui::SilentAbort);
+    ASSERT_EQ(script_.log().size(), 1);
+    EXPECT_TRUE(script_.log()[0].text.contains(QStringLiteral("dil kodu")));
+    EXPECT_EQ(rowsOf(QStringLiteral("KAPI"), 0), 0);
+
+    // A language of its own gets its column at the first load.
+    LanguageCode = QStringLiteral("es");
+    EXPECT_TRUE(IsDictionaryLanguageCode(LanguageCode));
+    LoadDictionary();
+    EXPECT_TRUE(setupColumns().contains(QStringLiteral("ES")));
+    LoadDictionary();
+    SaveDictionaryText(QStringLiteral("Kapı"), UiText, QStringLiteral("Puerta"));
+    EXPECT_EQ(sdm().DBSetup.scalar(QStringLiteral("SELECT ES FROM LANGDICT WHERE TR='KAPI'")).toString(), QStringLiteral("Puerta"));
+}
+
+TEST_P(DictionaryTest, SentencesAreTranslatedFromTheSentenceTables)
+{
+    sdm().DBSetup.exec(QStringLiteral("INSERT INTO LANGSENT (FORMNAME,COMPNAME,LANGSENT) VALUES ('FRPR','MEMO','KAPI KARTI')"));
+    const QVariant id = sdm().DBSetup.scalar(QStringLiteral("SELECT LANGSENTID FROM LANGSENT WHERE LANGSENT='KAPI KARTI'"));
+    sdm().DBSetup.exec(QStringLiteral("INSERT INTO LANGSENTD (LANGSENTID,LANGCODE,TRANSLATION) VALUES (?,'EN','Door card')"), {id});
+    EXPECT_EQ(TranslateSentence(QStringLiteral("KAPI KARTI"), QStringLiteral("EN")), QStringLiteral("Door card"));
+    EXPECT_EQ(TranslateSentence(QStringLiteral("KAPI KARTI"), QStringLiteral("DE")), QStringLiteral("KAPI KARTI"));
+    EXPECT_EQ(TranslateSentence(QStringLiteral("ODA KARTI"), QStringLiteral("EN")), QStringLiteral("ODA KARTI"));
+    EXPECT_EQ(TranslateSentence(QString(), QStringLiteral("EN")), QString());
+}
+
+TEST_P(DictionaryTest, FormatsFillOnlyMatchingPlaceholdersAndATranslationThatDoesNotFitFallsBack)
+{
+    struct Case {
+        const char *format;
+        QStringList args;
+        const char *result;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"%1 kayıt", {QStringLiteral("5")}, "5 kayıt", true},
+        {"%2 / %1", {QStringLiteral("a"), QStringLiteral("b")}, "b / a", true},
+        {"Değer %1", {QStringLiteral("%2")}, "Değer %2", true}, // a value is never filled again
+        {"%1%", {QStringLiteral("5")}, "5%", true},
+        {"100%", {}, "100%", true},
+        {"%1 %2", {QStringLiteral("a")}, "%1 %2", false},
+        {"%1", {QStringLiteral("a"), QStringLiteral("b")}, "%1", false},
+        {"%1 %1", {QStringLiteral("a")}, "a a", true},
+        {"%3", {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, "%3", false},
+    };
+    for (const Case &c : cases) {
+        bool fits = !c.fits;
+        EXPECT_EQ(FormatText(QString::fromUtf8(c.format), c.args, &fits), QString::fromUtf8(c.result)) << c.format;
+        EXPECT_EQ(fits, c.fits) << c.format;
+    }
+
+    row(app, 0, QStringLiteral("%1 KAYIT"), QStringLiteral("%1 records of %2"));
+    row(app, 0, QStringLiteral("%1 ODA"), QStringLiteral("%1 rooms"));
+    english();
+    EXPECT_EQ(TranslateFormat(QStringLiteral("%1 oda"), {QStringLiteral("3")}), QStringLiteral("3 rooms"));
+    EXPECT_EQ(TranslateFormat(QStringLiteral("%1 kayıt"), {QStringLiteral("5")}), QStringLiteral("5 kayıt"));
+    EXPECT_EQ(TranslateFormat(QStringLiteral("%1 kayıt %2"), {QStringLiteral("5")}), QStringLiteral("%1 kayıt %2"));
+}
+
+TOV_ENGINE_TEST_SUITE(DictionaryTest);
+
+} // namespace

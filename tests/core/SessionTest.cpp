@@ -1,0 +1,366 @@
+#include "CoreFixture.h"
+#include "core/Connections.h"
+#include "core/Params.h"
+#include "core/Session.h"
+#include "core/SqlRoutines.h"
+#include "platform/db/DataSet.h"
+#include "platform/text/CodePage.h"
+#include "platform/ui/Guard.h"
+
+#include <QCoreApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QThread>
+
+using namespace tov::core;
+using tov::test::CoreTest;
+using tov::ui::Answer;
+
+namespace {
+
+class SessionTest : public CoreTest {
+protected:
+    void SetUp() override
+    {
+        CoreTest::SetUp();
+        sdm().DB.ensureOpen();
+    }
+    void TearDown() override
+    {
+        LanguageCode = QStringLiteral("tr");
+        ForeignLanguage = false;
+        SetStatusTextHandler({});
+        CoreTest::TearDown();
+    }
+    QString file(const QString &name) const { return home_.filePath(name); }
+    static void writeBytes(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static QByteArray readBytes(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+TEST_P(SessionTest, ANamedPasswordMustBeTypedExactlyAndAnEmptyOneAsksNothing)
+{
+    EXPECT_TRUE(AskPassword(QStringLiteral("Manuel Kart Sifresi")));
+    EXPECT_TRUE(script_.log().isEmpty());
+
+    tov::core::SetParam(QStringLiteral("Sistem"), QStringLiteral("Manuel Kart Sifresi"), QStringLiteral("Kapı42"));
+    struct Case {
+        std::optional<QString> typed;
+        bool allowed;
+    };
+    const Case cases[] = {{QStringLiteral("Kapı42"), true}, {QStringLiteral("kapı42"), false}, {QString(), false}, {std::nullopt, false}};
+    for (const Case &c : cases) {
+        c.typed ? script_.enter(*c.typed) : script_.cancel();
+        if (!c.allowed)
+            script_.answer(Answer::Ok);
+        const qsizetype before = script_.log().size();
+        EXPECT_EQ(AskPassword(QStringLiteral("Manuel Kart Sifresi")), c.allowed);
+        const auto asked = script_.log()[before];
+        EXPECT_EQ(asked.kind, tov::ui::PromptKind::Password);
+        EXPECT_EQ(asked.caption, QStringLiteral("Manuel Kart Sifresi Giriniz"));
+        if (!c.allowed) {
+            ASSERT_EQ(script_.log().size(), before + 2);
+            EXPECT_EQ(script_.log().last().text, QStringLiteral("Bu İşlemi Yapmak İçin Yetkiniz Yok !"));
+        }
+    }
+}
+
+TEST_P(SessionTest, TheSystemPasswordIsAlwaysAskedAndEmptyWhenNotSet)
+{
+    script_.enter(QString());
+    EXPECT_TRUE(AskSystemPassword());
+    script_.enter(QStringLiteral("x")).answer(Answer::Ok);
+    EXPECT_FALSE(AskSystemPassword());
+    EXPECT_EQ(script_.log()[0].caption, QStringLiteral("Please Enter System Password"));
+
+    tov::core::SetParam(QStringLiteral("Sistem"), QStringLiteral("Sistem Şifresi"), QStringLiteral("1453"));
+    script_.enter(QStringLiteral("1453"));
+    EXPECT_TRUE(AskSystemPassword());
+    script_.cancel().answer(Answer::Ok);
+    EXPECT_FALSE(AskSystemPassword());
+}
+
+// Answers the security-code question from the challenge in its caption.
+class CounterCode : public tov::ui::ScriptedPrompts {
+public:
+    std::function<QString(int)> answerFor;
+    int asked = 0;
+    std::optional<QString> enterText(const QString &caption, const QString &prompt, const QString &def) override
+    {
+        ++asked;
+        static const QRegularExpression number(QStringLiteral("(\\d+)$"));
+        return answerFor(number.match(caption).captured(1).toInt());
+    }
+};
+
+TEST_P(SessionTest, TheSecurityCodeIsRefusedWithoutTheInstallationsSumAndChecksTheAnswer)
+{
+    script_.answer(Answer::Ok);
+    EXPECT_FALSE(AskSecurityCode());
+    ASSERT_EQ(script_.log().size(), 1);
+    EXPECT_EQ(script_.log()[0].kind, tov::ui::PromptKind::Message);
+    EXPECT_TRUE(script_.log()[0].text.contains(QStringLiteral("Guvenlik Kodu Toplami")));
+
+    writeSettings({{"Guvenlik", "Guvenlik Kodu Toplami", QStringLiteral("123456")}});
+    CounterCode code;
+    tov::ui::ScopedPrompts scope(code);
+    struct Case {
+        std::function<QString(int)> answer;
+        bool passes;
+    };
+    const Case cases[] = {
+        {[](int c) { return QString::number(123456 - c); }, true},
+        {[](int c) { return QStringLiteral(" ") + QString::number(123456 - c) + u' '; }, true},
+        {[](int c) { return QString::number(123456 - c + 1); }, false},
+        {[](int) { return QString(); }, false},
+        {[](int c) { return QString::number(123456 - c) + u'a'; }, false},
+        {[](int) { return QStringLiteral("12.5"); }, false},
+    };
+    for (const Case &c : cases) {
+        code.answerFor = c.answer;
+        EXPECT_EQ(AskSecurityCode(), c.passes);
+    }
+    EXPECT_EQ(code.asked, 6);
+}
+
+TEST_P(SessionTest, AskTextGivesTheTypedTextOrNothing)
+{
+    script_.enter(QStringLiteral("YENISIRKET")).cancel();
+    EXPECT_EQ(AskText(QStringLiteral("Veritabanı Adı")), QStringLiteral("YENISIRKET"));
+    EXPECT_EQ(AskText(QStringLiteral("Veritabanı Adı")), QString());
+    EXPECT_EQ(script_.log()[0].text, QStringLiteral("Veritabanı Adı"));
+}
+
+TEST_P(SessionTest, TheMessagePanelStaysEmptyForAForeignLanguageUser)
+{
+    QHash<int, QString> shown;
+    SetStatusTextHandler([&](int panel, const QString &text) { shown[panel] = text; });
+    SetStatusText(QStringLiteral("Kayıt kaydedildi"), 0);
+    EXPECT_EQ(shown[0], QStringLiteral("Kayıt kaydedildi"));
+    LanguageCode = QStringLiteral("EN");
+    ForeignLanguage = true;
+    SetStatusText(QStringLiteral("Kayıt kaydedildi"), 0);
+    SetStatusText(QStringLiteral("05.03.2024 : ALI"), 1);
+    EXPECT_EQ(shown[0], QString());
+    EXPECT_EQ(StatusText(0), QString());
+    EXPECT_EQ(shown[1], QStringLiteral("05.03.2024 : ALI"));
+    // A failing status bar stays quiet.
+    SetStatusTextHandler([](int, const QString &) { throw std::runtime_error("no bar"); });
+    EXPECT_NO_THROW(SetStatusText(QStringLiteral("x"), 1));
+}
+
+TEST_P(SessionTest, TheSessionLineNamesDateUserLevelDatabaseBranchCurrencyAndLanguage)
+{
+    QString line;
+    SetStatusTextHandler([&](int panel, const QString &text) {
+        if (panel == 1)
+            line = text;
+    });
+    QWidget main;
+    main.setObjectName(QStringLiteral("FMain"));
+    sdm().DB.exec(QStringLiteral("INSERT INTO PTARIH (TARIH) VALUES ('2024-03-05')"));
+    sdm().User = QStringLiteral("ALI");
+    UserLevel = 3;
+    MainCurrency = QStringLiteral("TL");
+    LanguageCode = QStringLiteral("tr");
+    SelectedCompanyDb = QStringLiteral("SIRKET1");
+    RefreshSessionStatus();
+    EXPECT_EQ(line, QStringLiteral("05.03.2024 : ALI (3) Logged In SIRKET1 All Branches TL tr")) << line.toStdString();
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("Tovarin v4 RIVOVIDUV"));
+
+    SelectedCompanyDb.clear();
+    CurrentBranchId = QStringLiteral("2");
+    CurrentBranchCode = QStringLiteral("MRK");
+    RefreshSessionStatus();
+    EXPECT_EQ(line, QStringLiteral("05.03.2024 : ALI (3) Logged In ") + ConnectionDatabaseName(sdm().DB) +
+                        QStringLiteral(" Branch : MRK  TL tr Ver : Tovarin v4"))
+        << line.toStdString();
+    UserBranchCodes = QStringLiteral("MRK,SHB");
+    RefreshSessionStatus();
+    EXPECT_TRUE(line.contains(QStringLiteral(" Branches : MRK,SHB TL tr"))) << line.toStdString();
+    UserBranchCodes.clear();
+    CurrentBranchCode.clear();
+    UserLevel = 0;
+}
+
+TEST_P(SessionTest, TheDatabaseNameComesFromTheConnectionsDataSource)
+{
+    const QString saved = sdm().DB.connectionStringText();
+    const std::pair<const char *, const char *> cases[] = {
+        {"", "No Database Selected"},
+        {"Provider=SQLOLEDB;Initial Catalog=OTEL", "No Database Selected"},
+        {"Provider=SQLOLEDB;Initial Catalog=OTEL;Data Source=SUNUCU\\ZEZUROVA;", "SUNUCU\\ZEZUROVA"},
+        {"Engine=SQLite;Data Source=DB/TOVARIN.db;Attach=x", "DB/TOVARIN.db"},
+        {"Data Source=SONDA", ""},
+    };
+    for (const auto &[text, name] : cases) {
+        sdm().DB.setConnectionStringText(QString::fromLatin1(text));
+        EXPECT_EQ(DatabaseNameFromConnection(), QString::fromLatin1(name)) << text;
+    }
+    sdm().DB.setConnectionStringText(saved);
+}
+
+TEST_P(SessionTest, TheLastAccessOfAUserIsOneRowThatIsUpdated)
+{
+    sdm().DB.exec(QStringLiteral("INSERT INTO [USER] (KODU,ADI) VALUES ('ALI','Ali Veli')"));
+    const int id = sdm().DB.scalar(QStringLiteral("SELECT USERID FROM [USER] WHERE KODU='ALI'")).toInt();
+    sdm().User = QStringLiteral("ALI");
+    CurrentBranchId = QStringLiteral("3");
+    RecordUserAccess(QStringLiteral("P"));
+    clock_.setNow(QDateTime(QDate(2024, 3, 6), QTime(8, 15, 30)));
+    RecordUserAccess(QStringLiteral("A"));
+    tov::db::Query q = sdm().DB.query(QStringLiteral("SELECT USERID,TARIH,SAAT,SUBEID,STATU FROM ERISIM"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), id);
+    EXPECT_EQ(q.value(1).toDateTime().date(), QDate(2024, 3, 6));
+    EXPECT_EQ(q.value(2).toDateTime().time(), QTime(8, 15, 30));
+    EXPECT_EQ(q.value(3).toInt(), 3);
+    EXPECT_EQ(q.value(4).toString(), QStringLiteral("A"));
+    EXPECT_FALSE(q.next());
+
+    tov::core::SetParam(QStringLiteral("Sistem"), QStringLiteral("Erisimleri izle"), QStringLiteral("0"));
+    RecordUserAccess(QStringLiteral("P"));
+    EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT STATU FROM ERISIM")).toString(), QStringLiteral("A"));
+}
+
+TEST_P(SessionTest, ActionLogEntriesNeverReplaceEachOther)
+{
+    for (int i = 0; i < 120; ++i)
+        WriteActionLog(QStringLiteral("SMS/2024"), QStringLiteral("gönderildi %1").arg(i));
+    WriteActionLog(QStringLiteral("../../Kilit\\Hata.log"), QStringLiteral("Sonuç 3"));
+    tov::text::IniFile log(file(QStringLiteral("Actions/SMS.2024")));
+    log.load();
+    const QStringList keys = log.keys(QStringLiteral("Liste"));
+    EXPECT_EQ(keys.size(), 120);
+    QSet<QString> values;
+    for (const QString &k : keys) {
+        EXPECT_TRUE(k.startsWith(QStringLiteral("05.03.2024 14:30:00 ("))) << k.toStdString();
+        values.insert(log.readString(QStringLiteral("Liste"), k));
+    }
+    EXPECT_EQ(values.size(), 120);
+    EXPECT_TRUE(QFile::exists(file(QStringLiteral("Actions/Hata.log"))));
+    EXPECT_FALSE(QFile::exists(home_.filePath(QStringLiteral("../Kilit"))));
+}
+
+TEST_P(SessionTest, DeletingAUserAsksAndTakesHisRightsOnlyOnYes)
+{
+    sdm().DB.exec(QStringLiteral("INSERT INTO USERD (KODU,FORM,LISTE) VALUES ('ALI','Oda Listesi',1)"));
+    sdm().DB.exec(QStringLiteral("INSERT INTO USERD (KODU,FORM,LISTE) VALUES ('VELI','Oda Listesi',1)"));
+    script_.answer(Answer::No).answer(Answer::Ok);
+    EXPECT_THROW(tUserBeforeDelete(QStringLiteral("ALI")), tov::ui::SilentAbort);
+    EXPECT_EQ(script_.log()[0].text, QStringLiteral("Kullanıcı Yetkileriyle Birlikte Silinecektir; Emin misiniz ?"));
+    EXPECT_EQ(script_.log()[1].text, QStringLiteral("İşlem iptal Edildi"));
+    EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT COUNT(*) FROM USERD")).toInt(), 2);
+
+    script_.answer(Answer::Yes);
+    tUserBeforeDelete(QStringLiteral("ALI"));
+    EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT COUNT(*) FROM USERD WHERE KODU='ALI'")).toInt(), 0);
+    EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT COUNT(*) FROM USERD WHERE KODU='VELI'")).toInt(), 1);
+}
+
+TEST_P(SessionTest, AnEmptyCurrencyListGetsTheFourCurrenciesOnceAndAFilteredOneNever)
+{
+    sdm().DB.exec(QStringLiteral("DELETE FROM DOVIZ"));
+    tov::db::DataSet filtered;
+    filtered.setConnection(&sdm().DB);
+    filtered.setCommandText(QStringLiteral("SELECT * FROM DOVIZ WHERE KODU='USD'"));
+    filtered.open();
+    tDovizAfterOpen(filtered);
+    EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT COUNT(*) FROM DOVIZ")).toInt(), 0);
+
+    tov::db::DataSet all;
+    all.setConnection(&sdm().DB);
+    all.setCommandText(QStringLiteral("SELECT * FROM DOVIZ ORDER BY DOVIZID"));
+    all.open();
+    tDovizAfterOpen(all);
+    EXPECT_EQ(all.recordCount(), 4);
+    tDovizAfterOpen(all);
+    QStringList codes;
+    for (tov::db::Query q = sdm().DB.query(QStringLiteral("SELECT KODU FROM DOVIZ ORDER BY DOVIZID")); q.next();)
+        codes << q.value(0).toString();
+    EXPECT_EQ(codes, (QStringList{QStringLiteral("TL"), QStringLiteral("USD"), QStringLiteral("EURO"), QStringLiteral("GBP")}));
+}
+
+TEST_P(SessionTest, ComboItemsComeFromTheOptFolderOrGoIntoIt)
+{
+    // Only in the program folder: copied into OPT and read (an older CP1254 file).
+    writeBytes(file(QStringLiteral("cbOdaTipi.txt")), tov::text::encode(QStringLiteral("Tek Kişilik\r\nÇift Kişilik\r\n"), tov::text::CodePage::Cp1254));
+    QComboBox types;
+    types.setObjectName(QStringLiteral("cbOdaTipi"));
+    types.addItem(QStringLiteral("tasarım"));
+    LoadComboItems(&types);
+    ASSERT_EQ(types.count(), 2);
+    EXPECT_EQ(types.itemText(1), QStringLiteral("Çift Kişilik"));
+    EXPECT_TRUE(QFile::exists(file(QStringLiteral("OPT/cbOdaTipi.txt"))));
+
+    // Nowhere: the designed items are written for next time.
+    QComboBox kinds;
+    kinds.addItems({QStringLiteral("Giriş"), QStringLiteral("Çıkış")});
+    LoadComboItems(&kinds, QStringLiteral("Hareket"));
+    EXPECT_EQ(kinds.count(), 2);
+    EXPECT_EQ(QString::fromUtf8(readBytes(file(QStringLiteral("OPT/Hareket.txt")))), QStringLiteral("Giriş\nÇıkış\n"));
+    kinds.clear();
+    LoadComboItems(&kinds, QStringLiteral("Hareket.txt"));
+    EXPECT_EQ(kinds.itemText(0), QStringLiteral("Giriş"));
+}
+
+TEST_P(SessionTest, TheEditorWindowKeepsTheCodePageOfTheFile)
+{
+    const QString path = file(QStringLiteral("RPR/FOLYO.RPR"));
+    QDir().mkpath(file(QStringLiteral("RPR")));
+    writeBytes(path, tov::text::encode(QStringLiteral("Müşteri: {ADI}\n"), tov::text::CodePage::Cp1254));
+    QPointer<QDialog> editor = OpenInNotepad(path);
+    ASSERT_TRUE(editor);
+    EXPECT_FALSE(editor->isModal());
+    auto *text = editor->findChild<QPlainTextEdit *>(QStringLiteral("mmoText"));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("Müşteri: {ADI}\n"));
+    text->setPlainText(QStringLiteral("Müşteri Adı: {ADI}\n"));
+    editor->findChild<QPushButton *>(QStringLiteral("btnKaydet"))->click();
+    EXPECT_EQ(readBytes(path), tov::text::encode(QStringLiteral("Müşteri Adı: {ADI}\n"), tov::text::CodePage::Cp1254));
+    editor->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(editor.isNull());
+}
+
+TEST_P(SessionTest, TheCalculatorIsStartedWithoutAShellOrRefusedWithAMessage)
+{
+    const QByteArray savedPath = qgetenv("PATH");
+    QTemporaryDir bin;
+    qputenv("PATH", bin.path().toLocal8Bit());
+    script_.answer(Answer::Ok);
+    EXPECT_FALSE(RunCalculator());
+    ASSERT_EQ(script_.log().size(), 1);
+    EXPECT_EQ(script_.log()[0].messageKind, tov::ui::MessageKind::Warning);
+
+    // A calculator on the path is started as a program of its own.
+    const QString marker = bin.filePath(QStringLiteral("started"));
+    const QString fake = bin.filePath(QStringLiteral("galculator"));
+    writeBytes(fake, QByteArray("#!/bin/sh\necho \"$#\" > '") + marker.toLocal8Bit() + "'\n");
+    QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(RunCalculator());
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(marker) && waited.elapsed() < 5000)
+        QThread::msleep(20);
+    QThread::msleep(50);
+    qputenv("PATH", savedPath);
+    EXPECT_EQ(readBytes(marker).trimmed(), QByteArray("0"));
+}
+
+TOV_ENGINE_TEST_SUITE(SessionTest);
+
+} // namespace
