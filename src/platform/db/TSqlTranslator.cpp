@@ -571,7 +571,9 @@ private:
 
     void sp(int i)
     {
-        if ((tk(i).space || forceSpace_) && !out_.isEmpty() && out_.back() != u' ')
+        // A dropped token (a hint) leaves its blank for the next one, but not before a comma.
+        const bool blank = tk(i).space || (forceSpace_ && tk(i).kind != K::Comma && tk(i).kind != K::Semi);
+        if (blank && !out_.isEmpty() && out_.back() != u' ')
             out_ += u' ';
         forceSpace_ = false;
     }
@@ -705,12 +707,12 @@ private:
         } else if (np >= 3 && parts[1] == -1) {
             fail(i, QStringLiteral("ad"));
         }
+        if (np - first > 3)
+            fail(i, QStringLiteral("sunucu belirten ad"));
         for (int k = first; k < np; ++k) {
             if (parts[size_t(k)] == -1 || (k > first && partIs(parts[size_t(k)], "dbo")))
                 fail(i, QStringLiteral("şema belirten ad"));
         }
-        if (np - first > 3)
-            fail(i, QStringLiteral("sunucu belirten ad"));
         if (np - first >= 3 && !db.isEmpty())
             fail(i, QStringLiteral("şema belirten ad"));
         // SQL Server's own catalog has no counterpart; the dialect answers catalog questions.

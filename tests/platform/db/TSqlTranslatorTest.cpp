@@ -1,0 +1,438 @@
+// The translator's texts, construct by construct, where the exact text matters; the rows these
+// texts give on the engines are checked in TSqlTranslatorRunTest.
+#include "platform/db/DbError.h"
+#include "platform/db/TSqlTranslator.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace tov::db;
+
+namespace {
+
+struct Case {
+    const char *tsql;
+    const char *sqlite;
+    const char *pg;
+};
+
+// A script as one line: statements joined by " ; ", IF as "IF [cond] { .. } ELSE { .. }".
+QString describe(const SqlScript &script)
+{
+    QStringList parts;
+    for (const SqlStep &s : script) {
+        if (s.kind == SqlStep::Kind::If) {
+            QString t = QStringLiteral("IF [%1] { %2 }").arg(s.sql, describe(s.thenSteps));
+            if (!s.elseSteps.isEmpty())
+                t += QStringLiteral(" ELSE { %1 }").arg(describe(s.elseSteps));
+            parts << t;
+        } else {
+            parts << s.sql;
+        }
+    }
+    return parts.join(QStringLiteral(" ; "));
+}
+
+void checkTable(const std::vector<Case> &cases)
+{
+    for (const Case &c : cases) {
+        const QString tsql = QString::fromUtf8(c.tsql);
+        SCOPED_TRACE(c.tsql);
+        for (Engine engine : {Engine::SQLite, Engine::PostgreSQL}) {
+            const char *expected = engine == Engine::SQLite ? c.sqlite : c.pg;
+            try {
+                EXPECT_EQ(describe(TSqlTranslator::translateUncached(tsql, engine)), QString::fromUtf8(expected)) << engineName(engine).toStdString();
+            } catch (const DbError &e) {
+                ADD_FAILURE() << engineName(engine).toStdString() << ": " << e.message().toStdString();
+            }
+        }
+    }
+}
+
+QString refusal(const QString &tsql, Engine engine)
+{
+    try {
+        TSqlTranslator::translateUncached(tsql, engine);
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.kind(), ErrorKind::Untranslatable);
+        return e.message();
+    }
+    return QString();
+}
+
+} // namespace
+
+TEST(TSqlTranslator, TokensPassIntact)
+{
+    checkTable({
+        {"SELECT 'O''Neil', N'Şişli', [A]]B], \"Ad Soyad\" FROM T", "SELECT 'O''Neil', 'Şişli', \"A]B\", \"Ad Soyad\" FROM T",
+         "SELECT 'O''Neil', 'Şişli', \"a]b\", \"ad soyad\" FROM T"},
+        // A line comment ends at CR as well as at LF; block comments nest.
+        {"SELECT A -- yorum 'x\rFROM T", "SELECT A FROM T", "SELECT A FROM T"},
+        {"SELECT A --- yorum\nFROM T", "SELECT A FROM T", "SELECT A FROM T"},
+        {"SELECT A /* dış /* iç */ hâlâ */ FROM T", "SELECT A FROM T", "SELECT A FROM T"},
+        {"SELECT '--', '/*' FROM T", "SELECT '--', '/*' FROM T", "SELECT '--', '/*' FROM T"},
+        // Parameters are left alone; colons inside strings are no parameters.
+        {"SELECT A FROM T WHERE B = :KNO AND C = ? AND D = '12:30' AND E = '::x'",
+         "SELECT A FROM T WHERE B = :KNO AND C = ? AND D = '12:30' AND E = '::x' COLLATE TRNOCASE",
+         "SELECT A FROM T WHERE B = :KNO AND C = ? AND D = '12:30' AND E = '::x'"},
+        {"SELECT 1.5e3, .5, 10., 0x0A1B FROM T", "SELECT 1.5e3, .5, 10., X'0A1B' FROM T", "SELECT 1.5e3, .5, 10., decode('0A1B', 'hex') FROM T"},
+        {"SELECT @@IDENTITY, SCOPE_IDENTITY()", "SELECT last_insert_rowid(), last_insert_rowid()", "SELECT lastval(), lastval()"},
+        {"SELECT A FROM T WHERE B !< 1 AND C != 2 AND D <> 3", "SELECT A FROM T WHERE B >= 1 AND C != 2 AND D <> 3",
+         "SELECT A FROM T WHERE B >= 1 AND C != 2 AND D <> 3"},
+        // Non-ASCII unquoted names: PostgreSQL folds only ASCII letters, so they are quoted,
+        // lower-cased as the dialect names the program's objects.
+        {"SELECT ÜNVAN FROM ÇARŞI", "SELECT ÜNVAN FROM ÇARŞI", "SELECT \"ünvan\" FROM \"çarşi\""},
+    });
+}
+
+TEST(TSqlTranslator, NamesSchemasAndDatabases)
+{
+    checkTable({
+        {"SELECT * FROM dbo.T, DBO.U, [dbo].[V]", "SELECT * FROM T, U, \"V\"", "SELECT * FROM T, U, \"v\""},
+        {"SELECT dbo.T.A, [T].[B] FROM dbo.T", "SELECT T.A, \"T\".\"B\" FROM T", "SELECT T.A, \"t\".\"b\" FROM T"},
+        {"SELECT * FROM RAZEZOVURI..T, RAZEZOVURI.DBO.U, [RAZEZOVURI].[dbo].[V]",
+         "SELECT * FROM RAZEZOVURI.T, RAZEZOVURI.U, \"RAZEZOVURI\".\"V\"", "SELECT * FROM razezovuri.T, razezovuri.U, \"razezovuri\".\"v\""},
+        {"SELECT R.A FROM STD_REPORTS..RT_REPORTS R", "SELECT R.A FROM STD_REPORTS.RT_REPORTS R", "SELECT R.A FROM std_reports.RT_REPORTS R"},
+        {"INSERT INTO LOG (A) VALUES (1)", "INSERT INTO LOG (A) VALUES (1)", "INSERT INTO LOG (A) VALUES (1)"},
+        {"SELECT [USER], [TABLE] FROM [USER]", "SELECT \"USER\", \"TABLE\" FROM \"USER\"", "SELECT \"user\", \"table\" FROM \"user\""},
+    });
+}
+
+TEST(TSqlTranslator, TableHintsAreDropped)
+{
+    checkTable({
+        {"SELECT * FROM T WITH(NOLOCK), U WITH (NOLOCK), V (NOLOCK), W WITH (NOLOCK, INDEX(IX_W)), X AS Y WITH (ROWLOCK)",
+         "SELECT * FROM T, U, V, W, X AS Y", "SELECT * FROM T, U, V, W, X AS Y"},
+        {"SELECT * FROM [LOG] WITH(NOLOCK)WHERE 1=1", "SELECT * FROM \"LOG\" WHERE 1=1", "SELECT * FROM \"log\" WHERE 1=1"},
+        {"SELECT * FROM T A (NOLOCK) JOIN U B WITH (UPDLOCK, ROWLOCK) ON A.X = B.X", "SELECT * FROM T A JOIN U B ON A.X = B.X",
+         "SELECT * FROM T A JOIN U B ON A.X = B.X"},
+    });
+}
+
+TEST(TSqlTranslator, TopBecomesLimitOfItsOwnSelect)
+{
+    checkTable({
+        {"SELECT TOP 10 A FROM T ORDER BY A DESC", "SELECT A FROM T ORDER BY A COLLATE TRNOCASE DESC LIMIT 10",
+         "SELECT A FROM T ORDER BY A DESC NULLS LAST LIMIT 10"},
+        {"SELECT DISTINCT TOP (5) A FROM T", "SELECT DISTINCT A FROM T LIMIT 5", "SELECT DISTINCT A FROM T LIMIT 5"},
+        {"SELECT A FROM T WHERE B IN (SELECT TOP 1 B FROM U ORDER BY C) ORDER BY 1",
+         "SELECT A FROM T WHERE B IN (SELECT B FROM U ORDER BY C COLLATE TRNOCASE LIMIT 1) ORDER BY 1",
+         "SELECT A FROM T WHERE B IN (SELECT B FROM U ORDER BY C NULLS FIRST LIMIT 1) ORDER BY 1 NULLS FIRST"},
+        {"SELECT TOP 100 PERCENT * FROM (SELECT A FROM T) T", "SELECT * FROM (SELECT A FROM T) T", "SELECT * FROM (SELECT A FROM T) T"},
+        {"SELECT TOP 10 PERCENT A FROM T ORDER BY A",
+         "SELECT A FROM T ORDER BY A COLLATE TRNOCASE LIMIT (SELECT (COUNT(*) * 10 + 99) / 100 FROM (SELECT A FROM T) AS tov_pct)",
+         "SELECT A FROM T ORDER BY A NULLS FIRST LIMIT (SELECT (COUNT(*) * 10 + 99) / 100 FROM (SELECT A FROM T) AS tov_pct)"},
+        {"SELECT TOP 0 * FROM T", "SELECT * FROM T LIMIT 0", "SELECT * FROM T LIMIT 0"},
+        {"INSERT INTO U (A) SELECT TOP 3 A FROM T", "INSERT INTO U (A) SELECT A FROM T LIMIT 3", "INSERT INTO U (A) SELECT A FROM T LIMIT 3"},
+    });
+}
+
+TEST(TSqlTranslator, DateAndTimeFunctions)
+{
+    checkTable({
+        {"SELECT GETDATE(), CURRENT_TIMESTAMP, GETUTCDATE()", "SELECT datetime('now','localtime'), datetime('now','localtime'), datetime('now')",
+         "SELECT LOCALTIMESTAMP(0), LOCALTIMESTAMP(0), CAST(now() AT TIME ZONE 'UTC' AS timestamp(0))"},
+        {"SELECT DATEADD(DAY, -1, A), DATEADD(mm, N, A)", "SELECT DATEADD('day', -1, A), DATEADD('month', N, A)",
+         "SELECT (CAST(A AS timestamp) + (-1) * INTERVAL '1 day'), (CAST(A AS timestamp) + TRUNC(N) * INTERVAL '1 month')"},
+        {"SELECT DATEDIFF(day, A, B)", "SELECT DATEDIFF('day', A, B)",
+         "SELECT (CAST(CAST(B AS timestamp) AS date) - CAST(CAST(A AS timestamp) AS date))"},
+        {"SELECT DATEDIFF(HH, A, B)", "SELECT DATEDIFF('hour', A, B)",
+         "SELECT CAST(EXTRACT(EPOCH FROM date_trunc('hour', CAST(B AS timestamp)) - date_trunc('hour', CAST(A AS timestamp))) / 3600 AS bigint)"},
+        {"SELECT YEAR(A), DATEPART(minute, A)", "SELECT DATEPART('year', A), DATEPART('minute', A)",
+         "SELECT CAST(EXTRACT(YEAR FROM CAST(A AS timestamp)) AS integer), CAST(EXTRACT(MINUTE FROM CAST(A AS timestamp)) AS integer)"},
+        {"SELECT CONVERT(NVARCHAR(10), A, 104), CONVERT(VARCHAR(5), A, 108)",
+         "SELECT substr(TSQL_FORMATDATE(A, 104), 1, 10), substr(TSQL_FORMATDATE(A, 108), 1, 5)",
+         "SELECT to_char(CAST(A AS timestamp), 'DD.MM.YYYY'), left(to_char(CAST(A AS time), 'HH24:MI:SS'), 5)"},
+        {"SELECT CONVERT(DATETIME, B, 103), CAST(G AS DATETIME), CAST(H AS DATE)", "SELECT TSQL_DATETIME(B, 103), TSQL_DATETIME(G), TSQL_DATE(H)",
+         "SELECT CAST(to_timestamp(B, 'DD/MM/YYYY') AS timestamp(3)), CAST(G AS timestamp(3)), CAST(H AS date)"},
+    });
+}
+
+TEST(TSqlTranslator, TypeConversions)
+{
+    checkTable({
+        {"SELECT CONVERT(INT, C), CAST(D AS NVARCHAR(20)), CAST(D AS NVARCHAR), CAST(D AS NVARCHAR(MAX))",
+         "SELECT CAST(C AS INTEGER), substr(CAST(D AS TEXT), 1, 20), substr(CAST(D AS TEXT), 1, 30), CAST(D AS TEXT)",
+         "SELECT CAST(C AS integer), CAST(CAST(D AS varchar(20)) AS citext), CAST(CAST(D AS varchar(30)) AS citext), CAST(D AS citext)"},
+        {"SELECT CAST(E AS DECIMAL(18,2)), CAST(E AS NUMERIC(10)), CAST(E AS FLOAT)",
+         "SELECT ROUND(CAST(E AS REAL), 2), CAST(ROUND(CAST(E AS REAL), 0) AS INTEGER), CAST(E AS REAL)",
+         "SELECT CAST(E AS numeric(18,2)), CAST(E AS numeric(10,0)), CAST(E AS double precision)"},
+        {"SELECT CAST(1 AS BIT), CAST(F AS BIT)", "SELECT (CAST(1 AS INTEGER) <> 0), (CAST(F AS INTEGER) <> 0)",
+         "SELECT CAST(CAST(CAST(1 AS integer) <> 0 AS integer) AS smallint), CAST(CAST(CAST(F AS integer) <> 0 AS integer) AS smallint)"},
+    });
+}
+
+TEST(TSqlTranslator, TextFunctions)
+{
+    checkTable({
+        {"SELECT ISNULL(A, 0), ISNULL(B, '')", "SELECT IFNULL(A, 0), IFNULL(B, '')", "SELECT COALESCE(A, 0), COALESCE(B, '')"},
+        {"SELECT CHARINDEX('a', B), LEN(C)", "SELECT CHARINDEX('a', B), length(rtrim(C, ' '))",
+         "SELECT strpos(CAST(B AS citext), CAST('a' AS citext)), length(rtrim(CAST(C AS text), ' '))"},
+        {"SELECT SUBSTRING(D, 2, 3), SUBSTRING(D, N, 3), LEFT(E, 2), RIGHT(E, 2)",
+         "SELECT substr(D, 2, 3), TSQL_SUBSTRING(D, N, 3), substr(E, 1, 2), TSQL_RIGHT(E, 2)",
+         "SELECT CAST(substr(CAST(D AS text), 2, 3) AS citext), CAST(substr(CAST(D AS text), N, 3) AS citext), "
+         "CAST(left(CAST(E AS text), 2) AS citext), CAST(right(CAST(E AS text), 2) AS citext)"},
+        {"SELECT UPPER(F), LTRIM(G)", "SELECT upper(F), ltrim(G)", "SELECT CAST(upper(CAST(F AS text)) AS citext), CAST(ltrim(CAST(G AS text)) AS citext)"},
+        {"SELECT IIF(A > 1, 'b', 'c'), CONCAT(A, B), NEWID()",
+         "SELECT CASE WHEN A > 1 THEN 'b' ELSE 'c' END, (COALESCE(CAST(A AS TEXT), '') || COALESCE(CAST(B AS TEXT), '')), NEWID()",
+         "SELECT CASE WHEN A > 1 THEN 'b' ELSE 'c' END, CAST(concat(A, B) AS citext), upper(CAST(gen_random_uuid() AS text))"},
+        {"SELECT ROUND(A, 2), CEILING(A), LOG(A), COUNT_BIG(*) FROM T", "SELECT round(A, 2), ceil(A), ln(A), COUNT(*) FROM T",
+         "SELECT round(CAST(A AS numeric), 2), ceiling(A), ln(A), COUNT(*) FROM T"},
+        // T-SQL has no escape character unless ESCAPE names one.
+        {"SELECT A FROM T WHERE B LIKE 'a\\%' AND C LIKE '%x%' ESCAPE '\\'",
+         "SELECT A FROM T WHERE B LIKE 'a\\%' AND C LIKE '%x%' ESCAPE '\\'",
+         "SELECT A FROM T WHERE B LIKE 'a\\%' ESCAPE '' AND C LIKE '%x%' ESCAPE '\\'"},
+        {"SELECT A COLLATE Turkish_CI_AS FROM T", "SELECT A COLLATE TRNOCASE FROM T", "SELECT A FROM T"},
+    });
+}
+
+TEST(TSqlTranslator, StringPlusRule)
+{
+    checkTable({
+        // A text operand anywhere in the chain makes it a concatenation.
+        {"SELECT A + ' ' + B, 'x' + C + D FROM T", "SELECT A || ' ' || B, 'x' || C || D FROM T",
+         "SELECT CAST(A || ' ' || B AS citext), CAST('x' || C || D AS citext) FROM T"},
+        {"SELECT ISNULL(AD, '') + ' ' + ISNULL(SOYAD, '') AS ADI FROM T", "SELECT IFNULL(AD, '') || ' ' || IFNULL(SOYAD, '') AS ADI FROM T",
+         "SELECT CAST(COALESCE(AD, '') || ' ' || COALESCE(SOYAD, '') AS citext) AS ADI FROM T"},
+        {"SELECT LEFT(A, 1) + B, CAST(N AS VARCHAR(5)) + B FROM T", "SELECT substr(A, 1, 1) || B, substr(CAST(N AS TEXT), 1, 5) || B FROM T",
+         "SELECT CAST(CAST(left(CAST(A AS text), 1) AS citext) || B AS citext), CAST(CAST(CAST(N AS varchar(5)) AS citext) || B AS citext) FROM T"},
+        {"SELECT CASE WHEN A = 1 THEN 'y' ELSE 'z' END + B FROM T", "SELECT CASE WHEN A = 1 THEN 'y' ELSE 'z' END || B FROM T",
+         "SELECT CAST(CASE WHEN A = 1 THEN 'y' ELSE 'z' END || B AS citext) FROM T"},
+        // Operands with their own operators keep them.
+        {"SELECT 'n=' + N * 2 FROM T", "SELECT 'n=' || (N * 2) FROM T", "SELECT CAST('n=' || (N * 2) AS citext) FROM T"},
+        // Numbers add; an unknown pair goes to TSQL_ADD on SQLite.
+        {"SELECT A + 1, ISNULL(B, 0) + C, A + B FROM T", "SELECT A + 1, IFNULL(B, 0) + C, TSQL_ADD(A, B) FROM T",
+         "SELECT A + 1, COALESCE(B, 0) + C, A + B FROM T"},
+        {"SELECT GETDATE() + 1", "SELECT TSQL_ADD(datetime('now','localtime'), 1)", "SELECT LOCALTIMESTAMP(0) + 1"},
+        {"SELECT TOP 1 'a' + B FROM T WHERE C = 'd' + E", "SELECT 'a' || B FROM T WHERE C = 'd' || E LIMIT 1",
+         "SELECT CAST('a' || B AS citext) FROM T WHERE C = CAST('d' || E AS citext) LIMIT 1"},
+    });
+}
+
+TEST(TSqlTranslator, UpdateAndDeleteWithFrom)
+{
+    checkTable({
+        // The self form is a plain UPDATE, never a self cross join.
+        {"UPDATE T SET A = ISNULL(A,0) + 1 FROM T (NOLOCK) WHERE B = 'x'", "UPDATE T SET A = IFNULL(A, 0) + 1 WHERE B = 'x' COLLATE TRNOCASE",
+         "UPDATE T SET A = COALESCE(A, 0) + 1 WHERE B = 'x'"},
+        {"UPDATE RES SET ANAHTAR=(SELECT COUNT(*) FROM L AS A WHERE A.KNO=RES.KNO) FROM RES WHERE KNO=5",
+         "UPDATE RES SET ANAHTAR = (SELECT COUNT(*) FROM L AS A WHERE A.KNO=RES.KNO) WHERE KNO=5",
+         "UPDATE RES SET ANAHTAR = (SELECT COUNT(*) FROM L AS A WHERE A.KNO=RES.KNO) WHERE KNO=5"},
+        // A join: the target keeps its alias, the join condition moves into WHERE.
+        {"UPDATE A SET A.X = B.Y FROM T A INNER JOIN U B ON B.ID = A.ID WHERE B.Z = 1",
+         "UPDATE T AS A SET X = B.Y FROM U AS B WHERE (B.ID = A.ID) AND (B.Z = 1)",
+         "UPDATE T AS A SET X = B.Y FROM U AS B WHERE (B.ID = A.ID) AND (B.Z = 1)"},
+        {"UPDATE T SET X = U.Y FROM T JOIN U ON U.ID = T.ID JOIN V ON V.ID = U.V", "UPDATE T SET X = U.Y FROM U, V WHERE (U.ID = T.ID) AND (V.ID = U.V)",
+         "UPDATE T SET X = U.Y FROM U, V WHERE (U.ID = T.ID) AND (V.ID = U.V)"},
+        {"UPDATE T SET X = U.Y FROM U WHERE U.ID = T.ID", "UPDATE T SET X = U.Y FROM U WHERE U.ID = T.ID", "UPDATE T SET X = U.Y FROM U WHERE U.ID = T.ID"},
+        {"DELETE T WHERE A = 1", "DELETE FROM T WHERE A = 1", "DELETE FROM T WHERE A = 1"},
+        {"DELETE FROM T FROM T (NOLOCK) WHERE A = 1", "DELETE FROM T WHERE A = 1", "DELETE FROM T WHERE A = 1"},
+        {"DELETE A FROM T A WHERE A.B = 2", "DELETE FROM T AS A WHERE A.B = 2", "DELETE FROM T AS A WHERE A.B = 2"},
+    });
+}
+
+TEST(TSqlTranslator, ScriptsOfSeveralStatementsAndIf)
+{
+    checkTable({
+        {"IF EXISTS (SELECT * FROM T WHERE A = 1) UPDATE T SET B = 2 ELSE INSERT INTO T (A, B) VALUES (1, 2)",
+         "IF [SELECT CASE WHEN EXISTS (SELECT * FROM T WHERE A = 1) THEN 1 ELSE 0 END] { UPDATE T SET B = 2 } ELSE { INSERT INTO T (A, B) VALUES (1, 2) }",
+         "IF [SELECT CASE WHEN EXISTS (SELECT * FROM T WHERE A = 1) THEN 1 ELSE 0 END] { UPDATE T SET B = 2 } ELSE { INSERT INTO T (A, B) VALUES (1, 2) }"},
+        {" IF NOT (EXISTS(SELECT TOP 1 A FROM T)) BEGIN \rINSERT INTO T (A) VALUES (1)\rINSERT INTO T (A) VALUES (2)\rEND",
+         "IF [SELECT CASE WHEN NOT (EXISTS(SELECT A FROM T LIMIT 1)) THEN 1 ELSE 0 END] { INSERT INTO T (A) VALUES (1) ; INSERT INTO T (A) VALUES (2) }",
+         "IF [SELECT CASE WHEN NOT (EXISTS(SELECT A FROM T LIMIT 1)) THEN 1 ELSE 0 END] { INSERT INTO T (A) VALUES (1) ; INSERT INTO T (A) VALUES (2) }"},
+        {"IF (SELECT COUNT(*) FROM T)=0 \r\nINSERT INTO T (A) VALUES(1)",
+         "IF [SELECT CASE WHEN (SELECT COUNT(*) FROM T)=0 THEN 1 ELSE 0 END] { INSERT INTO T (A) VALUES(1) }",
+         "IF [SELECT CASE WHEN (SELECT COUNT(*) FROM T)=0 THEN 1 ELSE 0 END] { INSERT INTO T (A) VALUES(1) }"},
+        // Nested IF; the ELSE belongs to the inner one, as in T-SQL.
+        {"IF A = 1 IF B = 2 DELETE FROM T ELSE DELETE FROM U",
+         "IF [SELECT CASE WHEN A = 1 THEN 1 ELSE 0 END] { IF [SELECT CASE WHEN B = 2 THEN 1 ELSE 0 END] { DELETE FROM T } ELSE { DELETE FROM U } }",
+         "IF [SELECT CASE WHEN A = 1 THEN 1 ELSE 0 END] { IF [SELECT CASE WHEN B = 2 THEN 1 ELSE 0 END] { DELETE FROM T } ELSE { DELETE FROM U } }"},
+        {"INSERT INTO T (A) VALUES (:A)\rSELECT @@IDENTITY", "INSERT INTO T (A) VALUES (:A) ; SELECT last_insert_rowid()",
+         "INSERT INTO T (A) VALUES (:A) ; SELECT lastval()"},
+        {"UPDATE T SET A = 1; UPDATE U SET B = 2;", "UPDATE T SET A = 1 ; UPDATE U SET B = 2", "UPDATE T SET A = 1 ; UPDATE U SET B = 2"},
+        {"UPDATE T SET A = 1 UPDATE U SET B = 2 DELETE FROM V", "UPDATE T SET A = 1 ; UPDATE U SET B = 2 ; DELETE FROM V",
+         "UPDATE T SET A = 1 ; UPDATE U SET B = 2 ; DELETE FROM V"},
+        {"UPDATE T SET A = 1\nGO\nSELECT A FROM T UNION SELECT B FROM U\nSELECT 1", "UPDATE T SET A = 1 ; SELECT A FROM T UNION SELECT B FROM U ; SELECT 1",
+         "UPDATE T SET A = 1 ; SELECT A FROM T UNION SELECT B FROM U ; SELECT 1"},
+        // CASE .. ELSE .. END inside a statement does not end it.
+        {"SELECT CASE WHEN A = 1 THEN 2 ELSE 3 END FROM T", "SELECT CASE WHEN A = 1 THEN 2 ELSE 3 END FROM T",
+         "SELECT CASE WHEN A = 1 THEN 2 ELSE 3 END FROM T"},
+        {"SET NOCOUNT ON\rDELETE FROM T", "DELETE FROM T", "DELETE FROM T"},
+        {"SELECT A, B INTO T2 FROM T WHERE C = 1", "CREATE TABLE T2 AS SELECT A, B FROM T WHERE C = 1", "CREATE TABLE T2 AS SELECT A, B FROM T WHERE C = 1"},
+    });
+}
+
+TEST(TSqlTranslator, SchemaStatements)
+{
+    checkTable({
+        {" CREATE VIEW V AS \r\n SELECT TOP 100 PERCENT A FROM [LOG] WITH(NOLOCK) \r\n/* Ver No:3 */", "CREATE VIEW V AS SELECT A FROM \"LOG\"",
+         "CREATE VIEW V AS SELECT A FROM \"log\""},
+        {"CREATE UNIQUE NONCLUSTERED INDEX IX_T ON [T] ([A], [B] DESC) ON [PRIMARY]", "CREATE UNIQUE INDEX IX_T ON \"T\" (\"A\", \"B\" DESC)",
+         "CREATE UNIQUE INDEX IX_T ON \"t\" (\"a\", \"b\" DESC)"},
+        {"DROP VIEW V", "DROP VIEW V", "DROP VIEW V"},
+        {"DROP INDEX T.IX_T", "DROP INDEX IX_T", "DROP INDEX IX_T"},
+        {"ALTER TABLE T ADD A INT NULL, B BIT DEFAULT (0)", "ALTER TABLE T ADD COLUMN A INT ; ALTER TABLE T ADD COLUMN B BIT DEFAULT 0",
+         "IF [SELECT CASE WHEN EXISTS (SELECT 1 FROM pg_catalog.pg_type WHERE typname = 'tov_bit') THEN 0 ELSE 1 END] { CREATE DOMAIN tov_bit AS smallint } ; "
+         "ALTER TABLE T ADD COLUMN A integer ; ALTER TABLE T ADD COLUMN B tov_bit DEFAULT 0"},
+        {"ALTER TABLE [T] ADD  [C] NVarChar (50) NOT NULL DEFAULT ''",
+         "ALTER TABLE \"T\" ADD COLUMN \"C\" VARCHAR(50) COLLATE TRNOCASE NOT NULL DEFAULT ''",
+         "IF [SELECT CASE WHEN EXISTS (SELECT 1 FROM pg_catalog.pg_type WHERE typname = 'tov_vc50') THEN 0 ELSE 1 END] "
+         "{ CREATE DOMAIN tov_vc50 AS citext CHECK (char_length(VALUE) <= 50) } ; ALTER TABLE \"t\" ADD COLUMN \"c\" tov_vc50 NOT NULL DEFAULT ''"},
+        {"ALTER TABLE T ADD D DATETIME DEFAULT GETDATE(), E NTEXT", "ALTER TABLE T ADD COLUMN D DATETIME DEFAULT (datetime('now','localtime')) ; ALTER TABLE T ADD COLUMN E TEXT COLLATE TRNOCASE",
+         "ALTER TABLE T ADD COLUMN D timestamp(3) DEFAULT (LOCALTIMESTAMP(0)) ; ALTER TABLE T ADD COLUMN E citext"},
+        {"ALTER TABLE T DROP COLUMN A, B", "ALTER TABLE T DROP COLUMN A ; ALTER TABLE T DROP COLUMN B", "ALTER TABLE T DROP COLUMN A ; ALTER TABLE T DROP COLUMN B"},
+    });
+}
+
+TEST(TSqlTranslator, ConstructsWithoutCounterpartAreRefusedByName)
+{
+    struct Refusal {
+        const char *tsql;
+        const char *names; // part of the message that names the construct
+    } cases[] = {
+        {"SELECT * FROM sysobjects WHERE id = 1", "sysobjects"},
+        {"SELECT * FROM sys.views", "sys"},
+        {"SELECT * FROM INFORMATION_SCHEMA.COLUMNS", "INFORMATION_SCHEMA"},
+        {"SELECT OBJECT_ID(N'T')", "OBJECT_ID()"},
+        {"SELECT * FROM BASKA..T", "BASKA.."},
+        {"SELECT * FROM SRV.DB.dbo.T", "sunucu"},
+        {"SELECT * FROM #GECICI", "#GECICI"},
+        {"DECLARE @ID INT\rSELECT @ID", "DECLARE"},
+        {"SELECT @X", "@X"},
+        {"EXEC SPREADID2 'T', 'F'", "EXEC"},
+        {"INSERT INTO T EXEC P", "INSERT .. EXEC"},
+        {"BEGIN TRANSACTION", "BEGIN TRANSACTION"},
+        {"SELECT TOP 5 WITH TIES A FROM T ORDER BY A", "WITH TIES"},
+        {"SELECT TOP 1 A FROM T UNION SELECT B FROM U", "UNION"},
+        {"SELECT TOP 12.5 PERCENT A FROM T", "PERCENT"},
+        {"UPDATE A SET X = 1 FROM T A LEFT JOIN U B ON B.ID = A.ID", "dış birleştirme"},
+        {"DELETE A FROM T A JOIN U B ON B.ID = A.ID", "DELETE .. FROM"},
+        {"UPDATE T SET A += 1", "bileşik atama"},
+        {"SELECT DATEPART(dw, A) FROM T", "DATEPART(weekday)"},
+        {"SELECT DATEADD(fortnight, 1, A)", "fortnight"},
+        {"SELECT CONVERT(VARCHAR, A, 0)", "CONVERT biçimi 0"},
+        {"SELECT CONVERT(VARCHAR, A, B)", "CONVERT biçimi"},
+        {"SELECT CAST(A AS XML)", "XML"},
+        {"SELECT STUFF(A, 1, 2, 'x')", "STUFF()"},
+        {"CREATE TABLE T (A INT)", "CREATE TABLE"},
+        {"CREATE INDEX I ON T (A) WITH (IGNORE_DUP_KEY = ON)", "IGNORE_DUP_KEY"},
+        {"ALTER TABLE T ALTER COLUMN A NVARCHAR(20)", "ALTER COLUMN"},
+        {"ALTER TABLE T ADD ID INT IDENTITY(1,1)", "IDENTITY"},
+        {"SELECT A FROM T FOR XML AUTO", "FOR XML"},
+        {"SELECT A FROM T OPTION (RECOMPILE)", "OPTION"},
+        {"SELECT 'abc", "kapanmamış metin"},
+        {"SELECT [abc FROM T", "kapanmamış [ad]"},
+        {"SELECT A /* açık", "kapanmamış /*"},
+        {"SELECT (A FROM T", "kapanmamış '('"},
+        {"SELECT A) FROM T", "fazladan ')'"},
+        {"ELSE SELECT 1", "IF olmadan ELSE"},
+        {"IF EXISTS (SELECT 1)", "IF"},
+        {"BEGIN SELECT 1", "END eksik"},
+        {"WHILE 1 = 1 BREAK", "WHILE"},
+        {"", "boş"},
+    };
+    for (const Refusal &r : cases) {
+        SCOPED_TRACE(r.tsql);
+        for (Engine engine : {Engine::SQLite, Engine::PostgreSQL}) {
+            const QString message = refusal(QString::fromUtf8(r.tsql), engine);
+            EXPECT_TRUE(message.contains(QString::fromUtf8(r.names))) << message.toStdString();
+        }
+    }
+    // PostgreSQL's LIKE has no [..] classes; SQLite's LIKE of this platform has them.
+    EXPECT_TRUE(refusal(QStringLiteral("SELECT * FROM T WHERE A LIKE '[ab]%'"), Engine::PostgreSQL).contains(QStringLiteral("[..]")));
+    EXPECT_TRUE(refusal(QStringLiteral("SELECT * FROM T WHERE A LIKE '[ab]%'"), Engine::SQLite).isEmpty());
+    // OFFSET .. FETCH runs as it stands on PostgreSQL only.
+    EXPECT_TRUE(refusal(QStringLiteral("SELECT A FROM T ORDER BY A OFFSET 5 ROWS FETCH NEXT 5 ROWS ONLY"), Engine::SQLite).contains(QStringLiteral("OFFSET")));
+}
+
+TEST(TSqlTranslator, RefusalsSayWhere)
+{
+    const QString message = refusal(QStringLiteral("SELECT A\r\nFROM T\r\nWHERE B = OBJECT_ID('X')"), Engine::SQLite);
+    EXPECT_TRUE(message.contains(QStringLiteral("OBJECT_ID()"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("satır 3, sütun 11"))) << message.toStdString();
+    try {
+        TSqlTranslator::translateUncached(QStringLiteral("SELECT @X"), Engine::PostgreSQL);
+        ADD_FAILURE();
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.sql(), QStringLiteral("SELECT @X"));
+    }
+}
+
+TEST(TSqlTranslator, PlaceholdersMayNotMoveOrRepeat)
+{
+    // Each '?' is bound by position, so it must come out once and in its place.
+    EXPECT_EQ(describe(TSqlTranslator::translateUncached(QStringLiteral("SELECT TOP 5 A FROM T WHERE B = ? AND C LIKE ?"), Engine::SQLite)),
+              QStringLiteral("SELECT A FROM T WHERE B = ? AND C LIKE ? LIMIT 5"));
+    EXPECT_EQ(describe(TSqlTranslator::translateUncached(QStringLiteral("IF EXISTS (SELECT * FROM T WHERE A = ?) DELETE FROM T WHERE A = ?"), Engine::PostgreSQL)),
+              QStringLiteral("IF [SELECT CASE WHEN EXISTS (SELECT * FROM T WHERE A = ?) THEN 1 ELSE 0 END] { DELETE FROM T WHERE A = ? }"));
+    for (const char *moved : {"SELECT TOP (?) A FROM T WHERE B = ?", "SELECT TOP 5 PERCENT A FROM T WHERE B = ?"}) {
+        SCOPED_TRACE(moved);
+        EXPECT_FALSE(refusal(QString::fromLatin1(moved), Engine::SQLite).isEmpty());
+    }
+    // PostgreSQL's CHARINDEX and DATEDIFF put their arguments in another order or twice.
+    EXPECT_TRUE(refusal(QStringLiteral("SELECT CHARINDEX(?, ?)"), Engine::SQLite).isEmpty());
+    EXPECT_FALSE(refusal(QStringLiteral("SELECT CHARINDEX(?, ?)"), Engine::PostgreSQL).isEmpty());
+    EXPECT_FALSE(refusal(QStringLiteral("SELECT DATEDIFF(day, ?, ?)"), Engine::PostgreSQL).isEmpty());
+    // Named parameters are bound by name and may appear anywhere.
+    EXPECT_TRUE(refusal(QStringLiteral("SELECT TOP (:N) A FROM T WHERE B = :B"), Engine::SQLite).isEmpty());
+}
+
+TEST(TSqlTranslator, SqlServerGetsTheTextUnchanged)
+{
+    const QString tsql = QStringLiteral("  SELECT TOP 1 * FROM [USER] WITH(NOLOCK) WHERE A = N'ş'");
+    const SqlScript script = TSqlTranslator::translateUncached(tsql, Engine::SqlServer);
+    ASSERT_EQ(script.size(), 1);
+    EXPECT_EQ(script[0].sql, tsql);
+    EXPECT_TRUE(script[0].returnsRows);
+    EXPECT_FALSE(TSqlTranslator::translateUncached(QStringLiteral("UPDATE T SET A = 1"), Engine::SqlServer)[0].returnsRows);
+    EXPECT_EQ(TSqlTranslator::translateStatement(QStringLiteral("DECLARE @X INT"), Engine::SqlServer), QStringLiteral("DECLARE @X INT"));
+}
+
+TEST(TSqlTranslator, TranslateStatementWantsExactlyOne)
+{
+    EXPECT_EQ(TSqlTranslator::translateStatement(QStringLiteral("SELECT A FROM dbo.T WITH (NOLOCK)"), Engine::SQLite), QStringLiteral("SELECT A FROM T"));
+    EXPECT_THROW(TSqlTranslator::translateStatement(QStringLiteral("SELECT 1 SELECT 2"), Engine::SQLite), DbError);
+    EXPECT_THROW(TSqlTranslator::translateStatement(QStringLiteral("IF 1 = 1 SELECT 1"), Engine::PostgreSQL), DbError);
+}
+
+TEST(TSqlTranslator, ResultsAreMarkedByWhetherTheyGiveRows)
+{
+    const SqlScript s = TSqlTranslator::translateUncached(QStringLiteral("INSERT INTO T (A) VALUES (1) SELECT @@IDENTITY"), Engine::SQLite);
+    ASSERT_EQ(s.size(), 2);
+    EXPECT_FALSE(s[0].returnsRows);
+    EXPECT_TRUE(s[1].returnsRows);
+    EXPECT_FALSE(TSqlTranslator::translateUncached(QStringLiteral("SELECT A INTO B FROM T"), Engine::SQLite)[0].returnsRows);
+}
+
+TEST(TSqlTranslator, CacheHandsOutTheSameTranslationToEveryThread)
+{
+    TSqlTranslator::clearCache();
+    const QString tsql = QStringLiteral("SELECT TOP 1 A + ' ' + B FROM dbo.T WITH (NOLOCK)");
+    const SqlScript &first = TSqlTranslator::translate(tsql, Engine::SQLite);
+    EXPECT_EQ(&first, &TSqlTranslator::translate(tsql, Engine::SQLite));
+    EXPECT_EQ(describe(first), describe(TSqlTranslator::translateUncached(tsql, Engine::SQLite)));
+    EXPECT_NE(first[0].sql, TSqlTranslator::translate(tsql, Engine::PostgreSQL)[0].sql);
+
+    // Several threads translating overlapping texts get the uncached answer every time.
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([t, &wrong] {
+            for (int i = 0; i < 400; ++i) {
+                const QString text = QStringLiteral("SELECT TOP %1 A FROM T WHERE B = 'x%2'").arg(i % 37).arg((i * 7 + t) % 53);
+                const Engine engine = (i + t) % 2 ? Engine::SQLite : Engine::PostgreSQL;
+                if (describe(TSqlTranslator::translate(text, engine)) != describe(TSqlTranslator::translateUncached(text, engine)))
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread &th : threads)
+        th.join();
+    EXPECT_EQ(wrong.load(), 0);
+    TSqlTranslator::clearCache();
+}
