@@ -114,7 +114,7 @@ TEST_P(DataSetPostTest, EditFindsTheRowByItsOldKeyAndSetsOnlyWhatChanged)
     ds->fieldByName("KAT").setValue(3);
     ds->post();
     db().removeObserver(&seen);
-    EXPECT_EQ(texts(QStringLiteral("SELECT ODANO || ':' || TIPI || ':' || CAST(KAT AS VARCHAR(5)) FROM ODALAR ORDER BY ODANO")),
+    EXPECT_EQ(texts(QStringLiteral("SELECT ODANO + ':' + TIPI + ':' + CAST(KAT AS VARCHAR(5)) FROM ODALAR ORDER BY ODANO")),
               (QStringList{"102:SGL:1", "111:KNG:3", "201:TRP:2"}));
     QStringList updates;
     for (const QString &s : seen.all)

@@ -42,7 +42,7 @@ TEST_P(DataSetQueryTest, NamedParametersBecomePositionalBinds)
     struct Case {
         const char *text;
         QStringList names;
-        const char *sent; // what the connection receives
+        const char *sent; // what the connection receives; null: the translator refuses the text
     };
     const std::vector<Case> cases = {
         {"SELECT ADI FROM MISAFIR WHERE ODANO = :ODANO", {"ODANO"}, "SELECT ADI FROM MISAFIR WHERE ODANO = ?"},
@@ -54,7 +54,7 @@ TEST_P(DataSetQueryTest, NamedParametersBecomePositionalBinds)
          "SELECT ADI FROM MISAFIR -- :YORUM\nWHERE ODANO = ? /* :DAHA */"},
         {"SELECT ADI FROM MISAFIR WHERE ODANO = 'O''Neil :X' OR ODANO = :ODANO", {"ODANO"},
          "SELECT ADI FROM MISAFIR WHERE ODANO = 'O''Neil :X' OR ODANO = ?"},
-        {"SELECT ADI FROM MISAFIR WHERE ODANO::text = :ODANO", {"ODANO"}, "SELECT ADI FROM MISAFIR WHERE ODANO::text = ?"},
+        {"SELECT ADI FROM MISAFIR WHERE ODANO::text = :ODANO", {"ODANO"}, nullptr}, // a cast, not a parameter
         {"SELECT ADI FROM MISAFIR WHERE ODANO = ?", {}, "SELECT ADI FROM MISAFIR WHERE ODANO = ?"},
     };
     for (const Case &c : cases) {
@@ -73,13 +73,13 @@ TEST_P(DataSetQueryTest, NamedParametersBecomePositionalBinds)
             ds.setParameters({QStringLiteral("101")});
         Statements seen;
         db().addObserver(&seen);
-        try {
+        if (c.sent) {
             ds.open();
-        } catch (const DbError &) {
-            // "::" is PostgreSQL's own; what matters is the text sent.
+            EXPECT_EQ(seen.all.value(seen.all.size() - 1).toStdString(), c.sent); // after the catalog questions
+        } else {
+            EXPECT_THROW(ds.open(), DbError);
         }
         db().removeObserver(&seen);
-        EXPECT_EQ(seen.all.value(seen.all.size() - 1).toStdString(), c.sent); // after the catalog questions
         if (ds.isActive() && QByteArray(c.text).contains("Min")) {
             EXPECT_EQ(columnOf(ds, QStringLiteral("ADI")), QStringList{"İsmail"});
         } else if (ds.isActive()) {
