@@ -67,7 +67,7 @@ private:
 class Connection {
 public:
     Connection();
-    ~Connection();
+    virtual ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 

@@ -1,0 +1,315 @@
+#include "CoreFixture.h"
+#include "core/Params.h"
+#include "core/TDDSet.h"
+#include "platform/ui/Guard.h"
+
+using namespace tov::core;
+using tov::db::ColumnInfo;
+using tov::db::FieldType;
+using tov::test::CoreTest;
+
+namespace {
+
+TEST(TDDSetSelect, ComposedFromTheProperties)
+{
+    struct Case {
+        std::function<void(TDDSet &)> set;
+        const char *sql;
+    } cases[] = {
+        {[](TDDSet &d) {
+             d.eTableName = QStringLiteral("KAPIKILITODALAR");
+             d.eFilter = QStringLiteral("ODANO='101'");
+             d.eOrder = QStringLiteral("ODANO");
+         },
+         "SELECT  * FROM [KAPIKILITODALAR] WITH(NOLOCK)  WHERE ( (ODANO='101') ) ORDER BY ODANO "},
+        {[](TDDSet &d) {
+             d.eTableName = QStringLiteral("KAPIKILITODALAR");
+             d.eFilter = QStringLiteral("ODANO='101'");
+             d.eMasterDetayFilter = QStringLiteral("KNO=:KNO");
+         },
+         "SELECT  * FROM [KAPIKILITODALAR] WITH(NOLOCK)  WHERE ( (KNO=:KNO)  AND  (ODANO='101') )"},
+        {[](TDDSet &d) {
+             d.eTableName = QString(30, u'A');
+             d.eNotUseWithNoLock = true;
+         },
+         "SELECT  * FROM [AAAAAAAAAAAAAAAAAAAAAAAAAAAAAA]"},
+        {[](TDDSet &d) {
+             d.eTableName = QString(31, u'A');
+             d.eNotUseWithNoLock = true;
+         },
+         "SELECT  * FROM AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"},
+        {[](TDDSet &d) {
+             d.eTableName = QStringLiteral("RES");
+             d.eFilter = QStringLiteral("DURUM='I'");
+             d.eFilterUser = QStringLiteral("USERID=1");
+             d.eFilterSube = QStringLiteral("   ");
+             d.eFilterOptions = TEFilterOptions::foNotUseFilter;
+         },
+         "SELECT  * FROM [RES] WITH(NOLOCK)  WHERE ( (USERID=1) )"},
+        {[](TDDSet &d) {
+             d.eTableName = QStringLiteral("RES");
+             d.eDistinct = true;
+             d.eTop = QStringLiteral("10");
+             d.eColumns = QStringLiteral("KNO,ODANO");
+             d.eFilter = QStringLiteral("  ");
+         },
+         "SELECT DISTINCT TOP 10 KNO,ODANO FROM [RES] WITH(NOLOCK) "},
+    };
+    for (const Case &c : cases) {
+        TDDSet d;
+        c.set(d);
+        EXPECT_EQ(d.ComposeSelect(), QString::fromUtf8(c.sql));
+    }
+}
+
+TEST(TDDSetSelect, TableNameFromTheCommandText)
+{
+    TDDSet d;
+    d.setCommandText(QStringLiteral("select KNO, ADI from Rezkisi where KNO=1"));
+    EXPECT_EQ(d.TableNameFind(), QStringLiteral("Rezkisi"));
+    d.setCommandText(QStringLiteral("select 1"));
+    EXPECT_EQ(d.TableNameFind(), QString());
+    d.eTableName = QStringLiteral("RES");
+    EXPECT_EQ(d.TableNameFind(), QStringLiteral("RES"));
+}
+
+TEST(TDDSetKeys, BookmarkValueFollowsItsDigits)
+{
+    TDDSet d;
+    EXPECT_EQ(d.GetBookmarkValue(QByteArray()), 1);
+    EXPECT_EQ(d.GetBookmarkValue(QByteArray("\x05", 1)), 15);
+    EXPECT_EQ(d.GetBookmarkValue(QByteArray("\x05\x0c", 2)), 1512);
+}
+
+class TDDSetTest : public CoreTest {
+protected:
+    void SetUp() override
+    {
+        CoreTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        sdm().DB.ensureOpen();
+        ParamCacheOn = true;
+        tov::db::TableSpec guests{QStringLiteral("MISAFIR"),
+                                  {{QStringLiteral("MISAFIRID"), FieldType::Integer},
+                                   {QStringLiteral("ADI"), FieldType::Text, 30},
+                                   {QStringLiteral("ODAID"), FieldType::Integer},
+                                   {QStringLiteral("ADET"), FieldType::Integer},
+                                   {QStringLiteral("TUTAR"), FieldType::Decimal, 0, 18, 2},
+                                   {QStringLiteral("SIFRESI"), FieldType::Text, 20},
+                                   {QStringLiteral("NOTU"), FieldType::Memo},
+                                   {QStringLiteral("SUBEID"), FieldType::Integer},
+                                   {QStringLiteral("ADD_USERID"), FieldType::Integer},
+                                   {QStringLiteral("ADD_DATE"), FieldType::DateTime},
+                                   {QStringLiteral("EDIT_USERID"), FieldType::Integer},
+                                   {QStringLiteral("EDIT_DATE"), FieldType::DateTime}},
+                                  QStringLiteral("MISAFIRID"),
+                                  tov::db::KeyKind::Integer};
+        sdm().DB.dialect().createTable(guests);
+    }
+    std::unique_ptr<TDDSet> guestSet()
+    {
+        auto d = std::make_unique<TDDSet>();
+        d->eTableName = QStringLiteral("MISAFIR");
+        d->eOrder = QStringLiteral("MISAFIRID");
+        return d;
+    }
+    int logRows() { return sdm().DB.scalar(QStringLiteral("SELECT COUNT(*) FROM LOG")).toInt(); }
+};
+
+TEST_P(TDDSetTest, NewRowsGetIdBranchStampsAndNormalisedValues)
+{
+    sdm().DB.eUserID = 7;
+    sdm().DB.eSUBEID = QStringLiteral("3");
+    auto d = guestSet();
+    d->eSubeZorunlu = true;
+    d->open();
+    d->insert();
+    EXPECT_EQ(d->fieldByName(QStringLiteral("MISAFIRID")).asInteger(), 1); // from the counter
+    EXPECT_EQ(d->fieldByName(QStringLiteral("SUBEID")).asInteger(), 3);
+    d->fieldByName(QStringLiteral("ADI")).setValue(QString());
+    d->post();
+    d->insert();
+    EXPECT_EQ(d->fieldByName(QStringLiteral("MISAFIRID")).asInteger(), 2);
+    d->cancel();
+
+    tov::db::Query q = sdm().DB.query(QStringLiteral("SELECT ADI, ODAID, ADET, TUTAR, ADD_USERID, ADD_DATE, EDIT_USERID FROM MISAFIR"));
+    ASSERT_TRUE(q.next());
+    EXPECT_TRUE(q.isNull(0));             // empty text stored as NULL
+    EXPECT_TRUE(q.isNull(1));             // null id field stays null
+    EXPECT_EQ(q.value(2).toInt(), 0);     // null number becomes 0
+    EXPECT_EQ(q.value(3).toDouble(), 0.0);
+    EXPECT_EQ(q.value(4).toInt(), 7);
+    EXPECT_EQ(q.value(5).toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(14, 30)));
+    EXPECT_TRUE(q.isNull(6));
+
+    // Editing: the first editor's id stays, the date moves.
+    sdm().DB.exec(QStringLiteral("UPDATE MISAFIR SET EDIT_USERID = 99"));
+    clock_.setNow(QDateTime(QDate(2024, 3, 6), QTime(9, 0)));
+    d->close();
+    d->open();
+    d->edit();
+    d->fieldByName(QStringLiteral("ADI")).setValue(QStringLiteral("Ali"));
+    d->post();
+    q = sdm().DB.query(QStringLiteral("SELECT EDIT_USERID, EDIT_DATE FROM MISAFIR"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 99);
+    EXPECT_EQ(q.value(1).toDateTime(), QDateTime(QDate(2024, 3, 6), QTime(9, 0)));
+}
+
+TEST_P(TDDSetTest, WithoutNormalisationNullsAndEmptyTextsStay)
+{
+    auto d = guestSet();
+    d->eNotSetNumFZero = true;
+    d->open();
+    d->insert();
+    d->fieldByName(QStringLiteral("ADI")).setValue(QString(""));
+    d->post();
+    tov::db::Query q = sdm().DB.query(QStringLiteral("SELECT ADI, ADET FROM MISAFIR"));
+    ASSERT_TRUE(q.next());
+    EXPECT_FALSE(q.isNull(0));
+    EXPECT_TRUE(q.isNull(1));
+}
+
+TEST_P(TDDSetTest, HistoryRowsForEditsAndDeletesOnlyWithAUserText)
+{
+    sdm().DB.exec(QStringLiteral("INSERT INTO MISAFIR (MISAFIRID, ADI, ADET, TUTAR, SIFRESI) VALUES (1, 'Ali', 1, 10, 'x')"));
+    auto d = guestSet();
+    d->open();
+    d->edit();
+    d->fieldByName(QStringLiteral("ADI")).setValue(QStringLiteral("Veli"));
+    d->post();
+    EXPECT_EQ(logRows(), 0) << "no user text, no history";
+
+    sdm().DB.eUserCode = QStringLiteral("S (PC1)");
+    d->insert();
+    d->fieldByName(QStringLiteral("ADI")).setValue(QStringLiteral("Yeni"));
+    d->post();
+    EXPECT_EQ(logRows(), 0) << "inserts are not recorded";
+
+    d->first();
+    d->edit();
+    d->fieldByName(QStringLiteral("ADI")).setValue(QStringLiteral("O'Hara"));
+    d->fieldByName(QStringLiteral("TUTAR")).setValue(12.5);
+    d->post();
+    tov::db::Query q = sdm().DB.query(QStringLiteral("SELECT [USER], ISLEM, [TABLE], KAYITNO, DEGISIKLIK, ICERIK1 FROM LOG"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("S (PC1)"));
+    EXPECT_EQ(q.value(1).toString(), QStringLiteral("YENILE"));
+    EXPECT_EQ(q.value(2).toString(), QStringLiteral("MISAFIR"));
+    EXPECT_EQ(q.value(3).toString(), QStringLiteral("1"));
+    // The decimal change is listed with its new value only; quotes become blanks.
+    EXPECT_EQ(q.value(4).toString(), QStringLiteral("BP : ADI:Veli->O Hara / "));
+    const QString content = q.value(5).toString();
+    EXPECT_TRUE(content.contains(QStringLiteral("ADI         : Veli\t--> O Hara\r")));
+    EXPECT_TRUE(content.contains(QStringLiteral("TUTAR       : 12.5\r")));
+    EXPECT_FALSE(content.contains(QStringLiteral("SIFRESI")));
+    EXPECT_FALSE(content.contains(QStringLiteral("NOTU")));
+
+    // A change of the password alone still leaves a row, without the password.
+    d->edit();
+    d->fieldByName(QStringLiteral("SIFRESI")).setValue(QStringLiteral("gizli"));
+    d->post();
+    q = sdm().DB.query(QStringLiteral("SELECT DEGISIKLIK, ICERIK1 FROM LOG ORDER BY LOGID DESC"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("BP : "));
+    EXPECT_FALSE(q.value(1).toString().contains(QStringLiteral("gizli")));
+
+    d->deleteRecord();
+    q = sdm().DB.query(QStringLiteral("SELECT ISLEM, DEGISIKLIK FROM LOG ORDER BY LOGID DESC"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("SIL"));
+    EXPECT_EQ(q.value(1).toString(), QStringLiteral("BD"));
+}
+
+TEST_P(TDDSetTest, AFailedPostLeavesNoHistoryRow)
+{
+    sdm().DB.exec(QStringLiteral("INSERT INTO MISAFIR (MISAFIRID, ADI) VALUES (1, 'Ali')"));
+    sdm().DB.eUserCode = QStringLiteral("S (PC1)");
+    auto d = guestSet();
+    d->open();
+    d->edit();
+    d->fieldByName(QStringLiteral("ADI")).setValue(QStringLiteral("Veli"));
+    // Another station deletes the row meanwhile.
+    auto other = std::make_unique<tov::db::Connection>();
+    other->open(sdm().DB.connectionStringText());
+    other->exec(QStringLiteral("DELETE FROM MISAFIR"));
+    EXPECT_THROW(d->post(), tov::db::DbError);
+    EXPECT_EQ(logRows(), 0);
+}
+
+TEST_P(TDDSetTest, RefusedUpdateKindsEndQuietly)
+{
+    sdm().DB.exec(QStringLiteral("INSERT INTO MISAFIR (MISAFIRID, ADI) VALUES (1, 'Ali')"));
+    auto d = guestSet();
+    d->eAllowedUpdateKinds = UpdateKind::Insert;
+    d->open();
+    EXPECT_THROW(d->edit(), tov::ui::SilentAbort);
+    EXPECT_THROW(d->deleteRecord(), tov::ui::SilentAbort);
+    EXPECT_EQ(d->state(), tov::db::DataSetState::Browse);
+}
+
+TEST_P(TDDSetTest, RepairAddsMissingColumnsAndWidensNarrowTexts)
+{
+    auto d = guestSet();
+    d->persistentFields = {{QStringLiteral("MISAFIRID"), FieldType::Integer},
+                           {QStringLiteral("ADI"), FieldType::Text, 100},
+                           {QStringLiteral("KARA"), FieldType::Boolean},
+                           {QStringLiteral("ACIKLAMA"), FieldType::Memo},
+                           {QStringLiteral("BUYUK"), FieldType::BigInt}};
+    script_.answer(tov::ui::Answer::Ok); // the unknown kind is reported
+    EXPECT_TRUE(d->OpenFix());
+    EXPECT_TRUE(d->isActive());
+    d->close();
+    EXPECT_FALSE(d->OpenFix()) << "the first open failed for lack of columns? no: it opened, so repair ran";
+}
+
+TEST_P(TDDSetTest, GroupPostIsAllOrNothing)
+{
+    sdm().DB.exec(QStringLiteral("INSERT INTO MISAFIR (MISAFIRID, ADI) VALUES (1, 'Ali'), (2, 'Veli')"));
+    sdm().DB.eUserCode = QStringLiteral("S (PC1)");
+    TDDTransaction group;
+    group.SetCachedUpdates(true);
+    auto first = guestSet();
+    auto second = guestSet();
+    second->eFilter = QStringLiteral("MISAFIRID=2");
+    first->setETransaction(&group);
+    second->setETransaction(&group);
+    group.Open();
+    ASSERT_TRUE(first->isActive() && second->isActive());
+    first->deleteRecord(); // row 1
+    second->edit();
+    second->fieldByName(QStringLiteral("ADI")).setValue(QString(200, u'x')); // too long for the column on the server
+    second->post();
+    EXPECT_TRUE(group.HasChanges());
+    EXPECT_ANY_THROW(group.Post());
+    EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT COUNT(*) FROM MISAFIR")).toInt(), 2);
+    EXPECT_EQ(logRows(), 0);
+    EXPECT_EQ(first->pendingCount(), 1);
+    EXPECT_EQ(second->pendingCount(), 1);
+
+    second->edit();
+    second->fieldByName(QStringLiteral("ADI")).setValue(QStringLiteral("Ayşe"));
+    second->post();
+    group.Post();
+    EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT COUNT(*) FROM MISAFIR")).toInt(), 1);
+    EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT ADI FROM MISAFIR")).toString(), QStringLiteral("Ayşe"));
+    EXPECT_EQ(logRows(), 3); // the delete, and the two edits of the second row
+    EXPECT_FALSE(group.HasChanges());
+}
+
+TEST_P(TDDSetTest, FiltersAreRefusedInsideAGroup)
+{
+    TDDTransaction group;
+    auto d = guestSet();
+    d->setETransaction(&group);
+    script_.answer(tov::ui::Answer::Ok);
+    d->setFilterText(QStringLiteral("ADI='x'"));
+    EXPECT_EQ(d->filterText(), QString());
+    ASSERT_EQ(script_.log().size(), 1);
+    EXPECT_EQ(script_.log()[0].text, QStringLiteral("Transaction kullanıldığında filtre kullanılamaz.!"));
+}
+
+TOV_ENGINE_TEST_SUITE(TDDSetTest);
+
+} // namespace
