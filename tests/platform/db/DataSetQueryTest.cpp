@@ -144,6 +144,24 @@ TEST_P(DataSetQueryTest, ADetailFollowsItsMaster)
     EXPECT_TRUE(detail.isEmpty());
     master->cancel();
     EXPECT_EQ(detail.recordCount(), 2);
+    // A charge for a guest still being entered: the guest is posted first, the detail follows
+    // the key the server gave, and the charge is written under it.
+    detail.events().beforeInsert = [&](DataSet &) {
+        if (master->state() == DataSetState::Insert)
+            master->post();
+    };
+    master->append();
+    master->fieldByName("ADI").setValue(QStringLiteral("Yeni"));
+    detail.insert();
+    const QVariant newGuest = master->fieldByName("MISAFIRID").value();
+    ASSERT_FALSE(newGuest.isNull());
+    EXPECT_EQ(detail.state(), DataSetState::Insert);
+    detail.fieldByName("MISAFIRID").setValue(newGuest);
+    detail.fieldByName("ACIKLAMA").setValue(QStringLiteral("İlk kalem"));
+    detail.post();
+    EXPECT_EQ(detail.recordCount(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT ACIKLAMA FROM EKSTRE WHERE MISAFIRID = ?"), {newGuest}).toString(),
+              QStringLiteral("İlk kalem"));
     EXPECT_EQ(detail.masterSource(), master.get());
     EXPECT_THROW(master->setMasterSource(&detail), DbError);
     master.reset();
