@@ -523,6 +523,11 @@ bool TDDSet::OpenFix()
         return false;
     try {
         open();
+        // A field the screen expects and the table lacks makes the open fail, as it does for a
+        // dataset with persistent fields.
+        for (const ColumnInfo &want : persistentFields)
+            if (!findField(want.name))
+                throw DbError(ErrorKind::MissingObject, QStringLiteral("Alan bulunamadı: %1").arg(want.name));
         ModifyTable();
         return true;
     } catch (const tov::ui::SilentAbort &) {

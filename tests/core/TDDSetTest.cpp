@@ -253,15 +253,36 @@ TEST_P(TDDSetTest, RepairAddsMissingColumnsAndWidensNarrowTexts)
 {
     auto d = guestSet();
     d->persistentFields = {{QStringLiteral("MISAFIRID"), FieldType::Integer},
-                           {QStringLiteral("ADI"), FieldType::Text, 100},
+                           {QStringLiteral("ADI"), FieldType::Text, 30},
                            {QStringLiteral("KARA"), FieldType::Boolean},
                            {QStringLiteral("ACIKLAMA"), FieldType::Memo},
                            {QStringLiteral("BUYUK"), FieldType::BigInt}};
-    script_.answer(tov::ui::Answer::Ok); // the unknown kind is reported
-    EXPECT_TRUE(d->OpenFix());
+    script_.answer(tov::ui::Answer::Ok); // the kind it cannot add is reported
+    EXPECT_FALSE(d->OpenFix());          // the open failed and the table was repaired
     EXPECT_TRUE(d->isActive());
+    ASSERT_EQ(script_.log().size(), 1);
+    EXPECT_EQ(script_.log()[0].text, QStringLiteral("Bu Alan Tipi Bulunamadı; Field Name :BUYUK"));
+    tov::db::Dialect &dialect = sdm().DB.dialect();
+    EXPECT_TRUE(dialect.columnExists(QStringLiteral("MISAFIR"), QStringLiteral("KARA")));
+    EXPECT_TRUE(dialect.columnExists(QStringLiteral("MISAFIR"), QStringLiteral("ACIKLAMA")));
+    EXPECT_FALSE(dialect.columnExists(QStringLiteral("MISAFIR"), QStringLiteral("BUYUK")));
+    EXPECT_FALSE(d->OpenFix()) << "an open dataset is left alone";
+
+    // A narrow text is widened, a wider one is never narrowed.
     d->close();
-    EXPECT_FALSE(d->OpenFix()) << "the first open failed for lack of columns? no: it opened, so repair ran";
+    d->persistentFields = {{QStringLiteral("MISAFIRID"), FieldType::Integer},
+                           {QStringLiteral("ADI"), FieldType::Text, 100},
+                           {QStringLiteral("SIFRESI"), FieldType::Text, 5}};
+    EXPECT_TRUE(d->OpenFix());
+    int adi = 0, sifresi = 0;
+    for (const ColumnInfo &c : dialect.columns(QStringLiteral("MISAFIR"))) {
+        if (c.name == u"ADI")
+            adi = c.size;
+        if (c.name == u"SIFRESI")
+            sifresi = c.size;
+    }
+    EXPECT_EQ(adi, 100);
+    EXPECT_EQ(sifresi, 20);
 }
 
 TEST_P(TDDSetTest, GroupPostIsAllOrNothing)
