@@ -1,0 +1,327 @@
+// The SQL functions and the collation the translator relies on, through the bare sqlite3 API.
+#include "platform/db/SqliteFunctions.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+using tov::db::registerSqliteFunctions;
+
+namespace {
+
+class Sqlite {
+public:
+    Sqlite()
+    {
+        sqlite3_open(":memory:", &h_);
+        ok_ = registerSqliteFunctions(h_);
+    }
+    ~Sqlite() { sqlite3_close(h_); }
+    bool registered() const { return ok_; }
+
+    void exec(const QString &sql)
+    {
+        char *err = nullptr;
+        sqlite3_exec(h_, sql.toUtf8().constData(), nullptr, nullptr, &err);
+        if (err) {
+            ADD_FAILURE() << err;
+            sqlite3_free(err);
+        }
+    }
+
+    // The first column of the first row; an error comes back as "ERROR: <message>".
+    QVariant eval(const QString &sql)
+    {
+        sqlite3_stmt *st = nullptr;
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(h_, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK)
+            return QStringLiteral("ERROR: ") + QString::fromUtf8(sqlite3_errmsg(h_));
+        QVariant v;
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            switch (sqlite3_column_type(st, 0)) {
+            case SQLITE_NULL: v = QVariant(); break;
+            case SQLITE_INTEGER: v = qlonglong(sqlite3_column_int64(st, 0)); break;
+            case SQLITE_FLOAT: v = sqlite3_column_double(st, 0); break;
+            default:
+                v = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
+            }
+        } else if (rc != SQLITE_DONE) {
+            v = QStringLiteral("ERROR: ") + QString::fromUtf8(sqlite3_errmsg(h_));
+        }
+        sqlite3_finalize(st);
+        return v;
+    }
+    QString text(const QString &sql) { return eval(sql).toString(); }
+    QStringList column(const QString &sql)
+    {
+        QStringList out;
+        sqlite3_stmt *st = nullptr;
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(h_, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << sqlite3_errmsg(h_);
+            return out;
+        }
+        while (sqlite3_step(st) == SQLITE_ROW)
+            out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        return out;
+    }
+
+private:
+    sqlite3 *h_ = nullptr;
+    bool ok_ = false;
+};
+
+struct Expect {
+    const char *sql;
+    const char *result; // text form; "NULL" for a null; "ERROR" for any error
+};
+
+void checkAll(Sqlite &db, std::initializer_list<Expect> cases)
+{
+    for (const Expect &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const QVariant v = db.eval(QStringLiteral("SELECT ") + QString::fromUtf8(c.sql));
+        const QString expected = QString::fromUtf8(c.result);
+        if (expected == u"NULL")
+            EXPECT_TRUE(v.isNull()) << v.toString().toStdString();
+        else if (expected == u"ERROR")
+            EXPECT_TRUE(v.toString().startsWith(u"ERROR")) << v.toString().toStdString();
+        else
+            EXPECT_EQ(v.toString(), expected);
+    }
+}
+
+} // namespace
+
+TEST(SqliteFunctions, CollationSortsTheTurkishAlphabetAndIgnoresCase)
+{
+    Sqlite db;
+    ASSERT_TRUE(db.registered());
+    const QStringList ordered{"aga", "ağa", "aha", "cam", "Çam", "dam", "hal", "ılık", "Irmak", "inci", "İyi", "jet",
+                              "oda", "Öde", "pas", "sağ", "ŞAL", "tas", "un", "ün", "vazo", "zeytin", "ábaco"};
+    db.exec(QStringLiteral("CREATE TABLE t (x TEXT COLLATE TRNOCASE)"));
+    for (int i = int(ordered.size()) - 1; i >= 0; --i)
+        db.exec(QStringLiteral("INSERT INTO t VALUES ('%1')").arg(ordered[(i * 7) % ordered.size()]));
+    EXPECT_EQ(db.column(QStringLiteral("SELECT x FROM t ORDER BY x")), ordered);
+    checkAll(db, {
+                     {"'ALİ' = 'ali' COLLATE TRNOCASE", "1"},
+                     {"'ALI' = 'ali' COLLATE TRNOCASE", "0"},
+                     {"'ALI' = 'alı' COLLATE TRNOCASE", "1"},
+                     {"'ÇİĞDEM ŞÜKRÜ ÖZ' = 'çiğdem şükrü öz' COLLATE TRNOCASE", "1"},
+                     {"'É' = 'é' COLLATE TRNOCASE", "1"},
+                     {"'a' = 'a ' COLLATE TRNOCASE", "0"},
+                     {"'2024-03-05 10:00:00' < '2024-03-05 9:00' COLLATE TRNOCASE", "1"},
+                     {"'Z' < '[' COLLATE TRNOCASE", "0"},
+                 });
+}
+
+TEST(SqliteFunctions, LikeMatchesAsTSqlWithTurkishCase)
+{
+    struct Case {
+        const char *text;
+        const char *pattern;
+        const char *escape;
+        int expected;
+    } cases[] = {
+        {"İstanbul", "ist%", nullptr, 1},     {"ISPARTA", "isp%", nullptr, 0},   {"ISPARTA", "ısp%", nullptr, 1},
+        {"Şanlıurfa", "%URFA", nullptr, 1},   {"abc", "a_c", nullptr, 1},        {"abbc", "a_c", nullptr, 0},
+        {"abc", "a[b-d]c", nullptr, 1},       {"aXc", "a[^x]c", nullptr, 0},     {"ayc", "a[^x]c", nullptr, 1},
+        {"çiğ", "[c-d]iğ", nullptr, 1},       {"50%", "50[%]", nullptr, 1},      {"500", "50[%]", nullptr, 0},
+        {"a%c", "a!%c", "!", 1},              {"abc", "a!%c", "!", 0},           {"a_c", "a\\_c", "\\", 1},
+        {"a\\c", "a\\c", nullptr, 1},         {"", "%", nullptr, 1},             {"", "_", nullptr, 0},
+        {"aaa", "%a%a%a%", nullptr, 1},       {"aa", "%a%a%a%", nullptr, 0},     {"a[b", "a[b", nullptr, 1},
+        {"Oda 101", "oda 1__", nullptr, 1},   {"x", "", nullptr, 0},
+    };
+    Sqlite db;
+    for (const Case &c : cases) {
+        const QString sql = c.escape ? QStringLiteral("'%1' LIKE '%2' ESCAPE '%3'").arg(QString::fromUtf8(c.text), QString::fromUtf8(c.pattern), QString::fromUtf8(c.escape))
+                                     : QStringLiteral("'%1' LIKE '%2'").arg(QString::fromUtf8(c.text), QString::fromUtf8(c.pattern));
+        SCOPED_TRACE(sql.toStdString());
+        EXPECT_EQ(db.eval(QStringLiteral("SELECT ") + sql).toInt(), c.expected);
+    }
+    checkAll(db, {
+                     {"NULL LIKE 'a'", "NULL"},
+                     {"'a' LIKE NULL", "NULL"},
+                     {"'a' LIKE 'a' ESCAPE 'xy'", "ERROR"},
+                     {"'ali' NOT LIKE 'AL%'", "0"},
+                 });
+    // Many '%' against a long text finish quickly and right.
+    const QString longText(4000, u'a');
+    EXPECT_EQ(db.eval(QStringLiteral("SELECT '%1b' LIKE '%a%a%a%a%a%a%a%a%c'").arg(longText)).toInt(), 0);
+    EXPECT_EQ(db.eval(QStringLiteral("SELECT '%1b' LIKE '%a%a%a%a%a%a%a%a%b'").arg(longText)).toInt(), 1);
+}
+
+TEST(SqliteFunctions, UpperAndLowerAreTurkish)
+{
+    Sqlite db;
+    checkAll(db, {
+                     {"upper('istanbul ılık çiğ öğüş')", "İSTANBUL ILIK ÇİĞ ÖĞÜŞ"},
+                     {"lower('IŞIK İZMİR ÇAĞ')", "ışık izmir çağ"},
+                     {"upper('éß')", "Éß"},
+                     {"upper(12)", "12"},
+                     {"upper(NULL)", "NULL"},
+                 });
+}
+
+TEST(SqliteFunctions, DateAddFollowsTSql)
+{
+    Sqlite db;
+    checkAll(db, {
+                     {"DATEADD('day', 1, '2024-02-28')", "2024-02-29"},
+                     {"DATEADD('month', 1, '2024-01-31')", "2024-02-29"},
+                     {"DATEADD('month', 1, '2023-01-31 10:00:00')", "2023-02-28 10:00:00"},
+                     {"DATEADD('year', -1, '2024-02-29')", "2023-02-28"},
+                     {"DATEADD('quarter', 1, '2024-01-31')", "2024-04-30"},
+                     {"DATEADD('week', -1, '2024-03-05')", "2024-02-27"},
+                     {"DATEADD('hour', 1, '2024-03-05')", "2024-03-05 01:00:00"},
+                     {"DATEADD('minute', -30, '2024-03-05 00:10:00')", "2024-03-04 23:40:00"},
+                     {"DATEADD('second', 3600, '2024-12-31T23:30:00')", "2025-01-01 00:30:00"},
+                     {"DATEADD('millisecond', 500, '2024-03-05 10:00:00')", "2024-03-05 10:00:00.500"},
+                     {"DATEADD('day', 1.9, '2024-03-05')", "2024-03-06"},
+                     {"DATEADD('hour', 2, '23:30:00')", "01:30:00"},
+                     {"DATEADD('day', 1, 0)", "1900-01-02 00:00:00"},
+                     {"DATEADD('day', 1, '20240305')", "2024-03-06"},
+                     {"DATEADD('day', 1, NULL)", "NULL"},
+                     {"DATEADD('day', 1, 'yarın')", "ERROR"},
+                     {"DATEADD('day', 1, '2024-02-30')", "ERROR"},
+                     {"DATEADD('year', 8000, '2024-01-01')", "ERROR"},
+                     {"DATEADD('fortnight', 1, '2024-01-01')", "ERROR"},
+                 });
+}
+
+TEST(SqliteFunctions, DateDiffCountsBoundariesAsTSql)
+{
+    Sqlite db;
+    checkAll(db, {
+                     {"DATEDIFF('day', '2024-03-05 23:59:59', '2024-03-06')", "1"},
+                     {"DATEDIFF('day', '1899-12-31', '1900-01-01')", "1"},
+                     {"DATEDIFF('year', '2024-12-31 23:59:59', '2025-01-01')", "1"},
+                     {"DATEDIFF('month', '2024-03-31', '2024-02-01')", "-1"},
+                     {"DATEDIFF('quarter', '2023-12-31', '2024-01-01')", "1"},
+                     {"DATEDIFF('hour', '2024-03-05 10:30', '2024-03-05 09:59')", "-1"},
+                     {"DATEDIFF('minute', '2024-03-05 10:00:59', '2024-03-05 10:01:00')", "1"},
+                     {"DATEDIFF('second', '2024-03-05 10:00:00.900', '2024-03-05 10:00:01.100')", "1"},
+                     {"DATEDIFF('millisecond', '2024-03-05 10:00:00.900', '2024-03-05 10:00:01.100')", "200"},
+                     {"DATEDIFF('week', '2024-03-09', '2024-03-10')", "1"},
+                     {"DATEDIFF('week', '1969-12-27', '1970-01-04')", "2"},
+                     {"DATEDIFF('day', NULL, '2024-01-01')", "NULL"},
+                 });
+    checkAll(db, {
+                     {"DATEPART('year', '2024-03-05 14:30:05')", "2024"},
+                     {"DATEPART('quarter', '2024-03-05')", "1"},
+                     {"DATEPART('dayofyear', '2024-03-05')", "65"},
+                     {"DATEPART('second', '2024-03-05 14:30:05')", "5"},
+                     {"DATEPART('weekday', '2024-03-05')", "ERROR"},
+                 });
+}
+
+TEST(SqliteFunctions, ConvertStylesFormatAndParse)
+{
+    Sqlite db;
+    checkAll(db, {
+                     {"TSQL_FORMATDATE('2024-03-05 14:30:05', 104)", "05.03.2024"},
+                     {"TSQL_FORMATDATE('2024-03-05 14:30:05', 4)", "05.03.24"},
+                     {"TSQL_FORMATDATE('2024-03-05 14:30:05', 103)", "05/03/2024"},
+                     {"TSQL_FORMATDATE('2024-03-05 14:30:05', 101)", "03/05/2024"},
+                     {"TSQL_FORMATDATE('2024-03-05 14:30:05', 112)", "20240305"},
+                     {"TSQL_FORMATDATE('2024-03-05 14:30:05', 108)", "14:30:05"},
+                     {"TSQL_FORMATDATE('2024-03-05 14:30:05', 120)", "2024-03-05 14:30:05"},
+                     {"TSQL_FORMATDATE('2024-03-05 14:30:05', 121)", "2024-03-05 14:30:05.000"},
+                     {"TSQL_FORMATDATE('2024-03-05 14:30:05', 126)", "2024-03-05T14:30:05"},
+                     {"TSQL_FORMATDATE('2024-03-05 14:30:05.250', 126)", "2024-03-05T14:30:05.250"},
+                     {"TSQL_FORMATDATE('2024-03-05', 23)", "2024-03-05"},
+                     {"TSQL_FORMATDATE('14:30:00', 108)", "14:30:00"},
+                     // A text that is no date passes as T-SQL passes a character value.
+                     {"TSQL_FORMATDATE('abc', 104)", "abc"},
+                     {"TSQL_FORMATDATE(42, 104)", "42"},
+                     {"TSQL_FORMATDATE(NULL, 104)", "NULL"},
+                     {"TSQL_FORMATDATE('2024-03-05', 999)", "ERROR"},
+                     {"TSQL_DATETIME('05.03.2024 14:30', 104)", "2024-03-05 14:30:00"},
+                     {"TSQL_DATETIME('03/05/2024', 101)", "2024-03-05 00:00:00"},
+                     {"TSQL_DATETIME('05.03.49', 4)", "2049-03-05 00:00:00"},
+                     {"TSQL_DATETIME('05.03.50', 4)", "1950-03-05 00:00:00"},
+                     {"TSQL_DATETIME('2024-03-05T14:30:05.5')", "2024-03-05 14:30:05.500"},
+                     {"TSQL_DATETIME('')", "1900-01-01 00:00:00"},
+                     {"TSQL_DATETIME(1.5)", "1900-01-02 12:00:00"},
+                     {"TSQL_DATETIME('2:30 PM')", "1900-01-01 14:30:00"},
+                     {"TSQL_DATETIME('2024-13-01')", "ERROR"},
+                     {"TSQL_DATETIME('05.03.2024', 112)", "ERROR"},
+                     {"TSQL_DATE('2024-03-05 14:30:00')", "2024-03-05"},
+                     {"TSQL_TIME('2024-03-05 14:30:00')", "14:30:00"},
+                 });
+}
+
+TEST(SqliteFunctions, TextFunctionsCountCharactersNotBytes)
+{
+    Sqlite db;
+    checkAll(db, {
+                     {"CHARINDEX('veli', 'Ali VELİ')", "5"},
+                     {"CHARINDEX('ş', 'aŞaŞ', 3)", "4"},
+                     {"CHARINDEX('', 'abc')", "0"},
+                     {"CHARINDEX('a', 'abc', 9)", "0"},
+                     {"CHARINDEX('a', NULL)", "NULL"},
+                     {"TSQL_REPLACE('Oda ODA oda', 'oda', 'Oda')", "Oda Oda Oda"},
+                     {"TSQL_REPLACE('ığdır', 'I', 'i')", "iğdir"},
+                     {"TSQL_REPLACE('abc', '', 'x')", "abc"},
+                     {"TSQL_RIGHT('Çağlayan', 3)", "yan"},
+                     {"TSQL_RIGHT('ab', 0)", ""},
+                     {"TSQL_RIGHT('ab', -1)", "ERROR"},
+                     {"TSQL_SUBSTRING('İstanbul', 1, 3)", "İst"},
+                     {"TSQL_SUBSTRING('abcdef', -1, 4)", "ab"},
+                     {"TSQL_SUBSTRING('abc', 5, 2)", ""},
+                     {"TSQL_SUBSTRING('abc', 1, -1)", "ERROR"},
+                     {"TSQL_REPLICATE('ab', 3)", "ababab"},
+                     {"TSQL_REPLICATE('ab', -1)", "NULL"},
+                 });
+}
+
+TEST(SqliteFunctions, PlusDecidesByTheValues)
+{
+    Sqlite db;
+    checkAll(db, {
+                     {"TSQL_ADD('Ali', ' Veli')", "Ali Veli"},
+                     {"TSQL_ADD(2, 3)", "5"},
+                     {"TSQL_ADD(2.5, 1)", "3.5"},
+                     {"TSQL_ADD('12', 3)", "15"},
+                     {"TSQL_ADD('2024-03-05 10:00:00', 1)", "2024-03-06 10:00:00"},
+                     {"TSQL_ADD('2024-03-05', 0.5)", "2024-03-05 12:00:00"},
+                     {"TSQL_ADD('Ali', 3)", "ERROR"},
+                     {"TSQL_ADD(NULL, 'x')", "NULL"},
+                 });
+}
+
+TEST(SqliteFunctions, NewIdGivesDistinctUpperCaseGuids)
+{
+    Sqlite db;
+    static const QRegularExpression form(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$"));
+    QSet<QString> seen;
+    for (int i = 0; i < 200; ++i) {
+        const QString id = db.text(QStringLiteral("SELECT NEWID()"));
+        EXPECT_TRUE(form.match(id).hasMatch()) << id.toStdString();
+        seen.insert(id);
+    }
+    EXPECT_EQ(seen.size(), 200);
+}
+
+TEST(SqliteFunctions, MalformedTextNeverBreaksThem)
+{
+    Sqlite db;
+    // Bytes that are no UTF-8: each function still answers, and the collation stays an order.
+    for (const char *sql : {"upper(CAST(x'C3FF41' AS TEXT))", "CAST(x'C3FF' AS TEXT) LIKE '%'", "CHARINDEX('A', CAST(x'E282' AS TEXT) || 'A')",
+                            "TSQL_RIGHT(CAST(x'F0908D' AS TEXT), 2)", "DATEADD('day', 1, CAST(x'FF' AS TEXT))"}) {
+        SCOPED_TRACE(sql);
+        db.eval(QStringLiteral("SELECT ") + QLatin1String(sql));
+    }
+    EXPECT_EQ(db.eval(QStringLiteral("SELECT CHARINDEX('A', CAST(x'E282' AS TEXT) || 'A')")).toInt(), 3);
+    db.exec(QStringLiteral("CREATE TABLE t (x TEXT COLLATE TRNOCASE)"));
+    db.exec(QStringLiteral("INSERT INTO t VALUES (CAST(x'C3' AS TEXT)), (CAST(x'FF' AS TEXT)), ('a'), ('ç'), (CAST(x'C3A7FF' AS TEXT))"));
+    EXPECT_EQ(db.column(QStringLiteral("SELECT x FROM t ORDER BY x")).size(), 5);
+    EXPECT_EQ(db.eval(QStringLiteral("SELECT COUNT(*) FROM t WHERE x = CAST(x'C3' AS TEXT)")).toInt(), 1);
+}
