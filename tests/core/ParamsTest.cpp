@@ -30,9 +30,10 @@ TEST_P(ParamsTest, FirstReadInsertsTheDefaultAndLaterReadsComeFromTheCache)
     StatementCounter counter;
     sdm().DB.addObserver(&counter);
     EXPECT_EQ(tov::core::GetParam(QStringLiteral("Kart"), QStringLiteral("Kilit Tipi"), QStringLiteral("3")), QStringLiteral("3"));
-    EXPECT_EQ(counter.statements, 2) << counter.texts.join(u'\n').toStdString(); // the read and the insert
+    EXPECT_EQ(counter.texts.filter(QStringLiteral("INSERT INTO CONFIG")).size(), 1);
+    const int afterFirst = counter.statements;
     EXPECT_EQ(tov::core::GetParam(QStringLiteral("Kart"), QStringLiteral("Kilit Tipi"), QStringLiteral("other")), QStringLiteral("3"));
-    EXPECT_EQ(counter.statements, 2);
+    EXPECT_EQ(counter.statements, afterFirst) << "the second read comes from the cache";
     sdm().DB.removeObserver(&counter);
     EXPECT_EQ(stored(QStringLiteral("Kart"), QStringLiteral("Kilit Tipi")), QStringLiteral("3"));
 

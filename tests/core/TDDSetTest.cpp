@@ -187,7 +187,7 @@ TEST_P(TDDSetTest, HistoryRowsForEditsAndDeletesOnlyWithAUserText)
     d->post();
     EXPECT_EQ(logRows(), 0) << "inserts are not recorded";
 
-    d->first();
+    ASSERT_TRUE(d->locate(QStringLiteral("MISAFIRID"), 1));
     d->edit();
     d->fieldByName(QStringLiteral("ADI")).setValue(QStringLiteral("O'Hara"));
     d->fieldByName(QStringLiteral("TUTAR")).setValue(12.5);
@@ -287,7 +287,7 @@ TEST_P(TDDSetTest, RepairAddsMissingColumnsAndWidensNarrowTexts)
 
 TEST_P(TDDSetTest, GroupPostIsAllOrNothing)
 {
-    sdm().DB.exec(QStringLiteral("INSERT INTO MISAFIR (MISAFIRID, ADI) VALUES (1, 'Ali'), (2, 'Veli')"));
+    sdm().DB.exec(QStringLiteral("INSERT INTO MISAFIR (MISAFIRID, ADI) VALUES (1, 'Ali'), (2, 'Veli'), (3, 'Can')"));
     sdm().DB.eUserCode = QStringLiteral("S (PC1)");
     TDDTransaction group;
     group.SetCachedUpdates(true);
@@ -300,21 +300,22 @@ TEST_P(TDDSetTest, GroupPostIsAllOrNothing)
     ASSERT_TRUE(first->isActive() && second->isActive());
     first->deleteRecord(); // row 1
     second->edit();
-    second->fieldByName(QStringLiteral("ADI")).setValue(QString(200, u'x')); // too long for the column on the server
+    second->fieldByName(QStringLiteral("MISAFIRID")).setValue(3); // the key of another row
     second->post();
     EXPECT_TRUE(group.HasChanges());
-    EXPECT_ANY_THROW(group.Post());
-    EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT COUNT(*) FROM MISAFIR")).toInt(), 2);
+    EXPECT_THROW(group.Post(), tov::db::DbError);
+    EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT COUNT(*) FROM MISAFIR")).toInt(), 3);
     EXPECT_EQ(logRows(), 0);
     EXPECT_EQ(first->pendingCount(), 1);
     EXPECT_EQ(second->pendingCount(), 1);
 
     second->edit();
+    second->fieldByName(QStringLiteral("MISAFIRID")).setValue(4);
     second->fieldByName(QStringLiteral("ADI")).setValue(QStringLiteral("Ayşe"));
     second->post();
     group.Post();
-    EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT COUNT(*) FROM MISAFIR")).toInt(), 1);
-    EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT ADI FROM MISAFIR")).toString(), QStringLiteral("Ayşe"));
+    EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT COUNT(*) FROM MISAFIR")).toInt(), 2);
+    EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT ADI FROM MISAFIR WHERE MISAFIRID=4")).toString(), QStringLiteral("Ayşe"));
     EXPECT_EQ(logRows(), 3); // the delete, and the two edits of the second row
     EXPECT_FALSE(group.HasChanges());
 }
