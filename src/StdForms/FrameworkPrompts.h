@@ -1,0 +1,18 @@
+#pragma once
+// The prompt service of the real program: message boxes and confirmations are the program's own
+// TFConfirmMsgForm (so the core message routines show it); the Yes/No/Cancel box with a caption
+// (AskYesNoBox) stays the platform's plain box, untranslated; entries, file dialogs and the
+// exception box are the plain Qt dialogs.
+#include "platform/ui/Prompt.h"
+
+namespace tov::stdforms {
+
+class FrameworkPrompts : public tov::ui::QtPrompts {
+public:
+    tov::ui::Answer message(tov::ui::MessageKind kind, const QString &caption, const QString &text, tov::ui::Buttons buttons) override;
+};
+
+// Installs FrameworkPrompts for the rest of the process (the program entry calls it).
+void InstallFrameworkPrompts();
+
+} // namespace tov::stdforms
