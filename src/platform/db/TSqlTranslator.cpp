@@ -1052,6 +1052,7 @@ private:
 
     void findChainsInCase(int b, int e, std::vector<Chain> &chains)
     {
+        DepthGuard guard(*this, b);
         int segStart = b;
         int depthCase = 0;
         for (int i = b; i <= e;) {
