@@ -400,6 +400,37 @@ QString Connection::databaseName() const
     return connectionString_.database();
 }
 
+namespace {
+
+// SQLite's extended result codes; missing objects have no code of their own, but SQLite's fixed
+// English texts name them.
+ErrorKind sqliteErrorKind(int ext, const QString &text, ErrorKind fallback)
+{
+    switch (ext & 0xff) {
+    case SQLITE_CONSTRAINT:
+        if (ext == SQLITE_CONSTRAINT_FOREIGNKEY)
+            return ErrorKind::ForeignKey;
+        if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE)
+            return ErrorKind::DuplicateKey;
+        return fallback;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return ErrorKind::Busy;
+    case SQLITE_CANTOPEN:
+    case SQLITE_NOTADB:
+    case SQLITE_IOERR: return ErrorKind::LostConnection;
+    case SQLITE_ERROR:
+        if (text.contains(u"no such table") || text.contains(u"no such column") || text.contains(u"no such function") ||
+            text.contains(u"no such view"))
+            return ErrorKind::MissingObject;
+        if (text.contains(u"syntax error"))
+            return ErrorKind::Syntax;
+        return fallback;
+    default: return fallback;
+    }
+}
+
+} // namespace
+
 DbError Connection::makeError(const QSqlError &error, const QString &sql) const
 {
     const QString code = error.nativeErrorCode();
@@ -418,28 +449,7 @@ DbError Connection::makeError(const QSqlError &error, const QString &sql) const
                 ext = sqlite3_extended_errcode(h);
         }
         nativeCode = QString::number(ext);
-        switch (ext & 0xff) {
-        case SQLITE_CONSTRAINT:
-            if (ext == SQLITE_CONSTRAINT_FOREIGNKEY)
-                kind = ErrorKind::ForeignKey;
-            else if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE)
-                kind = ErrorKind::DuplicateKey;
-            break;
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED: kind = ErrorKind::Busy; break;
-        case SQLITE_CANTOPEN:
-        case SQLITE_NOTADB:
-        case SQLITE_IOERR: kind = ErrorKind::LostConnection; break;
-        case SQLITE_ERROR:
-            // SQLite gives missing objects no code of their own; its fixed English texts name them.
-            if (text.contains(u"no such table") || text.contains(u"no such column") ||
-                text.contains(u"no such function") || text.contains(u"no such view"))
-                kind = ErrorKind::MissingObject;
-            else if (text.contains(u"syntax error"))
-                kind = ErrorKind::Syntax;
-            break;
-        default: break;
-        }
+        kind = sqliteErrorKind(ext, text, kind);
         break;
     }
     case Engine::PostgreSQL:
@@ -642,10 +652,74 @@ Query Connection::query(const QString &tsql, const QVariantList &params)
 
 QVariant Connection::scalar(const QString &tsql, const QVariantList &params)
 {
+    ensureOpen();
+    // One value from SQLite is read straight from the engine: lookups are the program's most
+    // frequent statements and need none of the result machinery.
+    if (engine_ == Engine::SQLite && params.isEmpty()) {
+        const SqlScript &script = TSqlTranslator::translate(tsql, engine_);
+        if (script.size() == 1 && script.front().kind == SqlStep::Kind::Statement)
+            if (sqlite3 *h = sqliteHandle(db_))
+                return sqliteScalar(h, script.front().sql, tsql);
+    }
     Query q = query(tsql, params);
     if (!q.next())
         return {};
     return q.value(0);
+}
+
+QVariant Connection::sqliteScalar(sqlite3 *h, const QString &sql, const QString &tsql)
+{
+    for (auto *o : observers_)
+        o->beforeStatement(*this, tsql);
+    QElapsedTimer timer;
+    timer.start();
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr);
+    QVariant value;
+    if (rc == SQLITE_OK && st) {
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW && sqlite3_column_count(st) > 0) {
+            switch (sqlite3_column_type(st, 0)) {
+            case SQLITE_INTEGER: value = qlonglong(sqlite3_column_int64(st, 0)); break;
+            case SQLITE_FLOAT: value = sqlite3_column_double(st, 0); break;
+            case SQLITE_BLOB:
+                value = QByteArray(static_cast<const char *>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
+                break;
+            case SQLITE_TEXT: {
+                const QString s = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)),
+                                                    sqlite3_column_bytes(st, 0));
+                value = s;
+                if (const char *decl = sqlite3_column_decltype(st, 0)) {
+                    if (const unsigned char conv = convertFor(QString::fromLatin1(decl)); conv != AsIs) {
+                        const QDateTime dt = parseSqliteDateTime(s);
+                        if (dt.isValid())
+                            value = conv == TextToDate ? QVariant(dt.date()) : conv == TextToTime ? QVariant(dt.time()) : QVariant(dt);
+                    }
+                }
+                break;
+            }
+            default: break;
+            }
+            rc = SQLITE_OK;
+        } else if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+            rc = SQLITE_OK;
+        }
+    }
+    const qint64 micros = timer.nsecsElapsed() / 1000;
+    if (rc != SQLITE_OK) {
+        const int ext = sqlite3_extended_errcode(h);
+        const QString message = QString::fromUtf8(sqlite3_errmsg(h));
+        sqlite3_finalize(st);
+        DbError err(sqliteErrorKind(ext, message, ErrorKind::Other), message, QString::number(ext), tsql);
+        for (auto *o : observers_)
+            o->afterStatement(*this, tsql, micros, -1, &err);
+        throw err;
+    }
+    sqlite3_finalize(st);
+    for (auto *o : observers_)
+        o->afterStatement(*this, tsql, micros, -1, nullptr);
+    return value;
 }
 
 int Connection::execNative(const QString &sql, const QVariantList &params)

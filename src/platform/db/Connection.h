@@ -17,6 +17,8 @@
 #include <memory>
 #include <optional>
 
+struct sqlite3;
+
 namespace tov::db {
 
 class Connection;
@@ -132,6 +134,7 @@ private:
         int affected = 0;                // rows affected by its last statement
     };
     Outcome runTranslated(const QString &tsql, const QVariantList &params);
+    QVariant sqliteScalar(::sqlite3 *handle, const QString &sql, const QString &tsql);
     std::unique_ptr<QSqlQuery> run(const QString &sql, const QString &tsqlForObservers, const QVariantList &params,
                                    bool forwardOnly, int *rowsAffected);
     void transactionStep(TransactionStep step);

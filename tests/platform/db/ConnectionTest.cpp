@@ -122,6 +122,13 @@ TEST_P(ConnectionTest, ErrorsCarryTheirKind)
             EXPECT_EQ(e.sql(), QString::fromUtf8(c.sql));
         }
     }
+    // A one-value lookup reports the same kinds.
+    try {
+        db().scalar(QStringLiteral("SELECT YOKSUTUN FROM ODALAR"));
+        ADD_FAILURE() << "no error";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.kind(), ErrorKind::MissingObject);
+    }
     // After the failures the connection still works.
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ANAHTARLOG")).toInt(), 1);
 }
