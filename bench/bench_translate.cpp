@@ -1,0 +1,134 @@
+// T-SQL translation of the program's statement corpus against SQLite's own compilation of the
+// translated texts (sqlite3_prepare_v2 on an in-memory database holding the program's tables).
+// Entries whose texts do not prepare there (their table or column is missing, or already
+// present for an ALTER/CREATE) are left out of both sides, so both measure the same entries.
+#include "platform/db/TSqlTranslatorFixture.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/TSqlTranslator.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlDriver>
+#include <cstdio>
+#include <sqlite3.h>
+
+using namespace tov::db;
+
+namespace {
+
+void collect(const SqlScript &script, QVector<QByteArray> &out)
+{
+    for (const SqlStep &s : script) {
+        out << s.sql.toUtf8();
+        collect(s.thenSteps, out);
+        collect(s.elseSteps, out);
+    }
+}
+
+bool prepares(sqlite3 *h, const QByteArray &sql)
+{
+    sqlite3_stmt *st = nullptr;
+    const int rc = sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr);
+    sqlite3_finalize(st);
+    return rc == SQLITE_OK && st != nullptr;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    // bench_translate [rounds [-v]]: -v lists the entries left out and why.
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 300;
+
+    Connection c;
+    c.open(QStringLiteral("Engine=SQLite;Data Source=:memory:"));
+    tov::test::tsql::createFixtureTables(c, QString());
+    sqlite3 *h = nullptr;
+    const QVariant handle = c.qtDatabase().driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        h = *static_cast<sqlite3 *const *>(handle.data());
+    if (!h) {
+        std::fprintf(stderr, "no SQLite handle\n");
+        return 1;
+    }
+
+    // The program's views, for the statements that read them.
+    for (const auto &entry : tov::test::tsql::loadCorpus())
+        if (entry.untranslatable.isEmpty() && entry.text.trimmed().startsWith(QStringLiteral("CREATE VIEW"), Qt::CaseInsensitive))
+            c.exec(entry.text);
+    const bool verbose = argc > 2 && qstrcmp(argv[2], "-v") == 0;
+
+    QVector<QString> texts;
+    QVector<QVector<QByteArray>> prepared;
+    int skipped = 0, refused = 0;
+    for (const auto &entry : tov::test::tsql::loadCorpus()) {
+        if (!entry.untranslatable.isEmpty()) {
+            ++refused;
+            continue;
+        }
+        QVector<QByteArray> sqls;
+        try {
+            collect(TSqlTranslator::translateUncached(entry.text, Engine::SQLite), sqls);
+        } catch (const DbError &e) {
+            std::fprintf(stderr, "corpus line %d does not translate: %s\n", entry.line, qPrintable(e.message()));
+            return 1;
+        }
+        bool ok = true;
+        for (const QByteArray &s : sqls)
+            ok = ok && prepares(h, s);
+        if (!ok) {
+            ++skipped;
+            if (verbose)
+                std::fprintf(stderr, "left out: corpus line %d: %s\n", entry.line, sqlite3_errmsg(h));
+            continue;
+        }
+        texts << entry.text;
+        prepared << sqls;
+    }
+    int statements = 0;
+    for (const auto &p : prepared)
+        statements += int(p.size());
+
+    // Warm up all three paths once (code and data caches, SQLite's schema).
+    TSqlTranslator::clearCache();
+    for (const QString &t : texts)
+        TSqlTranslator::translate(t, Engine::SQLite);
+
+    qint64 prepareNs = 0, uncachedNs = 0, cachedNs = 0;
+    std::size_t checksum = 0;
+    QElapsedTimer timer;
+    for (int r = 0; r < rounds; ++r) {
+        timer.start();
+        for (const auto &p : prepared)
+            for (const QByteArray &s : p) {
+                sqlite3_stmt *st = nullptr;
+                sqlite3_prepare_v2(h, s.constData(), int(s.size()), &st, nullptr);
+                sqlite3_finalize(st);
+            }
+        prepareNs += timer.nsecsElapsed();
+
+        timer.start();
+        for (const QString &t : texts)
+            checksum += size_t(TSqlTranslator::translateUncached(t, Engine::SQLite).size());
+        uncachedNs += timer.nsecsElapsed();
+
+        timer.start();
+        for (const QString &t : texts)
+            checksum += size_t(TSqlTranslator::translate(t, Engine::SQLite).size());
+        cachedNs += timer.nsecsElapsed();
+    }
+    if (checksum == 0)
+        return 1;
+
+    const double per = double(rounds) * double(texts.size());
+    std::printf("corpus: %d entries measured (%d statements), %d left out (no prepare on the fixture), %d untranslatable by design\n",
+                int(texts.size()), statements, skipped, refused);
+    std::printf("per entry: sqlite3_prepare_v2 %.2f us, translate uncached %.2f us, translate cached %.3f us\n",
+                prepareNs / 1000.0 / per, uncachedNs / 1000.0 / per, cachedNs / 1000.0 / per);
+    std::printf("translate uncached / sqlite prepare: %.3f (target < 0.5)\n", double(uncachedNs) / double(prepareNs));
+    std::printf("translate cached / sqlite prepare: %.3f (target < 0.05)\n", double(cachedNs) / double(prepareNs));
+    return 0;
+}
