@@ -1,0 +1,962 @@
+#include "platform/grid/GridParts.h"
+
+#include "platform/grid/GridCardView.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionHeader>
+#include <QToolButton>
+
+namespace tov::grid::detail {
+
+namespace {
+
+const QColor kGroupRow(0xE6, 0xEB, 0xF2);
+const QColor kGroupFooter(0xF3, 0xF3, 0xE8);
+const QColor kFooter(0xEC, 0xEC, 0xE4);
+const QColor kPanel(0xD9, 0xDE, 0xE6);
+
+QString groupCountText(int n) { return QStringLiteral("%1 kayıt").arg(n); }
+
+Qt::Alignment alignmentOf(const GridColumn &c, ValueType type)
+{
+    switch (c.alignment) {
+    case 0: return Qt::AlignLeft | Qt::AlignVCenter;
+    case 1: return Qt::AlignRight | Qt::AlignVCenter;
+    case 2: return Qt::AlignHCenter | Qt::AlignVCenter;
+    default: break;
+    }
+    if (isNumericType(type))
+        return Qt::AlignRight | Qt::AlignVCenter;
+    if (type == ValueType::Boolean)
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+} // namespace
+
+QMimeData *columnMime(const GridView *grid, const QString &fieldName, bool fromGroupPanel)
+{
+    auto *mime = new QMimeData;
+    const QString payload = QString::number(quintptr(grid)) + u'\n' + (fromGroupPanel ? u'G' : u'H') + u'\n' + fieldName;
+    mime->setData(QString::fromLatin1(kColumnMime), payload.toUtf8());
+    return mime;
+}
+
+QString droppedField(const GridView *grid, const QMimeData *mime, bool *fromGroupPanel)
+{
+    if (!mime || !mime->hasFormat(QString::fromLatin1(kColumnMime)))
+        return {};
+    const QStringList parts = QString::fromUtf8(mime->data(QString::fromLatin1(kColumnMime))).split(u'\n');
+    if (parts.size() != 3 || parts[0] != QString::number(quintptr(grid)) || grid->columnIndex(parts[2]) < 0)
+        return {};
+    if (fromGroupPanel)
+        *fromGroupPanel = parts[1] == u"G";
+    return parts[2];
+}
+
+// ---- GridRowsModel -------------------------------------------------------------------------
+
+GridRowsModel::GridRowsModel(GridView *grid)
+    : QAbstractTableModel(grid)
+    , grid_(grid)
+{
+}
+
+int GridRowsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : grid_->engine_.displayCount();
+}
+
+int GridRowsModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(grid_->layout_.columns.size());
+}
+
+QVariant GridRowsModel::data(const QModelIndex &index, int role) const
+{
+    const int d = index.row(), c = index.column();
+    if (d < 0 || d >= grid_->engine_.displayCount() || c < 0 || c >= int(grid_->bound_.size()))
+        return {};
+    const GridColumn &col = grid_->layout_.columns[c];
+    const GridView::Bound &b = grid_->bound_[size_t(c)];
+    const GridEngine &e = grid_->engine_;
+    switch (e.kind(d)) {
+    case RowKind::Data: {
+        const int src = e.sourceRow(d);
+        const QModelIndex si = b.modelColumn >= 0 && grid_->model_ ? grid_->model_->index(src, b.modelColumn) : QModelIndex();
+        switch (role) {
+        case Qt::DisplayRole:
+            return b.type == ValueType::Boolean ? QVariant() : QVariant(grid_->cellText(src, c));
+        case Qt::CheckStateRole: {
+            if (b.type != ValueType::Boolean || !si.isValid())
+                return {};
+            QVariant raw = si.data(Qt::EditRole);
+            if (!raw.isValid())
+                raw = si.data(Qt::DisplayRole);
+            const auto v = toBoolean(raw);
+            return v ? QVariant(*v ? Qt::Checked : Qt::Unchecked) : QVariant();
+        }
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(alignmentOf(col, b.type));
+        case Qt::BackgroundRole:
+        case Qt::ForegroundRole:
+        case Qt::FontRole: {
+            const CellStyle s = grid_->cellStyle(src, c);
+            if (role == Qt::BackgroundRole && s.background)
+                return QBrush(*s.background);
+            if (role == Qt::ForegroundRole && s.foreground)
+                return QBrush(*s.foreground);
+            if (role == Qt::FontRole && s.font)
+                return *s.font;
+            return si.isValid() ? si.data(role) : QVariant();
+        }
+        default:
+            return si.isValid() ? si.data(role) : QVariant();
+        }
+    }
+    case RowKind::GroupHeader:
+        // Painted across the row by the table; the cells stay empty.
+        if (role == Qt::BackgroundRole)
+            return QBrush(kGroupRow);
+        return {};
+    case RowKind::GroupFooter: {
+        const GridEngine::Group &g = e.group(e.groupOf(d));
+        switch (role) {
+        case Qt::DisplayRole:
+            return c < int(g.groupFooter.size())
+                ? QVariant(grid_->summaryText(c, SummaryPosition::GroupFooter, g.groupFooter[size_t(c)]))
+                : QVariant();
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(alignmentOf(col, b.type));
+        case Qt::BackgroundRole:
+            return QBrush(kGroupFooter);
+        default:
+            return {};
+        }
+    }
+    }
+    return {};
+}
+
+QVariant GridRowsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= grid_->layout_.columns.size())
+        return {};
+    const GridColumn &c = grid_->layout_.columns[section];
+    switch (role) {
+    case Qt::DisplayRole:
+        return c.caption;
+    case Qt::ToolTipRole:
+        return c.alternateCaption.isEmpty() ? c.caption : c.alternateCaption;
+    case FieldNameRole:
+        return c.fieldName;
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags GridRowsModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    if (grid_->engine_.kind(index.row()) == RowKind::Data)
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    return Qt::ItemIsEnabled;
+}
+
+bool GridRowsModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && grid_->canFetchMore();
+}
+
+void GridRowsModel::fetchMore(const QModelIndex &parent)
+{
+    if (!parent.isValid())
+        grid_->fetchMore();
+}
+
+void GridRowsModel::rowsChanged(int first, int last)
+{
+    if (first <= last && columnCount() > 0)
+        emit dataChanged(index(first, 0), index(last, columnCount() - 1));
+}
+
+// ---- GridHeader ----------------------------------------------------------------------------
+
+GridHeader::GridHeader(GridView *grid)
+    : QHeaderView(Qt::Horizontal, grid)
+    , grid_(grid)
+{
+    setSectionsClickable(false);
+    setSectionsMovable(false);
+    setHighlightSections(false);
+    setSortIndicatorShown(false);
+    setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    editTimer_.setSingleShot(true);
+    editTimer_.setInterval(400);
+    connect(&editTimer_, &QTimer::timeout, this, [this] { applyEditor(editPending_); });
+    connect(this, &QHeaderView::sectionResized, this, [this] { layoutEditors(); });
+    connect(this, &QHeaderView::geometriesChanged, this, [this] { layoutEditors(); });
+}
+
+int GridHeader::bandHeight() const
+{
+    return grid_->bandHeadersVisible_ && !grid_->layout_.bands.isEmpty() ? fontMetrics().height() + 8 : 0;
+}
+
+int GridHeader::captionHeight() const
+{
+    return std::max(QHeaderView::sizeHint().height(), fontMetrics().height() + 8);
+}
+
+int GridHeader::filterHeight() const
+{
+    if (!grid_->filterRowVisible_)
+        return 0;
+    static int h = 0;
+    if (h == 0)
+        h = QLineEdit().sizeHint().height();
+    return h;
+}
+
+QSize GridHeader::sizeHint() const
+{
+    QSize s = QHeaderView::sizeHint();
+    s.setHeight(bandHeight() + captionHeight() + filterHeight());
+    return s;
+}
+
+void GridHeader::relayout()
+{
+    updateGeometry();
+    emit geometriesChanged(); // the table takes the new height as its viewport margin
+    layoutEditors();
+    viewport()->update();
+}
+
+QLineEdit *GridHeader::editor(int column) const
+{
+    return column >= 0 && column < editors_.size() ? editors_[column] : nullptr;
+}
+
+void GridHeader::layoutEditors()
+{
+    const int n = int(grid_->layout_.columns.size());
+    while (editors_.size() < n) {
+        const int i = int(editors_.size());
+        auto *e = new QLineEdit(viewport());
+        e->setFrame(false);
+        e->hide();
+        connect(e, &QLineEdit::textEdited, this, [this, i] {
+            if (editPending_ >= 0 && editPending_ != i)
+                applyEditor(editPending_);
+            editPending_ = i;
+            editTimer_.start();
+        });
+        connect(e, &QLineEdit::returnPressed, this, [this, i] {
+            editTimer_.stop();
+            applyEditor(i);
+        });
+        editors_.push_back(e);
+    }
+    while (editors_.size() > n)
+        delete editors_.takeLast();
+    const int fh = filterHeight();
+    const int top = bandHeight() + captionHeight();
+    bool hintGiven = false;
+    for (int i = 0; i < n; ++i) {
+        QLineEdit *e = editors_[i];
+        if (fh == 0 || isSectionHidden(i) || i >= count()) {
+            e->hide();
+            continue;
+        }
+        e->setGeometry(sectionViewportPosition(i), top, sectionSize(i) - 1, fh);
+        e->setPlaceholderText(hintGiven ? QString() : grid_->filterRowHint_);
+        hintGiven = true;
+        e->show();
+    }
+}
+
+void GridHeader::updateEditors()
+{
+    for (int i = 0; i < editors_.size() && i < grid_->layout_.columns.size(); ++i) {
+        QLineEdit *e = editors_[i];
+        if (e->hasFocus() && (editPending_ == i || e->isModified()))
+            continue; // the user is typing here
+        const QString t = grid_->filterRowText(grid_->layout_.columns[i].fieldName);
+        if (e->text() != t)
+            e->setText(t);
+        e->setStyleSheet({});
+        e->setToolTip({});
+    }
+}
+
+void GridHeader::applyEditor(int column)
+{
+    if (column < 0 || column >= editors_.size() || column >= grid_->layout_.columns.size())
+        return;
+    if (editPending_ == column)
+        editPending_ = -1;
+    QLineEdit *e = editors_[column];
+    try {
+        grid_->setFilterRowText(grid_->layout_.columns[column].fieldName, e->text());
+        e->setStyleSheet({});
+        e->setToolTip({});
+    } catch (const FilterError &) {
+        e->setStyleSheet(QStringLiteral("color: #c00000;"));
+        e->setToolTip(QStringLiteral("Geçersiz değer"));
+    }
+}
+
+void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
+{
+    if (logicalIndex < 0 || logicalIndex >= grid_->layout_.columns.size())
+        return;
+    const GridColumn &c = grid_->layout_.columns[logicalIndex];
+    QStyleOptionHeader opt;
+    initStyleOption(&opt);
+    opt.rect = QRect(rect.left(), bandHeight(), rect.width(), captionHeight());
+    opt.section = logicalIndex;
+    opt.text = c.caption;
+    opt.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    opt.position = QStyleOptionHeader::Middle;
+    if (c.sortOrder != SortOrder::None) {
+        // Qt draws "down" for ascending.
+        opt.sortIndicator = c.sortOrder == SortOrder::Ascending ? QStyleOptionHeader::SortDown : QStyleOptionHeader::SortUp;
+        int sorted = 0;
+        for (const GridColumn &o : grid_->layout_.columns)
+            sorted += o.sortOrder != SortOrder::None && o.groupIndex < 0 ? 1 : 0;
+        if (sorted > 1 && c.groupIndex < 0)
+            opt.text += QStringLiteral(" (%1)").arg(c.sortIndex + 1);
+    }
+    painter->save();
+    style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+    painter->restore();
+}
+
+void GridHeader::paintEvent(QPaintEvent *event)
+{
+    QHeaderView::paintEvent(event);
+    QPainter p(viewport());
+    const int bh = bandHeight();
+    if (bh > 0) {
+        // One band cell over each run of adjacent visible columns of the same band.
+        int runBand = -2, runStart = -1, runEnd = -1;
+        auto flush = [&] {
+            if (runStart < 0)
+                return;
+            QStyleOptionHeader opt;
+            initStyleOption(&opt);
+            opt.rect = QRect(runStart, 0, runEnd - runStart, bh);
+            opt.textAlignment = Qt::AlignCenter;
+            opt.position = QStyleOptionHeader::Middle;
+            if (runBand >= 0 && runBand < grid_->layout_.bands.size() && grid_->layout_.bands[runBand].visible)
+                opt.text = grid_->layout_.bands[runBand].caption;
+            style()->drawControl(QStyle::CE_Header, &opt, &p, this);
+        };
+        for (int v = 0; v < count(); ++v) {
+            const int logical = logicalIndex(v);
+            if (isSectionHidden(logical) || logical >= grid_->layout_.columns.size())
+                continue;
+            const int band = grid_->layout_.columns[logical].band;
+            const int x = sectionViewportPosition(logical);
+            if (band != runBand || runStart < 0) {
+                flush();
+                runBand = band;
+                runStart = x;
+            }
+            runEnd = x + sectionSize(logical);
+        }
+        flush();
+    }
+    const int fh = filterHeight();
+    if (fh > 0)
+        p.fillRect(QRect(0, bh + captionHeight(), viewport()->width(), fh), palette().base());
+}
+
+bool GridHeader::onHandle(const QPoint &pos) const
+{
+    const int logical = logicalIndexAt(pos);
+    if (logical < 0)
+        return false;
+    const int grip = style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, this);
+    const int x0 = sectionViewportPosition(logical), x1 = x0 + sectionSize(logical);
+    return pos.x() - x0 < grip || x1 - pos.x() <= grip;
+}
+
+void GridHeader::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    const int bh = bandHeight();
+    if (event->button() == Qt::LeftButton && pos.y() >= bh && pos.y() < bh + captionHeight() && !onHandle(pos)) {
+        pressed_ = logicalIndexAt(pos);
+        pressPos_ = pos;
+        event->accept();
+        return;
+    }
+    pressed_ = -1;
+    if (pos.y() >= bh) // the band row has no resize handles of its own
+        QHeaderView::mousePressEvent(event);
+}
+
+void GridHeader::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (pressed_ >= 0 && (event->buttons() & Qt::LeftButton)) {
+        if ((pos - pressPos_).manhattanLength() < QApplication::startDragDistance())
+            return;
+        const int col = pressed_;
+        pressed_ = -1;
+        if (col >= grid_->layout_.columns.size())
+            return;
+        auto *drag = new QDrag(this);
+        drag->setMimeData(columnMime(grid_, grid_->layout_.columns[col].fieldName, false));
+        const QRect r(sectionViewportPosition(col), bandHeight(), sectionSize(col), captionHeight());
+        drag->setPixmap(viewport()->grab(r));
+        drag->setHotSpot(pressPos_ - r.topLeft());
+        drag->exec(Qt::MoveAction);
+        return;
+    }
+    QHeaderView::mouseMoveEvent(event);
+}
+
+void GridHeader::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (pressed_ >= 0) {
+        const int col = pressed_;
+        pressed_ = -1;
+        if (logicalIndexAt(event->position().toPoint()) == col)
+            grid_->toggleSortFromHeader(col, event->modifiers());
+        return;
+    }
+    QHeaderView::mouseReleaseEvent(event);
+}
+
+void GridHeader::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (onHandle(event->position().toPoint()))
+        QHeaderView::mouseDoubleClickEvent(event);
+}
+
+void GridHeader::contextMenuEvent(QContextMenuEvent *event)
+{
+    const int col = logicalIndexAt(event->pos());
+    QMenu menu(this);
+    if (col >= 0 && col < grid_->layout_.columns.size()) {
+        const QString field = grid_->layout_.columns[col].fieldName;
+        const bool grouped = grid_->layout_.columns[col].groupIndex >= 0;
+        menu.addAction(QStringLiteral("Artan Sırala"), this, [=, this] { grid_->sortBy(field, SortOrder::Ascending); });
+        menu.addAction(QStringLiteral("Azalan Sırala"), this, [=, this] { grid_->sortBy(field, SortOrder::Descending); });
+        menu.addAction(QStringLiteral("Sıralamayı Kaldır"), this, [=, this] { grid_->sortBy(field, SortOrder::None, true); });
+        menu.addSeparator();
+        if (grouped)
+            menu.addAction(QStringLiteral("Gruplamadan Çıkar"), this, [=, this] { grid_->ungroup(field); });
+        else
+            menu.addAction(QStringLiteral("Bu Kolona Göre Grupla"), this, [=, this] { grid_->groupBy(field); });
+        menu.addAction(QStringLiteral("Kolonu Gizle"), this, [=, this] { grid_->setColumnVisible(field, false); });
+        menu.addAction(QStringLiteral("Otomatik Genişlik"), this, [=, this] {
+            grid_->tableView()->resizeColumnToContents(col);
+        });
+        menu.addSeparator();
+    }
+    auto toggle = [&](const QString &text, bool on, auto apply) {
+        QAction *a = menu.addAction(text);
+        a->setCheckable(true);
+        a->setChecked(on);
+        connect(a, &QAction::toggled, this, apply);
+    };
+    toggle(QStringLiteral("Gruplama Paneli"), grid_->groupPanelVisible(), [this](bool on) { grid_->setGroupPanelVisible(on); });
+    toggle(QStringLiteral("Alt Bilgi"), grid_->footerVisible(), [this](bool on) { grid_->setFooterVisible(on); });
+    toggle(QStringLiteral("Grup Alt Bilgi"), grid_->groupFootersVisible(), [this](bool on) { grid_->setGroupFootersVisible(on); });
+    toggle(QStringLiteral("Filtre Satırı"), grid_->filterRowVisible(), [this](bool on) { grid_->setFilterRowVisible(on); });
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Kolon Seçici..."), this, [this] { grid_->showColumnChooser(); });
+    menu.addAction(QStringLiteral("Filtre Oluştur..."), this, [this] { grid_->showFilterBuilder(); });
+    menu.exec(event->globalPos());
+}
+
+int GridHeader::dropPosition(const QPoint &pos) const
+{
+    const int logical = logicalIndexAt(pos);
+    if (logical < 0)
+        return pos.x() < 0 ? 0 : int(grid_->layout_.columns.size());
+    const int x0 = sectionViewportPosition(logical);
+    return pos.x() > x0 + sectionSize(logical) / 2 ? logical + 1 : logical;
+}
+
+void GridHeader::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedField(grid_, event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void GridHeader::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!droppedField(grid_, event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void GridHeader::dropEvent(QDropEvent *event)
+{
+    bool fromPanel = false;
+    const QString field = droppedField(grid_, event->mimeData(), &fromPanel);
+    if (field.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    const int before = dropPosition(event->position().toPoint());
+    const int from = grid_->columnIndex(field);
+    if (fromPanel)
+        grid_->ungroup(field);
+    grid_->moveColumn(field, before > from ? before - 1 : before);
+}
+
+// ---- GridTable -----------------------------------------------------------------------------
+
+GridTable::GridTable(GridView *grid)
+    : QTableView(grid)
+    , grid_(grid)
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    verticalHeader()->setMinimumSectionSize(fontMetrics().height() + 4);
+}
+
+QRect GridTable::indicatorRect(int displayRow) const
+{
+    const GridEngine::Group &g = grid_->engine_.group(grid_->engine_.groupOf(displayRow));
+    const int y = rowViewportPosition(displayRow), h = rowHeight(displayRow);
+    const int size = 9;
+    return QRect(6 + g.level * 18, y + (h - size) / 2, size, size);
+}
+
+void GridTable::paintGroupRow(QPainter &p, int d)
+{
+    const GridEngine &e = grid_->engine_;
+    const int gi = e.groupOf(d);
+    const GridEngine::Group &g = e.group(gi);
+    const QRect row(0, rowViewportPosition(d), viewport()->width(), rowHeight(d));
+    p.fillRect(row, kGroupRow);
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawLine(row.bottomLeft(), row.bottomRight());
+
+    const QRect box = indicatorRect(d);
+    p.setPen(palette().color(QPalette::Text));
+    p.setBrush(palette().base());
+    p.drawRect(box.adjusted(0, 0, -1, -1));
+    const int cy = box.center().y();
+    p.drawLine(box.left() + 2, cy, box.right() - 2, cy);
+    if (!g.expanded)
+        p.drawLine(box.center().x(), box.top() + 2, box.center().x(), box.bottom() - 2);
+
+    // "Caption : value (n kayıt)" and the group row summaries.
+    const auto &cols = grid_->layout_.columns;
+    int groupColumn = -1;
+    for (int c = 0; c < cols.size(); ++c)
+        if (cols[c].groupIndex == g.level)
+            groupColumn = c;
+    QString text;
+    if (groupColumn >= 0) {
+        const QString value = grid_->cellText(e.order()[size_t(g.begin)], groupColumn);
+        text = cols[groupColumn].caption + QStringLiteral(" : ") + (value.isEmpty() ? QStringLiteral("(boş)") : value);
+    }
+    text += QStringLiteral("  (") + groupCountText(g.rowCount()) + u')';
+    for (int c = 0; c < cols.size(); ++c) {
+        if (c >= int(g.groupRow.size()) || cols[c].summary(SummaryPosition::Group).kind == SummaryKind::None)
+            continue;
+        text += QStringLiteral("   ") + grid_->summaryText(c, SummaryPosition::Group, g.groupRow[size_t(c)]);
+    }
+    QFont f = font();
+    f.setBold(true);
+    p.setFont(f);
+    const QRect textRect = row.adjusted(box.right() + 8, 0, -4, 0);
+    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(f).elidedText(text, Qt::ElideRight, textRect.width()));
+    p.setFont(font());
+    if (currentIndex().row() == d && hasFocus()) {
+        QStyleOptionFocusRect fo;
+        fo.initFrom(this);
+        fo.rect = row.adjusted(1, 1, -1, -1);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &fo, &p, this);
+    }
+}
+
+void GridTable::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    QPainter p(viewport());
+    const GridEngine &e = grid_->engine_;
+    if (e.displayCount() == 0) {
+        p.setPen(palette().color(QPalette::PlaceholderText));
+        p.drawText(viewport()->rect().adjusted(0, 8, 0, 0), Qt::AlignHCenter | Qt::AlignTop, grid_->emptyText_);
+        return;
+    }
+    if (!e.hasGroups())
+        return;
+    // Only the rows in view: the cost does not depend on where the list stands.
+    int first = rowAt(event->rect().top());
+    int last = rowAt(event->rect().bottom());
+    if (first < 0)
+        return;
+    if (last < 0)
+        last = e.displayCount() - 1;
+    for (int d = first; d <= last; ++d)
+        if (e.kind(d) == RowKind::GroupHeader)
+            paintGroupRow(p, d);
+}
+
+void GridTable::mousePressEvent(QMouseEvent *event)
+{
+    const int d = rowAt(event->position().toPoint().y());
+    if (d >= 0 && event->button() == Qt::LeftButton && grid_->engine_.kind(d) == RowKind::GroupHeader
+        && event->position().toPoint().x() <= indicatorRect(d).right() + 4) {
+        setCurrentIndex(model()->index(d, std::max(0, columnAt(event->position().toPoint().x()))));
+        grid_->toggleGroup(d);
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void GridTable::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const int d = rowAt(event->position().toPoint().y());
+    if (d < 0 || event->button() != Qt::LeftButton) {
+        QTableView::mouseDoubleClickEvent(event);
+        return;
+    }
+    if (grid_->engine_.kind(d) == RowKind::GroupHeader) {
+        grid_->toggleGroup(d);
+        return;
+    }
+    const int src = grid_->engine_.sourceRow(d);
+    if (src >= 0)
+        emit grid_->rowActivated(src);
+}
+
+void GridTable::keyPressEvent(QKeyEvent *event)
+{
+    const int d = currentIndex().row();
+    if (d >= 0 && d < grid_->engine_.displayCount()) {
+        const RowKind k = grid_->engine_.kind(d);
+        const int key = event->key();
+        if (k == RowKind::GroupHeader) {
+            const bool expanded = grid_->engine_.group(grid_->engine_.groupOf(d)).expanded;
+            if ((key == Qt::Key_Left || key == Qt::Key_Minus) && expanded) {
+                grid_->setGroupExpanded(d, false);
+                return;
+            }
+            if ((key == Qt::Key_Right || key == Qt::Key_Plus) && !expanded) {
+                grid_->setGroupExpanded(d, true);
+                return;
+            }
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                grid_->toggleGroup(d);
+                return;
+            }
+        } else if (k == RowKind::Data && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            emit grid_->rowActivated(grid_->engine_.sourceRow(d));
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
+// ---- GroupPanel ----------------------------------------------------------------------------
+
+GroupPanel::GroupPanel(GridView *grid)
+    : QWidget(grid)
+    , grid_(grid)
+{
+    setAcceptDrops(true);
+    setAutoFillBackground(false);
+}
+
+QSize GroupPanel::sizeHint() const { return QSize(200, fontMetrics().height() + 22); }
+
+QVector<QRect> GroupPanel::chipRects() const
+{
+    QVector<QRect> rects;
+    const QStringList fields = grid_->groupedFields();
+    int x = 8;
+    const int h = fontMetrics().height() + 8;
+    for (const QString &f : fields) {
+        const GridColumn *c = grid_->column(f);
+        const int w = fontMetrics().horizontalAdvance(c ? c->caption : f) + 30;
+        rects.push_back(QRect(x, (height() - h) / 2, w, h));
+        x += w + 16;
+    }
+    return rects;
+}
+
+void GroupPanel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), kPanel);
+    const QStringList fields = grid_->groupedFields();
+    if (fields.isEmpty()) {
+        p.setPen(palette().color(QPalette::PlaceholderText));
+        p.drawText(rect().adjusted(10, 0, -10, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("Gruplamak istediğiniz kolonun başlığını buraya sürükleyin"));
+        return;
+    }
+    const QVector<QRect> rects = chipRects();
+    for (int i = 0; i < rects.size(); ++i) {
+        const GridColumn *c = grid_->column(fields[i]);
+        QStyleOptionHeader opt;
+        opt.initFrom(this);
+        opt.rect = rects[i];
+        opt.position = QStyleOptionHeader::OnlyOneSection;
+        style()->drawControl(QStyle::CE_HeaderSection, &opt, &p, this);
+        p.setPen(palette().color(QPalette::ButtonText));
+        p.drawText(rects[i].adjusted(8, 0, -18, 0), Qt::AlignLeft | Qt::AlignVCenter, c ? c->caption : fields[i]);
+        // The order of the groups.
+        QStyleOption arrow;
+        arrow.initFrom(this);
+        arrow.rect = QRect(rects[i].right() - 15, rects[i].center().y() - 4, 9, 9);
+        style()->drawPrimitive(c && c->sortOrder == SortOrder::Descending ? QStyle::PE_IndicatorArrowUp
+                                                                           : QStyle::PE_IndicatorArrowDown,
+                               &arrow, &p, this);
+        if (i > 0) {
+            p.setPen(palette().color(QPalette::Dark));
+            const int y = rects[i].center().y();
+            p.drawLine(rects[i - 1].right() + 2, y, rects[i].left() - 2, y);
+        }
+    }
+}
+
+int GroupPanel::chipAt(const QPoint &pos) const
+{
+    const QVector<QRect> rects = chipRects();
+    for (int i = 0; i < rects.size(); ++i)
+        if (rects[i].contains(pos))
+            return i;
+    return -1;
+}
+
+int GroupPanel::dropPosition(const QPoint &pos) const
+{
+    const QVector<QRect> rects = chipRects();
+    int at = 0;
+    for (const QRect &r : rects)
+        if (pos.x() > r.center().x())
+            ++at;
+    return at;
+}
+
+void GroupPanel::mousePressEvent(QMouseEvent *event)
+{
+    pressed_ = event->button() == Qt::LeftButton ? chipAt(event->position().toPoint()) : -1;
+    pressPos_ = event->position().toPoint();
+}
+
+void GroupPanel::mouseMoveEvent(QMouseEvent *event)
+{
+    if (pressed_ < 0 || !(event->buttons() & Qt::LeftButton)
+        || (event->position().toPoint() - pressPos_).manhattanLength() < QApplication::startDragDistance())
+        return;
+    const QStringList fields = grid_->groupedFields();
+    const int i = pressed_;
+    pressed_ = -1;
+    if (i >= fields.size())
+        return;
+    auto *drag = new QDrag(this);
+    drag->setMimeData(columnMime(grid_, fields[i], true));
+    drag->setPixmap(grab(chipRects()[i]));
+    drag->exec(Qt::MoveAction);
+}
+
+void GroupPanel::mouseReleaseEvent(QMouseEvent *event)
+{
+    const int i = pressed_;
+    pressed_ = -1;
+    if (i < 0 || chipAt(event->position().toPoint()) != i)
+        return;
+    // A click on a grouped column turns the order of its groups.
+    const QString field = grid_->groupedFields().value(i);
+    const GridColumn *c = grid_->column(field);
+    if (c)
+        grid_->sortBy(field, c->sortOrder == SortOrder::Descending ? SortOrder::Ascending : SortOrder::Descending, true);
+}
+
+void GroupPanel::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    const int i = chipAt(event->pos());
+    if (i >= 0) {
+        const QString field = grid_->groupedFields().value(i);
+        menu.addAction(QStringLiteral("Gruplamadan Çıkar"), this, [=, this] { grid_->ungroup(field); });
+    }
+    menu.addAction(QStringLiteral("Gruplamayı Temizle"), this, [this] { grid_->clearGrouping(); });
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Tümünü Aç"), this, [this] { grid_->expandAll(); });
+    menu.addAction(QStringLiteral("Tümünü Kapat"), this, [this] { grid_->collapseAll(); });
+    menu.exec(event->globalPos());
+}
+
+void GroupPanel::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedField(grid_, event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void GroupPanel::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!droppedField(grid_, event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void GroupPanel::dropEvent(QDropEvent *event)
+{
+    const QString field = droppedField(grid_, event->mimeData());
+    if (field.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    int at = dropPosition(event->position().toPoint());
+    const int current = grid_->groupedFields().indexOf(field);
+    if (current >= 0 && at > current)
+        --at; // the column leaves its own place first
+    grid_->groupBy(field, at);
+}
+
+// ---- GridFooter ----------------------------------------------------------------------------
+
+GridFooter::GridFooter(GridView *grid)
+    : QWidget(grid)
+    , grid_(grid)
+{
+}
+
+QSize GridFooter::sizeHint() const { return QSize(200, fontMetrics().height() + 12); }
+
+QRect GridFooter::cellRect(int column) const
+{
+    const GridHeader *h = grid_->header_;
+    if (column < 0 || column >= h->count() || h->isSectionHidden(column))
+        return {};
+    const int offset = h->viewport()->mapTo(grid_, QPoint(0, 0)).x() - mapTo(grid_, QPoint(0, 0)).x();
+    return QRect(offset + h->sectionViewportPosition(column), 2, h->sectionSize(column), height() - 4);
+}
+
+void GridFooter::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), kFooter);
+    const GridHeader *h = grid_->header_;
+    const int offset = h->viewport()->mapTo(grid_, QPoint(0, 0)).x() - mapTo(grid_, QPoint(0, 0)).x();
+    p.setClipRect(QRect(offset, 0, h->viewport()->width(), height()));
+    const auto &cols = grid_->layout_.columns;
+    for (int c = 0; c < cols.size(); ++c) {
+        if (cols[c].summary(SummaryPosition::Footer).kind == SummaryKind::None)
+            continue;
+        const QRect r = cellRect(c);
+        if (r.isEmpty())
+            continue;
+        p.setPen(palette().color(QPalette::Mid));
+        p.setBrush(palette().base());
+        p.drawRect(r.adjusted(1, 0, -2, -1));
+        p.setPen(palette().color(QPalette::Text));
+        const QString text = grid_->summaryText(c, SummaryPosition::Footer, grid_->engine_.footer(c));
+        const QRect tr = r.adjusted(4, 0, -5, 0);
+        p.drawText(tr, Qt::AlignRight | Qt::AlignVCenter, fontMetrics().elidedText(text, Qt::ElideLeft, tr.width()));
+    }
+}
+
+void GridFooter::contextMenuEvent(QContextMenuEvent *event)
+{
+    int column = -1;
+    for (int c = 0; c < grid_->layout_.columns.size(); ++c)
+        if (cellRect(c).contains(event->pos()))
+            column = c;
+    if (column < 0)
+        return;
+    const GridColumn &col = grid_->layout_.columns[column];
+    const QString field = col.fieldName;
+    const QString format = col.summary(SummaryPosition::Footer).format;
+    QMenu menu(this);
+    const std::pair<const char *, SummaryKind> kinds[] = {
+        {"Toplam", SummaryKind::Sum}, {"En Küçük", SummaryKind::Min}, {"En Büyük", SummaryKind::Max},
+        {"Adet", SummaryKind::Count}, {"Ortalama", SummaryKind::Average}, {"Yok", SummaryKind::None},
+    };
+    for (const auto &[text, kind] : kinds) {
+        QAction *a = menu.addAction(QString::fromUtf8(text));
+        a->setCheckable(true);
+        a->setChecked(col.summary(SummaryPosition::Footer).kind == kind);
+        const SummaryKind k = kind;
+        connect(a, &QAction::triggered, this, [=, this] { grid_->setColumnSummary(field, SummaryPosition::Footer, k, format); });
+    }
+    menu.exec(event->globalPos());
+}
+
+// ---- FilterBox -----------------------------------------------------------------------------
+
+FilterBox::FilterBox(GridView *grid)
+    : QWidget(grid)
+    , grid_(grid)
+{
+    auto *l = new QHBoxLayout(this);
+    l->setContentsMargins(4, 2, 4, 2);
+    active_ = new QCheckBox(this);
+    active_->setToolTip(QStringLiteral("Filtre etkin"));
+    text_ = new QLabel(this);
+    text_->setTextFormat(Qt::PlainText);
+    text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    edit_ = new QToolButton(this);
+    edit_->setText(QStringLiteral("Düzenle..."));
+    clear_ = new QToolButton(this);
+    clear_->setText(QStringLiteral("Temizle"));
+    l->addWidget(active_);
+    l->addWidget(text_, 1);
+    l->addWidget(edit_);
+    l->addWidget(clear_);
+    connect(active_, &QCheckBox::toggled, this, [this](bool on) {
+        if (on != grid_->filterActive())
+            grid_->setFilterActive(on);
+    });
+    connect(edit_, &QToolButton::clicked, this, [this] { grid_->showFilterBuilder(); });
+    connect(clear_, &QToolButton::clicked, this, [this] { grid_->clearFilter(); });
+}
+
+void FilterBox::refresh()
+{
+    const bool show = grid_->filterBoxVisible_ && !grid_->filter_.isEmpty();
+    setVisible(show);
+    if (!show)
+        return;
+    const QSignalBlocker block(active_);
+    active_->setChecked(grid_->filterActive_);
+    text_->setText(grid_->filterText());
+    text_->setToolTip(text_->text());
+    text_->setEnabled(grid_->filterActive_);
+}
+
+} // namespace tov::grid::detail

@@ -1,0 +1,160 @@
+#pragma once
+// The pieces GridView is built of (not for use on their own): the display-row model under the
+// table, the table with its group rows, the header with bands and the filter row, the group-by
+// panel, the footer and the filter box.
+#include "platform/grid/GridView.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTimer>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMimeData;
+class QToolButton;
+
+namespace tov::grid::detail {
+
+// Drag and drop of a column between the header and the group-by panel of one grid.
+inline constexpr const char *kColumnMime = "application/x-tov-grid-column";
+QMimeData *columnMime(const GridView *grid, const QString &fieldName, bool fromGroupPanel);
+// The field a drop carries when it comes from this grid; empty otherwise.
+QString droppedField(const GridView *grid, const QMimeData *mime, bool *fromGroupPanel = nullptr);
+
+class GridRowsModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit GridRowsModel(GridView *grid);
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+    void beginReset() { beginResetModel(); }
+    void endReset() { endResetModel(); }
+    void beginAppend(int first, int last) { beginInsertRows({}, first, last); }
+    void endAppend() { endInsertRows(); }
+    void rowsChanged(int first, int last);
+
+private:
+    GridView *grid_;
+};
+
+class GridHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit GridHeader(GridView *grid);
+    QSize sizeHint() const override;
+    int bandHeight() const;
+    int captionHeight() const;
+    int filterHeight() const;
+    void relayout();           // after bands or the filter row were switched
+    void layoutEditors();
+    void updateEditors();      // texts from the grid's filter
+    QLineEdit *editor(int column) const;
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    bool onHandle(const QPoint &pos) const;
+    void applyEditor(int column);
+    int dropPosition(const QPoint &pos) const;
+
+    GridView *grid_;
+    int pressed_ = -1;
+    QPoint pressPos_;
+    QVector<QLineEdit *> editors_;
+    QTimer editTimer_;
+    int editPending_ = -1;
+};
+
+class GridTable : public QTableView {
+    Q_OBJECT
+public:
+    explicit GridTable(GridView *grid);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void paintGroupRow(QPainter &p, int displayRow);
+    QRect indicatorRect(int displayRow) const;
+    GridView *grid_;
+};
+
+class GroupPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit GroupPanel(GridView *grid);
+    QSize sizeHint() const override;
+    // The chips of the grouped columns, in group order.
+    QVector<QRect> chipRects() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    int chipAt(const QPoint &pos) const;
+    int dropPosition(const QPoint &pos) const;
+    GridView *grid_;
+    int pressed_ = -1;
+    QPoint pressPos_;
+};
+
+class GridFooter : public QWidget {
+    Q_OBJECT
+public:
+    explicit GridFooter(GridView *grid);
+    QSize sizeHint() const override;
+    // The footer cell of a grid column in this widget's coordinates (empty when hidden).
+    QRect cellRect(int column) const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    GridView *grid_;
+};
+
+class FilterBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit FilterBox(GridView *grid);
+    void refresh();
+    QLabel *label() const { return text_; }
+
+private:
+    GridView *grid_;
+    QCheckBox *active_;
+    QLabel *text_;
+    QToolButton *edit_;
+    QToolButton *clear_;
+};
+
+} // namespace tov::grid::detail

@@ -1,0 +1,296 @@
+#pragma once
+// GridView: the one grid of every list. It shows any QAbstractItemModel (rows; the model's
+// columns are fields, named by header data FieldNameRole or else the header text) through
+// grid columns bound by field name, as a banded table or as cards, with a filter row, a filter
+// box with its builder, a group-by panel with group rows and group footers, a footer of
+// summaries, a column chooser, per-cell styling and a layout saved as INI text.
+//
+// Values: the grid filters, sorts, groups and sums the raw values (Qt::EditRole, else
+// Qt::DisplayRole) and paints Qt::DisplayRole, formatted by a column's display format when it
+// has one. A column's value type comes from the column, else from header data FieldTypeRole
+// (a QMetaType id), else from the first values.
+//
+// Rows: a plain list (no grouping, client-side filter or sort, footer summaries) reads the
+// model's rows as it has them and asks for more (canFetchMore/fetchMore) when scrolled to the
+// end; anything that needs every row fetches the rest first. In server mode the filter and the
+// sort are not applied by the grid: the owner turns them into SQL on filterChanged /
+// sortingChanged and re-queries the model.
+#include "platform/grid/FilterNode.h"
+#include "platform/grid/GridEngine.h"
+#include "platform/grid/GridLayout.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAbstractItemModel;
+class QStackedWidget;
+class QTableView;
+
+namespace tov::text {
+class IniFile;
+}
+
+namespace tov::grid {
+
+// Header data roles a model may answer (horizontal sections = model columns).
+inline constexpr int FieldNameRole = Qt::UserRole + 0x4710; // QString
+inline constexpr int FieldTypeRole = Qt::UserRole + 0x4711; // int, a QMetaType id
+
+struct CellStyle {
+    std::optional<QColor> background;
+    std::optional<QColor> foreground;
+    std::optional<QFont> font;
+};
+// row: the model row; column: the grid column's position; index: the model's index of the cell
+// (invalid for a column whose field the model lacks). Called while painting, in both views.
+using CellStyler = std::function<CellStyle(int row, int column, const QModelIndex &index)>;
+
+class ColumnChooser;
+class FilterBuilderDialog;
+class GridCardView;
+namespace detail {
+class FilterBox;
+class GridFooter;
+class GridHeader;
+class GridRowsModel;
+class GridTable;
+class GroupPanel;
+} // namespace detail
+
+class GridView : public QWidget {
+    Q_OBJECT
+public:
+    enum class ViewMode { Table, Cards };
+
+    struct GroupInfo {
+        int level = 0;
+        QString field;
+        QVariant value;
+        int rowCount = 0;
+        bool expanded = true;
+    };
+
+    explicit GridView(QWidget *parent = nullptr);
+    ~GridView() override;
+
+    // The model is not owned. A grid without columns gets one per model field.
+    void setModel(QAbstractItemModel *model);
+    QAbstractItemModel *model() const { return model_; }
+
+    // ---- columns and bands (field names case-insensitive) ----
+    const GridLayout &gridLayout() const { return layout_; }
+    void setGridLayout(const GridLayout &layout);
+    const QVector<GridColumn> &columns() const { return layout_.columns; }
+    int columnIndex(const QString &fieldName) const { return layout_.indexOf(fieldName); }
+    const GridColumn *column(const QString &fieldName) const;
+    // Adds a column, or replaces the one of the same field.
+    void addColumn(const GridColumn &column);
+    void removeColumn(const QString &fieldName);
+    // A column for every model field without one; columns whose field the model lacks are
+    // dropped (when the model has columns at all).
+    void addMissingColumns();
+    void setColumnCaption(const QString &fieldName, const QString &caption);
+    void setColumnWidth(const QString &fieldName, int width);
+    void setColumnVisible(const QString &fieldName, bool visible);
+    void moveColumn(const QString &fieldName, int toIndex);
+    void setColumnSummary(const QString &fieldName, SummaryPosition position, SummaryKind kind,
+                          const QString &format = {});
+    void setColumnDisplayFormat(const QString &fieldName, const QString &format);
+    void setColumnBand(const QString &fieldName, int band);
+    void setColumnFilterRowMode(const QString &fieldName, FilterRowMode mode);
+    // The value type the grid works with for the column (never Auto).
+    ValueType columnType(const QString &fieldName) const;
+    // The model column the grid column is bound to, -1 when the model lacks the field.
+    int modelColumn(int column) const;
+
+    void setBands(const QVector<GridBand> &bands);
+    void setBandHeadersVisible(bool visible);
+    bool bandHeadersVisible() const { return bandHeadersVisible_; }
+
+    // ---- sorting ----
+    // Sorts by the column; keepOthers adds it after the columns already sorted (as a
+    // shift-click on a header does). SortOrder::None removes the column from the sort.
+    void sortBy(const QString &fieldName, SortOrder order, bool keepOthers = false);
+    void clearSorting();
+    QVector<QPair<QString, SortOrder>> sortColumns() const; // in sort index order
+
+    void setServerMode(bool on);
+    bool serverMode() const { return serverMode_; }
+
+    // ---- grouping ----
+    void groupBy(const QString &fieldName, int position = -1);
+    void ungroup(const QString &fieldName);
+    void clearGrouping();
+    QStringList groupedFields() const;
+    void setGroupPanelVisible(bool visible);
+    bool groupPanelVisible() const { return groupPanelVisible_; }
+    void setGroupFootersVisible(bool visible);
+    bool groupFootersVisible() const { return groupFootersVisible_; }
+    void expandAll();
+    void collapseAll();
+    void setGroupExpanded(int displayRow, bool expanded);
+
+    // ---- the rows as the table shows them ----
+    int displayRowCount() const;
+    RowKind displayRowKind(int displayRow) const;
+    int sourceRowAt(int displayRow) const;   // -1 for group rows
+    int displayRowOf(int sourceRow) const;   // -1 when not shown
+    GroupInfo groupInfo(int displayRow) const;
+    QVariant groupSummary(int displayRow, const QString &fieldName, SummaryPosition position) const;
+    // The model rows passing the filter, in shown order (rows of collapsed groups too).
+    const std::vector<int> &rowOrder() const { return engine_.order(); }
+
+    // ---- footer ----
+    void setFooterVisible(bool visible);
+    bool footerVisible() const { return footerVisible_; }
+    QVariant footerSummary(const QString &fieldName) const;
+    // A summary value as shown, with the column's summary format.
+    QString summaryText(int column, SummaryPosition position, const QVariant &value) const;
+
+    // ---- filter ----
+    // Conditions without a type take their column's. Throws FilterError for a condition that
+    // cannot be read (the filter stays as it was).
+    void setFilter(const FilterNode &filter);
+    const FilterNode &filter() const { return filter_; }
+    void clearFilter();
+    void setFilterActive(bool active);
+    bool filterActive() const { return filterActive_; }
+    // The filter the rows are shown with: empty while inactive.
+    FilterNode effectiveFilter() const;
+    QString filterText() const;
+    void setFilterRowVisible(bool visible);
+    bool filterRowVisible() const { return filterRowVisible_; }
+    // Text typed into the column's filter row editor replaces the conditions the root holds for
+    // that column. Throws FilterError when the text is not a value of the column's type.
+    void setFilterRowText(const QString &fieldName, const QString &text);
+    QString filterRowText(const QString &fieldName) const;
+    void setFilterBoxVisible(bool visible);
+    // Opens the builder (window-modal, not blocking); accepting it sets the filter.
+    FilterBuilderDialog *showFilterBuilder();
+    ColumnChooser *showColumnChooser();
+
+    // ---- views and painting ----
+    void setViewMode(ViewMode mode);
+    ViewMode viewMode() const { return viewMode_; }
+    void setCardFields(const QStringList &fieldNames); // empty: the visible columns
+    QStringList cardFields() const { return cardFields_; }
+    std::vector<int> cardColumns() const;
+    void setCellStyler(CellStyler styler);
+    CellStyle cellStyle(int row, int column) const;
+    // A cell's text as painted.
+    QString cellText(int row, int column) const;
+    void setEmptyText(const QString &text);
+    QString emptyText() const { return emptyText_; }
+    void setFilterRowHint(const QString &text);
+
+    // ---- selection ----
+    int currentRow() const { return currentRow_; }
+    void setCurrentRow(int sourceRow);
+    QList<int> selectedRows() const;
+    void setMultiSelect(bool on);
+    bool multiSelect() const { return multiSelect_; }
+    void selectAll();
+    void clearSelection();
+
+    // ---- layout text ----
+    QString saveLayout() const;
+    void restoreLayout(const QString &text);
+    void saveLayout(tov::text::IniFile &ini, const QString &prefix) const;
+    void restoreLayout(const tov::text::IniFile &ini, const QString &prefix);
+
+    QTableView *tableView() const;
+    GridCardView *cardView() const { return cards_; }
+
+    // Incremental fetch of a plain list (the views call these when scrolled to the end).
+    bool canFetchMore() const;
+    void fetchMore();
+
+signals:
+    void currentRowChanged(int row);
+    void rowActivated(int row); // double click or Enter on a data row
+    void selectionChanged();
+    void filterChanged();
+    void sortingChanged();
+    void groupingChanged();
+    void columnsChanged();
+    void viewModeChanged(tov::grid::GridView::ViewMode mode);
+
+private:
+    friend class detail::GridRowsModel;
+    friend class detail::GridTable;
+    friend class detail::GridHeader;
+    friend class detail::GridFooter;
+    friend class detail::GroupPanel;
+    friend class detail::FilterBox;
+    friend class GridCardView;
+
+    struct Bound {
+        int modelColumn = -1;
+        ValueType type = ValueType::Text;
+        bool guessed = false; // taken from values while the model had none
+    };
+
+    void rebind();
+    void rebuild();
+    void refreshViews();
+    void applyHeaderState();
+    void columnsEdited(bool rowsToo);
+    bool needsAllRows() const;
+    void fetchAll();
+    std::vector<EngineColumn> engineColumns() const;
+    FilterNode typedFilter(const FilterNode &node) const;
+    void applyFilter(const FilterNode &filter);
+    void toggleSortFromHeader(int column, Qt::KeyboardModifiers modifiers);
+    void toggleGroup(int displayRow);
+    void syncCurrentFromTable();
+    GridColumn *mutableColumn(const QString &fieldName);
+
+    void onModelReset();
+    void onRowsInserted(const QModelIndex &parent, int first, int last);
+    void onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+
+    QPointer<QAbstractItemModel> model_;
+    QList<QMetaObject::Connection> modelConnections_;
+    GridLayout layout_;
+    std::vector<Bound> bound_;
+    GridEngine engine_;
+    bool plain_ = true;
+    bool building_ = false;
+    bool rebuildPending_ = false;
+
+    FilterNode filter_;
+    bool filterActive_ = true;
+    std::unique_ptr<FilterMatcher> matcher_;
+    bool serverMode_ = false;
+    QSet<QString> collapsed_;
+    bool groupPanelVisible_ = false;
+    bool groupFootersVisible_ = true;
+    bool footerVisible_ = false;
+    bool filterRowVisible_ = false;
+    bool filterBoxVisible_ = true;
+    bool bandHeadersVisible_ = false;
+    bool multiSelect_ = false;
+    ViewMode viewMode_ = ViewMode::Table;
+    QStringList cardFields_;
+    CellStyler styler_;
+    QString emptyText_;
+    QString filterRowHint_;
+    int currentRow_ = -1;
+
+    detail::GroupPanel *groupPanel_ = nullptr;
+    QStackedWidget *stack_ = nullptr;
+    detail::GridTable *table_ = nullptr;
+    detail::GridHeader *header_ = nullptr;
+    detail::GridRowsModel *rows_ = nullptr;
+    GridCardView *cards_ = nullptr;
+    detail::GridFooter *footer_ = nullptr;
+    detail::FilterBox *filterBox_ = nullptr;
+    QPointer<ColumnChooser> chooser_;
+};
+
+} // namespace tov::grid
