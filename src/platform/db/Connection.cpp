@@ -10,6 +10,7 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <cstdio>
 #include <functional>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -35,8 +36,16 @@ QVariant bindable(const QVariant &v, Engine engine)
     switch (v.typeId()) {
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
-        return engine == Engine::SQLite ? dt.toString(kSqliteDateTimeFormat)
-                                        : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        const QDate d = dt.date();
+        const QTime t = dt.time();
+        // Written by hand: date-time parameters are frequent and QDateTime::toString is slow.
+        char buf[32];
+        const int n = engine == Engine::SQLite
+                          ? std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(),
+                                          t.minute(), t.second())
+                          : std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year(), d.month(), d.day(),
+                                          t.hour(), t.minute(), t.second(), t.msec());
+        return QString::fromLatin1(buf, n);
     }
     case QMetaType::QDate:
         return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
@@ -370,6 +379,7 @@ void Connection::open(const QString &connectionString)
 
 void Connection::close()
 {
+    finalizeStatements();
     if (db_.isValid() && db_.isOpen()) {
         if (inTransaction_)
             db_.rollback();
@@ -552,6 +562,13 @@ int countPlaceholders(const QString &sql)
 
 int Connection::exec(const QString &tsql, const QVariantList &params)
 {
+    ensureOpen();
+    if (engine_ == Engine::SQLite) {
+        const SqlScript &script = TSqlTranslator::translate(tsql, engine_);
+        if (script.size() == 1 && script.front().kind == SqlStep::Kind::Statement && !script.front().returnsRows)
+            if (sqlite3 *h = sqliteHandle(db_))
+                return sqliteExec(h, script.front().sql, tsql, params);
+    }
     return runTranslated(tsql, params).affected;
 }
 
@@ -724,9 +741,105 @@ QVariant Connection::sqliteScalar(sqlite3 *h, const QString &sql, const QString 
 
 int Connection::execNative(const QString &sql, const QVariantList &params)
 {
+    ensureOpen();
+    if (engine_ == Engine::SQLite)
+        if (sqlite3 *h = sqliteHandle(db_))
+            return sqliteExec(h, sql, sql, params);
     int affected = 0;
     run(sql, sql, params, true, &affected);
     return affected;
+}
+
+// Statements without a result run on SQLite's own prepared statements, kept per text: a post
+// writes the same INSERT or UPDATE for every row.
+int Connection::sqliteExec(sqlite3 *h, const QString &sql, const QString &tsql, const QVariantList &params)
+{
+    for (auto *o : observers_)
+        o->beforeStatement(*this, tsql);
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3_stmt *st = statements_.value(sql);
+    int rc = SQLITE_OK;
+    if (!st) {
+        const QByteArray text = sql.toUtf8();
+        const char *tail = nullptr;
+        rc = sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, &tail);
+        // A text of several statements is left to the general path.
+        if (rc == SQLITE_OK && tail && QByteArray(tail).trimmed().size() > 0) {
+            sqlite3_finalize(st);
+            st = nullptr;
+            int affected = 0;
+            run(sql, tsql, params, true, &affected);
+            return affected;
+        }
+        if (rc == SQLITE_OK && st) {
+            if (statements_.size() >= 64)
+                finalizeStatements();
+            statements_.insert(sql, st);
+        }
+    }
+    int changes = 0;
+    if (rc == SQLITE_OK && st) {
+        for (int i = 0; i < params.size() && rc == SQLITE_OK; ++i) {
+            const QVariant v = bindable(params[i], engine_);
+            const int n = i + 1;
+            if (v.isNull() || !v.isValid()) {
+                rc = sqlite3_bind_null(st, n);
+                continue;
+            }
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort: rc = sqlite3_bind_int64(st, n, v.toLongLong()); break;
+            case QMetaType::Double:
+            case QMetaType::Float: rc = sqlite3_bind_double(st, n, v.toDouble()); break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob(st, n, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray t = v.toString().toUtf8();
+                rc = sqlite3_bind_text(st, n, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (rc == SQLITE_OK) {
+            do
+                rc = sqlite3_step(st);
+            while (rc == SQLITE_ROW);
+            if (rc == SQLITE_DONE) {
+                rc = SQLITE_OK;
+                changes = sqlite3_changes(h);
+            }
+        }
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+    }
+    const qint64 micros = timer.nsecsElapsed() / 1000;
+    if (rc != SQLITE_OK) {
+        const int ext = sqlite3_extended_errcode(h);
+        const QString message = QString::fromUtf8(sqlite3_errmsg(h));
+        DbError err(sqliteErrorKind(ext, message, ErrorKind::Other), message, QString::number(ext), tsql);
+        for (auto *o : observers_)
+            o->afterStatement(*this, tsql, micros, -1, &err);
+        throw err;
+    }
+    for (auto *o : observers_)
+        o->afterStatement(*this, tsql, micros, changes, nullptr);
+    return changes;
+}
+
+void Connection::finalizeStatements()
+{
+    for (sqlite3_stmt *st : std::as_const(statements_))
+        sqlite3_finalize(st);
+    statements_.clear();
 }
 
 Query Connection::queryNative(const QString &sql, const QVariantList &params)

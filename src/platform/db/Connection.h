@@ -8,6 +8,7 @@
 #include "platform/db/Engine.h"
 #include "platform/db/Schema.h"
 #include <QElapsedTimer>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -18,6 +19,7 @@
 #include <optional>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace tov::db {
 
@@ -135,6 +137,8 @@ private:
     };
     Outcome runTranslated(const QString &tsql, const QVariantList &params);
     QVariant sqliteScalar(::sqlite3 *handle, const QString &sql, const QString &tsql);
+    int sqliteExec(::sqlite3 *handle, const QString &sql, const QString &tsql, const QVariantList &params);
+    void finalizeStatements();
     std::unique_ptr<QSqlQuery> run(const QString &sql, const QString &tsqlForObservers, const QVariantList &params,
                                    bool forwardOnly, int *rowsAffected);
     void transactionStep(TransactionStep step);
@@ -150,6 +154,7 @@ private:
     QString pending_;
     std::function<void(Connection &)> beforeConnect_;
     std::function<void(Connection &)> afterConnect_;
+    QHash<QString, ::sqlite3_stmt *> statements_; // SQLite statements kept for reuse
 };
 
 } // namespace tov::db

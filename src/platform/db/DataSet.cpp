@@ -1248,11 +1248,26 @@ QVector<QVariant> DataSet::rowValues(const Row &row) const
     return out;
 }
 
+// Row ids are found through an index that repairs itself: an entry is trusted only when the row
+// at its position still carries the id, so inserts, deletes and sorting need no bookkeeping.
 int DataSet::naturalIndexOf(quint32 id) const
 {
-    for (int i = 0; i < int(rows_.size()); ++i)
-        if (rows_[i].id == id)
+    const auto it = idIndex_.find(id);
+    if (it != idIndex_.end()) {
+        if (it->second < int(rows_.size()) && rows_[size_t(it->second)].id == id)
+            return it->second;
+        idIndex_.clear();
+        for (int i = 0; i < int(rows_.size()); ++i)
+            idIndex_[rows_[size_t(i)].id] = i;
+        const auto again = idIndex_.find(id);
+        return again == idIndex_.end() ? -1 : again->second;
+    }
+    // New rows usually stand at the end.
+    for (int i = int(rows_.size()) - 1; i >= 0; --i)
+        if (rows_[size_t(i)].id == id) {
+            idIndex_[id] = i;
             return i;
+        }
     return -1;
 }
 
@@ -2619,11 +2634,16 @@ void DataSet::writeRow(int kind, const QVector<QVariant> *original, QVector<QVar
             if (!isNullValue(id))
                 row[t.identityField] = coerce(*fields_[size_t(t.identityField)], id);
         }
-        // Read back what the server filled in (defaults, triggers).
+        // Read back what the server filled in: the defaults of the columns the row left empty.
         bool keyKnown = !t.keyFields.isEmpty();
         for (int f : std::as_const(t.keyFields))
             keyKnown = keyKnown && !isNullValue(row.value(f));
-        if (keyKnown) {
+        bool serverFilled = false;
+        for (int f = 0; f < int(fields_.size()) && !serverFilled; ++f) {
+            const int c = t.column.value(f, -1);
+            serverFilled = c >= 0 && f != t.identityField && isNullValue(row.value(f)) && !t.columns[c].defaultText.isEmpty();
+        }
+        if (keyKnown && serverFilled) {
             bool found = false;
             const QVector<QVariant> back = reselect(row, &found);
             if (found)

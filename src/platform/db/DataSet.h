@@ -39,6 +39,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace tov::db {
@@ -391,6 +392,7 @@ private:
     std::vector<std::unique_ptr<Field>> spareFields_;
     std::vector<Row> rows_;
     std::vector<quint32> view_;
+    mutable std::unordered_map<quint32, int> idIndex_; // row id -> position in rows_ (see naturalIndexOf)
     bool viewActive_ = false;
     std::vector<std::unique_ptr<unsigned char[]>> chunks_;
     unsigned char *chunkPos_ = nullptr;

@@ -64,6 +64,9 @@ bool Dialect::isSafeIdentifier(const QString &name)
 
 std::pair<QString, QString> splitQualifiedName(const QString &name)
 {
+    // The usual case, a plain name, without the general parsing below.
+    if (isIdentifierPart(name))
+        return {QString(), name};
     QString n = name.trimmed();
     n.remove(u'[').remove(u']');
     // The setup database is named as DB..T or DB.DBO.T in the program's statements.

@@ -3,6 +3,8 @@
 #include "platform/db/TSqlTranslator.h"
 
 #include <QRegularExpression>
+#include <QSqlDriver>
+#include <sqlite3.h>
 
 namespace tov::db {
 
@@ -278,6 +280,10 @@ qint64 SqliteDialect::nextId(const QString &name, const QString &fieldName)
 
 QVariant SqliteDialect::lastIdentity()
 {
+    connection_.ensureOpen();
+    const QVariant h = connection_.qtDatabase().driver()->handle();
+    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+        return qlonglong(sqlite3_last_insert_rowid(*static_cast<sqlite3 *const *>(h.data())));
     Query q = connection_.queryNative(QStringLiteral("SELECT last_insert_rowid()"));
     return q.next() ? q.value(0) : QVariant();
 }
