@@ -4,6 +4,7 @@
 #include "core/Messages.h"
 #include "core/Params.h"
 #include "core/Calculations.h"
+#include "core/RecordLog.h"
 #include "core/SchemaData.h"
 #include "core/SchemaUpkeep.h"
 #include "core/SqlRoutines.h"
@@ -328,7 +329,9 @@ QDate ProgramDate()
     if (FSDM->q6.isActive() && !FSDM->q6.eof())
         return FSDM->q6.fieldByName(QStringLiteral("TARIH")).asDateTime().date();
     FSDM->DB.exec(QStringLiteral("IF (SELECT COUNT(*) FROM PTARIH)=0 \r\nINSERT INTO PTARIH (TARIH) VALUES(") + SqlDate(today) + u')');
-    return SqlLookupDate(QStringLiteral("SELECT TARIH FROM PTARIH")).date();
+    const QDate date = SqlLookupDate(QStringLiteral("SELECT TARIH FROM PTARIH")).date();
+    WriteLogRow(QStringLiteral("PTARIH"), QStringLiteral("0"), QStringLiteral("SETPROGDATE"), SqlDate(today) + QStringLiteral(" ONBURO"));
+    return date;
 }
 
 bool LocalHostAndIp(QString &hostName, QString &ipAddress, QString &errorText)

@@ -49,8 +49,10 @@ TEST_P(StartupTest, FirstStartFillsConfigWithEveryKeyAndItsDefault)
     EXPECT_EQ(CurrentHotelName, QStringLiteral("RIVOVIDUV"));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT UNVAN FROM OTEL")).toString(), QStringLiteral("PIRVO DEMO HOTEL"));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT ADI FROM DOVIZ WHERE KODU='TL'")).toString(), QStringLiteral("TURK LIRASI"));
-    // Night-audit date on by default: an empty PTARIH gets today.
+    // Night-audit date on by default: an empty PTARIH gets today, and the change is in the history.
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT TARIH FROM PTARIH")).toDateTime().date(), QDate(2024, 3, 5));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT DEGISIKLIK FROM LOG WHERE ISLEM='SETPROGDATE'")).toString(),
+              QStringLiteral("2024-03-05 ONBURO"));
     EXPECT_EQ(ListRecordLimit, QStringLiteral("1000"));
     EXPECT_TRUE(MdiMode);
     EXPECT_TRUE(ParamCacheOn);

@@ -1,4 +1,8 @@
 #include "platform/ui/Prompt.h"
+#include <QVBoxLayout>
+#include <QListWidget>
+#include <QDialogButtonBox>
+#include <QDialog>
 
 #include <QApplication>
 #include <QFileDialog>
@@ -91,6 +95,8 @@ QString promptKindName(PromptKind kind)
         return QStringLiteral("save dialog");
     case PromptKind::Exception:
         return QStringLiteral("exception box");
+    case PromptKind::CheckList:
+        return QStringLiteral("check list");
     }
     return {};
 }
@@ -347,6 +353,52 @@ std::optional<QString> ScriptedPrompts::chooseFile(FileDialogMode mode, const QS
 void ScriptedPrompts::showException(const QString &text)
 {
     log_.push_back(PromptRecord{PromptKind::Exception, {}, text, MessageKind::Error, Buttons::Ok, {}, {}, {}});
+}
+
+std::optional<QVector<bool>> PromptService::chooseItems(const QString &caption, const QStringList &items,
+                                                        const QVector<bool> &ticked)
+{
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(caption.isEmpty() ? QCoreApplication::applicationName() : caption);
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *list = new QListWidget(&dialog);
+    for (int i = 0; i < items.size(); ++i) {
+        auto *item = new QListWidgetItem(items[i], list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(i < ticked.size() && ticked[i] ? Qt::Checked : Qt::Unchecked);
+    }
+    layout->addWidget(list);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    QVector<bool> result(items.size());
+    for (int i = 0; i < items.size(); ++i)
+        result[i] = list->item(i)->checkState() == Qt::Checked;
+    return result;
+}
+
+std::optional<QVector<bool>> ScriptedPrompts::chooseItems(const QString &caption, const QStringList &items, const QVector<bool> &ticked)
+{
+    QStringList before;
+    for (int i = 0; i < ticked.size(); ++i)
+        if (ticked[i])
+            before << QString::number(i);
+    const Entry e =
+        nextEntry(PromptRecord{PromptKind::CheckList, caption, items.join(u'\n'), MessageKind::Information, Buttons::Ok, before.join(u','), {}, {}});
+    if (!e)
+        return std::nullopt;
+    QVector<bool> result(items.size());
+    for (const QString &part : e->split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int i = part.trimmed().toInt(&ok);
+        if (!ok || i < 0 || i >= items.size())
+            fail(QStringLiteral("scripted check-list answer '%1' names no item of %2").arg(*e).arg(items.size()));
+        result[i] = true;
+    }
+    return result;
 }
 
 } // namespace tov::ui

@@ -36,6 +36,9 @@ public:
                                               const QString &startPath, const QString &defaultSuffix = {}) = 0;
     // The application's exception box.
     virtual void showException(const QString &text) = 0;
+    // A check list: which items are ticked when the user confirms; nothing when cancelled.
+    // The default is a plain Qt dialog.
+    virtual std::optional<QVector<bool>> chooseItems(const QString &caption, const QStringList &items, const QVector<bool> &ticked);
 
     std::optional<QString> openFile(const QString &caption, const QString &filter, const QString &startPath = {})
     {
@@ -79,7 +82,7 @@ public:
 // "Text|*.txt|All|*.*" -> "Text (*.txt);;All (*)". A filter without '|' is taken as Qt's form.
 QString qtFileFilter(const QString &filter);
 
-enum class PromptKind { Message, Password, Text, OpenFile, SaveFile, Exception };
+enum class PromptKind { Message, Password, Text, OpenFile, SaveFile, Exception, CheckList };
 
 // What one call asked.
 struct PromptRecord {
@@ -120,6 +123,10 @@ public:
     std::optional<QString> chooseFile(FileDialogMode mode, const QString &caption, const QString &filter,
                                       const QString &startPath, const QString &defaultSuffix) override;
     void showException(const QString &text) override;
+    // Answered by enter() with the ticked items' positions separated by commas ("0,2"; "" for
+    // none), or cancel(). The record's text holds the items, one a line; its default value the
+    // positions ticked beforehand.
+    std::optional<QVector<bool>> chooseItems(const QString &caption, const QStringList &items, const QVector<bool> &ticked) override;
 
 private:
     using Entry = std::optional<QString>;
