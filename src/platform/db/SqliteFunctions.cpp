@@ -1036,6 +1036,30 @@ void tsqlAdd(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     resultError(ctx, "'+': metin sayıya çevrilemedi: '" + shown + "'");
 }
 
+// Collation TSQLDATE: date-time texts compare as the moments they name, so '2024-03-05'
+// equals '2024-03-05 00:00:00' as the date equals the midnight on SQL Server. Texts that are
+// no date-time sort after all that are, byte by byte, which keeps the order total.
+int collateTsqlDate(void *, int n1, const void *a, int n2, const void *b)
+{
+    Moment ma, mb;
+    const bool da = n1 > 0 && parseMoment(static_cast<const char *>(a), n1, Order::Ymd, false, ma);
+    const bool db = n2 > 0 && parseMoment(static_cast<const char *>(b), n2, Order::Ymd, false, mb);
+    if (da && db) {
+        if (ma.days != mb.days)
+            return ma.days < mb.days ? -1 : 1;
+        if (ma.ms != mb.ms)
+            return ma.ms < mb.ms ? -1 : 1;
+        return 0;
+    }
+    if (da != db)
+        return da ? -1 : 1;
+    const int n = n1 < n2 ? n1 : n2;
+    const int c = n > 0 ? std::memcmp(a, b, size_t(n)) : 0;
+    if (c != 0)
+        return c;
+    return n1 == n2 ? 0 : (n1 < n2 ? -1 : 1);
+}
+
 struct Function {
     const char *name;
     int args;
@@ -1049,7 +1073,8 @@ bool registerSqliteFunctions(sqlite3 *handle)
 {
     if (!handle)
         return false;
-    if (sqlite3_create_collation_v2(handle, "TRNOCASE", SQLITE_UTF8, nullptr, collateTrNoCase, nullptr) != SQLITE_OK)
+    if (sqlite3_create_collation_v2(handle, "TRNOCASE", SQLITE_UTF8, nullptr, collateTrNoCase, nullptr) != SQLITE_OK ||
+        sqlite3_create_collation_v2(handle, "TSQLDATE", SQLITE_UTF8, nullptr, collateTsqlDate, nullptr) != SQLITE_OK)
         return false;
     static const Function functions[] = {
         {"like", 2, true, likeFunction},

@@ -1310,6 +1310,18 @@ private:
             }
             return;
         }
+        // A date-time literal compared with a date-time: SQLite holds them as texts, so
+        // '2024-03-05' would miss the stored '2024-03-05 00:00:00' that SQL Server finds.
+        if (isDateLiteral(lit)) {
+            const bool between = (i > b && isKw(i - 1, e, kBETWEEN)) ||
+                                 (i - 3 >= b && isKw(i - 1, e, kAND) && isKw(i - 3, e, kBETWEEN) && tk(i - 2).kind == K::String);
+            const bool compared = (i > b && isComparison(i - 1, e)) || (i + 1 < e && isComparison(i + 1, e));
+            const bool whole = (i + 1 >= e || tk(i + 1).kind != K::Op || isComparison(i + 1, e)) &&
+                               (i <= b || tk(i - 1).kind != K::Op || isComparison(i - 1, e));
+            if ((between || compared) && whole && !isKw(i + 1, e, kCOLLATE))
+                out_ += QStringLiteral(" COLLATE TSQLDATE");
+            return;
+        }
         // SQLite compares an expression with a literal in binary; a literal that holds letters
         // takes the Turkish case-insensitive collation, as the text columns have it.
         bool letters = false;
@@ -1332,6 +1344,33 @@ private:
         const bool afterCmp = i + 1 < e && isComparison(i + 1, e) && isBreak(i - 1, i <= b);
         if (before || afterCmp)
             out_ += QStringLiteral(" COLLATE TRNOCASE");
+    }
+
+    // 'YYYY-MM-DD', optionally followed by ' ' or 'T' and HH:MM[:SS[.fff]] (quotes included).
+    static bool isDateLiteral(QStringView lit)
+    {
+        const QStringView v = lit.mid(1, lit.size() - 2);
+        auto digits = [&](int from, int n) {
+            if (from + n > v.size())
+                return false;
+            for (int k = from; k < from + n; ++k)
+                if (!v[k].isDigit() || v[k].unicode() > 0x7F)
+                    return false;
+            return true;
+        };
+        if (v.size() < 10 || !digits(0, 4) || v[4] != u'-' || !digits(5, 2) || v[7] != u'-' || !digits(8, 2))
+            return false;
+        if (v.size() == 10)
+            return true;
+        if ((v[10] != u' ' && v[10] != u'T') || !digits(11, 2) || v.size() < 16 || v[13] != u':' || !digits(14, 2))
+            return false;
+        if (v.size() == 16)
+            return true;
+        if (v[16] != u':' || !digits(17, 2))
+            return false;
+        if (v.size() == 19)
+            return true;
+        return v[19] == u'.' && v.size() > 20 && digits(20, int(v.size()) - 20);
     }
 
     void emitOp(int i, int e)

@@ -104,6 +104,17 @@ TEST_P(TSqlRun, StringPlusMakesCaseInsensitiveTexts)
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM KISI WHERE ADI + ' ' + SOYADI LIKE 'ali v%'")), QStringLiteral("1"));
 }
 
+TEST_P(TSqlRun, ADateLiteralMeetsTheMidnightOfThatDay)
+{
+    // SQL Server reads '2024-02-29' as that day's midnight; the stored date-time must match it.
+    EXPECT_EQ(column(QStringLiteral("SELECT ID FROM KISI WHERE GIRIS = '2024-02-29'")), QStringList{"3"});
+    EXPECT_EQ(column(QStringLiteral("SELECT ID FROM KISI WHERE '2024-02-29' = GIRIS")), QStringList{"3"});
+    EXPECT_EQ(column(QStringLiteral("SELECT ID FROM KISI WHERE GIRIS <= '2024-02-29' ORDER BY ID")), (QStringList{"3", "5"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT ID FROM KISI WHERE GIRIS BETWEEN '2024-02-01' AND '2024-02-29' ORDER BY ID")), QStringList{"3"});
+    EXPECT_EQ(column(QStringLiteral("SELECT ID FROM KISI WHERE GIRIS > '2024-03-05 14:29:59' ORDER BY ID")), (QStringList{"1", "2"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT ID FROM KISI WHERE GIRIS = '2024-03-05T14:30:00'")), QStringList{"1"});
+}
+
 TEST_P(TSqlRun, DateAddMovesLikeTSql)
 {
     struct Case {

@@ -122,6 +122,26 @@ TEST(SqliteFunctions, CollationSortsTheTurkishAlphabetAndIgnoresCase)
                  });
 }
 
+TEST(SqliteFunctions, DateCollationComparesMoments)
+{
+    Sqlite db;
+    checkAll(db, {
+                     {"'2024-03-05' = '2024-03-05 00:00:00' COLLATE TSQLDATE", "1"},
+                     {"'2024-03-05' = '2024-03-05T00:00' COLLATE TSQLDATE", "1"},
+                     {"'2024-03-05 10:00:00.000' = '2024-03-05 10:00' COLLATE TSQLDATE", "1"},
+                     {"'2024-03-05' < '2024-03-05 00:00:01' COLLATE TSQLDATE", "1"},
+                     {"'2024-03-05 9:00' < '2024-03-05 10:00' COLLATE TSQLDATE", "1"},
+                     {"'2024-03-05' < 'abc' COLLATE TSQLDATE", "1"},
+                     {"'abc' = 'abc' COLLATE TSQLDATE", "1"},
+                     {"'abc' < 'abd' COLLATE TSQLDATE", "1"},
+                 });
+    db.exec(QStringLiteral("CREATE TABLE d (x DATETIME)"));
+    db.exec(QStringLiteral("INSERT INTO d VALUES ('2024-03-05 00:00:00'), ('2024-03-04 23:59:59'), ('2024-03-05 08:00:00'), ('kayıt yok')"));
+    EXPECT_EQ(db.column(QStringLiteral("SELECT x FROM d ORDER BY x COLLATE TSQLDATE")),
+              (QStringList{"2024-03-04 23:59:59", "2024-03-05 00:00:00", "2024-03-05 08:00:00", "kayıt yok"}));
+    EXPECT_EQ(db.column(QStringLiteral("SELECT x FROM d WHERE x = '2024-03-05' COLLATE TSQLDATE")), QStringList{"2024-03-05 00:00:00"});
+}
+
 TEST(SqliteFunctions, LikeMatchesAsTSqlWithTurkishCase)
 {
     struct Case {

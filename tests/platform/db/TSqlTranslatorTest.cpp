@@ -153,6 +153,20 @@ TEST(TSqlTranslator, DateAndTimeFunctions)
     });
 }
 
+TEST(TSqlTranslator, DateLiteralsCompareAsMomentsOnSqlite)
+{
+    checkTable({
+        {"SELECT A FROM T WHERE TARIH = '2024-03-05' AND KODU = 'USD'",
+         "SELECT A FROM T WHERE TARIH = '2024-03-05' COLLATE TSQLDATE AND KODU = 'USD' COLLATE TRNOCASE",
+         "SELECT A FROM T WHERE TARIH = '2024-03-05' AND KODU = 'USD'"},
+        {"SELECT A FROM T WHERE TARIH BETWEEN '2024-03-01' AND '2024-03-31 23:59:59'",
+         "SELECT A FROM T WHERE TARIH BETWEEN '2024-03-01' COLLATE TSQLDATE AND '2024-03-31 23:59:59' COLLATE TSQLDATE",
+         "SELECT A FROM T WHERE TARIH BETWEEN '2024-03-01' AND '2024-03-31 23:59:59'"},
+        // Not compared: left as it is.
+        {"INSERT INTO T (TARIH) VALUES ('2024-03-05')", "INSERT INTO T (TARIH) VALUES ('2024-03-05')", "INSERT INTO T (TARIH) VALUES ('2024-03-05')"},
+    });
+}
+
 TEST(TSqlTranslator, TypeConversions)
 {
     checkTable({
