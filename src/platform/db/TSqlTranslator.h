@@ -27,6 +27,8 @@ public:
     // Translates a whole text (one or more statements separated by ';' or by a new statement
     // keyword, as T-SQL allows). SqlServer returns the text unchanged as one step.
     // Thread-safe; the cache is process-wide. Throws DbError(Untranslatable).
+    // The cache forgets everything when it grows large; the returned script stays valid at
+    // least until the calling thread has made 16 further calls of translate().
     static const SqlScript &translate(const QString &tsql, Engine target);
 
     // The same without consulting or filling the cache (benchmarks, tests).
