@@ -28,7 +28,7 @@ public:
     // keyword, as T-SQL allows). SqlServer returns the text unchanged as one step.
     // Thread-safe; the cache is process-wide. Throws DbError(Untranslatable).
     // The cache forgets everything when it grows large; the returned script stays valid at
-    // least until the calling thread has made 16 further calls of translate().
+    // least through the calling thread's next 15 calls of translate().
     static const SqlScript &translate(const QString &tsql, Engine target);
 
     // The same without consulting or filling the cache (benchmarks, tests).
