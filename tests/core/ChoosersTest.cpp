@@ -37,7 +37,7 @@ TEST_P(ChoosersTest, TickedCodesBecomeACommaList)
     script_.enter(QStringLiteral("2"));
     EXPECT_EQ(SelectCodesFromList(sql, QString()), QStringLiteral("DAG ,"));
     script_.enter(QString());
-    EXPECT_EQ(SelectCodesFromList(sql, QStringLiteral("MRK")), QStringLiteral(","));
+    EXPECT_EQ(SelectCodesFromList(sql, QStringLiteral("MRK ,")), QStringLiteral(","));
     EXPECT_EQ(script_.log().back().defaultValue, QStringLiteral("0"));
 }
 
