@@ -9,6 +9,7 @@
 #include <QAbstractItemModel>
 #include <QSet>
 #include <QVariant>
+#include <array>
 #include <vector>
 
 namespace tov::grid {
@@ -93,7 +94,9 @@ private:
     QSet<QString> collapsed_;
 };
 
-// A summary over rows of one column; values are the column's raw values.
+// A summary over rows[begin, end) of one column (values: the column's raw values by model row).
+// Count counts the rows; sum, average, minimum and maximum take the non-null values (a sum of
+// none is 0, the others are null).
 QVariant summarize(SummaryKind kind, ValueType type, const std::vector<QVariant> &values, const std::vector<int> &rows,
                    int begin, int end);
 

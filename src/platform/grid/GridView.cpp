@@ -348,11 +348,22 @@ void GridView::rebuild()
             ++col;
         const QModelIndex idx = rows_->index(d, std::min(col, int(layout_.columns.size()) - 1));
         table_->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
+        // The selected rows that are still shown, as runs of adjacent rows (a selection of
+        // the whole list stays one range, not one per row).
+        std::vector<int> shown;
+        shown.reserve(size_t(selected.size()));
+        for (int r : selected)
+            if (const int sd = engine_.displayRowOf(r); sd >= 0)
+                shown.push_back(sd);
+        std::sort(shown.begin(), shown.end());
         QItemSelection sel;
-        for (int r : selected) {
-            const int sd = engine_.displayRowOf(r);
-            if (sd >= 0)
-                sel.select(rows_->index(sd, 0), rows_->index(sd, std::max(0, rows_->columnCount() - 1)));
+        const int lastColumn = std::max(0, rows_->columnCount() - 1);
+        for (size_t i = 0; i < shown.size();) {
+            size_t j = i;
+            while (j + 1 < shown.size() && shown[j + 1] == shown[j] + 1)
+                ++j;
+            sel.select(rows_->index(shown[i], 0), rows_->index(shown[j], lastColumn));
+            i = j + 1;
         }
         if (sel.isEmpty() && current >= 0)
             sel.select(rows_->index(d, 0), rows_->index(d, std::max(0, rows_->columnCount() - 1)));
@@ -932,7 +943,12 @@ FilterBuilderDialog *GridView::showFilterBuilder()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setFilter(filter_);
-    connect(dialog, &QDialog::accepted, this, [this, dialog] { setFilter(dialog->filter()); });
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        try {
+            setFilter(dialog->filter()); // checked by the dialog before it closes
+        } catch (const FilterError &) {
+        }
+    });
     dialog->open();
     return dialog;
 }

@@ -115,6 +115,13 @@ TEST(GridView, GroupsRowsWithCountsAndSummaries)
         d = footer + 1;
     }
     EXPECT_NEAR(g.grid.footerSummary("TUTAR").toDouble(), 16150.74, 1e-9);
+    g.grid.setColumnSummary("GECE", SummaryPosition::Footer, SummaryKind::Average, "0.0");
+    g.grid.setColumnSummary("KARTNO", SummaryPosition::Footer, SummaryKind::Count, "0 kayıt");
+    g.grid.setColumnSummary("ADI", SummaryPosition::Footer, SummaryKind::Min);
+    EXPECT_EQ(g.grid.summaryText(g.grid.columnIndex("GECE"), SummaryPosition::Footer, g.grid.footerSummary("GECE")), "3,4");
+    EXPECT_EQ(g.grid.summaryText(g.grid.columnIndex("KARTNO"), SummaryPosition::Footer, g.grid.footerSummary("KARTNO")),
+              "10 kayıt");
+    EXPECT_EQ(g.grid.footerSummary("ADI").toString(), "Ali Rıza Doğan");
     EXPECT_EQ(g.grid.summaryText(g.grid.columnIndex("TUTAR"), SummaryPosition::Footer, g.grid.footerSummary("TUTAR")),
               "16.150,74");
 
@@ -359,6 +366,19 @@ TEST(GridView, LayoutTextIsAppliedToTheViewAndTakesTheUsersChanges)
     GuestGrid other;
     other.grid.restoreLayout(saved);
     EXPECT_EQ(other.grid.gridLayout(), g.grid.gridLayout());
+
+    // A section for a field the model does not have: an empty column until the grid is fitted
+    // to the model's fields again.
+    other.grid.restoreLayout(QStringLiteral("[ESKIALAN]\r\nCaption=Eski Alan\r\nIndex=1\r\n\r\n"));
+    const int old = other.grid.columnIndex("ESKIALAN");
+    ASSERT_EQ(old, 1);
+    EXPECT_EQ(other.grid.modelColumn(old), -1);
+    ASSERT_EQ(other.grid.displayRowKind(1), RowKind::Data);
+    EXPECT_EQ(other.grid.tableView()->model()->index(1, old).data().toString(), "");
+    EXPECT_EQ(other.grid.tableView()->model()->index(1, 0).data().toString(), "Gülşen Öztürk"); // Almanya, by amount descending
+    other.grid.addMissingColumns();
+    EXPECT_EQ(other.grid.columnIndex("ESKIALAN"), -1);
+    EXPECT_EQ(other.grid.columns().size(), 7);
 }
 
 TEST(GridView, CurrentRowSelectionAndActivation)
