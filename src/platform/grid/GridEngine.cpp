@@ -85,20 +85,6 @@ struct KeyColumn {
 
 } // namespace
 
-void GridEngine::buildPlain(int rowCount)
-{
-    groups_.clear();
-    topGroups_.clear();
-    footer_.clear();
-    groupCols_.clear();
-    levels_ = 0;
-    anyGroupFooter_ = false;
-    order_.resize(size_t(std::max(rowCount, 0)));
-    std::iota(order_.begin(), order_.end(), 0);
-    display_ = order_;
-    reverse_.clear();
-}
-
 void GridEngine::appendPlain(int newRowCount)
 {
     const int old = int(order_.size());

@@ -50,8 +50,6 @@ public:
 
     // Reads the model's current rows; fetches no more rows itself.
     void build(const QAbstractItemModel *model, const std::vector<EngineColumn> &columns, const Options &options);
-    // Identity display for a plain list (no filter, sort, groups, summaries): rows 0..n-1.
-    void buildPlain(int rowCount);
     // Rows appended to a plain list.
     void appendPlain(int newRowCount);
     // Re-flattens after expanding or collapsing, without reading the model again.
