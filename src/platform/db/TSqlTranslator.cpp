@@ -1095,14 +1095,12 @@ private:
         Chain c;
         if (!splitChain(b, e, c.ops, c.signs))
             return;
-        bool text = false, number = false, date = false, plusOnly = true;
+        bool text = false, number = false, date = false;
         for (const Operand &o : c.ops) {
             text |= o.type == Type::Text;
             number |= o.type == Type::Number;
             date |= o.type == Type::DateTime;
         }
-        for (char sgn : c.signs)
-            plusOnly &= sgn == '+';
         if (text) {
             c.mode = ChainMode::Concat;
         } else if (!pg_ && (date || !number)) {
@@ -1110,7 +1108,6 @@ private:
         } else {
             return;
         }
-        (void)plusOnly;
         c.b = b;
         c.e = e;
         chains.push_back(std::move(c));
@@ -1251,7 +1248,7 @@ private:
                 }
                 ++i;
                 break;
-            case K::Op: emitOp(i, e); ++i; break;
+            case K::Op: emitOp(i); ++i; break;
             case K::LParen: {
                 const int close = match_[size_t(i)];
                 if (isHintGroup(i)) {
@@ -1373,7 +1370,7 @@ private:
         return v[19] == u'.' && v.size() > 20 && digits(20, int(v.size()) - 20);
     }
 
-    void emitOp(int i, int e)
+    void emitOp(int i)
     {
         const QStringView o = text(i);
         if (o == u"!<") {
@@ -1393,7 +1390,6 @@ private:
         } else {
             put(i);
         }
-        (void)e;
     }
 
     int emitWord(int i, int b, int e, OrderBy &ob, QString &limit, QString &percentBody, int &topAt)
@@ -1527,8 +1523,6 @@ private:
         if (k.kw == kNone || k.kw == kDBO || tableContext || (i + 1 < e && tk(i + 1).kind == K::Dot))
             return emitName(i, e);
         put(i);
-        (void)limit;
-        (void)percentBody;
         return i + 1;
     }
 
