@@ -3,6 +3,7 @@
 #include "core/Messages.h"
 #include "core/SDM.h"
 #include "core/SqlRoutines.h"
+#include "platform/text/TurkishCase.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -68,6 +69,31 @@ QString languageColumn(const QString &code)
     return code.trimmed().toUpper();
 }
 
+// Folds one character into its key form; 0 for a character the key drops.
+inline char16_t keyChar(char16_t c)
+{
+    if (c < 0x80) {
+        if (c == u'&')
+            return 0;
+        return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+    }
+    switch (c) {
+    case u'ç': return u'C';
+    case u'Ç': return u'C';
+    case u'ş': return u'S';
+    case u'Ş': return u'S';
+    case u'ı': return u'I';
+    case u'İ': return u'I';
+    case u'ğ': return u'G';
+    case u'Ğ': return u'G';
+    case u'ü': return u'U';
+    case u'Ü': return u'U';
+    case u'ö': return u'O';
+    case u'Ö': return u'O';
+    default: return c;
+    }
+}
+
 QString bracket(const QString &column) { return u'[' + column + u']'; }
 
 tov::db::Connection &setupConnection()
@@ -93,6 +119,29 @@ QString DictionaryAppName()
     default:
         return {};
     }
+}
+
+QString DictionaryKey(const QString &text)
+{
+    const QChar *d = text.constData();
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && d[begin].isSpace())
+        ++begin;
+    while (end > begin && d[end - 1].isSpace())
+        --end;
+    qsizetype i = begin;
+    while (i < end && keyChar(d[i].unicode()) == d[i].unicode())
+        ++i;
+    if (i == end)
+        return begin == 0 && end == text.size() ? text : text.mid(begin, end - begin);
+    QString out(end - begin, Qt::Uninitialized);
+    char16_t *o = reinterpret_cast<char16_t *>(out.data());
+    qsizetype n = 0;
+    for (qsizetype j = begin; j < end; ++j)
+        if (const char16_t k = keyChar(d[j].unicode()))
+            o[n++] = k;
+    out.truncate(n);
+    return out;
 }
 
 bool IsDictionaryLanguageCode(const QString &code)
@@ -130,25 +179,44 @@ void LoadDictionary()
         }
         ui.clear();
         const QString app = DictionaryAppName();
+        // The rows come in no particular order; which of two rows of one key wins is decided
+        // here as an ORDER BY TR would: this application's own row wins over the common one
+        // (APPNAME NULL), and between rows of the same kind the first in Turkish text order.
+        // Sorting in memory only the rare keys that meet spares the engine sorting them all.
         tov::db::Query q = c.query(QStringLiteral("SELECT TR, APPNAME, ") + bracket(column) +
                                    QStringLiteral(" FROM LANGDICT WHERE (APPNAME = ") + SqlQuote(app) +
                                    QStringLiteral(" OR APPNAME IS NULL) AND [TYPE] = 0 AND ISNULL(") + bracket(column) +
-                                   QStringLiteral(",'') <> '' ORDER BY TR"));
-        // The first row of a key wins, except that this application's own row wins over the
-        // common one (APPNAME NULL) whatever order they come in.
-        QSet<QString> own;
+                                   QStringLiteral(",'') <> ''"));
+        QSet<QString> common;               // keys whose entry came from a common row
+        QHash<QString, QString> textOfKey;  // the row's text where it differs from its key
         while (q.next()) {
-            key = AsciiUpper(q.value(0).toString());
+            const QString tr = q.value(0).toString();
+            key = DictionaryKey(tr);
             const bool isOwn = !q.isNull(1);
-            const QString translation = q.value(2).toString();
-            if (!ui.map.contains(key)) {
-                ui.put(key, translation);
-                if (isOwn)
-                    own.insert(key);
-            } else if (isOwn && !own.contains(key)) {
-                ui.put(key, translation);
-                own.insert(key);
+            auto it = ui.map.find(key);
+            if (it == ui.map.end()) {
+                ui.put(key, q.value(2).toString());
+                if (!isOwn)
+                    common.insert(key);
+                if (tr != key)
+                    textOfKey.insert(key, tr);
+                continue;
             }
+            const bool existingOwn = !common.contains(key);
+            bool wins = false;
+            if (isOwn && !existingOwn)
+                wins = true;
+            else if (isOwn == existingOwn) // the same kind of row: the earlier text wins
+                wins = tov::text::turkishCompare(tr, textOfKey.value(key, key)) < 0;
+            if (!wins)
+                continue;
+            *it = q.value(2).toString();
+            if (isOwn)
+                common.remove(key);
+            if (tr != key)
+                textOfKey.insert(key, tr);
+            else
+                textOfKey.remove(key);
         }
     } catch (const DbError &e) {
         throw std::runtime_error((e.message() + u'\r' + key).toStdString());
@@ -160,7 +228,7 @@ QString LookupTranslation(const QString &text, int kind)
 {
     if (!ForeignLanguage)
         return text;
-    const QString key = AsciiUpper(text);
+    const QString key = DictionaryKey(text);
     Cache &cache = cacheOf(kind);
     const auto it = cache.map.constFind(key);
     if (it != cache.map.constEnd())
@@ -194,7 +262,7 @@ QString TranslateMessageText(const QString &key)
                                                    QStringLiteral(",'') <> '' ORDER BY TR"));
         Cache &messages = messageCache();
         while (q.next()) {
-            const QString tr = AsciiUpper(q.value(0).toString());
+            const QString tr = DictionaryKey(q.value(0).toString());
             if (messages.map.contains(tr))
                 continue;
             const QString translation = q.value(1).toString();
@@ -295,7 +363,7 @@ QString MessageBoxText(const QString &msg)
 
 int CachedTranslationCount(int kind) { return int(cacheOf(kind).map.size()); }
 
-bool IsTranslationCached(const QString &text, int kind) { return cacheOf(kind).map.contains(AsciiUpper(text)); }
+bool IsTranslationCached(const QString &text, int kind) { return cacheOf(kind).map.contains(DictionaryKey(text)); }
 
 void ClearDictionaryCaches()
 {

@@ -27,6 +27,10 @@ bool IsDictionaryLanguageCode(const QString &code);
 // code that fails IsDictionaryLanguageCode.
 void LoadDictionary();
 
+// The key form of a text, as AsciiUpper gives it (trimmed, Turkish letters folded to ASCII, "&"
+// removed, ASCII upper case), without copying a text that is in key form already.
+QString DictionaryKey(const QString &text);
+
 // The raw lookup behind Translate: without a foreign language the text itself; kind 0 the
 // cached translation or an empty text; kind 1 the cached translation or TranslateMessageText.
 QString LookupTranslation(const QString &text, int kind);

@@ -37,7 +37,14 @@ bool needsQuotes(const QString &item)
     return false;
 }
 
-QString itemListKind(const QWidget *w) { return w->property("itemList").toString(); }
+// The item-list kind a widget was given (asked only of widgets with dynamic properties: the
+// property lookup by name is the costly part of the walk).
+QString itemListKind(const QWidget *w)
+{
+    if (w->dynamicPropertyNames().isEmpty())
+        return {};
+    return w->property("itemList").toString();
+}
 
 // Pieces of a plainly joined list: split at every comma.
 QStringList splitPlain(const QString &text) { return text.split(u','); }
@@ -54,9 +61,17 @@ bool inItemGroup(const QWidget *w)
     return p && !itemListKind(p).isEmpty() && !qobject_cast<const QComboBox *>(p);
 }
 
+bool blank(const QString &s)
+{
+    for (QChar c : s)
+        if (!c.isSpace())
+            return false;
+    return true;
+}
+
 void offer(QWidget *w, const QString &text, std::function<void(const QString &)> apply, const std::function<void(FormText &)> &visit)
 {
-    if (text.trimmed().isEmpty())
+    if (blank(text))
         return;
     FormText t{w, text, std::move(apply)};
     visit(t);
@@ -74,6 +89,18 @@ void visitActions(QWidget *owner, QSet<QAction *> &seen, const std::function<voi
 
 void visitWidget(QWidget *w, QSet<QAction *> &seen, const std::function<void(FormText &)> &visit)
 {
+    // Labels and buttons, most of a form, have nothing but their caption.
+    if (auto *label = qobject_cast<QLabel *>(w)) {
+        offer(w, label->text(), [label](const QString &t) { label->setText(t); }, visit);
+        return;
+    }
+    if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+        auto *tool = qobject_cast<QToolButton *>(w);
+        if (!inItemGroup(w) && !(tool && tool->defaultAction()))
+            offer(w, button->text(), [button](const QString &t) { button->setText(t); }, visit);
+        return;
+    }
+
     const QString listKind = itemListKind(w);
     auto *combo = qobject_cast<QComboBox *>(w);
 
@@ -107,14 +134,8 @@ void visitWidget(QWidget *w, QSet<QAction *> &seen, const std::function<void(For
             }, visit);
     }
 
-    // 3. Captions.
-    if (auto *label = qobject_cast<QLabel *>(w)) {
-        offer(w, label->text(), [label](const QString &t) { label->setText(t); }, visit);
-    } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
-        auto *tool = qobject_cast<QToolButton *>(w);
-        if (!inItemGroup(w) && !(tool && tool->defaultAction()))
-            offer(w, button->text(), [button](const QString &t) { button->setText(t); }, visit);
-    } else if (auto *box = qobject_cast<QGroupBox *>(w)) {
+    // 3. Captions (of labels and buttons above).
+    if (auto *box = qobject_cast<QGroupBox *>(w)) {
         offer(w, box->title(), [box](const QString &t) { box->setTitle(t); }, visit);
     } else if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
         for (int i = 0; i < tabs->count(); ++i)
@@ -170,12 +191,15 @@ bool keepsItsChildren(const QWidget *w)
            qobject_cast<const QCalendarWidget *>(w);
 }
 
-void walk(QWidget *parent, QSet<QAction *> &seen, const std::function<void(FormText &)> &visit)
+void walk(QWidget *parent, QSet<QAction *> &seen, const std::function<void(FormText &)> &visit, bool clearHints)
 {
     for (QObject *child : parent->children()) {
-        auto *w = qobject_cast<QWidget *>(child);
-        if (!w)
+        if (!child->isWidgetType())
             continue;
+        auto *w = static_cast<QWidget *>(child);
+        // Hints stay Turkish, so a foreign-language user sees none.
+        if (clearHints && !w->toolTip().isEmpty())
+            w->setToolTip(QString());
         bool handled = false;
         for (const FormTextPolicy &p : policies())
             if (p && p(w, visit)) {
@@ -185,8 +209,8 @@ void walk(QWidget *parent, QSet<QAction *> &seen, const std::function<void(FormT
         if (handled)
             continue;
         visitWidget(w, seen, visit);
-        if (!keepsItsChildren(w))
-            walk(w, seen, visit);
+        if (!w->children().isEmpty() && !keepsItsChildren(w))
+            walk(w, seen, visit, clearHints);
     }
 }
 
@@ -256,22 +280,19 @@ void VisitFormTexts(QWidget *form, const std::function<void(FormText &)> &visit)
     if (!form)
         return;
     QSet<QAction *> seen;
-    walk(form, seen, visit);
+    walk(form, seen, visit, false);
 }
 
 void TranslateForm(QWidget *form)
 {
     if (!ForeignLanguage || !form)
         return;
-    VisitFormTexts(form, [](FormText &t) {
+    QSet<QAction *> seen;
+    walk(form, seen, [](FormText &t) {
         const QString translation = Translate(t.text, UiText);
-        if (!translation.trimmed().isEmpty() && translation != t.text)
+        if (!blank(translation) && translation != t.text)
             t.apply(translation);
-    });
-    // Hints stay Turkish, so they are not shown at all.
-    for (QWidget *w : form->findChildren<QWidget *>())
-        if (!w->toolTip().isEmpty())
-            w->setToolTip(QString());
+    }, true);
     if (form->property("translateWindowTitle").toBool()) {
         if (!form->property("rightsCaption").isValid())
             form->setProperty("rightsCaption", form->windowTitle());

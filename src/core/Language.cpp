@@ -5,10 +5,20 @@
 
 namespace tov::core {
 
+namespace {
+bool blank(const QString &s)
+{
+    for (QChar c : s)
+        if (!c.isSpace())
+            return false;
+    return true;
+}
+} // namespace
+
 QString Translate(const QString &text, int kind)
 {
-    const QString t = LookupTranslation(text, kind);
-    return t.trimmed().isEmpty() ? text : t;
+    QString t = LookupTranslation(text, kind);
+    return blank(t) ? text : t;
 }
 
 QString FormatText(const QString &format, const QStringList &args, bool *fits)

@@ -79,6 +79,10 @@ protected:
 TEST_P(DictionaryTest, TheKeyFormOfATextFoldsTurkishLettersDropsTheAmpersandAndUpperCases)
 {
     EXPECT_EQ(AsciiUpper(QStringLiteral(" &Müşteri Adı ")), QStringLiteral("MUSTERI ADI"));
+    // The dictionary's own key routine gives exactly the key form of the SQL routines.
+    for (const char *text : {"", " ", "&", " & X ", "KAPI", "kapı", "İĞÜŞÖÇ ığüşöç", "\tSatır\n", "Ürün %1 & %2", "é à ß Ω",
+                             "BUGUN,\"BU HAFTA\"", "a&&b", "  çift  boşluk  "})
+        EXPECT_EQ(DictionaryKey(QString::fromUtf8(text)), AsciiUpper(QString::fromUtf8(text))) << text;
     EXPECT_EQ(AsciiUpper(JoinDelimitedText({QStringLiteral("Bugün"), QStringLiteral("Bu Hafta")})), QStringLiteral("BUGUN,\"BU HAFTA\""));
     EXPECT_EQ(DictionaryAppName(), app);
 }
@@ -120,6 +124,10 @@ TEST_P(DictionaryTest, AnEnglishSessionFindsItsCaptionsAndPrefersTheApplications
     row(QStringLiteral("POS"), 0, QStringLiteral("KAPAT"), QStringLiteral("Close (POS)"));
     row(app, 0, QStringLiteral("BOS"), QStringLiteral(""));
     row(app, 1, QStringLiteral("KAYDEDILDI"), QStringLiteral("Saved"));
+    // Two texts of one key: the first in Turkish order wins (dotless I before dotted İ).
+    row(app, 0, QStringLiteral("KAPİ"), QStringLiteral("Gate"));
+    row(app, 0, QStringLiteral("KAPI"), QStringLiteral("Door"));
+    row(null, 0, QStringLiteral("KAPI"), QStringLiteral("Portal"));
     english();
 
     struct Case {
@@ -131,10 +139,11 @@ TEST_P(DictionaryTest, AnEnglishSessionFindsItsCaptionsAndPrefersTheApplications
         {"Yazdır", "Print (own)"},    {"Sil", "Delete"},   {"Kapat", "Kapat"},
         {"Boş", "Boş"},               {"Bilinmeyen Metin", "Bilinmeyen Metin"},
         {"Kaydedildi", "Kaydedildi"}, // a message row is not a caption
+        {"Kapı", "Door"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Translate(QString::fromUtf8(c.text)), QString::fromUtf8(c.shown)) << c.text;
-    EXPECT_EQ(CachedTranslationCount(UiText), 3);
+    EXPECT_EQ(CachedTranslationCount(UiText), 4);
     EXPECT_EQ(OriginalOfTranslation(QStringLiteral("Delete")), QStringLiteral("SIL"));
     EXPECT_EQ(OriginalOfTranslation(QStringLiteral("Nothing")), QStringLiteral("Nothing"));
 }
