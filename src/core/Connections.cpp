@@ -188,11 +188,12 @@ QString BuildConnectionString(const QString &database)
     case Engine::SQLite: {
         if (db.isEmpty())
             return {};
-        QString cs = QStringLiteral("Engine=SQLite;Data Source=") + q(sqliteFile(db));
-        // The main database sees the setup database under its name, as the server does.
-        if (!setup)
-            cs += QStringLiteral(";Attach=") + q(SetupDatabaseName + u'=' + sqliteFile(SetupDatabaseName));
-        return cs;
+        // The setup database is attached under its name, as the server shows it to every
+        // database; the setup connection works on the configured main file with it attached, so
+        // its statements find the setup tables by plain and by qualified name.
+        const QString file = sqliteFile(setup ? (ConfiguredDatabase.isEmpty() ? QStringLiteral("TOVARIN") : ConfiguredDatabase) : db);
+        return QStringLiteral("Engine=SQLite;Data Source=") + q(file) + QStringLiteral(";Attach=") +
+               q(SetupDatabaseName + u'=' + sqliteFile(SetupDatabaseName));
     }
     }
     return {};

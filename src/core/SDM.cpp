@@ -41,6 +41,7 @@ TFSDM::TFSDM(QObject *parent) : QObject(parent)
     DB.setBeforeConnect([this](tov::db::Connection &c) { DBBeforeConnect(c); });
     DB.setAfterConnect([this](tov::db::Connection &c) { DBAfterConnect(c); });
     DBSetup.setBeforeConnect([this](tov::db::Connection &c) { DBSetupBeforeConnect(c); });
+    DBSetup.setAfterConnect([this](tov::db::Connection &c) { DBAfterConnect(c); });
     DBEnt.setBeforeConnect([this](tov::db::Connection &c) { DBEntBeforeConnect(c); });
     DBEnt.setAfterConnect([this](tov::db::Connection &c) { DBEntAfterConnect(c); });
 }

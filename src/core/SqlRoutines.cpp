@@ -86,7 +86,11 @@ QString SqlProgramDate() { return SqlDate(ProgramDate()); }
 
 QString SqlTime(const QString &format, const QTime &time)
 {
-    return u'\'' + tov::text::formatDateTime(format, QDateTime(QDate(1899, 12, 30), time)) + u'\'';
+    if (MainEngine == Engine::SqlServer)
+        return u'\'' + tov::text::formatDateTime(format, QDateTime(QDate(1899, 12, 30), time)) + u'\'';
+    // A time of day stored in a date-time column stands on the zero day, which both engines read
+    // into time and date-time columns alike.
+    return u'\'' + QDateTime(QDate(1899, 12, 30), time).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + u'\'';
 }
 
 QString FloatToSqlText(double number)

@@ -35,10 +35,15 @@ TEST(SqlLiterals, QuotesAndDatesPerEngine)
         EXPECT_EQ(SqlDate(moment), QString::fromUtf8(c.date));
         EXPECT_EQ(SqlDateTime(moment), QString::fromUtf8(c.dateTime));
     }
+    {
+        EngineScope server(tov::db::Engine::SqlServer);
+        EXPECT_EQ(SqlTime(QStringLiteral("hh:mm"), QTime(9, 5)), QStringLiteral("'09:05'"));
+        EXPECT_EQ(SqlTime(QStringLiteral("hh:nn:ss"), QTime(23, 59, 1)), QStringLiteral("'23:59:01'"));
+    }
     EngineScope scope(tov::db::Engine::SQLite);
     EXPECT_EQ(SqlQuote(QString()), QStringLiteral("''"));
-    EXPECT_EQ(SqlTime(QStringLiteral("hh:mm"), QTime(9, 5)), QStringLiteral("'09:05'"));
-    EXPECT_EQ(SqlTime(QStringLiteral("hh:nn:ss"), QTime(23, 59, 1)), QStringLiteral("'23:59:01'"));
+    // The other engines store a time of day on the zero day.
+    EXPECT_EQ(SqlTime(QStringLiteral("hh:mm"), QTime(9, 5)), QStringLiteral("'1899-12-30 09:05:00'"));
 }
 
 TEST(SqlLiterals, NumbersIgnoreTheLocalesDecimalComma)

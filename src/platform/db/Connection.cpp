@@ -591,13 +591,29 @@ Connection::Outcome Connection::runTranslated(const QString &tsql, const QVarian
         nextParam += n;
         return p;
     };
+    // The placeholders of a branch that does not run still stand in the text: skip them.
+    std::function<void(const SqlScript &)> skipSteps = [&](const SqlScript &steps) {
+        for (const SqlStep &step : steps) {
+            nextParam += countPlaceholders(step.sql);
+            skipSteps(step.thenSteps);
+            skipSteps(step.elseSteps);
+        }
+    };
     std::function<void(const SqlScript &)> runSteps = [&](const SqlScript &steps) {
         for (const SqlStep &step : steps) {
             if (step.kind == SqlStep::Kind::If) {
                 auto cond = run(step.sql, tsql, take(step.sql), true, nullptr);
                 const bool yes = cond->next() && cond->value(0).toInt() != 0;
                 cond.reset();
-                runSteps(yes ? step.thenSteps : step.elseSteps);
+                if (yes) {
+                    runSteps(step.thenSteps);
+                    if (!params.isEmpty())
+                        skipSteps(step.elseSteps);
+                } else {
+                    if (!params.isEmpty())
+                        skipSteps(step.thenSteps);
+                    runSteps(step.elseSteps);
+                }
                 continue;
             }
             int affected = 0;

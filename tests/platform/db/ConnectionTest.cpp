@@ -203,6 +203,18 @@ TEST_P(ConnectionTest, SecondStationWaitsForTheWriteLockInsteadOfFailing)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ODALAR")).toInt(), 2);
 }
 
+TEST_P(ConnectionTest, ParametersOfTheBranchNotTakenAreSkipped)
+{
+    makeRooms();
+    const QString upsert = QStringLiteral("IF EXISTS (SELECT * FROM ODALAR WHERE ODANO = ?) UPDATE ODALAR SET TIPI = ? WHERE ODANO = ? "
+                                          "ELSE INSERT INTO ODALAR (ODANO, TIPI) VALUES (?, ?)");
+    db().exec(upsert, {QStringLiteral("101"), QStringLiteral("x"), QStringLiteral("101"), QStringLiteral("101"), QStringLiteral("SGL")});
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT TIPI FROM ODALAR WHERE ODANO = '101'")).toString(), QStringLiteral("SGL"));
+    db().exec(upsert, {QStringLiteral("101"), QStringLiteral("DBL"), QStringLiteral("101"), QStringLiteral("y"), QStringLiteral("z")});
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT TIPI FROM ODALAR WHERE ODANO = '101'")).toString(), QStringLiteral("DBL"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ODALAR")).toInt(), 1);
+}
+
 TOV_ENGINE_TEST_SUITE(ConnectionTest);
 
 TEST(ConnectionOpen, ClearErrorsForUnusableTargets)
