@@ -58,8 +58,6 @@ QString refusal(const QString &caption, bool withTurkishLetters)
 
 StdListForm *listForm(QWidget *form) { return dynamic_cast<StdListForm *>(form); }
 
-bool isStdListKind(QWidget *form) { return listForm(form) != nullptr; }
-
 // The page control "PC" of a form shows the given page.
 void showPage(QWidget *form, int page)
 {
