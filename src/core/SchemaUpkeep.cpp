@@ -1,5 +1,9 @@
 #include "core/SchemaUpkeep.h"
+#include "core/Counters.h"
 #include "core/Globals.h"
+#include "core/Language.h"
+#include "core/TDDSet.h"
+#include "platform/ui/Guard.h"
 #include "core/Messages.h"
 #include "core/Params.h"
 #include "core/SDM.h"
@@ -309,6 +313,80 @@ bool EnsureColumn(const QString &table, const QString &column, const QString &ty
     if (done)
         SetParam(QStringLiteral("Guncelleme YeniAlanlar"), key, QStringLiteral("1"));
     return done;
+}
+
+} // namespace tov::core
+
+namespace tov::core {
+
+void AddMissingTableColumns(TDDSet &dataSet)
+{
+    tov::db::Connection &c = dataSet.connection() ? *dataSet.connection() : FSDM->DB;
+    const QString table = dataSet.TableNameFind();
+    tov::db::Dialect &d = c.dialect();
+    for (const ColumnInfo &want : dataSet.persistentFields) {
+        if (d.columnExists(table, want.name))
+            continue;
+        if (want.type == FieldType::Unknown || want.type == FieldType::BigInt) {
+            ShowInfo(Translate(QStringLiteral("Bu Alan Tipi Bulunamadı; Field Name :")) + want.name);
+            continue;
+        }
+        ColumnInfo col = want;
+        col.primaryKey = false;
+        d.addColumn(table, col);
+    }
+    dataSet.open();
+}
+
+void EnsureDatasetTable(TDDSet &dataSet)
+{
+    dataSet.close();
+    dataSet.setCommandText(QString());
+    const QString table = dataSet.TableNameFind();
+    if (dataSet.persistentFields.isEmpty() || table.isEmpty())
+        return;
+    try {
+        tov::db::Connection &c = dataSet.connection() ? *dataSet.connection() : FSDM->DB;
+        const ColumnInfo &key = dataSet.persistentFields.front();
+        QString keyText;
+        switch (key.type) {
+        case FieldType::Guid: keyText = key.name + QStringLiteral(" [uniqueidentifier] NOT NULL DEFAULT (newid())) ON [PRIMARY] "); break;
+        case FieldType::Integer:
+            keyText = key.name + (key.autoIncrement ? QStringLiteral(" INT IDENTITY(1,1) NOT NULL ) ON [PRIMARY] ")
+                                                    : QStringLiteral(" INT NOT NULL ) ON [PRIMARY] "));
+            break;
+        case FieldType::SmallInt: keyText = key.name + QStringLiteral(" SMALLINT NOT NULL ) ON [PRIMARY] "); break;
+        case FieldType::DateTime:
+        case FieldType::Date: keyText = key.name + QStringLiteral(" DATETIME NOT NULL ) ON [PRIMARY] "); break;
+        case FieldType::Text: keyText = key.name + QStringLiteral(" NVARCHAR(%1) NOT NULL ) ON [PRIMARY] ").arg(key.size > 0 ? key.size : 50); break;
+        default: break;
+        }
+        if (!keyText.isEmpty())
+            EnsureTable(table, key.name, keyText, &c);
+        if (key.type == FieldType::Integer && !key.autoIncrement) {
+            // The table's counter starts again after its largest key.
+            RunSql(QStringLiteral("DELETE FROM SAYACLAR WHERE [TABLENAME]=") + SqlQuote(table), &c);
+            c.dialect().nextId(table, key.name);
+        }
+        dataSet.eFilter = QStringLiteral("1=0");
+        dataSet.OpenFix();
+        dataSet.close();
+    } catch (const tov::ui::SilentAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        ShowInfo(QString::fromUtf8(e.what()));
+    }
+}
+
+void EnsureSchemaModule(const QVector<TDDSet *> &dataSets)
+{
+    for (TDDSet *d : dataSets) {
+        if (!d)
+            continue;
+        EnsureDatasetTable(*d);
+        if (d->TableNameFind().toUpper() == u"SAYACLAR")
+            EnsureCounterProcedure(d->connection());
+    }
 }
 
 } // namespace tov::core

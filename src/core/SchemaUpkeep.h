@@ -40,3 +40,15 @@ tov::db::ColumnInfo ParseColumnType(const QString &name, const QString &typeText
 bool TechnicalErrorsShown();
 
 } // namespace tov::core
+
+namespace tov::core {
+
+class TDDSet;
+
+// The table behind a framework dataset, from its expected columns (its first column the key):
+// missing columns added, the table made when missing, a table of a whole schema module.
+void AddMissingTableColumns(TDDSet &dataSet);
+void EnsureDatasetTable(TDDSet &dataSet);
+void EnsureSchemaModule(const QVector<TDDSet *> &dataSets);
+
+} // namespace tov::core

@@ -150,3 +150,35 @@ TEST_P(SchemaUpkeepTest, ACounterFailureIsReportedAndRaised)
 TOV_ENGINE_TEST_SUITE(SchemaUpkeepTest);
 
 } // namespace
+
+#include "core/TDDSet.h"
+
+namespace {
+
+class DatasetTableTest : public SchemaUpkeepTest {};
+
+TEST_P(DatasetTableTest, ADatasetsTableIsMadeFromItsFieldsAndItsCounterSeeded)
+{
+    TDDSet d;
+    d.eTableName = QStringLiteral("GOREV");
+    d.persistentFields = {{QStringLiteral("GOREVID"), FieldType::Integer},
+                          {QStringLiteral("ADI"), FieldType::Text, 40},
+                          {QStringLiteral("TARIH"), FieldType::DateTime}};
+    EnsureDatasetTable(d);
+    tov::db::Dialect &dialect = sdm().DB.dialect();
+    ASSERT_TRUE(dialect.tableExists(QStringLiteral("GOREV")));
+    EXPECT_EQ(dialect.primaryKey(QStringLiteral("GOREV")), QStringList{QStringLiteral("GOREVID")});
+    EXPECT_TRUE(dialect.columnExists(QStringLiteral("GOREV"), QStringLiteral("ADI")));
+    EXPECT_TRUE(dialect.columnExists(QStringLiteral("GOREV"), QStringLiteral("TARIH")));
+    EXPECT_FALSE(d.isActive());
+    // A later field is added to the existing table.
+    d.persistentFields.append({QStringLiteral("NOTU"), FieldType::Memo});
+    d.eFilter.clear();
+    AddMissingTableColumns(d);
+    EXPECT_TRUE(dialect.columnExists(QStringLiteral("GOREV"), QStringLiteral("NOTU")));
+    EXPECT_TRUE(d.isActive());
+}
+
+TOV_ENGINE_TEST_SUITE(DatasetTableTest);
+
+} // namespace
