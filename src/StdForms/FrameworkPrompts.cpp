@@ -1,4 +1,8 @@
 #include "StdForms/FrameworkPrompts.h"
+#include <QLabel>
+#include <QListWidget>
+#include <QApplication>
+#include "StdForms/SmallDialogs.h"
 #include "StdForms/ConfirmMsgForm.h"
 
 namespace tov::stdforms {
@@ -36,6 +40,34 @@ void InstallFrameworkPrompts()
 {
     static FrameworkPrompts service;
     tov::ui::setPrompts(&service);
+}
+
+std::optional<QVector<bool>> FrameworkPrompts::chooseItems(const QString &caption, const QStringList &items, const QVector<bool> &ticked)
+{
+    TFLCSecim form(QApplication::activeWindow());
+    if (!caption.isEmpty())
+        form.setWindowTitle(caption);
+    for (int i = 0; i < items.size(); ++i) {
+        auto *item = new QListWidgetItem(items[i], form.CLB);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(i < ticked.size() && ticked[i] ? Qt::Checked : Qt::Unchecked);
+    }
+    if (form.exec() != QDialog::Accepted)
+        return std::nullopt;
+    QVector<bool> result(items.size());
+    for (int i = 0; i < items.size(); ++i)
+        result[i] = form.CLB->item(i)->checkState() == Qt::Checked;
+    return result;
+}
+
+std::optional<QString> FrameworkPrompts::enterNumber(const QString &caption)
+{
+    TFRakamGir form(QApplication::activeWindow());
+    if (!caption.isEmpty())
+        form.setWindowTitle(caption);
+    if (form.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return form.edtTutar->text();
 }
 
 } // namespace tov::stdforms

@@ -10,6 +10,9 @@ namespace tov::stdforms {
 class FrameworkPrompts : public tov::ui::QtPrompts {
 public:
     tov::ui::Answer message(tov::ui::MessageKind kind, const QString &caption, const QString &text, tov::ui::Buttons buttons) override;
+    // The program's list chooser (TFLCSecim) and number pad (TFRakamGir).
+    std::optional<QVector<bool>> chooseItems(const QString &caption, const QStringList &items, const QVector<bool> &ticked) override;
+    std::optional<QString> enterNumber(const QString &caption) override;
 };
 
 // Installs FrameworkPrompts for the rest of the process (the program entry calls it).

@@ -2,6 +2,7 @@
 // (whose creation runs the start-up sequence), an empty second data module and the main form.
 #include "core/Globals.h"
 #include "core/SDM.h"
+#include "StdForms/FrameworkPrompts.h"
 #include "platform/ui/Guard.h"
 
 #include <QApplication>
@@ -26,6 +27,8 @@ int main(int argc, char **argv)
     ProductCaption = QStringLiteral("Tovarin v4");
     ModuleNo = 1;
     QApplication::setApplicationName(QStringLiteral("Tovarin Kapı Kart Bas"));
+    // Messages and questions appear in the program's own message box.
+    tov::stdforms::InstallFrameworkPrompts();
 
     TFSDM sdm;
     // An exception ends the start-up sequence where it is; the program still goes on to its main

@@ -120,7 +120,7 @@ void DeleteDetailsSQL(tov::db::DataSet &detail, const QString &) { DeleteDetails
 
 double GirilenRakamiGetir()
 {
-    const auto typed = tov::ui::prompts().enterText(QStringLiteral("Sayı Girişi"), QString());
+    const auto typed = tov::ui::prompts().enterNumber(QStringLiteral("Sayı Girişi"));
     if (!typed)
         return 0;
     bool ok = false;

@@ -39,6 +39,9 @@ public:
     // A check list: which items are ticked when the user confirms; nothing when cancelled.
     // The default is a plain Qt dialog.
     virtual std::optional<QVector<bool>> chooseItems(const QString &caption, const QStringList &items, const QVector<bool> &ticked);
+    // A number typed on an on-screen pad, as text; nothing when cancelled. The default asks
+    // for the text.
+    virtual std::optional<QString> enterNumber(const QString &caption) { return enterText(caption, QString()); }
 
     std::optional<QString> openFile(const QString &caption, const QString &filter, const QString &startPath = {})
     {
