@@ -721,6 +721,10 @@ struct DataSet::TableInfo {
     QVector<int> column;    // per field: its column in `columns`, -1 for none
     QVector<int> keyFields; // fields of the key; empty: rows are addressed by all their values
     int identityField = -1;
+    // Built once per table for the rows a post writes: quoted field names, and the INSERT text
+    // per set of columns the row fills.
+    QVector<QString> quotedFields;
+    QHash<QByteArray, QString> insertTexts;
 };
 
 struct DataSet::Fetcher {
@@ -2595,7 +2599,13 @@ void DataSet::writeRow(int kind, const QVector<QVariant> *original, QVector<QVar
     TableInfo &t = tableInfo();
     Dialect &d = connection_->dialect();
     const QString table = d.quoteIdentifier(t.table);
-    auto quoted = [&](int f) { return d.quoteIdentifier(fields_[size_t(f)]->fieldName()); };
+    if (t.quotedFields.size() != int(fields_.size())) {
+        t.quotedFields.clear();
+        t.insertTexts.clear();
+        for (const auto &f : fields_)
+            t.quotedFields.append(d.quoteIdentifier(f->fieldName()));
+    }
+    auto quoted = [&](int f) { return t.quotedFields[f]; };
     auto exactlyOne = [&](const QString &where, const QVariantList &binds) {
         // Without a key a statement could meet several equal rows; it runs only when it meets one.
         if (!t.keyFields.isEmpty())
@@ -2614,18 +2624,26 @@ void DataSet::writeRow(int kind, const QVector<QVariant> *original, QVector<QVar
     switch (kind) {
     case Change::Insert: {
         QVector<QVariant> &row = *values;
-        QStringList cols, marks;
+        QByteArray mask(int(fields_.size()), '0');
         QVariantList binds;
         for (int f = 0; f < int(fields_.size()); ++f) {
             if (t.column.value(f, -1) < 0 || isNullValue(row.value(f)))
                 continue;
-            cols << quoted(f);
-            marks << QStringLiteral("?");
+            mask[f] = '1';
             binds << row[f];
         }
-        const QString sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                                           : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                 .arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        QString &sql = t.insertTexts[mask];
+        if (sql.isEmpty()) {
+            QStringList cols, marks;
+            for (int f = 0; f < int(fields_.size()); ++f)
+                if (mask[f] == '1') {
+                    cols << quoted(f);
+                    marks << QStringLiteral("?");
+                }
+            sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                       .arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        }
         const int n = connection_->execNative(sql, binds);
         if (n != 1)
             throw DbError(ErrorKind::Other, QStringLiteral("Kayıt eklenemedi: '%1' tablosuna satır yazılmadı.").arg(t.table), {}, sql);
