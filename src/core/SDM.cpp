@@ -294,8 +294,10 @@ bool TFSDM::DMDatabaseYarat(QString SK, const QString &vers, const QString &modu
     DB.close();
     OverrideConnectionString.clear();
     SelectedCompanyDb = SK;
-    // Connecting creates the standard tables of a new database.
+    // The new database gets the standard tables (on SQLite and PostgreSQL connecting makes them).
     DB.ensureOpen();
+    if (DB.engine() == tov::db::Engine::SqlServer)
+        EnsureStandardTables(DB);
     DatabaseGenelBakimYapilmali = true;
     // On PostgreSQL the setup database is the schema of the configured database, not of the new one.
     const QString companyRow = QStringLiteral("INSERT INTO RAZEZOVURI.DBO.SIRKETLER (SIRKETADI,SIRKETCS,YZKVERSION,MODUL) VALUES (") +
