@@ -128,7 +128,9 @@ void TFSDM::DataModuleCreate()
     SelectedCompanyDb.clear();
     // 5
     LoadConnectionSettings();
-    // 6: its flag read is the first database access, which opens the main connection.
+    // 6: the first database access opens the main connection; a server that cannot be reached
+    // ends the start-up here with one clear message instead of one per setting read.
+    DB.ensureOpen();
     EnsureView(QStringLiteral("3"), QStringLiteral("LOGLISTESI"),
                QStringLiteral(" SELECT LOGID,TARIH,SAAT,[USER] AS KULLANICI,ISLEM,[TABLE] AS TABLOADI,ICERIK1,KAYITNO,DEGISIKLIK FROM [LOG] "
                               "WITH(NOLOCK) "),

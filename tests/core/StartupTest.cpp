@@ -1,4 +1,5 @@
 #include "CoreFixture.h"
+#include "core/Connections.h"
 #include "core/Params.h"
 #include "core/SqlRoutines.h"
 
@@ -142,5 +143,44 @@ TEST_P(CompanyDatabaseTest, AnEmptyNameAskedForAndLeftEmptyDoesNothing)
 }
 
 TOV_ENGINE_TEST_SUITE(CompanyDatabaseTest);
+
+} // namespace
+
+namespace {
+
+TEST(StartupFailures, AnUnreachableServerIsAClearErrorAndTheSettingsStay)
+{
+    QTemporaryDir home;
+    tov::text::setProgramFolderForTesting(home.path());
+    {
+        tov::text::IniFile ini(home.filePath(QStringLiteral("Database.Ini")));
+        ini.writeString(QStringLiteral("Database"), QStringLiteral("Engine"), QStringLiteral("PostgreSQL"));
+        ini.writeString(QStringLiteral("SQL Server Params"), QStringLiteral("Server Name"), QStringLiteral("127.0.0.1,1"));
+        ini.writeString(QStringLiteral("SQL Server Params"), QStringLiteral("Login Name"), QStringLiteral("otel"));
+        ini.writeString(QStringLiteral("SQL Server Params"), QStringLiteral("Database Name"), QStringLiteral("OTEL"));
+        ini.writeString(QStringLiteral("SQL Server Params"), QStringLiteral("Pswd Encrypted"), ScramblePassword(QStringLiteral("Gizli1")));
+        ini.save();
+    }
+    ConfigProgName = QStringLiteral("HOTEL");
+    ModuleNo = 1;
+    tov::ui::ScriptedPrompts script;
+    tov::ui::ScopedPrompts prompts(script);
+    TFSDM sdm;
+    try {
+        sdm.DataModuleCreate();
+        FAIL() << "started without a server";
+    } catch (const tov::db::DbError &e) {
+        EXPECT_EQ(e.kind(), tov::db::ErrorKind::LostConnection);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Veritabanına bağlanılamadı")));
+        EXPECT_FALSE(e.message().contains(QStringLiteral("Gizli1")));
+    }
+    EXPECT_TRUE(script.log().isEmpty()) << "one error for the caller, no message per setting";
+    tov::text::IniFile ini(home.filePath(QStringLiteral("Database.Ini")));
+    ini.load();
+    EXPECT_EQ(ini.readString(QStringLiteral("SQL Server Params"), QStringLiteral("Server Name")), QStringLiteral("127.0.0.1,1"));
+    EXPECT_EQ(ini.readString(QStringLiteral("SQL Server Params"), QStringLiteral("Database Name")), QStringLiteral("OTEL"));
+    EXPECT_EQ(UnscramblePassword(ini.readString(QStringLiteral("SQL Server Params"), QStringLiteral("Pswd Encrypted"))), QStringLiteral("Gizli1"));
+    tov::text::setProgramFolderForTesting({});
+}
 
 } // namespace
