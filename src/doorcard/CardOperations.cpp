@@ -1,0 +1,131 @@
+#include "doorcard/CardOperations.h"
+#include "core/Messages.h"
+#include "core/SDM.h"
+#include "core/Session.h"
+#include "core/SqlRoutines.h"
+#include "platform/ui/Clock.h"
+#include "platform/ui/Guard.h"
+
+namespace tov::doorcard {
+
+using namespace tov::core;
+
+QString LockResultText(int code)
+{
+    switch (code) {
+    case 1: return QStringLiteral("İşlem Tamamlandı");
+    case -1: return QStringLiteral("Kart Yok");
+    case -2: return QStringLiteral("Kart Okunamadı");
+    case -3: return QStringLiteral("Hatalı Kart");
+    case -4: return QStringLiteral("Yanlış Kart Tipi");
+    case -5: return QStringLiteral("Kart Okuma Hatası");
+    case -8: return QStringLiteral("Hatalı Giriş");
+    default: return QStringLiteral("Bilinmeyen Hata");
+    }
+}
+
+void RaiseLockError(int code, const QString &operation)
+{
+    const qint16 shortCode = qint16(code);
+    const QString message = u'[' + operation + QStringLiteral("](") + QString::number(shortCode) + u')' + LockResultText(shortCode);
+    try {
+        WriteActionLog(QStringLiteral("KaleKilit_Error.log"), QStringLiteral("Hata :") + message);
+    } catch (...) {
+    }
+    throw EException(message);
+}
+
+CardStation::CardStation(const QString &libraryPath) : library_(libraryPath) {}
+
+void CardStation::LoadLibrary()
+{
+    library_.load();
+    const int rc = library_.configure(5);
+    if (rc != 1)
+        RaiseLockError(rc, QStringLiteral("Konfigurasyon"));
+}
+
+void CardStation::checkDeparture(const QDateTime &departureDay, const QTime &departureTime)
+{
+    const QDateTime now = tov::ui::now();
+    // An empty departure counts as a day long past.
+    const QString day = departureDay.isValid() ? departureDay.toString(QStringLiteral("yyMMdd")) : QStringLiteral("000000");
+    const QString today = now.toString(QStringLiteral("yyMMdd"));
+    if (day < today)
+        throw EException(QStringLiteral("Çıkış Tarihi Bugünden Önce Olamaz!"));
+    if (day == today && departureTime.toString(QStringLiteral("HHmm")) <= now.toString(QStringLiteral("HHmm")))
+        throw EException(QStringLiteral("Çıkış Saati Şimdiki Saatten Önce Olamaz!"));
+}
+
+QString CardStation::WriteGuestCard(const GuestRow &row)
+{
+    checkDeparture(row.valid ? row.COUTTARIHI : QDateTime(), row.COSAATI.time());
+    const QString room = QString(row.ODANO).remove(u'S');
+    const QString lock = SqlLookup(QStringLiteral("SELECT LOCKNO FROM KAPIKILITODALAR WHERE ODANO=") + SqlQuote(room));
+    const QString arrival = row.CITARIHI.toString(QStringLiteral("yyyy-MM-dd")) + u' ' + row.CISAATI.toString(QStringLiteral("HH:mm:ss"));
+    const QString departure = row.COUTTARIHI.toString(QStringLiteral("yyyy-MM-dd")) + u' ' + row.COSAATI.toString(QStringLiteral("HH:mm:ss"));
+    return writeCard(lock, arrival, departure, row);
+}
+
+QString CardStation::WriteManualCard(const QString &room, const QDateTime &arrival, const QDateTime &departure, const GuestRow &row)
+{
+    checkDeparture(departure, departure.time());
+    const QString lock = SqlLookup(QStringLiteral("SELECT LOCKNO FROM KAPIKILITODALAR WHERE ODANO=") + SqlQuote(room));
+    return writeCard(lock, arrival.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), departure.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                     row);
+}
+
+QString CardStation::writeCard(const QString &lock, const QString &arrival, const QString &departure, const GuestRow &row)
+{
+    QString number;
+    const int rc = library_.makeGuestCard(lock, arrival, departure, 0, number);
+    if (rc != 1)
+        RaiseLockError(rc, QStringLiteral("KartYap"));
+    const QString card = number.left(8);
+    // The card exists now: a failing statement is reported, the rest of the booking is skipped,
+    // and the clerk still sees the card as made.
+    try {
+        const QString kno = QString::number(row.KNO);
+        RunSql(QStringLiteral("UPDATE REZKISI SET MKARTNO=") + SqlQuote(card) + QStringLiteral(" WHERE KNO=") + kno + QStringLiteral(" AND SIRA=") +
+               QString::number(row.SIRA));
+        RunSql(QStringLiteral("INSERT INTO ANAHTARLOG (KNO,ODANO,COUTTARIH,COUTSAAT,VERNO,KAYDEDEN,KAYITTARIH) VALUES(") + kno + u',' +
+               SqlQuote(row.ODANO) + u',' + SqlDateTime(row.COUTTARIHI) + u',' + SqlDateTime(row.COSAATI) + u',' + SqlQuote(card) + u',' +
+               SqlQuote(FSDM->User) + QStringLiteral(",GETDATE()) "));
+        RunSql(QStringLiteral("UPDATE RES SET ANAHTAR=(SELECT COUNT(DISTINCT A.VERNO) FROM ANAHTARLOG AS A WHERE A.KNO=RES.KNO) FROM RES WHERE KNO=") +
+               kno);
+    } catch (...) {
+    }
+    return card;
+}
+
+QString CardStation::ReadCard()
+{
+    CardInfo info;
+    const int rc = library_.readGuestCard(info);
+    if (rc != 1)
+        RaiseLockError(rc, QStringLiteral("KartOku"));
+    const QString room = SqlLookup(QStringLiteral("SELECT ODANO FROM KAPIKILITODALAR WHERE LOCKNO=") + SqlQuote(info.lock));
+    const QString guest = SqlLookup(QStringLiteral("SELECT AD +' '+SOYAD FROM REZKISI WHERE MKARTNO=") + SqlQuote(info.card));
+    return QStringLiteral("ODA NO :") + room + QStringLiteral("\r\n============\r\nGİRİŞ :") + info.arrival + QStringLiteral("\r\nÇIKIŞ :") +
+           info.departure + QStringLiteral("\r\n============\r\nLOCK NO :") + info.lock + QStringLiteral("\r\nKART NO : ") + info.card +
+           QStringLiteral("\r\nMISAFIR :") + guest;
+}
+
+QString CardStation::EraseCard(const GuestRow &selected)
+{
+    QString card;
+    const int rc = library_.cancelCard(card);
+    if (rc != 1)
+        RaiseLockError(rc, QStringLiteral("KartSil"));
+    const int reservation = SqlLookupInt(QStringLiteral("SELECT KNO FROM REZKISI WHERE MKARTNO=") + SqlQuote(card));
+    if (reservation == 0)
+        StopWithError(card + QStringLiteral(" Nolu Kart Sistem Bulunamadı"));
+    RunSql(QStringLiteral("UPDATE REZKISI SET MKARTNO=") + SqlQuote(QString()) + QStringLiteral(" WHERE ISNULL(MKARTNO,'')=") + SqlQuote(card));
+    RunSql(QStringLiteral("UPDATE RES SET ANAHTAR=ANAHTAR-1 WHERE KNO=") + QString::number(reservation));
+    RunSql(QStringLiteral("INSERT INTO ANAHTARLOG (KNO,ANAHTARNO,KAYDEDEN,KAYITTARIH,VERNO) VALUES(0") +
+           (selected.valid ? QString::number(selected.KNO) : QString()) + u',' + SqlQuote(QString()) + u',' + SqlQuote(FSDM->User) +
+           QStringLiteral(",GETDATE(),'SIL') "));
+    return card;
+}
+
+} // namespace tov::doorcard

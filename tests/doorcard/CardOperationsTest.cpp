@@ -1,0 +1,187 @@
+#include "core/CoreFixture.h"
+#include "core/Params.h"
+#include "core/SqlRoutines.h"
+#include "doorcard/CardOperations.h"
+#include "doorcard/DemoData.h"
+#include "platform/ui/Guard.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+using namespace tov::doorcard;
+using tov::test::CoreTest;
+
+namespace {
+
+class CardOperationsTest : public CoreTest {
+protected:
+    void SetUp() override
+    {
+        CoreTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        qputenv("LOCKSIM_DIR", cards_.path().toLocal8Bit());
+        sdm().DataModuleCreate();
+        sdm().User = QStringLiteral("S");
+        ASSERT_GT(LoadDemoHotel(clock_.now().date()), 0);
+        station_ = std::make_unique<CardStation>(QCoreApplication::applicationDirPath() + QStringLiteral("/LockSDK.so"));
+        station_->LoadLibrary();
+    }
+    void TearDown() override
+    {
+        station_.reset();
+        qunsetenv("LOCKSIM_DIR");
+        CoreTest::TearDown();
+    }
+    GuestRow row(qint64 kno, int sira)
+    {
+        tov::db::Query q = sdm().DB.query(
+            QStringLiteral("SELECT KNO, SIRA, ODANO, CITARIHI, COUTTARIHI, CISAATI, COSAATI, MKARTNO FROM VWFO_REZKISI WHERE KNO=? AND SIRA=?"),
+            {kno, sira});
+        GuestRow r;
+        if (!q.next())
+            return r;
+        r.valid = true;
+        r.KNO = q.value(0).toLongLong();
+        r.SIRA = q.value(1).toInt();
+        r.ODANO = q.value(2).toString();
+        r.CITARIHI = q.value(3).toDateTime();
+        r.COUTTARIHI = q.value(4).toDateTime();
+        r.CISAATI = q.value(5).toDateTime();
+        r.COSAATI = q.value(6).toDateTime();
+        r.MKARTNO = q.value(7).toString();
+        return r;
+    }
+    QVariant scalar(const QString &sql) { return sdm().DB.scalar(sql); }
+    void injectNext(int code)
+    {
+        QFile f(cards_.filePath(QStringLiteral("next_result")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::number(code));
+    }
+    QString lockLog()
+    {
+        QFile f(home_.filePath(QStringLiteral("Actions/KaleKilit_Error.log")));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    QTemporaryDir cards_;
+    std::unique_ptr<CardStation> station_;
+};
+
+TEST_P(CardOperationsTest, AWrittenCardIsBookedAndAnErasedOneUnbooked)
+{
+    const GuestRow guest = row(1001, 1);
+    ASSERT_TRUE(guest.valid);
+    const QString card = station_->WriteGuestCard(guest);
+    EXPECT_EQ(card.size(), 8);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MKARTNO FROM REZKISI WHERE KNO=1001 AND SIRA=1")).toString(), card);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT VERNO FROM ANAHTARLOG WHERE KNO=1001")).toString(), card);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT KAYDEDEN FROM ANAHTARLOG WHERE KNO=1001")).toString(), QStringLiteral("S"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ANAHTAR FROM RES WHERE KNO=1001")).toInt(), 1);
+
+    // A second card for the same reservation counts its distinct card numbers.
+    station_->WriteGuestCard(row(1001, 2));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ANAHTAR FROM RES WHERE KNO=1001")).toInt(), 2);
+
+    // The encoder holds the second card: reading it names the guest and the room.
+    const QString info = station_->ReadCard();
+    EXPECT_TRUE(info.startsWith(QStringLiteral("ODA NO :101\r\n============\r\nGİRİŞ :"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("LOCK NO :01001")));
+
+    const QString erased = station_->EraseCard(guest);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ANAHTAR FROM RES WHERE KNO=1001")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM REZKISI WHERE MKARTNO=") + tov::core::SqlQuote(erased)).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ANAHTARLOG WHERE VERNO='SIL' AND KNO=1001")).toInt(), 1);
+}
+
+TEST_P(CardOperationsTest, SuiteRoomsFindTheLockOfTheirNumber)
+{
+    const GuestRow suite = row(1005, 1); // room S401
+    ASSERT_EQ(suite.ODANO, QStringLiteral("S401"));
+    station_->WriteGuestCard(suite);
+    EXPECT_TRUE(station_->ReadCard().contains(QStringLiteral("LOCK NO :04001")));
+}
+
+TEST_P(CardOperationsTest, DeparturesInThePastAreRefusedBeforeTheEncoder)
+{
+    GuestRow guest = row(1001, 1);
+    const QDateTime now = clock_.now(); // 5 March 2024 14:30
+    struct Case {
+        QDateTime day;
+        QTime time;
+        const char *message;
+    } cases[] = {
+        {QDateTime(now.date().addDays(-1), QTime(0, 0)), QTime(18, 0), "Çıkış Tarihi Bugünden Önce Olamaz!"},
+        {QDateTime(now.date(), QTime(0, 0)), QTime(12, 0), "Çıkış Saati Şimdiki Saatten Önce Olamaz!"},
+        {QDateTime(now.date(), QTime(0, 0)), QTime(14, 30), "Çıkış Saati Şimdiki Saatten Önce Olamaz!"},
+    };
+    for (const Case &c : cases) {
+        guest.COUTTARIHI = c.day;
+        guest.COSAATI = QDateTime(QDate(1899, 12, 30), c.time);
+        try {
+            station_->WriteGuestCard(guest);
+            ADD_FAILURE() << "written";
+        } catch (const EException &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+        }
+    }
+    EXPECT_FALSE(QFile::exists(cards_.filePath(QStringLiteral("card.txt"))));
+    // One minute later is fine.
+    guest.COSAATI = QDateTime(QDate(1899, 12, 30), QTime(14, 31));
+    EXPECT_EQ(station_->WriteGuestCard(guest).size(), 8);
+    // An empty list refuses the write as a departure long past.
+    EXPECT_THROW(station_->WriteGuestCard(GuestRow{}), EException);
+}
+
+TEST_P(CardOperationsTest, EveryEncoderCodeBecomesItsMessageAndALogLine)
+{
+    struct Case {
+        int code;
+        const char *message;
+    } cases[] = {
+        {-1, "[KartYap](-1)Kart Yok"},           {-2, "[KartYap](-2)Kart Okunamadı"},   {-3, "[KartYap](-3)Hatalı Kart"},
+        {-4, "[KartYap](-4)Yanlış Kart Tipi"},   {-5, "[KartYap](-5)Kart Okuma Hatası"}, {-8, "[KartYap](-8)Hatalı Giriş"},
+        {-77, "[KartYap](-77)Bilinmeyen Hata"},
+    };
+    const GuestRow guest = row(1001, 1);
+    for (const Case &c : cases) {
+        injectNext(c.code);
+        try {
+            station_->WriteGuestCard(guest);
+            ADD_FAILURE() << "written with " << c.code;
+        } catch (const EException &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+        }
+        EXPECT_TRUE(lockLog().contains(QStringLiteral("Hata :") + QString::fromUtf8(c.message))) << lockLog().toStdString();
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ANAHTARLOG")).toInt(), 0) << "nothing booked";
+    injectNext(-1);
+    EXPECT_THROW(station_->ReadCard(), EException);
+    injectNext(-1);
+    EXPECT_THROW(station_->EraseCard(guest), EException);
+    EXPECT_TRUE(lockLog().contains(QStringLiteral("[KartOku](-1)Kart Yok")));
+    EXPECT_TRUE(lockLog().contains(QStringLiteral("[KartSil](-1)Kart Yok")));
+}
+
+TEST_P(CardOperationsTest, ManualCardsAndCardsUnknownToTheSystem)
+{
+    const QDateTime now = clock_.now();
+    const QString card = station_->WriteManualCard(QStringLiteral("102"), now, now.addDays(1), row(1002, 1));
+    EXPECT_TRUE(station_->ReadCard().contains(QStringLiteral("LOCK NO :01002")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MKARTNO FROM REZKISI WHERE KNO=1002 AND SIRA=1")).toString(), card);
+    // A card whose number no guest holds: erased, then the stop message, nothing booked.
+    sdm().DB.exec(QStringLiteral("UPDATE REZKISI SET MKARTNO=''"));
+    script_.answer(tov::ui::Answer::Ok);
+    bool finished = false;
+    tov::ui::guarded([&] {
+        station_->EraseCard(row(1002, 1));
+        finished = true;
+    });
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(script_.log().back().text, card + QStringLiteral(" Nolu Kart Sistem Bulunamadı"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ANAHTARLOG WHERE VERNO='SIL'")).toInt(), 0);
+}
+
+TOV_ENGINE_TEST_SUITE(CardOperationsTest);
+
+} // namespace
