@@ -1,0 +1,138 @@
+#include "StdForms/StdDevSql.h"
+
+#include "core/Globals.h"
+#include "core/SqlRoutines.h"
+#include "platform/db/Dialect.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <stdexcept>
+
+namespace tov::stdforms {
+
+using tov::core::SqlDate;
+using tov::core::SqlDateTime;
+using tov::core::SqlQuote;
+
+DateRange InitialDateRange(int rangeNo, const QDate &today)
+{
+    switch (rangeNo) {
+    case 1: return {today, today};
+    case 2: return {QDate(today.year(), today.month(), 1), QDate(today.year(), today.month(), today.daysInMonth())};
+    case 3: return {QDate(today.year(), 1, 1), QDate(today.year(), 12, 31)};
+    case 4: return {today, QDate(today.year(), today.month(), today.daysInMonth())};
+    default: return {tov::core::DefaultRangeStart.date(), tov::core::DefaultRangeEnd.date()};
+    }
+}
+
+DateRange PeriodDateRange(const QString &period, const QDate &today)
+{
+    if (period == u"Bugün")
+        return {today, today};
+    if (period == u"Bu Hafta") {
+        const QDate monday = today.addDays(1 - today.dayOfWeek());
+        return {monday, monday.addDays(6)};
+    }
+    if (period == u"Bu Ay")
+        return InitialDateRange(2, today);
+    if (period == u"Geçen Ay") {
+        const QDate d = QDate(today.year(), today.month(), 1).addDays(-2);
+        return InitialDateRange(2, d);
+    }
+    if (period == u"Bu Yıl")
+        return InitialDateRange(3, today);
+    return {};
+}
+
+static void checkIdentifier(const QString &field)
+{
+    if (!tov::db::Dialect::isSafeIdentifier(field))
+        throw std::runtime_error(QStringLiteral("Geçersiz alan adı: %1").arg(field).toStdString());
+}
+
+QString DateRangeCondition(const QString &field, const QDate &from, const QDate &to)
+{
+    checkIdentifier(field);
+    return u'(' + field + QStringLiteral(" >= ") + SqlDate(from) + QStringLiteral(" AND ") + field + QStringLiteral(" < ") +
+           SqlDate(to.addDays(1)) + u')';
+}
+
+QString TabCondition(const QString &field, const QString &caption)
+{
+    QString c = caption;
+    const bool numeric = c.contains(QStringLiteral("::"));
+    const int blank = c.indexOf(u' ');
+    c = blank >= 0 ? c.mid(blank + 1) : QString();
+    if (int p = c.indexOf(QStringLiteral(":: ")); p >= 0)
+        c = c.left(p);
+    if (int p = c.indexOf(QStringLiteral(": ")); p >= 0)
+        c = c.left(p);
+    if (numeric && c.endsWith(QStringLiteral("::")))
+        c.chop(2);
+    const QString upper = c.toUpper();
+    if (upper.startsWith(QStringLiteral("HEPS")) || upper.startsWith(QStringLiteral("ALL")))
+        return {};
+    checkIdentifier(field);
+    if (field.compare(QStringLiteral("TARIH"), Qt::CaseInsensitive) == 0) {
+        QDate d = QLocale().toDate(c.trimmed(), QLocale::ShortFormat);
+        for (const char *f : {"dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd", "dd/MM/yyyy"})
+            if (!d.isValid())
+                d = QDate::fromString(c.trimmed(), QString::fromLatin1(f));
+        if (!d.isValid())
+            throw std::runtime_error(QStringLiteral("'%1' geçerli bir tarih değil").arg(c).toStdString());
+        return QStringLiteral("TARIH=") + SqlDate(d);
+    }
+    if (numeric) {
+        bool ok = false;
+        const double v = c.trimmed().toDouble(&ok);
+        if (ok)
+            return field + u'=' + QString::number(v, 'g', 15);
+    }
+    return field + u'=' + SqlQuote(c);
+}
+
+QString GridFilterSql(const tov::grid::FilterNode &root)
+{
+    using tov::grid::ValueType;
+    tov::grid::SqlQuoting q;
+    q.identifier = [](const QString &field) {
+        if (!tov::db::Dialect::isSafeIdentifier(field))
+            throw tov::grid::FilterError(QStringLiteral("Geçersiz alan adı: %1").arg(field).toStdString());
+        return field;
+    };
+    q.text = [](const QString &text) { return SqlQuote(text); };
+    q.dateTime = [](const QVariant &value, ValueType type) -> QString {
+        switch (type) {
+        case ValueType::Date: return SqlDate(value.toDate());
+        case ValueType::Time: return SqlQuote(value.toTime().toString(QStringLiteral("HH:mm:ss")));
+        default: return SqlDateTime(value.toDateTime());
+        }
+    };
+    return tov::grid::filterToSql(root, q);
+}
+
+QString JoinConditions(const QStringList &parts)
+{
+    QStringList kept;
+    for (const QString &p : parts)
+        if (!p.trimmed().isEmpty())
+            kept << p;
+    return kept.join(QStringLiteral(" AND "));
+}
+
+QString ReferencingTable(const QString &message)
+{
+    // SQL Server: ..., table 'dbo.X', column 'Y'.
+    if (int p = message.indexOf(QStringLiteral(", table '")); p >= 0) {
+        const int start = p + 9;
+        const int end = message.indexOf(QStringLiteral("', column '"), start);
+        return message.mid(start, end < 0 ? -1 : end - start);
+    }
+    // PostgreSQL: ... violates foreign key constraint "c" on table "x"
+    static const QRegularExpression pg(QStringLiteral("constraint \"[^\"]*\" on table \"([^\"]+)\""));
+    if (const auto m = pg.match(message); m.hasMatch())
+        return m.captured(1);
+    return {};
+}
+
+} // namespace tov::stdforms

@@ -1,0 +1,38 @@
+#pragma once
+// The conditions of the standard list form as SQL: the grid's filter tree, the date bar's
+// range, the tab strip's value and the initial and chosen periods of the date bar. Every value
+// reaches the text through the literal routines of the connected engine.
+#include "platform/grid/FilterNode.h"
+
+#include <QDate>
+#include <QString>
+
+namespace tov::stdforms {
+
+struct DateRange {
+    QDate from, to;
+};
+
+// The range an initial range number gives (1 today, 2 this month, 3 this year, 4 today to the
+// month's end; any other number the program's default range).
+DateRange InitialDateRange(int rangeNo, const QDate &today);
+// The periods of the date bar: "Bugün", "Bu Hafta", "Bu Ay", "Geçen Ay", "Bu Yıl". An unknown
+// name gives an invalid range.
+DateRange PeriodDateRange(const QString &period, const QDate &today);
+// The rows of the field from the start of `from` up to, not including, the day after `to`, so a
+// date-time column keeps the whole last day.
+QString DateRangeCondition(const QString &field, const QDate &from, const QDate &to);
+// The condition of a tab caption ("&3 2016:: açıklama", "&2 Ankara", "&0 HEPSI") on the field;
+// empty for the all-rows tab. A caption with "::" names a number (written unquoted when it is
+// one); "TARIH" reads the caption as a date. Throws std::runtime_error for a field name that is
+// not a plain identifier or a TARIH caption that is not a date.
+QString TabCondition(const QString &field, const QString &caption);
+// The grid's filter as a condition of the connected engine (filterToSql with the engine's
+// literals); empty for an empty filter. Throws tov::grid::FilterError.
+QString GridFilterSql(const tov::grid::FilterNode &root);
+// The parts joined with " AND ", empty ones left out.
+QString JoinConditions(const QStringList &parts);
+// The referencing table named by a foreign-key refusal's message, when the engine names it.
+QString ReferencingTable(const QString &message);
+
+} // namespace tov::stdforms

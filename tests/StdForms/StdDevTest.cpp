@@ -1,0 +1,460 @@
+#include "StdFormsFixture.h"
+#include "StdForms/FormOpeners.h"
+#include "StdForms/StdDev.h"
+#include "StdForms/StdDevSql.h"
+
+#include "core/Rights.h"
+#include "core/SqlRoutines.h"
+
+#include "core/RecordLog.h"
+#include "platform/ui/Guard.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QLabel>
+#include <QTabBar>
+
+using namespace tov::core;
+using namespace tov::stdforms;
+using tov::grid::FilterNode;
+using tov::grid::FilterOp;
+using tov::grid::GroupOp;
+using tov::grid::ValueType;
+using tov::test::StdFormsTest;
+
+namespace stddev_test {
+
+// A list form over the fixture table KARTLAR.
+class TFKartlar : public TFStdDev {
+    Q_OBJECT
+public:
+    TFKartlar()
+    {
+        setObjectName(QStringLiteral("FKartlar"));
+        setWindowTitle(QStringLiteral("Kartlar"));
+        tDBG->eTableName = QStringLiteral("KARTLAR");
+    }
+};
+
+} // namespace stddev_test
+using stddev_test::TFKartlar;
+
+class StdDevTest : public StdFormsTest {
+protected:
+    void SetUp() override
+    {
+        StdFormsTest::SetUp();
+        if (IsSkipped())
+            return;
+        sdm();
+        using tov::db::FieldType;
+        tov::db::TableSpec spec;
+        spec.name = QStringLiteral("KARTLAR");
+        spec.keyColumn = QStringLiteral("KARTID");
+        spec.keyKind = tov::db::KeyKind::Integer;
+        const std::pair<const char *, FieldType> columns[] = {
+            {"KARTID", FieldType::Integer}, {"ADI", FieldType::Text},    {"SEHIR", FieldType::Text},
+            {"TUTAR", FieldType::Float},    {"AKTIF", FieldType::Boolean}, {"OTOIDNO", FieldType::Integer},
+            {"NOTU", FieldType::Text},      {"TARIH", FieldType::DateTime}, {"SUBEID", FieldType::Integer}};
+        for (const auto &[name, type] : columns) {
+            tov::db::ColumnInfo c;
+            c.name = QString::fromLatin1(name);
+            c.type = type;
+            c.size = type == FieldType::Text ? 50 : 0;
+            c.nullable = c.name != u"KARTID";
+            spec.columns << c;
+        }
+        sdm().DB.dialect().createTable(spec);
+        const char *rows[][7] = {
+            {"1", "Ali", "Ankara", "1.5", "1", "2024-03-01 08:00:00", "ilk"},
+            {"2", "Alize", "İzmir", "2.75", "0", "2024-03-05 23:59:00", "False alarm"},
+            {"3", "Veli", "Ankara", "3", "1", "2024-03-06 00:00:00", ""},
+            {"4", "Ayşe", "O'Neil", "10", "0", "2024-02-29 12:00:00", "x"},
+        };
+        for (const auto &r : rows)
+            exec(QStringLiteral("INSERT INTO KARTLAR (KARTID,ADI,SEHIR,TUTAR,AKTIF,OTOIDNO,NOTU,TARIH) VALUES (%1,'%2','%3',%4,%5,7,%6,'%7')")
+                     .arg(QString::fromUtf8(r[0]), QString::fromUtf8(r[1]), QString::fromUtf8(r[2]).replace(u'\'', QStringLiteral("''")),
+                          QString::fromUtf8(r[3]), QString::fromUtf8(r[4]),
+                          *r[6] ? QStringLiteral("'") + QString::fromUtf8(r[6]) + u'\'' : QStringLiteral("NULL"),
+                          QString::fromUtf8(r[5])));
+    }
+    void exec(const QString &sql) { ExecSql(sql, &sdm().DB); }
+    int count(const QString &condition)
+    {
+        return SqlLookup(QStringLiteral("SELECT COUNT(*) FROM KARTLAR WHERE ") + condition).toInt();
+    }
+    std::unique_ptr<TFKartlar> makeForm()
+    {
+        auto form = std::make_unique<TFKartlar>();
+        form->DoCreate();
+        return form;
+    }
+    void rights(const QString &form, const QString &digits)
+    {
+        QVariantList values{QStringLiteral("RESEPSIYON"), form};
+        for (QChar d : QStringLiteral("123456789"))
+            values << (digits.contains(d) ? 1 : 0);
+        sdm().DB.exec(QStringLiteral("INSERT INTO USERD (KODU,FORM,LISTE,EKLE,YENILE,SIL,SEC,COGALT,YAZDIR,RAPOR,DETAY) "
+                                     "VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
+                      values);
+        ClearFormRightsCache();
+    }
+};
+
+TEST(StdDevPeriods, PeriodsAndInitialRanges)
+{
+    struct Case {
+        const char *period;
+        QDate today, from, to;
+    } cases[] = {
+        {"Geçen Ay", QDate(2024, 3, 1), QDate(2024, 2, 1), QDate(2024, 2, 29)},
+        {"Geçen Ay", QDate(2024, 1, 15), QDate(2023, 12, 1), QDate(2023, 12, 31)},
+        {"Bu Hafta", QDate(2024, 3, 10), QDate(2024, 3, 4), QDate(2024, 3, 10)}, // a Sunday
+        {"Bu Hafta", QDate(2024, 3, 4), QDate(2024, 3, 4), QDate(2024, 3, 10)},
+        {"Bu Ay", QDate(2024, 2, 10), QDate(2024, 2, 1), QDate(2024, 2, 29)},
+        {"Bu Yıl", QDate(2024, 2, 10), QDate(2024, 1, 1), QDate(2024, 12, 31)},
+        {"Bugün", QDate(2024, 2, 10), QDate(2024, 2, 10), QDate(2024, 2, 10)},
+    };
+    for (const Case &c : cases) {
+        const DateRange r = PeriodDateRange(QString::fromUtf8(c.period), c.today);
+        EXPECT_EQ(r.from, c.from) << c.period << " " << qPrintable(c.today.toString());
+        EXPECT_EQ(r.to, c.to) << c.period << " " << qPrintable(c.today.toString());
+    }
+    EXPECT_EQ(InitialDateRange(4, QDate(2024, 3, 5)).to, QDate(2024, 3, 31));
+    EXPECT_EQ(InitialDateRange(4, QDate(2024, 3, 5)).from, QDate(2024, 3, 5));
+    EXPECT_FALSE(PeriodDateRange(QStringLiteral("Yarın"), QDate(2024, 3, 5)).from.isValid());
+}
+
+TEST_P(StdDevTest, ListConditionsSelectTheRightRows)
+{
+    // The whole last day is in the range, the next day is not.
+    EXPECT_EQ(count(DateRangeCondition(QStringLiteral("TARIH"), QDate(2024, 3, 1), QDate(2024, 3, 5))), 2);
+    EXPECT_EQ(count(DateRangeCondition(QStringLiteral("TARIH"), QDate(2024, 2, 29), QDate(2024, 2, 29))), 1);
+
+    struct TabCase {
+        const char *field, *caption, *sql;
+        int rows;
+    } tabs[] = {
+        {"SEHIR", "&2 Ankara", nullptr, 2},
+        {"SEHIR", "&4 O'Neil", nullptr, 1},          // quoted, not pasted
+        {"KARTID", "&3 2:: ikinci kart", "KARTID=2", 1},
+        {"KARTID", "&3 2) OR (1=1:: x", nullptr, 0},  // not a number: a quoted text
+    };
+    for (const TabCase &t : tabs) {
+        const QString c = TabCondition(QString::fromLatin1(t.field), QString::fromUtf8(t.caption));
+        if (t.sql)
+            EXPECT_EQ(c, QString::fromLatin1(t.sql));
+        if (QString::fromLatin1(t.field) == u"KARTID" && !t.sql) {
+            EXPECT_TRUE(c.startsWith(QStringLiteral("KARTID=")));
+            EXPECT_TRUE(c.contains(u'\''));
+            continue;
+        }
+        EXPECT_EQ(count(c), t.rows) << t.caption << " -> " << qPrintable(c);
+    }
+    EXPECT_TRUE(TabCondition(QStringLiteral("SEHIR"), QStringLiteral("&0 HEPSI")).isEmpty());
+    EXPECT_EQ(count(TabCondition(QStringLiteral("TARIH"), QStringLiteral("&1 05.03.2024"))), 0); // exact midnight only
+    EXPECT_THROW(TabCondition(QStringLiteral("SEHIR;DROP"), QStringLiteral("&1 x")), std::runtime_error);
+    EXPECT_THROW(TabCondition(QStringLiteral("TARIH"), QStringLiteral("&1 yarin")), std::runtime_error);
+}
+
+TEST_P(StdDevTest, GridFilterTreesKeepTheirMeaningInSql)
+{
+    const auto cond = [](const char *f, FilterOp op, QVariantList v, ValueType t) {
+        return FilterNode::condition(QString::fromLatin1(f), op, std::move(v), t);
+    };
+    struct Case {
+        const char *what;
+        FilterNode node;
+        int rows;
+    } cases[] = {
+        {"starts with", cond("ADI", FilterOp::Like, {QStringLiteral("ali%")}, ValueType::Text), 2},
+        {"negated group",
+         FilterNode::group(GroupOp::And, {cond("SEHIR", FilterOp::Equal, {QStringLiteral("Ankara")}, ValueType::Text)}, true), 2},
+        {"nested or inside and",
+         FilterNode::group(GroupOp::And,
+                           {cond("AKTIF", FilterOp::Equal, {true}, ValueType::Boolean),
+                            FilterNode::group(GroupOp::Or, {cond("KARTID", FilterOp::Equal, {1}, ValueType::Integer),
+                                                            cond("KARTID", FilterOp::Equal, {2}, ValueType::Integer)})}),
+         1},
+        {"negated nested group",
+         FilterNode::group(GroupOp::And, {FilterNode::group(GroupOp::Or, {cond("KARTID", FilterOp::Equal, {1}, ValueType::Integer),
+                                                                          cond("KARTID", FilterOp::Equal, {2}, ValueType::Integer)},
+                                                            true)}),
+         2},
+        {"text holding False is untouched", cond("NOTU", FilterOp::Equal, {QStringLiteral("False alarm")}, ValueType::Text), 1},
+        {"false boolean", cond("AKTIF", FilterOp::Equal, {false}, ValueType::Boolean), 2},
+        {"float range", cond("TUTAR", FilterOp::Between, {1.5, 3.0}, ValueType::Float), 3},
+        {"blank", cond("NOTU", FilterOp::IsNull, {}, ValueType::Text), 1},
+        {"date on a date-time column is the whole day", cond("TARIH", FilterOp::Equal, {QDate(2024, 3, 5)}, ValueType::DateTime), 1},
+        {"date range takes in the last day", cond("TARIH", FilterOp::Between, {QDate(2024, 3, 1), QDate(2024, 3, 5)}, ValueType::DateTime), 2},
+        {"quote inside a value", cond("SEHIR", FilterOp::Equal, {QStringLiteral("O'Neil")}, ValueType::Text), 1},
+    };
+    for (const Case &c : cases) {
+        const QString sql = GridFilterSql(c.node);
+        EXPECT_EQ(count(sql), c.rows) << c.what << ": " << qPrintable(sql);
+    }
+    EXPECT_THROW(GridFilterSql(cond("ADI) OR (1=1", FilterOp::Equal, {1}, ValueType::Integer)), tov::grid::FilterError);
+}
+
+TEST_P(StdDevTest, FirstCreationWritesTheFormlarRowAndTheNextReadsIt)
+{
+    ListRecordLimit = QStringLiteral("250");
+    struct Restore {
+        ~Restore() { ListRecordLimit.clear(); }
+    } restore;
+    {
+        TFKartlar form;
+        form.Maximized = true; // designed to open maximized
+        form.DoCreate();
+        EXPECT_EQ(form.CTSG, QStringLiteral("Kartlar"));
+    }
+    auto q = OpenSql(QStringLiteral("SELECT * FROM FORMLAR WHERE FORMADI='FKARTLAR'"));
+    ASSERT_FALSE(q->isEmpty());
+    EXPECT_EQ(q->fieldByName(QStringLiteral("TASARIMAKTIF")).asInteger(), 1);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("CAPTION")).asString(), QStringLiteral("Kartlar"));
+    EXPECT_EQ(q->fieldByName(QStringLiteral("LBASLIK")).asString(), QStringLiteral("Kartlar"));
+    EXPECT_EQ(q->fieldByName(QStringLiteral("KBASLIK")).asString(), QStringLiteral("Kartlar"));
+    EXPECT_EQ(q->fieldByName(QStringLiteral("MAXKAYIT")).asInteger(), 250);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("ETABLENAME")).asString(), QStringLiteral("KARTLAR"));
+    EXPECT_EQ(q->fieldByName(QStringLiteral("TARIHARALIGI")).asInteger(), 1);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("WSTATE")).asInteger(), 2);
+
+    exec(QStringLiteral("UPDATE FORMLAR SET WSTATE=2, LBASLIK='Kart Listesi', KBASLIK='Kart Listesi', DBASLIK='Detay', "
+                        "ETIKETLER='mnuRecInfo=Sayaç;BESubeler=Şube;yok=x;artık', ZORUNLUALAN='ADI,SEHIR,', "
+                        "TARIHALANI='TARIH', TARIHARALIGI=2, MAXKAYIT=3 WHERE FORMADI='FKARTLAR'"));
+    auto form = makeForm();
+    EXPECT_TRUE(form->Maximized);
+    EXPECT_EQ(form->CTSG, QStringLiteral("Kart Listesi"));
+    EXPECT_EQ(form->CTSR, QStringLiteral("Kart Listesi"));
+    EXPECT_EQ(form->CTSD, QStringLiteral("Detay"));
+    EXPECT_EQ(form->mnuRecInfo->text(), QStringLiteral("Sayaç"));
+    EXPECT_EQ(form->FormMaxKayitSayisi, QStringLiteral("3"));
+    EXPECT_TRUE(form->TarihFiltresiAktif);
+    EXPECT_EQ(form->SDTP1->date(), QDate(2024, 3, 1));
+    EXPECT_EQ(form->SDTP2->date(), QDate(2024, 3, 31));
+    EXPECT_EQ(form->ZorunluAlan, QStringLiteral("ADI,SEHIR,"));
+}
+
+TEST_P(StdDevTest, UnfilteredListIsLimitedAndAnyConditionLiftsTheLimit)
+{
+    exec(QStringLiteral("INSERT INTO FORMLAR (FORMADI,MAXKAYIT,LBASLIK,TABALAN,TABS) VALUES ('FKARTLAR',2,'Kartlar','SEHIR','&1 Ankara\n&2 İzmir')"));
+    auto form = makeForm();
+    ASSERT_EQ(form->TabG->count(), 3);
+    EXPECT_EQ(form->TabG->tabText(0), QStringLiteral("&0 HEPSI"));
+    form->FormShow();
+    ASSERT_TRUE(form->tDBG->isActive());
+    EXPECT_EQ(form->tDBG->eTop, QStringLiteral("2"));
+    EXPECT_EQ(form->tDBG->recordCount(), 2);
+
+    form->TabGChange(1);
+    EXPECT_TRUE(form->tDBG->eTop.isEmpty());
+    EXPECT_EQ(form->tDBG->eFilterUser, QStringLiteral("SEHIR=") + SqlQuote(QStringLiteral("Ankara")));
+    EXPECT_EQ(form->tDBG->recordCount(), 2);
+
+    form->DBG->setFilterRowText(QStringLiteral("ADI"), QStringLiteral("ali"));
+    EXPECT_EQ(form->tDBG->recordCount(), 1); // Ali in Ankara; Alize is in İzmir
+    EXPECT_TRUE(form->FGridFilter.contains(QStringLiteral("ADI")));
+
+    form->TabGChange(0);
+    EXPECT_EQ(form->tDBG->recordCount(), 2); // Ali, Alize
+    form->DBG->clearFilter();
+    EXPECT_EQ(form->tDBG->eTop, QStringLiteral("2"));
+}
+
+TEST_P(StdDevTest, BranchesOfTheUserRestrictABranchBoundList)
+{
+    UserBranchCodes = QStringLiteral("1,2");
+    auto form = makeForm();
+    form->tDBG->eSubeZorunlu = true;
+    form->FormShow();
+    EXPECT_EQ(form->tDBG->eFilterSube, BranchCodeFilter(QStringLiteral("1,2")));
+    form->BESubeler->setVisible(true);
+    form->BESubeler->setText(QStringLiteral("3"));
+    form->Filitrele();
+    EXPECT_EQ(form->tDBG->eFilterSube, BranchCodeFilter(QStringLiteral("3")));
+    UserBranchCodes.clear();
+}
+
+TEST_P(StdDevTest, RightsSwitchTheActions)
+{
+    FormRightsActive = true;
+    rights(QStringLiteral("Kartlar"), QStringLiteral("1237"));
+    rights(QStringLiteral("Kartlar MENU"), QStringLiteral("1234"));
+    auto form = makeForm();
+    auto *menu = new QMenuBar(form.get());
+    menu->setObjectName(QStringLiteral("StdMenu"));
+    for (int i = 0; i < 11; ++i)
+        menu->addAction(QStringLiteral("m%1").arg(i));
+    form->Yetkilendirme(QStringLiteral("RESEPSIYON"), form->RightsCaption(), menu);
+    EXPECT_TRUE(form->YetkiEkle);
+    EXPECT_TRUE(form->YetkiYenile);
+    EXPECT_TRUE(form->YetkiYazdir);
+    EXPECT_FALSE(form->YetkiSil);
+    EXPECT_FALSE(form->YetkiSec);
+    EXPECT_FALSE(form->YetkiCogalt);
+    EXPECT_FALSE(form->YetkiListele);
+    EXPECT_FALSE(form->YetkiDetay);
+    EXPECT_TRUE(menu->actions()[3]->isEnabled());
+    EXPECT_FALSE(menu->actions()[4]->isEnabled());
+    EXPECT_FALSE(menu->actions()[10]->isEnabled()); // digit 9
+    // Rights are checked where the action runs, not only by the button.
+    form->tDBG->open();
+    EXPECT_THROW(form->ASilExecute(), std::runtime_error);
+    EXPECT_THROW(form->ACogaltExecute(), std::runtime_error);
+    EXPECT_EQ(form->tDBG->recordCount(), 4);
+}
+
+TEST_P(StdDevTest, SelectionModeClosesWith99AndTheFirstField)
+{
+    const FormClass cls = formClass<TFKartlar>(QStringLiteral("TFKartlar"));
+    QWidget *form = nullptr;
+    modal_.then([](QWidget *w) {
+        auto *f = qobject_cast<TFStdDev *>(w);
+        ASSERT_NE(f, nullptr);
+        EXPECT_TRUE(f->SecModu);
+        f->tDBG->locate(QStringLiteral("ADI"), QStringLiteral("Veli"));
+        f->ASecExecute();
+    });
+    EXPECT_EQ(SelectFromForm(cls, form, QStringLiteral("SEHIR='Ankara'")), 99);
+    EXPECT_EQ(SelectedValue, QStringLiteral("3"));
+    EXPECT_EQ(modal_.unexpected, 0);
+}
+
+TEST_P(StdDevTest, InsertEditCopyAndSaveWriteTheTable)
+{
+    auto form = makeForm();
+    form->FormShow();
+    form->AEkleExecute();
+    ASSERT_EQ(form->tDBG->state(), tov::db::DataSetState::Insert);
+    form->tDBG->fieldByName(QStringLiteral("KARTID")).setValue(10);
+    form->tDBG->fieldByName(QStringLiteral("ADI")).setValue(QStringLiteral("Yeni"));
+    form->AKaydetExecute();
+    EXPECT_EQ(count(QStringLiteral("KARTID=10 AND ADI='Yeni'")), 1);
+    EXPECT_EQ(form->currentPage(), 0);
+
+    ASSERT_TRUE(form->tDBG->locate(QStringLiteral("KARTID"), 1));
+    form->AYenileExecute();
+    form->tDBG->fieldByName(QStringLiteral("SEHIR")).setValue(QStringLiteral("Bursa"));
+    form->AKaydetExecute();
+    EXPECT_EQ(count(QStringLiteral("KARTID=1 AND SEHIR='Bursa'")), 1);
+
+    // The copy takes every data field but the key, OTOID fields and the ignored ones.
+    form->AddCloneIgnore(QStringLiteral("notu"));
+    ASSERT_TRUE(form->tDBG->locate(QStringLiteral("KARTID"), 1));
+    form->ACogaltExecute();
+    ASSERT_EQ(form->tDBG->state(), tov::db::DataSetState::Insert);
+    EXPECT_NE(form->tDBG->fieldByName(QStringLiteral("KARTID")).asInteger(), 1); // a new key, not the copied one
+    EXPECT_TRUE(form->tDBG->fieldByName(QStringLiteral("OTOIDNO")).isNull());
+    EXPECT_TRUE(form->tDBG->fieldByName(QStringLiteral("NOTU")).isNull());
+    EXPECT_EQ(form->tDBG->fieldByName(QStringLiteral("SEHIR")).asString(), QStringLiteral("Bursa"));
+    EXPECT_DOUBLE_EQ(form->tDBG->fieldByName(QStringLiteral("TUTAR")).asFloat(), 1.5);
+    form->tDBG->fieldByName(QStringLiteral("KARTID")).setValue(11);
+    form->AKaydetExecute();
+    EXPECT_EQ(count(QStringLiteral("KARTID=11 AND SEHIR='Bursa' AND OTOIDNO IS NULL")), 1);
+
+    // Cancel with changes asks; No keeps the edit.
+    form->AYenileExecute();
+    form->tDBG->fieldByName(QStringLiteral("ADI")).setValue(QStringLiteral("Değişti"));
+    script_.answer(tov::ui::Answer::No);
+    EXPECT_THROW(form->BtnVazgecClick(), tov::ui::SilentAbort);
+    EXPECT_EQ(form->tDBG->state(), tov::db::DataSetState::Edit);
+    script_.answer(tov::ui::Answer::Yes);
+    form->BtnVazgecClick();
+    EXPECT_EQ(form->tDBG->state(), tov::db::DataSetState::Browse);
+    EXPECT_EQ(count(QStringLiteral("ADI='Değişti'")), 0);
+}
+
+TEST_P(StdDevTest, RequiredFieldStopsTheSaveNamingTheFirst)
+{
+    exec(QStringLiteral("INSERT INTO FORMLAR (FORMADI,LBASLIK,ZORUNLUALAN) VALUES ('FKARTLAR','Kartlar','SEHIR,NOTU,')"));
+    auto form = makeForm();
+    form->show();
+    form->FormShow();
+    form->dsDBG->setDisplayLabel(QStringLiteral("SEHIR"), QStringLiteral("Şehir"));
+    form->AEkleExecute();
+    form->tDBG->fieldByName(QStringLiteral("KARTID")).setValue(20);
+    try {
+        form->AKaydetExecute();
+        FAIL() << "saved without the required fields";
+    } catch (const std::runtime_error &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Şehir Alanı Doldurulması Zorunludur"))) << e.what();
+    }
+    EXPECT_EQ(form->tDBG->state(), tov::db::DataSetState::Insert);
+    EXPECT_EQ(count(QStringLiteral("KARTID=20")), 0);
+    form->tDBG->cancel();
+}
+
+TEST_P(StdDevTest, DeleteAsksWithTheCountAndForeignKeyRefusalsAreNamed)
+{
+    auto form = makeForm();
+    form->FormShow();
+    form->DBG->selectAll();
+    script_.answer(tov::ui::Answer::No);
+    form->ASilExecute();
+    EXPECT_EQ(script_.log().last().text, QStringLiteral("4 Adet Seçili Kayıt Silinecektir. Emin misiniz ? "));
+    EXPECT_EQ(count(QStringLiteral("1=1")), 4);
+    form->DBG->clearSelection();
+    ASSERT_TRUE(form->tDBG->locate(QStringLiteral("KARTID"), 4));
+    script_.answer(tov::ui::Answer::Yes);
+    form->ASilExecute();
+    EXPECT_EQ(script_.log().last().text, QStringLiteral("1 Adet Seçili Kayıt Silinecektir. Emin misiniz ? "));
+    EXPECT_EQ(count(QStringLiteral("1=1")), 3);
+
+    sdm().DB.execNative(QStringLiteral("CREATE TABLE KARTHAR (HARID INTEGER PRIMARY KEY, KARTID INTEGER REFERENCES KARTLAR(KARTID))"));
+    exec(QStringLiteral("INSERT INTO KARTHAR (HARID,KARTID) VALUES (1,1)"));
+    ASSERT_TRUE(form->tDBG->locate(QStringLiteral("KARTID"), 1));
+    script_.answer(tov::ui::Answer::Yes);
+    try {
+        form->ASilExecute();
+        FAIL() << "a referenced row was deleted";
+    } catch (const std::runtime_error &e) {
+        const QString text = QString::fromUtf8(e.what());
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Silinen kayıtla ilişkili kayıtlar olduğu için kayıt silinemiyor! İlişkili tablo: "))) << e.what();
+        if (GetParam() == tov::db::Engine::PostgreSQL)
+            EXPECT_TRUE(text.endsWith(QStringLiteral("karthar"), Qt::CaseInsensitive)) << e.what();
+    }
+    EXPECT_EQ(count(QStringLiteral("KARTID=1")), 1);
+}
+
+TEST_P(StdDevTest, DuplicateKeyWithoutRepairIsNotReportedAsRepaired)
+{
+    auto form = makeForm();
+    form->FormShow();
+    form->AEkleExecute();
+    form->tDBG->fieldByName(QStringLiteral("KARTID")).setValue(1); // taken
+    script_.answer(tov::ui::Answer::No).answer(tov::ui::Answer::Ok);
+    EXPECT_THROW(form->AKaydetExecute(), tov::ui::SilentAbort);
+    ASSERT_FALSE(script_.log().isEmpty());
+    EXPECT_EQ(script_.log()[0].text, QStringLiteral("Sayaç Otomatik Düzeltilsin mi ?"));
+    EXPECT_FALSE(script_.log().last().text.contains(QStringLiteral("Hatası Düzeltildi")));
+    EXPECT_EQ(form->tDBG->state(), tov::db::DataSetState::Insert);
+
+    // Answered Yes, the key comes from the counter and the message says so.
+    script_.answer(tov::ui::Answer::Yes).answer(tov::ui::Answer::Ok);
+    EXPECT_THROW(form->AKaydetExecute(), tov::ui::SilentAbort);
+    EXPECT_TRUE(script_.log().last().text.contains(QStringLiteral("Hatası Düzeltildi")));
+    EXPECT_NE(form->tDBG->fieldByName(QStringLiteral("KARTID")).asInteger(), 1);
+    form->AKaydetExecute();
+    EXPECT_EQ(count(QStringLiteral("1=1")), 5);
+}
+
+TEST_P(StdDevTest, TableEditorOpensTheStandardListOverATable)
+{
+    InstallStdDevTableEditor();
+    modal_.then([](QWidget *w) {
+        auto *f = qobject_cast<TFStdDev *>(w);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->objectName(), QStringLiteral("KARTLAR"));
+        EXPECT_TRUE(f->tDBG->isActive());
+        EXPECT_EQ(f->tDBG->recordCount(), 2);
+        f->KapatExecute();
+    });
+    EXPECT_EQ(ShowTableEditor(QStringLiteral("KARTLAR"), QStringLiteral("SEHIR='Ankara'"), QStringLiteral("Kartlar")), int(mrCancel));
+    EXPECT_EQ(modal_.unexpected, 0);
+    SetTableEditor({});
+}
+
+TOV_ENGINE_TEST_SUITE(StdDevTest);
+
+#include "StdDevTest.moc"
