@@ -10,6 +10,8 @@
 #include "platform/ui/Guard.h"
 
 #include <QDateEdit>
+#include <QDir>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QLabel>
@@ -453,6 +455,28 @@ TEST_P(StdDevTest, TableEditorOpensTheStandardListOverATable)
     EXPECT_EQ(ShowTableEditor(QStringLiteral("KARTLAR"), QStringLiteral("SEHIR='Ankara'"), QStringLiteral("Kartlar")), int(mrCancel));
     EXPECT_EQ(modal_.unexpected, 0);
     SetTableEditor({});
+}
+
+// A picture of a list form with a group, the filter row and a footer sum, for a look by eye
+// (<build>/screenshots/StdDevList.png).
+TEST_P(StdDevTest, ScreenshotOfAGroupedListWithAFooterSum)
+{
+    auto form = makeForm();
+    form->resize(900, 500);
+    form->FormShow();
+    form->DBG->groupBy(QStringLiteral("SEHIR"));
+    form->DBG->setFooterVisible(true);
+    form->DBG->setColumnSummary(QStringLiteral("TUTAR"), tov::grid::SummaryPosition::Footer, tov::grid::SummaryKind::Sum);
+    EXPECT_DOUBLE_EQ(form->DBG->footerSummary(QStringLiteral("TUTAR")).toDouble(), 17.25);
+    form->show();
+    QCoreApplication::processEvents();
+    const QPixmap shot = form->grab();
+    ASSERT_FALSE(shot.isNull());
+    const QString folder = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots")).absolutePath();
+    QDir().mkpath(folder);
+    if (GetParam() == tov::db::Engine::SQLite)
+        EXPECT_TRUE(shot.save(folder + QStringLiteral("/StdDevList.png"), "PNG"));
+    form->hide();
 }
 
 TOV_ENGINE_TEST_SUITE(StdDevTest);
