@@ -1,6 +1,7 @@
 #include "core/SDM.h"
 #include "core/Connections.h"
 #include "core/Globals.h"
+#include "core/LanguageTables.h"
 #include "core/Messages.h"
 #include "core/Params.h"
 #include "core/Calculations.h"
@@ -201,7 +202,7 @@ void TFSDM::DataModuleCreate()
         const QString mdi = GetParam(QStringLiteral("Sistem"), QStringLiteral("MDI Sistem Std Olarak Aktif"), QStringLiteral("1"));
         MdiMode = mdi.isEmpty() || mdi == u"1";
     }
-    // 28, 30
+    // 28-30
     EnsureTable(QStringLiteral("ERISIM"), QStringLiteral("ERISIMID"),
                 QStringLiteral("ERISIMID int identity(1,1) not null, USERID int, SUBEID int, TARIH datetime, SAAT datetime, STATU nvarchar(1) "
                                ") ON [PRIMARY] "));
@@ -209,6 +210,7 @@ void TFSDM::DataModuleCreate()
                 QStringLiteral("OTEL nvarchar(50) not null, ODASAYI int, KISISAYI int, UNVAN nvarchar(250), ADRES nvarchar(250), VD nvarchar(30), "
                                "VDNO nvarchar(15), YETKILI nvarchar(20), TEL nvarchar(20), FAX nvarchar(50), CEP nvarchar(20), OTELADI nvarchar(50) "
                                ") ON [PRIMARY] "));
+    PrepareLanguageTables();
     if (DB.engine() == tov::db::Engine::SqlServer) {
         EnsureTable(QStringLiteral("TDMENU"), QStringLiteral("MENUID"),
                     QStringLiteral("MENUID int identity(1,1) not null, FORMADI nvarchar(50), CAPTION nvarchar(200), USTMENU int, TUR nvarchar(15), "

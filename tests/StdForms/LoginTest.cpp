@@ -1,0 +1,442 @@
+#include "StdFormsFixture.h"
+#include "StdForms/Login.h"
+#include "StdForms/Passwords.h"
+#include "core/Connections.h"
+#include "core/LanguageTables.h"
+#include "core/Params.h"
+#include "platform/ui/Guard.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QKeyEvent>
+#include <QPixmap>
+
+using namespace tov::core;
+using namespace tov::stdforms;
+using tov::test::ModalScript;
+using tov::test::StdFormsTest;
+using tov::ui::Answer;
+
+namespace {
+
+QString pick(const char *turkish, const char *english) { return QString::fromUtf8(IsTurkishSystem() ? turkish : english); }
+
+class LoginTest : public StdFormsTest {
+protected:
+    void SetUp() override
+    {
+        StdFormsTest::SetUp();
+        SetApplicationTerminator([this] { ++terminated; });
+        LoginSucceeded = false;
+        LastLoginUser.clear();
+        sdm().DB.exec(QStringLiteral("DELETE FROM [USER]"));
+    }
+    void TearDown() override
+    {
+        SetApplicationTerminator({});
+        LoginSucceeded = false;
+        LastLoginUser.clear();
+        StdFormsTest::TearDown();
+    }
+    TFLogin *showLogin()
+    {
+        auto *f = TFormML::Create<TFLogin>();
+        f->show();
+        return f;
+    }
+    void login(TFLogin *f, const QString &code, const QString &password, const QString &language = {})
+    {
+        f->EUserKodu->setText(code);
+        f->ESifre->setText(password);
+        if (!language.isEmpty())
+            f->SetLanguageValue(language);
+        f->ESifre->setFocus();
+        f->BtnOk->click();
+    }
+    void group(const QString &code, int level, int onburo = 1)
+    {
+        sdm().DB.exec(QStringLiteral("INSERT INTO [USER] (KODU,ADI,YGRUBU,YETKISI,YETKISIOTEL,ONBURO) VALUES (?,?,1,?,?,?)"),
+                      {code, code, level, level + 1, onburo});
+    }
+    void user(const QString &code, const QVariant &password, const QVariant &group, int level = 2, const QVariant &scrambled = 0)
+    {
+        sdm().DB.exec(QStringLiteral("INSERT INTO [USER] (KODU,ADI,SIFRESI,SIFRESIFRELI,GRUBU,YETKISI,YGRUBU,SKODU,MUHONAY) "
+                                     "VALUES (?,?,?,?,?,?,0,'1,2',3)"),
+                      {code, code + QStringLiteral(" Adı"), password, scrambled, group, level});
+    }
+    QString stored(const QString &code)
+    {
+        return sdm().DB.scalar(QStringLiteral("SELECT SIFRESI FROM [USER] WHERE KODU=?"), {code}).toString();
+    }
+    // The forced change: types the new password twice and confirms.
+    ModalScript::Reaction changePassword(const QString &password)
+    {
+        return [password](QWidget *w) {
+            auto *d = qobject_cast<TFSifreD *>(w);
+            ASSERT_TRUE(d);
+            d->EYSifre->setText(password);
+            d->EYSifre2->setText(password);
+            d->BtnPost->click();
+        };
+    }
+    // Values a login sets; a failed login leaves them as they were.
+    void presetSession()
+    {
+        LanguageCode = QStringLiteral("xx");
+        RprFolder = QStringLiteral("ONCEKI");
+        CurrentBranchId = QStringLiteral("77");
+        UserBranchCodes = QStringLiteral("ONCEKI");
+    }
+    void expectSessionUntouched()
+    {
+        EXPECT_FALSE(LoginSucceeded);
+        EXPECT_EQ(UserLevel, 0);
+        EXPECT_TRUE(sdm().User.isEmpty());
+        EXPECT_EQ(LanguageCode, QStringLiteral("xx"));
+        EXPECT_EQ(RprFolder, QStringLiteral("ONCEKI"));
+        EXPECT_EQ(CurrentBranchId, QStringLiteral("77"));
+        EXPECT_EQ(UserBranchCodes, QStringLiteral("ONCEKI"));
+    }
+    int terminated = 0;
+};
+
+TEST_P(LoginTest, EmptyUserTableGetsGenelAndSWhoMustSetAPasswordFirst)
+{
+    script_.answer(Answer::Ok).answer(Answer::Ok).answer(Answer::Yes).answer(Answer::Ok);
+    modal_.then(changePassword(QStringLiteral("GİZLİ1")));
+    TFLogin *f = showLogin();
+    login(f, QStringLiteral("S"), QString());
+    EXPECT_EQ(script_.log().at(0).text, pick("İlk Kullanıcı Kodu S Olarak Eklenmiştir !", "As the first User Code \"S\" Added!"));
+    EXPECT_EQ(modal_.seen, QStringList{QStringLiteral("FSifreD")});
+    ASSERT_TRUE(LoginSucceeded) << script_.exceptions().join(u'\n').toStdString();
+    EXPECT_TRUE(script_.problems().isEmpty()) << script_.problems().join(u'\n').toStdString();
+
+    auto genel = sdm().DB.query(QStringLiteral("SELECT YGRUBU,YETKISI,SUBEID,ONBURO,VITADESK FROM [USER] WHERE KODU='GENEL'"));
+    ASSERT_TRUE(genel.next());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(genel.value(i).toInt(), i == 1 ? 7 : 1) << i;
+    EXPECT_TRUE(IsPasswordHash(stored(QStringLiteral("S"))));
+    EXPECT_TRUE(StoredPasswordMatches(stored(QStringLiteral("S")), false, QStringLiteral("GİZLİ1")));
+    EXPECT_EQ(sdm().User, QStringLiteral("S"));
+    EXPECT_EQ(sdm().UserG, QStringLiteral("GENEL"));
+    EXPECT_EQ(sdm().UserName, QStringLiteral("Supervisor"));
+    EXPECT_EQ(sdm().UserSifre, stored(QStringLiteral("S")));
+    EXPECT_EQ(UserLevel, 7);
+    EXPECT_EQ(LastLoginUser, QStringLiteral("S"));
+    EXPECT_EQ(terminated, 0);
+
+    // Next time the new password lets S in at once; the empty one no longer does.
+    script_.answer(Answer::Ok);
+    TFLogin *again = showLogin();
+    EXPECT_EQ(again->EUserKodu->text(), QStringLiteral("S"));
+    login(again, QStringLiteral("S"), QString());
+    EXPECT_FALSE(LoginSucceeded);
+    EXPECT_EQ(script_.log().last().text, pick("Kullanıcı Şifresi Hatalı !", "Wrong User Password !"));
+    login(again, QStringLiteral("S"), QStringLiteral("GİZLİ1"));
+    EXPECT_TRUE(LoginSucceeded);
+    EXPECT_EQ(modal_.seen.size(), 1);
+    EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT COUNT(*) FROM [USER]")).toInt(), 2);
+}
+
+TEST_P(LoginTest, CancellingTheForcedChangeEndsTheLoginWithNothingSet)
+{
+    group(QStringLiteral("GENEL"), 7);
+    user(QStringLiteral("S"), QVariant(), QStringLiteral("GENEL"));
+    presetSession();
+    script_.answer(Answer::Ok).answer(Answer::Ok);
+    modal_.then(ModalScript::close(mrCancel));
+    TFLogin *f = showLogin();
+    login(f, QStringLiteral("S"), QString());
+    EXPECT_EQ(script_.log().last().text, QStringLiteral("Şifre değiştirilmeden giriş yapılamaz."));
+    expectSessionUntouched();
+    EXPECT_TRUE(stored(QStringLiteral("S")).isEmpty());
+    EXPECT_TRUE(f->isVisible());
+}
+
+TEST_P(LoginTest, AnEmptyNewPasswordIsRefused)
+{
+    group(QStringLiteral("GENEL"), 7);
+    user(QStringLiteral("S"), QString(), QStringLiteral("GENEL"));
+    script_.answer(Answer::Ok).answer(Answer::Ok);
+    modal_.then([](QWidget *w) {
+        auto *d = qobject_cast<TFSifreD *>(w);
+        d->BtnPost->click(); // both new boxes empty
+        EXPECT_TRUE(d->isVisible());
+        d->done(mrCancel);
+    });
+    TFLogin *f = showLogin();
+    login(f, QStringLiteral("S"), QString());
+    EXPECT_EQ(script_.exceptions(), QStringList{QStringLiteral("Yeni şifre boş olamaz! Lütfen bir şifre giriniz.")});
+    EXPECT_FALSE(LoginSucceeded);
+    EXPECT_TRUE(stored(QStringLiteral("S")).isEmpty());
+}
+
+TEST_P(LoginTest, RefusedLoginsShowTheirMessageAndSetNothing)
+{
+    group(QStringLiteral("MUTFAK"), 3);
+    user(QStringLiteral("AHMET"), QStringLiteral("123"), QStringLiteral("MUTFAK"));
+    user(QStringLiteral("PASİF"), QStringLiteral("123"), QStringLiteral("MUTFAK"));
+    sdm().DB.exec(QStringLiteral("UPDATE [USER] SET PASIF=1 WHERE KODU=?"), {QStringLiteral("PASİF")});
+    struct Case {
+        const char *code, *password;
+        QString message;
+    } cases[] = {
+        {"MEHMET", "123", pick("Kullanıcı Kodu Hatalı !", "Wrong User Code !")},
+        {"MUTFAK", "", pick("Kullanıcı Kodu Hatalı !", "Wrong User Code !")}, // a group row is no user
+        {"PASİF", "123", QStringLiteral("Kullanıcının Sisteme Girişi Kapatılmış")},
+        {"AHMET", "124", pick("Kullanıcı Şifresi Hatalı !", "Wrong User Password !")},
+        {"AHMET", "", pick("Kullanıcı Şifresi Hatalı !", "Wrong User Password !")},
+        {"O'NEIL", "123", pick("Kullanıcı Kodu Hatalı !", "Wrong User Code !")},
+    };
+    TFLogin *f = showLogin();
+    for (const Case &c : cases) {
+        presetSession();
+        script_.answer(Answer::Ok);
+        login(f, QString::fromUtf8(c.code), QString::fromUtf8(c.password));
+        EXPECT_EQ(script_.log().last().text, c.message) << c.code;
+        EXPECT_EQ(script_.log().last().messageKind, tov::ui::MessageKind::Error) << c.code;
+        expectSessionUntouched();
+    }
+    EXPECT_TRUE(script_.problems().isEmpty());
+    EXPECT_EQ(stored(QStringLiteral("AHMET")), QStringLiteral("123")); // nothing upgraded on a failure
+
+    script_.answer(Answer::Ok);
+    f->EUserKodu->clear();
+    f->BtnOk->click();
+    EXPECT_EQ(script_.exceptions(), QStringList{QStringLiteral("Kullanıcı Kodunu Giriniz")});
+}
+
+TEST_P(LoginTest, OlderPasswordFormsLogInAndAreUpgradedUnlessTheyMustStay)
+{
+    group(QStringLiteral("MUTFAK"), 3);
+    user(QStringLiteral("DUZ"), QStringLiteral("ABC"), QStringLiteral("MUTFAK"), 2, 0);
+    user(QStringLiteral("KARISIK"), ScramblePassword(QStringLiteral("XYZ")), QStringLiteral("MUTFAK"), 2, 1);
+    user(QStringLiteral("ESKI"), QStringLiteral("QWE"), QStringLiteral("MUTFAK"), 2, 0);
+    struct Case {
+        const char *code, *password;
+        bool legacy;
+    } cases[] = {{"DUZ", "ABC", false}, {"KARISIK", "XYZ", false}, {"ESKI", "QWE", true}};
+    for (const Case &c : cases) {
+        const QString code = QString::fromLatin1(c.code), password = QString::fromLatin1(c.password);
+        tov::core::SetParam(QStringLiteral("Login"), QStringLiteral("Sifreler Eski Bicimde Yazilsin"), c.legacy ? QStringLiteral("1") : QStringLiteral("0"));
+        const QString before = stored(code);
+        login(showLogin(), code, password);
+        ASSERT_TRUE(LoginSucceeded) << c.code;
+        if (c.legacy) {
+            EXPECT_EQ(stored(code), before) << c.code;
+        } else {
+            EXPECT_TRUE(IsPasswordHash(stored(code))) << c.code;
+            EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT SIFRESIFRELI FROM [USER] WHERE KODU=?"), {code}).toInt(), 0);
+        }
+        EXPECT_EQ(sdm().UserSifre, stored(code)) << c.code;
+        // And the stored form still lets the user in, with the same password only.
+        LoginSucceeded = false;
+        script_.answer(Answer::Ok);
+        TFLogin *again = showLogin();
+        login(again, code, before);
+        if (before != password)
+            EXPECT_FALSE(LoginSucceeded) << c.code; // the scrambled text itself is no password
+        login(again, code, password);
+        EXPECT_TRUE(LoginSucceeded) << c.code;
+        script_ = tov::ui::ScriptedPrompts();
+    }
+    EXPECT_TRUE(modal_.seen.isEmpty());
+}
+
+TEST_P(LoginTest, ATemporaryPasswordForcesTheChangeOnlyWhenOneIsSet)
+{
+    group(QStringLiteral("MUTFAK"), 3);
+    user(QStringLiteral("AYSE"), QStringLiteral("482"), QStringLiteral("MUTFAK"));
+    login(showLogin(), QStringLiteral("AYSE"), QStringLiteral("482"));
+    EXPECT_TRUE(LoginSucceeded);
+    EXPECT_TRUE(modal_.seen.isEmpty());
+
+    tov::core::SetParam(QStringLiteral("Login"), QStringLiteral("Gecici Sifre"), QStringLiteral("482"));
+    script_.answer(Answer::Ok).answer(Answer::Yes).answer(Answer::Ok);
+    modal_.then(changePassword(QStringLiteral("YENİ")));
+    login(showLogin(), QStringLiteral("AYSE"), QStringLiteral("482"));
+    EXPECT_EQ(script_.log().at(0).text, QStringLiteral("Geçiçi olarak verilmiş şifreyi değiştirmek zorundasınız."));
+    EXPECT_TRUE(LoginSucceeded);
+    EXPECT_TRUE(StoredPasswordMatches(stored(QStringLiteral("AYSE")), false, QStringLiteral("YENİ")));
+}
+
+TEST_P(LoginTest, RightsOwnerLevelAndModuleEntry)
+{
+    group(QStringLiteral("MUTFAK"), 3, 1);
+    group(QStringLiteral("HAVUZ"), 4, 0);
+    user(QStringLiteral("ALİ"), QStringLiteral("1"), QStringLiteral("MUTFAK"), 9);
+    user(QStringLiteral("VELİ"), QStringLiteral("1"), QStringLiteral("HAVUZ"), 9);
+    user(QStringLiteral("TEK"), QStringLiteral("1"), QVariant(), 5);
+    user(QStringLiteral("YOK"), QStringLiteral("1"), QStringLiteral("SILINMIS"), 5);
+    sdm().DB.exec(QStringLiteral("UPDATE [USER] SET ONBURO=1 WHERE KODU='TEK'"));
+    struct Case {
+        const char *code;
+        bool entryCheck, moduleLevels;
+        int level; // -1: refused
+        const char *group;
+    } cases[] = {
+        {"ALİ", false, false, 3, "MUTFAK"},  // the group's level, not the user's own
+        {"ALİ", false, true, 4, "MUTFAK"},   // the group's level for the front office
+        {"TEK", false, false, 5, "TEK"},     // no group: his own row
+        {"YOK", false, false, 0, "SILINMIS"}, // a group with no row: level 0
+        {"VELİ", false, false, 4, "HAVUZ"},  // entry check off
+        {"VELİ", true, false, -1, ""},       // the group may not enter this program
+        {"YOK", true, false, -1, ""},
+        {"ALİ", true, false, 3, "MUTFAK"},
+    };
+    for (const Case &c : cases) {
+        tov::core::SetParam(QStringLiteral("Yetkilendirme"), QStringLiteral("Modul Bazinda Giris Sinirlamasi Devrede"),
+                            c.entryCheck ? QStringLiteral("1") : QStringLiteral("0"));
+        tov::core::SetParam(QStringLiteral("Yetkilendirme"), QStringLiteral("Modul Bazinda Yetki Seviyeleri Devrede"),
+                            c.moduleLevels ? QStringLiteral("1") : QStringLiteral("0"));
+        presetSession();
+        const qsizetype shown = script_.exceptions().size();
+        login(showLogin(), QString::fromUtf8(c.code), QStringLiteral("1"));
+        if (c.level < 0) {
+            EXPECT_EQ(script_.exceptions().size(), shown + 1) << c.code;
+            EXPECT_EQ(script_.exceptions().last(), QStringLiteral("Bu Programa Giriş İzniniz Yok!.")) << c.code;
+            expectSessionUntouched();
+        } else {
+            EXPECT_TRUE(LoginSucceeded) << c.code;
+            EXPECT_EQ(UserLevel, c.level) << c.code;
+            EXPECT_EQ(sdm().UserG, QString::fromUtf8(c.group)) << c.code;
+            EXPECT_EQ(UserBranchCodes, QStringLiteral("1,2"));
+            EXPECT_EQ(sdm().UserMuhOnay, 3);
+        }
+        LoginSucceeded = false;
+    }
+}
+
+TEST_P(LoginTest, LanguageChoiceAndReportFolders)
+{
+    group(QStringLiteral("MUTFAK"), 3);
+    user(QStringLiteral("JOHN"), QStringLiteral("1"), QStringLiteral("MUTFAK"));
+    sdm().DB.exec(QStringLiteral("UPDATE [USER] SET DIL='EN' WHERE KODU='JOHN'"));
+    PrepareLanguageTables(); // as the start-up does
+    TFLogin *f = showLogin();
+    EXPECT_EQ(f->DBLLang->count(), 10);
+    f->EUserKodu->setText(QStringLiteral("JOHN"));
+    f->EUserKoduExit();
+    EXPECT_EQ(f->LanguageValue(), QStringLiteral("EN"));
+    login(f, QStringLiteral("JOHN"), QStringLiteral("1"));
+    ASSERT_TRUE(LoginSucceeded);
+    EXPECT_EQ(LanguageCode, QStringLiteral("EN"));
+    EXPECT_TRUE(ForeignLanguage);
+    EXPECT_EQ(sdm().DB.eUserLang, QStringLiteral("EN"));
+    EXPECT_EQ(RprFolder, QStringLiteral("RPR_en"));
+    EXPECT_EQ(Fr3Folder, QStringLiteral("FR3_en"));
+    EXPECT_EQ(FrfFolder, QStringLiteral("FRF_en"));
+    EXPECT_TRUE(QDir(home_.filePath(QStringLiteral("RPR_en"))).exists());
+
+    LoginSucceeded = false;
+    login(showLogin(), QStringLiteral("JOHN"), QStringLiteral("1"), QStringLiteral("TR"));
+    EXPECT_EQ(LanguageCode, QStringLiteral("tr"));
+    EXPECT_FALSE(ForeignLanguage);
+    EXPECT_EQ(RprFolder, QStringLiteral("RPR"));
+
+    // The installation's default language wins over the choice.
+    tov::core::SetParam(QStringLiteral("Sistem"), QStringLiteral("Varsayilan Program Dili"), QStringLiteral("EN"));
+    LoginSucceeded = false;
+    login(showLogin(), QStringLiteral("JOHN"), QStringLiteral("1"), QStringLiteral("TR"));
+    EXPECT_EQ(LanguageCode, QStringLiteral("EN"));
+    EXPECT_TRUE(ForeignLanguage);
+    EXPECT_EQ(RprFolder, QStringLiteral("RPR_en"));
+}
+
+TEST_P(LoginTest, DefaultBranchFoundOrClearedWhenMissing)
+{
+    group(QStringLiteral("MUTFAK"), 3);
+    user(QStringLiteral("AHMET"), QStringLiteral("1"), QStringLiteral("MUTFAK"));
+    sdm().DB.exec(QStringLiteral("INSERT INTO SUBELER (SUBEKODU) VALUES ('MERKEZ')"));
+    const int id = sdm().DB.scalar(QStringLiteral("SELECT MAX(SUBEID) FROM SUBELER")).toInt();
+    sdm().DB.exec(QStringLiteral("UPDATE [USER] SET SUBEID=? WHERE KODU='AHMET'"), {id});
+    login(showLogin(), QStringLiteral("AHMET"), QStringLiteral("1"));
+    ASSERT_TRUE(LoginSucceeded);
+    EXPECT_EQ(CurrentBranchId, QString::number(id));
+    EXPECT_EQ(CurrentBranchCode, QStringLiteral("MERKEZ"));
+    EXPECT_EQ(sdm().DB.eSUBEID, QString::number(id));
+    EXPECT_EQ(BranchCondition, QStringLiteral("1=1"));
+
+    sdm().DB.exec(QStringLiteral("UPDATE [USER] SET SUBEID=? WHERE KODU='AHMET'"), {id + 50});
+    LoginSucceeded = false;
+    login(showLogin(), QStringLiteral("AHMET"), QStringLiteral("1"));
+    ASSERT_TRUE(LoginSucceeded);
+    EXPECT_TRUE(CurrentBranchId.isEmpty());
+    EXPECT_TRUE(CurrentBranchCode.isEmpty());
+    EXPECT_TRUE(sdm().DB.scalar(QStringLiteral("SELECT SUBEID FROM [USER] WHERE KODU='AHMET'")).isNull());
+}
+
+TEST_P(LoginTest, FocusCancelAndClosing)
+{
+    group(QStringLiteral("MUTFAK"), 3);
+    user(QStringLiteral("AHMET"), QStringLiteral("1"), QStringLiteral("MUTFAK"));
+    TFLogin *f = showLogin();
+    // OK in the user box only moves on to the password.
+    f->EUserKodu->setText(QStringLiteral("AHMET"));
+    f->ESifre->setText(QStringLiteral("1"));
+    f->EUserKodu->setFocus();
+    f->BtnOk->click();
+    EXPECT_FALSE(LoginSucceeded);
+    EXPECT_EQ(f->focusWidget(), f->ESifre);
+    // Typing turns letters to upper case.
+    f->EUserKodu->clear();
+    for (QChar c : QStringLiteral("ahmet")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (c.unicode() - u'a'), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(f->EUserKodu, &press);
+    }
+    EXPECT_EQ(f->EUserKodu->text(), QStringLiteral("AHMET"));
+
+    script_.answer(Answer::No);
+    f->btnCancel->click();
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(terminated, 0);
+    script_.answer(Answer::Yes);
+    f->btnCancel->click();
+    EXPECT_GE(terminated, 1);
+    EXPECT_FALSE(f->isVisible());
+}
+
+TEST_P(LoginTest, PrepareLanguageTablesFillsOnlyAnEmptyList)
+{
+    sdm().DBSetup.exec(QStringLiteral("DELETE FROM LANGCODE"));
+    PrepareLanguageTables();
+    auto q = sdm().DBSetup.query(QStringLiteral("SELECT LANGCODE,LANGNAME FROM LANGCODE ORDER BY LANGNAME"));
+    QStringList rows;
+    while (q.next())
+        rows << q.value(0).toString() + u'=' + q.value(1).toString();
+    EXPECT_EQ(rows, QStringList({"AR=ARABIC", "DE=DEUTSCH", "NL=DUTCH", "EN=ENGLISH", "FR=FRENCH", "IT=ITALIAN", "FA=PERSIAN",
+                                 "RU=RUSSIAN", "TH=THAI", "TR=TURKCE"}));
+    sdm().DBSetup.exec(QStringLiteral("DELETE FROM LANGCODE WHERE LANGCODE<>'TR'"));
+    PrepareLanguageTables();
+    EXPECT_EQ(sdm().DBSetup.scalar(QStringLiteral("SELECT COUNT(*) FROM LANGCODE")).toInt(), 1);
+
+    sdm().DBSetup.exec(QStringLiteral("DROP TABLE LANGCODE"));
+    script_.answer(Answer::Ok);
+    EXPECT_THROW(PrepareLanguageTables(), tov::ui::SilentAbort);
+    EXPECT_EQ(script_.log().last().text, QStringLiteral("Tablo bulunamadı önce genel bakımı çalıştırınız."));
+}
+
+// A picture of the dialog for a look by eye, beside the build's programs.
+TEST_P(LoginTest, Screenshot)
+{
+    if (GetParam() != tov::db::Engine::SQLite)
+        GTEST_SKIP() << "one picture is enough";
+    PrepareLanguageTables();
+    TFLogin *f = showLogin();
+    f->EUserKodu->setText(QStringLiteral("RESEPSİYON"));
+    f->ESifre->setText(QStringLiteral("ŞİFRE"));
+    f->SetLanguageValue(QStringLiteral("TR"));
+    QCoreApplication::processEvents();
+    const QString folder = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots")).absolutePath();
+    QDir().mkpath(folder);
+    const QPixmap shot = f->grab();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_GT(shot.width(), 150);
+    ASSERT_TRUE(shot.save(folder + QStringLiteral("/login.png"), "PNG"));
+}
+
+TOV_ENGINE_TEST_SUITE(LoginTest);
+
+} // namespace

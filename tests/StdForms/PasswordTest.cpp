@@ -1,0 +1,131 @@
+#include "StdFormsFixture.h"
+#include "StdForms/Passwords.h"
+#include "core/Connections.h"
+#include "core/Params.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace tov::core;
+using namespace tov::stdforms;
+using tov::test::StdFormsTest;
+using tov::ui::Answer;
+
+namespace {
+
+class PasswordTest : public StdFormsTest {
+protected:
+    void SetUp() override
+    {
+        StdFormsTest::SetUp();
+        sdm().DB.exec(QStringLiteral("DELETE FROM [USER]"));
+        sdm().DB.exec(QStringLiteral("INSERT INTO [USER] (KODU,ADI,SIFRESI,SIFRESIFRELI,YGRUBU) VALUES ('AHMET','Ahmet','ESKİ',0,0)"));
+        sdm().User = QStringLiteral("AHMET");
+    }
+    TFSifreD *showChange()
+    {
+        auto *d = TFormML::Create<TFSifreD>();
+        d->Modal = true;
+        d->show();
+        return d;
+    }
+    void type(TFSifreD *d, const char *user, const char *old, const char *fresh, const char *again)
+    {
+        d->EUser->setText(QString::fromUtf8(user));
+        d->EESifre->setText(QString::fromUtf8(old));
+        d->EYSifre->setText(QString::fromUtf8(fresh));
+        d->EYSifre2->setText(QString::fromUtf8(again));
+        d->BtnPost->click();
+    }
+    QString stored() { return sdm().DB.scalar(QStringLiteral("SELECT SIFRESI FROM [USER] WHERE KODU='AHMET'")).toString(); }
+    int scrambledFlag() { return sdm().DB.scalar(QStringLiteral("SELECT SIFRESIFRELI FROM [USER] WHERE KODU='AHMET'")).toInt(); }
+};
+
+TEST_P(PasswordTest, ChangeIsRefusedWithItsReasonAndLeavesThePasswordAsItWas)
+{
+    struct Case {
+        const char *user, *old, *fresh, *again, *message;
+    } cases[] = {
+        {"AHMET", "ESKİ", "YENİ", "YENI", "Girdiğiniz yeni şifre ile tekrar girilen yeni şifre uyuşmamaktadır! Lütfen düzeltiniz."},
+        {"AHMET", "ESKİ", "", "", "Yeni şifre boş olamaz! Lütfen bir şifre giriniz."},
+        {"MEHMET", "ESKİ", "YENİ", "YENİ", "Kullanıcı kodu geçersiz!"},
+        {"AHMET", "ESKI", "YENİ", "YENİ", "Eski şifreniz hatalı!"},
+    };
+    TFSifreD *d = showChange();
+    EXPECT_EQ(d->EUser->text(), QStringLiteral("AHMET"));
+    for (const Case &c : cases) {
+        type(d, c.user, c.old, c.fresh, c.again);
+        ASSERT_FALSE(script_.exceptions().isEmpty());
+        EXPECT_EQ(script_.exceptions().last(), QString::fromUtf8(c.message));
+        EXPECT_TRUE(d->isVisible());
+    }
+    EXPECT_EQ(script_.exceptions().size(), 4);
+    // No to the confirmation keeps the dialog and the password.
+    script_.answer(Answer::No);
+    type(d, "AHMET", "ESKİ", "YENİ", "YENİ");
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(stored(), QStringLiteral("ESKİ"));
+    EXPECT_FALSE(d->Changed);
+    // An empty user code only puts the focus there.
+    type(d, "", "ESKİ", "YENİ", "YENİ");
+    EXPECT_EQ(d->focusWidget(), d->EUser);
+    EXPECT_TRUE(script_.problems().isEmpty());
+}
+
+TEST_P(PasswordTest, ChangeWritesTheHashOrWithTheOlderSettingTheScrambledForm)
+{
+    tov::core::SetParam(QStringLiteral("Login"), QStringLiteral("Aylik Sifre Degistirmek Zorunlu"), QStringLiteral("1"));
+    script_.answer(Answer::Yes).answer(Answer::Ok);
+    TFSifreD *d = showChange();
+    type(d, "AHMET", "ESKİ", "YENİ", "YENİ");
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_TRUE(d->Changed);
+    EXPECT_EQ(script_.log().last().text, QStringLiteral("Şifreniz başarı ile değiştirildi."));
+    EXPECT_TRUE(IsPasswordHash(stored()));
+    EXPECT_TRUE(StoredPasswordMatches(stored(), false, QStringLiteral("YENİ")));
+    EXPECT_FALSE(StoredPasswordMatches(stored(), false, QStringLiteral("ESKİ")));
+    EXPECT_EQ(scrambledFlag(), 0);
+    EXPECT_EQ(tov::core::GetParam(QStringLiteral("Login"), QStringLiteral("03. Ayda AHMET Sifresi Degisti"), QStringLiteral("0")), QStringLiteral("1"));
+
+    // The old password is now checked against the hash; the older form is written on request.
+    tov::core::SetParam(QStringLiteral("Login"), QStringLiteral("Sifreler Eski Bicimde Yazilsin"), QStringLiteral("1"));
+    script_.answer(Answer::Yes).answer(Answer::Ok);
+    TFSifreD *again = showChange();
+    type(again, "AHMET", "YENİ", "ÜÇÜNCÜ", "ÜÇÜNCÜ");
+    EXPECT_TRUE(again->Changed);
+    EXPECT_EQ(scrambledFlag(), 1);
+    EXPECT_EQ(UnscramblePassword(stored()), QStringLiteral("ÜÇÜNCÜ"));
+    EXPECT_TRUE(StoredPasswordMatches(stored(), true, QStringLiteral("ÜÇÜNCÜ")));
+}
+
+TEST_P(PasswordTest, PasswordPromptAndRevealingAStoredPassword)
+{
+    auto *prompt = TFormML::Create<TFSifreGir>();
+    prompt->Modal = true;
+    prompt->show();
+    prompt->ESifre->setText(QStringLiteral("gizli"));
+    prompt->BtnPost->click();
+    EXPECT_TRUE(prompt->SifreGirildi);
+    EXPECT_EQ(prompt->Sifre, QStringLiteral("gizli")); // letters as typed
+    EXPECT_EQ(prompt->result(), int(mrOk));
+    prompt->show();
+    prompt->BtnVazgec->click();
+    EXPECT_FALSE(prompt->SifreGirildi);
+    EXPECT_TRUE(prompt->Sifre.isEmpty());
+    EXPECT_EQ(prompt->result(), int(mrCancel));
+    prompt->release();
+
+    tov::core::SetParam(QStringLiteral("Sistem"), QStringLiteral("Sistem Şifresi"), QStringLiteral("SYS"));
+    const QString scrambled = ScramblePassword(QStringLiteral("KASA"));
+    script_.enter(QStringLiteral("YANLIS")).answer(Answer::Ok).enter(QStringLiteral("SYS"));
+    EXPECT_FALSE(RevealStoredPassword(scrambled, true));
+    EXPECT_EQ(RevealStoredPassword(scrambled, true), QStringLiteral("KASA"));
+    // A hash cannot be read back; nothing is asked.
+    const qsizetype asked = script_.log().size();
+    EXPECT_FALSE(RevealStoredPassword(HashUserPassword(QStringLiteral("KASA")), false));
+    EXPECT_EQ(script_.log().size(), asked);
+}
+
+TOV_ENGINE_TEST_SUITE(PasswordTest);
+
+} // namespace
