@@ -3,10 +3,10 @@
 #include "core/Globals.h"
 #include "core/SDM.h"
 #include "StdForms/FrameworkPrompts.h"
+#include "doorcard/MainForm.h"
 #include "platform/ui/Guard.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 namespace {
 
@@ -36,10 +36,9 @@ int main(int argc, char **argv)
     tov::ui::guarded([&] { sdm.DataModuleCreate(); });
     TFDM fdm;
 
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("FMain"));
-    window.setWindowTitle(QApplication::applicationName());
-    window.resize(1024, 700);
+    tov::doorcard::TFMain window;
+    tov::ui::guarded([&] { window.FormCreate(); });
     window.show();
+    tov::ui::guarded([&] { window.FormShow(); });
     return app.exec();
 }

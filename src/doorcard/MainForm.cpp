@@ -1,0 +1,368 @@
+#include "doorcard/MainForm.h"
+#include "StdForms/FormOpeners.h"
+#include "core/Connections.h"
+#include "core/Messages.h"
+#include "core/Params.h"
+#include "core/SDM.h"
+#include "core/Session.h"
+#include "core/SqlRoutines.h"
+#include "doorcard/StationSchema.h"
+#include "doorcard/StationMessages.h"
+#include "platform/db/DataSetModel.h"
+#include "platform/grid/GridView.h"
+#include "platform/ui/Clock.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/Prompt.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace tov::doorcard {
+
+using namespace tov::core;
+using tov::ui::connectGuarded;
+
+namespace {
+
+QPushButton *bigButton(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setMinimumHeight(44);
+    QFont f = b->font();
+    f.setBold(true);
+    f.setPointSize(f.pointSize() + 2);
+    b->setFont(f);
+    return b;
+}
+
+} // namespace
+
+TFMain::TFMain(const QString &libraryPath, QWidget *parent) : QMainWindow(parent), station_(libraryPath)
+{
+    setObjectName(QStringLiteral("FMain"));
+    setWindowTitle(QStringLiteral("Tovarin Kapı Kart Bas"));
+    tDBG.setObjectName(QStringLiteral("tDBG"));
+    tDBG.events().beforeOpen = [this](tov::db::DataSet &) { tDBGBeforeOpen(); };
+    tDBG.events().beforeDelete = [](tov::db::DataSet &) { throw EException(QStringLiteral("Silinemez!")); };
+    tDBG.events().afterScroll = [this](tov::db::DataSet &) { showGuest(); };
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    auto *top = new QHBoxLayout;
+
+    auto *status = new QGroupBox(QStringLiteral("Rezervasyon Durumu"), central);
+    auto *statusLayout = new QHBoxLayout(status);
+    cbRez = new QCheckBox(QStringLiteral("Rezervasyonlar"), status);
+    cbRez->setObjectName(QStringLiteral("cbRez"));
+    cbCin = new QCheckBox(QStringLiteral("Konaklayanlar"), status);
+    cbCin->setObjectName(QStringLiteral("cbCin"));
+    cbRez->setChecked(true);
+    cbCin->setChecked(true);
+    statusLayout->addWidget(cbRez);
+    statusLayout->addWidget(cbCin);
+    top->addWidget(status);
+
+    auto *options = new QGroupBox(QStringLiteral("Seçenekler"), central);
+    auto *optionsLayout = new QHBoxLayout(options);
+    cbMaster = new QCheckBox(QStringLiteral("Master"), options);
+    cbMaster->setObjectName(QStringLiteral("cbMaster"));
+    cbKlima = new QCheckBox(QStringLiteral("Klima"), options);
+    cbKlima->setObjectName(QStringLiteral("cbKlima"));
+    cbRack = new QCheckBox(QStringLiteral("Rack Halinde"), options);
+    cbRack->setObjectName(QStringLiteral("cbRack"));
+    optionsLayout->addWidget(cbMaster);
+    optionsLayout->addWidget(cbKlima);
+    optionsLayout->addWidget(cbRack);
+    top->addWidget(options);
+    top->addStretch();
+
+    SpeedButton1 = bigButton(QStringLiteral("SpeedButton1"), QStringLiteral("Kart Yaz"), central);
+    SpeedButton2 = bigButton(QStringLiteral("SpeedButton2"), QStringLiteral("Kart Oku"), central);
+    SpeedButton3 = bigButton(QStringLiteral("SpeedButton3"), QStringLiteral("Kart Sil"), central);
+    top->addWidget(SpeedButton1);
+    top->addWidget(SpeedButton2);
+    top->addWidget(SpeedButton3);
+    layout->addLayout(top);
+
+    PCKartYaz = new QTabWidget(central);
+    PCKartYaz->setObjectName(QStringLiteral("PCKartYaz"));
+    auto *tbMisafir = new QWidget(PCKartYaz);
+    tbMisafir->setObjectName(QStringLiteral("tbMisafir"));
+    auto *oto = new QHBoxLayout(tbMisafir);
+    lblGuest = new QLabel(tbMisafir);
+    lblGuest->setObjectName(QStringLiteral("lblGuest"));
+    oto->addWidget(lblGuest, 1);
+    cxButton1 = new QPushButton(QStringLiteral("Kart No Sil"), tbMisafir);
+    cxButton1->setObjectName(QStringLiteral("cxButton1"));
+    oto->addWidget(cxButton1);
+    PCKartYaz->addTab(tbMisafir, QStringLiteral("OTO"));
+    auto *tb2 = new QWidget(PCKartYaz);
+    tb2->setObjectName(QStringLiteral("tb2"));
+    auto *manual = new QHBoxLayout(tb2);
+    manual->addWidget(new QLabel(QStringLiteral("Oda No"), tb2));
+    edtOdano = new QLineEdit(QStringLiteral("01001"), tb2);
+    edtOdano->setObjectName(QStringLiteral("edtOdano"));
+    edtOdano->setMaxLength(10);
+    manual->addWidget(edtOdano);
+    manual->addWidget(new QLabel(QStringLiteral("Geliş Tarihi"), tb2));
+    dtCin = new QDateTimeEdit(tb2);
+    dtCin->setObjectName(QStringLiteral("dtCin"));
+    dtCin->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm"));
+    manual->addWidget(dtCin);
+    manual->addWidget(new QLabel(QStringLiteral("Ayrılış Tarihi"), tb2));
+    dtCout = new QDateTimeEdit(tb2);
+    dtCout->setObjectName(QStringLiteral("dtCout"));
+    dtCout->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm"));
+    manual->addWidget(dtCout);
+    manual->addStretch();
+    PCKartYaz->addTab(tb2, QStringLiteral("MANUAL"));
+    layout->addWidget(PCKartYaz);
+
+    DBG = new tov::grid::GridView(central);
+    DBG->setObjectName(QStringLiteral("DBG"));
+    layout->addWidget(DBG, 1);
+    setCentralWidget(central);
+    resize(1100, 720);
+
+    // The guest list's columns.
+    struct Col {
+        const char *field, *caption;
+        int width;
+    } cols[] = {{"KNO", "KNo", 70},           {"MID", "Misafir Id", 80},       {"ADI", "Misafir Adı", 220},
+                {"ODANO", "Oda No", 70},      {"CITARIHI", "Geliş Tarihi", 100}, {"COUTTARIHI", "Ayrılış Tarihi", 100},
+                {"CISAATI", "Geliş Saati", 80}, {"COSAATI", "Ayrılış Saati", 80}, {"MKARTNO", "Kart No", 90},
+                {"SIRA", "Sıra No", 60},      {"ANAHTAR", "Anahtar Sayısı", 100}};
+    for (const Col &c : cols) {
+        tov::grid::GridColumn gc;
+        gc.fieldName = QString::fromLatin1(c.field);
+        gc.caption = QString::fromUtf8(c.caption);
+        gc.width = c.width;
+        if (gc.fieldName == u"CITARIHI" || gc.fieldName == u"COUTTARIHI")
+            gc.displayFormat = QStringLiteral("dd.MM.yyyy");
+        if (gc.fieldName == u"CISAATI" || gc.fieldName == u"COSAATI")
+            gc.displayFormat = QStringLiteral("HH:mm");
+        DBG->addColumn(gc);
+    }
+    DBG->setCardFields({QStringLiteral("ODANO"), QStringLiteral("SIRA"), QStringLiteral("CITARIHI"), QStringLiteral("COUTTARIHI"),
+                        QStringLiteral("ADI"), QStringLiteral("MKARTNO")});
+    // A guest who holds a card is shown in the card colour, in the list and in the rack.
+    DBG->setCellStyler([this](int row, int, const QModelIndex &) {
+        tov::grid::CellStyle style;
+        if (!tDBG.isActive() || row < 0 || row >= tDBG.fetchedCount())
+            return style;
+        const int column = tDBG.findField(QStringLiteral("MKARTNO")) ? tDBG.findField(QStringLiteral("MKARTNO"))->index() : -1;
+        if (column >= 0 && !tDBG.valueAt(row, column).toString().isEmpty())
+            style.background = QColor(0xFF, 0xDE, 0xCE);
+        return style;
+    });
+
+    QMenu *settings = menuBar()->addMenu(QStringLiteral("Ayarlar"));
+    auto item = [&](const char *name, const QString &caption, std::function<void()> run) {
+        QAction *a = settings->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        connectGuarded(a, &QAction::triggered, this, std::move(run));
+    };
+    item("almaParametreleri1", QStringLiteral("Çalışma Parametreleri"), [] {
+        if (AskSystemPassword())
+            ShowInfo(QStringLiteral("Çalışma parametreleri CONFIG tablosunda, KaleKilit ve KapiKart bölümlerindedir."));
+    });
+    item("BilgisayarParametreleri1", QStringLiteral("Bilgisayar Parametreleri"), [] {
+        if (AskSystemPassword())
+            ShowInfo(QStringLiteral("Bu bilgisayarın parametreleri CONFIG tablosunda, ") + ComputerName() +
+                     QStringLiteral("-KaleKilit bölümlerindedir."));
+    });
+    item("YetkilendirmeKartnOku1", QStringLiteral("Yetkilendirme Kartını Oku"), [] { AskSystemPassword(); });
+    item("KaleKilitOdaNo1", QStringLiteral("Kapı Kilit Oda Tanımları"), [] {
+        if (AskSystemPassword())
+            tov::stdforms::ShowTableEditor(QStringLiteral("KAPIKILITODALAR"), QString(), QStringLiteral("Kapı Kilit Oda Tanimlari"));
+    });
+    item("AnahtarLogKayt1", QStringLiteral("Anahtar Log Kayıt Listesi"), [] {
+        if (AskSystemPassword())
+            tov::stdforms::ShowTableEditor(QStringLiteral("ANAHTARLOG"), QString(), QStringLiteral("Anahtar Log Kayitlari Listesi"));
+    });
+
+    connectGuarded(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
+    connectGuarded(SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
+    connectGuarded(SpeedButton3, &QPushButton::clicked, this, [this] { SpeedButton3Click(); });
+    connectGuarded(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(); });
+    connectGuarded(cbRez, &QCheckBox::clicked, this, [this] { requery(); });
+    connectGuarded(cbCin, &QCheckBox::clicked, this, [this] { requery(); });
+    connectGuarded(cbRack, &QCheckBox::toggled, this, [this] { cbRackClick(); });
+    connectGuarded(PCKartYaz, &QTabWidget::currentChanged, this, [this](int i) { PCKartYazChange(i); });
+    connectGuarded(DBG, &tov::grid::GridView::currentRowChanged, this, [this](int row) {
+        if (tDBG.isActive() && row >= 0 && row < tDBG.fetchedCount())
+            tDBG.setRecNo(row + 1);
+    });
+}
+
+TFMain::~TFMain()
+{
+    DBG->setModel(nullptr);
+    model_.reset();
+    tDBG.close();
+}
+
+void TFMain::FormCreate()
+{
+    EnsureStationSchema();
+    tDBG.eTableName = QStringLiteral("VWFO_REZKISI");
+    // Guests of one room come in reservation and guest order (the rest is the list's order).
+    tDBG.eOrder = QStringLiteral("DURUM DESC,ODANO,KNO,SIRA");
+    tDBG.setFetchBatchSize(0);
+    model_ = std::make_unique<tov::db::DataSetModel>(&tDBG);
+    messages_ = new StationMessages([this](qint64 n) { tov::ui::guarded([&] { SelectReservation(n); }); }, this);
+    messages_->listen();
+}
+
+void TFMain::FormShow()
+{
+    setWindowTitle(QStringLiteral("Tovarin Kapı Kart Bas"));
+    PCKartYaz->setCurrentIndex(0);
+    cbMaster->setVisible(GetParam(QStringLiteral("KapiKart"), QStringLiteral("Master Kart Aktif"), QStringLiteral("1")) == u"1");
+    cbKlima->setVisible(GetParam(QStringLiteral("KapiKart"), QStringLiteral("Klima Kart Aktif"), QStringLiteral("1")) == u"1");
+    requery();
+    try {
+        station_.LoadLibrary();
+        libraryReady_ = true;
+    } catch (const LockLibraryError &e) {
+        ShowWarningMsg(e.message());
+    } catch (const EException &e) {
+        ShowWarningMsg(e.message());
+    }
+}
+
+void TFMain::tDBGBeforeOpen()
+{
+    QString statuses = SqlQuote(QStringLiteral("Z"));
+    if (cbRez->isChecked())
+        statuses += u',' + SqlQuote(QStringLiteral("R"));
+    if (cbCin->isChecked())
+        statuses += u',' + SqlQuote(QStringLiteral("I"));
+    tDBG.eTableName = QStringLiteral("VWFO_REZKISI");
+    tDBG.eFilter = QStringLiteral(" DURUM IN(") + statuses + QStringLiteral(") AND ISNULL(ODANO,'')<>'' AND ( ODA>0 OR (ODA=0 AND SHARENO>0)) ");
+    tDBG.eColumns = QStringLiteral("KNO,MID,ADI,ODANO,CITARIHI,COUTTARIHI,CISAATI,COSAATI,MKARTNO,SIRA,DATEADD(DAY,-1,CITARIHI) AS "
+                                   "CITARIHI2,DATEADD(MINUTE,-30,GETDATE()) AS SAAT,ANAHTAR");
+}
+
+void TFMain::requery()
+{
+    const qint64 kno = tDBG.isActive() && !tDBG.eof() ? tDBG.fieldByName(QStringLiteral("KNO")).asLargeInt() : 0;
+    const int sira = tDBG.isActive() && !tDBG.eof() ? tDBG.fieldByName(QStringLiteral("SIRA")).asInteger() : 0;
+    DBG->setModel(nullptr);
+    tDBG.CloseOpen();
+    DBG->setModel(model_.get());
+    if (kno && tDBG.locate(QStringLiteral("KNO;SIRA"), {kno, sira}))
+        DBG->setCurrentRow(tDBG.recNo() - 1);
+    showGuest();
+}
+
+GuestRow TFMain::SelectedRow() const
+{
+    GuestRow r;
+    auto &d = const_cast<tov::core::TDDSet &>(tDBG);
+    if (!d.isActive() || d.eof())
+        return r;
+    r.valid = true;
+    r.KNO = d.fieldByName(QStringLiteral("KNO")).asLargeInt();
+    r.SIRA = d.fieldByName(QStringLiteral("SIRA")).asInteger();
+    r.ODANO = d.fieldByName(QStringLiteral("ODANO")).asString();
+    r.CITARIHI = d.fieldByName(QStringLiteral("CITARIHI")).asDateTime();
+    r.COUTTARIHI = d.fieldByName(QStringLiteral("COUTTARIHI")).asDateTime();
+    r.CISAATI = d.fieldByName(QStringLiteral("CISAATI")).asDateTime();
+    r.COSAATI = d.fieldByName(QStringLiteral("COSAATI")).asDateTime();
+    r.MKARTNO = d.fieldByName(QStringLiteral("MKARTNO")).asString();
+    return r;
+}
+
+void TFMain::showGuest()
+{
+    const GuestRow r = SelectedRow();
+    if (!r.valid) {
+        lblGuest->clear();
+        return;
+    }
+    lblGuest->setText(QStringLiteral("%1   %2   %3 %4  /  %5 %6   Sıra %7   Kart No: %8")
+                          .arg(r.ODANO, tDBG.fieldByName(QStringLiteral("ADI")).asString(), r.CITARIHI.toString(QStringLiteral("dd.MM.yyyy")),
+                               r.CISAATI.toString(QStringLiteral("HH:mm")), r.COUTTARIHI.toString(QStringLiteral("dd.MM.yyyy")),
+                               r.COSAATI.toString(QStringLiteral("HH:mm")))
+                          .arg(r.SIRA)
+                          .arg(r.MKARTNO));
+}
+
+void TFMain::SpeedButton1Click()
+{
+    if (PCKartYaz->currentIndex() == 1)
+        station_.WriteManualCard(edtOdano->text(), dtCin->dateTime(), dtCout->dateTime(), SelectedRow());
+    else
+        station_.WriteGuestCard(SelectedRow());
+    requery();
+    ShowInfo(QStringLiteral("Kart Yapıldı"));
+}
+
+void TFMain::SpeedButton2Click()
+{
+    const QString info = station_.ReadCard();
+    tov::ui::prompts().message(tov::ui::MessageKind::Information, QStringLiteral("KART BİLGİLERİ "), info, tov::ui::Buttons::Ok);
+    requery();
+}
+
+void TFMain::SpeedButton3Click()
+{
+    if (!AskConfirm(QStringLiteral("Kapı Kartı Silinecek?")))
+        return;
+    station_.EraseCard(SelectedRow());
+    requery();
+    ShowInfo(QStringLiteral("Kart Silindi!"));
+}
+
+void TFMain::cxButton1Click()
+{
+    const GuestRow r = SelectedRow();
+    if (!r.valid || r.MKARTNO.isEmpty())
+        return;
+    if (!AskConfirm(QStringLiteral("Odanın Kart Numarası Silinecek,\r\nPOS Noktalarında Kullanılamayacak\r\nEmin misiniz?")))
+        return;
+    RunSql(QStringLiteral("UPDATE REZKISI SET MKARTNO=") + SqlQuote(QString()) + QStringLiteral(" WHERE KNO=") + QString::number(r.KNO) +
+           QStringLiteral(" AND SIRA=") + QString::number(r.SIRA));
+    requery();
+}
+
+void TFMain::PCKartYazChange(int index)
+{
+    if (index == 1 && !AskPassword(QStringLiteral("Manuel Kart Sifresi"), QString())) {
+        PCKartYaz->setCurrentIndex(0);
+        return;
+    }
+    dtCin->setDateTime(tov::ui::now());
+    dtCout->setDateTime(tov::ui::now().addDays(1));
+}
+
+void TFMain::cbRackClick()
+{
+    DBG->setViewMode(cbRack->isChecked() ? tov::grid::GridView::ViewMode::Cards : tov::grid::GridView::ViewMode::Table);
+}
+
+void TFMain::SelectReservation(qint64 reservation)
+{
+    const QString status = SqlLookup(QStringLiteral("SELECT DURUM FROM RES WHERE KNO=") + QString::number(reservation));
+    cbCin->setChecked(status == u"I");
+    requery();
+    raise();
+    activateWindow();
+    if (tDBG.locate(QStringLiteral("KNO"), reservation, tov::db::LocateOption::PartialKey))
+        DBG->setCurrentRow(tDBG.recNo() - 1);
+    showGuest();
+}
+
+} // namespace tov::doorcard

@@ -1,0 +1,115 @@
+#include "core/CoreFixture.h"
+#include "core/Params.h"
+#include "doorcard/DemoData.h"
+#include "doorcard/MainForm.h"
+#include "platform/grid/GridView.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTabWidget>
+
+using namespace tov::doorcard;
+using tov::test::CoreTest;
+
+namespace {
+
+class MainFormTest : public CoreTest {
+protected:
+    void SetUp() override
+    {
+        CoreTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        qputenv("LOCKSIM_DIR", cards_.path().toLocal8Bit());
+        sdm().DataModuleCreate();
+        sdm().User = QStringLiteral("S");
+        ASSERT_GT(LoadDemoHotel(clock_.now().date()), 0);
+        form_ = std::make_unique<TFMain>(QCoreApplication::applicationDirPath() + QStringLiteral("/LockSDK.so"));
+        form_->FormCreate();
+        form_->FormShow();
+    }
+    void TearDown() override
+    {
+        form_.reset();
+        qunsetenv("LOCKSIM_DIR");
+        CoreTest::TearDown();
+    }
+    int rows() { return form_->tDBG.recordCount(); }
+    QTemporaryDir cards_;
+    std::unique_ptr<TFMain> form_;
+};
+
+TEST_P(MainFormTest, StatusBoxesChooseReservationsAndInHouseGuests)
+{
+    const int all = rows();
+    EXPECT_EQ(all, 25);
+    form_->cbRez->setChecked(false);
+    form_->requery();
+    const int inHouse = rows();
+    EXPECT_EQ(inHouse, sdm().DB.scalar(QStringLiteral("SELECT COUNT(*) FROM VWFO_REZKISI WHERE DURUM='I'")).toInt());
+    form_->cbCin->setChecked(false);
+    form_->requery();
+    EXPECT_EQ(rows(), 0) << "only Z is left, which no row has";
+}
+
+TEST_P(MainFormTest, AnotherProgramPointsTheListAtAReservation)
+{
+    form_->cbCin->setChecked(false);
+    form_->requery();
+    form_->SelectReservation(1003); // in house
+    EXPECT_TRUE(form_->cbCin->isChecked());
+    EXPECT_EQ(form_->SelectedRow().KNO, 1003);
+    EXPECT_EQ(form_->SelectedRow().SIRA, 1);
+}
+
+TEST_P(MainFormTest, AWrittenCardIsShownAndItsNumberCanBeCleared)
+{
+    form_->SelectReservation(1001);
+    script_.answer(tov::ui::Answer::Ok); // "Kart Yapıldı"
+    form_->SpeedButton1Click();
+    EXPECT_EQ(script_.log().back().text, QStringLiteral("Kart Yapıldı"));
+    const GuestRow r = form_->SelectedRow();
+    EXPECT_EQ(r.KNO, 1001);
+    EXPECT_EQ(r.MKARTNO.size(), 8);
+
+    script_.answer(tov::ui::Answer::Ok); // the card information box
+    form_->SpeedButton2Click();
+    EXPECT_EQ(script_.log().back().caption, QStringLiteral("KART BİLGİLERİ "));
+    EXPECT_TRUE(script_.log().back().text.contains(QStringLiteral("KART NO : ") + r.MKARTNO));
+
+    script_.answer(tov::ui::Answer::Yes);
+    form_->cxButton1Click();
+    EXPECT_TRUE(form_->SelectedRow().MKARTNO.isEmpty());
+}
+
+TEST_P(MainFormTest, TheHandEntryPageNeedsItsPassword)
+{
+
+    tov::core::SetParam(QStringLiteral("Sistem"), QStringLiteral("Manuel Kart Sifresi"), QStringLiteral("1234"));
+    script_.enter(QStringLiteral("yanlış"));
+    script_.answer(tov::ui::Answer::Ok);
+    form_->PCKartYaz->setCurrentIndex(1);
+    EXPECT_EQ(form_->PCKartYaz->currentIndex(), 0);
+}
+
+TEST_P(MainFormTest, RackViewAndScreenshot)
+{
+    form_->resize(1100, 700);
+    form_->show();
+    QCoreApplication::processEvents();
+    // Beside the test programs (the working folder is the program folder of the test).
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+    QDir().mkpath(dir);
+    if (GetParam() == tov::db::Engine::SQLite)
+        form_->grab().save(dir + QStringLiteral("/station-list.png"));
+    form_->cbRack->setChecked(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form_->DBG->viewMode(), tov::grid::GridView::ViewMode::Cards);
+    if (GetParam() == tov::db::Engine::SQLite)
+        form_->grab().save(dir + QStringLiteral("/station-rack.png"));
+}
+
+TOV_ENGINE_TEST_SUITE(MainFormTest);
+
+} // namespace
