@@ -197,7 +197,8 @@ TFStdDev::TFStdDev(QWidget *parent) : TFormML(parent)
 
     tDBG = new TDDSet(this);
     tDBG->setObjectName(QStringLiteral("tDBG"));
-    tDBG->setCommandTimeout(300);
+    // The list keeps the connection's statement timeout: a timeout of its own would make the
+    // dataset read every row before the first screen.
     dsDBG = new StdDevModel(tDBG, this);
     dsDBG->setObjectName(QStringLiteral("dsDBG"));
     TDBD = new TDDSet(this);
@@ -455,6 +456,11 @@ void TFStdDev::FormShow()
     if (BESubeler->isVisibleTo(this))
         BESubeler->setText(UserBranchCodes);
 
+    // Settings and rights are read before the list opens: a statement on the connection while
+    // the list's result is still open would read every row of it first.
+    const bool containsSearch = GetParam(QStringLiteral("Rezervasyon"), QStringLiteral("Misafir adi filtresinde otomatik iceren aramasi kullan"),
+                                         QStringLiteral("1")) == u"1";
+    Yetkilendirme(FSDM ? FSDM->UserG : QString(), RightsCaption(), findChild<QMenuBar *>(QStringLiteral("StdMenu")));
     if ((!tGrid->commandText().isEmpty() || !tGrid->eTableName.isEmpty()) && !tGrid->isActive()) {
         tGrid->setFiltered(false);
         tGrid->setFilterText(QString());
@@ -484,8 +490,7 @@ void TFStdDev::FormShow()
         }
     }
     // A guest name is found wherever it stands in the name.
-    if (GetParam(QStringLiteral("Rezervasyon"), QStringLiteral("Misafir adi filtresinde otomatik iceren aramasi kullan"),
-                 QStringLiteral("1")) == u"1")
+    if (containsSearch)
         for (const char *f : {"MADI1", "VNO"})
             if (DBG->column(QString::fromLatin1(f)))
                 DBG->setColumnFilterRowMode(QString::fromLatin1(f), tov::grid::FilterRowMode::Contains);
@@ -513,7 +518,6 @@ void TFStdDev::FormShow()
         mnuFormCaption->setText(CTSD_Olustur());
         ADetayExecute();
     }
-    Yetkilendirme(FSDM ? FSDM->UserG : QString(), RightsCaption(), findChild<QMenuBar *>(QStringLiteral("StdMenu")));
     UpdateActions();
     idle_->start();
     TFormML::FormShow();
