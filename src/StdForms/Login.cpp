@@ -14,6 +14,7 @@
 #include "core/WaitWindow.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/Prompt.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -571,6 +572,118 @@ void TFLogin::closeEvent(QCloseEvent *event)
         return;
     }
     TFormML::closeEvent(event);
+}
+
+// ---------------------------------------------------------------- TFLogin2
+
+TFLogin2::TFLogin2(QWidget *parent) : TFLogin(parent)
+{
+    setObjectName(QStringLiteral("FLogin2"));
+    setWindowTitle(QStringLiteral("Login"));
+    lblSIRKET = new QLabel(QStringLiteral("Şirket"), this);
+    lblSIRKET->setObjectName(QStringLiteral("lblSIRKET"));
+    DBLSIRKET = new QComboBox(this);
+    DBLSIRKET->setObjectName(QStringLiteral("DBLSIRKET"));
+    lblSIRKET->setBuddy(DBLSIRKET);
+    auto *grid = static_cast<QGridLayout *>(layout());
+    QLayoutItem *buttons = grid->itemAtPosition(3, 0);
+    grid->removeItem(buttons);
+    grid->addWidget(lblSIRKET, 3, 0);
+    grid->addWidget(DBLSIRKET, 3, 1);
+    grid->addItem(buttons, 4, 0, 1, 2);
+    setTabOrder(DBLLang, DBLSIRKET);
+    setTabOrder(DBLSIRKET, BtnOk);
+    tov::ui::connectGuarded(DBLSIRKET, &QComboBox::currentIndexChanged, this, [this] { DBLLangPropertiesChange(); });
+}
+
+void TFLogin2::openCompanyList()
+{
+    QSignalBlocker block(DBLSIRKET);
+    DBLSIRKET->clear();
+    auto q = FSDM->DBSetup.query(QStringLiteral("SELECT  * FROM [SIRKETLER]"));
+    const int id = q.indexOf(QStringLiteral("SIRKETID")), name = q.indexOf(QStringLiteral("SIRKETADI"));
+    while (q.next())
+        DBLSIRKET->addItem(q.value(name).toString(), q.value(id));
+    DBLSIRKET->setCurrentIndex(-1);
+}
+
+void TFLogin2::FormShow()
+{
+    try {
+        openCompanyList();
+    } catch (const std::exception &) {
+        EnsureCompanyTable();
+        openCompanyList();
+    }
+    const bool shown = GetComputerParam(QStringLiteral("LOGIN"), QStringLiteral("LOGINDE SIRKET SECIMI AKTIF"), QStringLiteral("1")) == u"1";
+    lblSIRKET->setVisible(shown);
+    DBLSIRKET->setVisible(shown);
+    TFLogin::FormShow();
+    raise();
+}
+
+void TFLogin2::BtnOkClick()
+{
+    if (DBLSIRKET->isVisible() && DBLSIRKET->currentIndex() >= 0) {
+        const QString cs = SqlLookup(QStringLiteral("SELECT SIRKETCS FROM SIRKETLER WHERE SIRKETID=") +
+                                         QString::number(DBLSIRKET->currentData().toLongLong()),
+                                     &FSDM->DBSetup)
+                               .trimmed();
+        if (!cs.isEmpty()) {
+            OverrideConnectionString = cs;
+            FSDM->DB.close();
+            FSDM->DB.setConnectionStringText(QString());
+            FSDM->DB.ensureOpen();
+        }
+    }
+    TFLogin::BtnOkClick();
+}
+
+void EnsureCompanyTable()
+{
+    TTovarinDB &setup = FSDM->DBSetup;
+    try {
+        if (setup.engine() == tov::db::Engine::SqlServer)
+            setup.exec(QStringLiteral(" CREATE TABLE [dbo].[SIRKETLER] ( \t[SIRKETID] [int] IDENTITY(1,1) NOT NULL,\t[SIRKETADI] [nvarchar](50) NULL,        "
+                                      "\t[SIRKETCS] [nvarchar](500) NULL,         ) ON [PRIMARY] "));
+        else
+            EnsureTable(QStringLiteral("SIRKETLER"), QStringLiteral("SIRKETID"),
+                        QStringLiteral("SIRKETID int identity(1,1) not null, SIRKETADI nvarchar(50), SIRKETCS nvarchar(500) ) ON [PRIMARY] "),
+                        &setup);
+        setup.exec(QStringLiteral("INSERT INTO SIRKETLER (SIRKETADI,SIRKETCS) VALUES (") + SqlQuote(CurrentDatabaseName) + u',' +
+                   SqlQuote(FSDM->DB.connectionStringText()) + u')');
+    } catch (const tov::db::DbError &e) {
+        tov::ui::prompts().message(tov::ui::MessageKind::Information, {}, e.message(), tov::ui::Buttons::Ok);
+    } catch (const std::exception &e) {
+        tov::ui::prompts().message(tov::ui::MessageKind::Information, {}, QString::fromUtf8(e.what()), tov::ui::Buttons::Ok);
+    }
+}
+
+bool RecheckUserAfterDatabaseSwitch()
+{
+    bool stays = false;
+    if (!FSDM->User.isEmpty() && !FSDM->UserSifre.isEmpty()) {
+        const Row user = readRow(QStringLiteral("SELECT * FROM [USER] WHERE ((YGRUBU IS NULL) OR (YGRUBU=0)) AND KODU=") + SqlQuote(FSDM->User));
+        if (user.found && user.text(QStringLiteral("SIFRESI")) == FSDM->UserSifre &&
+            !(user.has(QStringLiteral("PASIF")) && user.flag(QStringLiteral("PASIF")))) {
+            const QString group = user.text(QStringLiteral("GRUBU")).trimmed().isEmpty() ? FSDM->User : user.text(QStringLiteral("GRUBU"));
+            const Row owner = readRow(QStringLiteral("SELECT * FROM [USER] WHERE KODU=") + SqlQuote(group));
+            const bool moduleLevels = on(QStringLiteral("Yetkilendirme"), QStringLiteral("Modul Bazinda Yetki Seviyeleri Devrede"));
+            FSDM->UserG = group;
+            FSDM->UserName = user.text(QStringLiteral("ADI"));
+            UserLevel = owner.integer(moduleLevels ? QString::fromLatin1(moduleColumns(ModuleNo).level) : QStringLiteral("YETKISI"));
+            stays = true;
+        }
+    }
+    if (!stays) {
+        FSDM->User.clear();
+        FSDM->UserG.clear();
+        FSDM->UserName.clear();
+        FSDM->UserSifre.clear();
+        UserLevel = 0;
+        LoginSucceeded = false;
+    }
+    return stays;
 }
 
 } // namespace tov::stdforms

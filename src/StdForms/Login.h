@@ -66,4 +66,32 @@ private:
     void openLanguageList();
 };
 
+// "Login": the login with a company list (SIRKETLER of the setup database). The main
+// connection switches to the chosen company's connection string for this run, then the login
+// above runs against that database.
+class TFLogin2 : public TFLogin {
+    Q_OBJECT
+public:
+    explicit TFLogin2(QWidget *parent = nullptr);
+
+    QComboBox *DBLSIRKET = nullptr; // shows SIRKETADI, keeps SIRKETID
+    QLabel *lblSIRKET = nullptr;
+
+    void FormShow() override;
+    void BtnOkClick() override;
+
+private:
+    void openCompanyList();
+};
+
+// Creates SIRKETLER when missing and records the current database in it.
+void EnsureCompanyTable();
+
+// After the main connection moved to another database: whether the logged-in user stays in.
+// Only the very row he logged in with does (same code, the same non-empty stored password);
+// then his group, name and level are taken from there as at login. Otherwise the session is
+// cleared and the caller shows the login again: a stored password cannot be compared across
+// databases (each hash has its own salt), and a missing password there lets nobody in.
+bool RecheckUserAfterDatabaseSwitch();
+
 } // namespace tov::stdforms

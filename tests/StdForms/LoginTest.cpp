@@ -4,6 +4,7 @@
 #include "core/Connections.h"
 #include "core/LanguageTables.h"
 #include "core/Params.h"
+#include "core/SchemaData.h"
 #include "platform/ui/Guard.h"
 
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPixmap>
 
 using namespace tov::core;
@@ -417,6 +419,113 @@ TEST_P(LoginTest, PrepareLanguageTablesFillsOnlyAnEmptyList)
     EXPECT_THROW(PrepareLanguageTables(), tov::ui::SilentAbort);
     EXPECT_EQ(script_.log().last().text, QStringLiteral("Tablo bulunamadı önce genel bakımı çalıştırınız."));
 }
+
+// The company login and the database switch move the main connection to a second database
+// file; one engine shows it.
+class CompanyLoginTest : public LoginTest {
+protected:
+    void SetUp() override
+    {
+        LoginTest::SetUp();
+        if (GetParam() != tov::db::Engine::SQLite)
+            GTEST_SKIP() << "the second database is an SQLite file";
+        group(QStringLiteral("MUTFAK"), 3);
+        user(QStringLiteral("AHMET"), QStringLiteral("1"), QStringLiteral("MUTFAK"));
+        // A company database beside the first, with the same setup database attached.
+        otherCs = QStringLiteral("Engine=SQLite;Data Source=") + home_.filePath(QStringLiteral("OTEL2.db")) + QStringLiteral(";Attach=") +
+                  sdm().DB.connectionString().value(QStringLiteral("Attach"));
+        tov::db::Connection other;
+        other.open(otherCs);
+        EnsureStandardTables(other);
+        other.exec(QStringLiteral("INSERT INTO [USER] (KODU,ADI,YGRUBU,YETKISI) VALUES ('KAT',  'Kat',1,6)"));
+        other.exec(QStringLiteral("INSERT INTO [USER] (KODU,ADI,SIFRESI,GRUBU,YGRUBU) VALUES ('AHMET','Ahmet 2','2','KAT',0)"));
+        other.close();
+        sdm().DBSetup.exec(QStringLiteral("DELETE FROM SIRKETLER"));
+        sdm().DBSetup.exec(QStringLiteral("INSERT INTO SIRKETLER (SIRKETADI,SIRKETCS) VALUES ('Otel 2',?)"), {otherCs});
+        sdm().DBSetup.exec(QStringLiteral("INSERT INTO SIRKETLER (SIRKETADI,SIRKETCS) VALUES ('Bu Otel','')"));
+    }
+    void TearDown() override
+    {
+        OverrideConnectionString.clear();
+        LoginTest::TearDown();
+    }
+    TFLogin2 *showLogin2()
+    {
+        auto *f = TFormML::Create<TFLogin2>();
+        f->show();
+        return f;
+    }
+    void choose(TFLogin2 *f, const QString &company) { f->DBLSIRKET->setCurrentIndex(f->DBLSIRKET->findText(company)); }
+    QString otherCs;
+};
+
+TEST_P(CompanyLoginTest, TheChosenCompanysDatabaseIsTheOneLoggedInto)
+{
+    TFLogin2 *f = showLogin2();
+    EXPECT_EQ(f->DBLSIRKET->count(), 2);
+    ASSERT_TRUE(f->DBLSIRKET->isVisible());
+    choose(f, QStringLiteral("Otel 2"));
+    script_.answer(Answer::Ok);
+    login(f, QStringLiteral("AHMET"), QStringLiteral("1")); // the first database's password
+    EXPECT_FALSE(LoginSucceeded);
+    login(f, QStringLiteral("AHMET"), QStringLiteral("2"));
+    ASSERT_TRUE(LoginSucceeded);
+    EXPECT_EQ(sdm().UserName, QStringLiteral("Ahmet 2"));
+    EXPECT_EQ(UserLevel, 6);
+    EXPECT_EQ(sdm().DB.connectionStringText(), otherCs);
+}
+
+TEST_P(CompanyLoginTest, ACompanyWithoutConnectionOrAHiddenListLogsIntoTheCurrentDatabase)
+{
+    TFLogin2 *f = showLogin2();
+    choose(f, QStringLiteral("Bu Otel"));
+    login(f, QStringLiteral("AHMET"), QStringLiteral("1"));
+    ASSERT_TRUE(LoginSucceeded);
+    EXPECT_EQ(sdm().UserName, QStringLiteral("AHMET Adı"));
+
+    SetComputerParam(QStringLiteral("LOGIN"), QStringLiteral("LOGINDE SIRKET SECIMI AKTIF"), QStringLiteral("0"));
+    LoginSucceeded = false;
+    TFLogin2 *hidden = showLogin2();
+    EXPECT_FALSE(hidden->DBLSIRKET->isVisible());
+    EXPECT_FALSE(hidden->lblSIRKET->isVisible());
+    choose(hidden, QStringLiteral("Otel 2"));
+    login(hidden, QStringLiteral("AHMET"), QStringLiteral("1"));
+    EXPECT_TRUE(LoginSucceeded);
+    EXPECT_TRUE(OverrideConnectionString.isEmpty());
+}
+
+TEST_P(CompanyLoginTest, ADatabaseSwitchKeepsOnlyTheSameUserRow)
+{
+    login(showLogin(), QStringLiteral("AHMET"), QStringLiteral("1"));
+    ASSERT_TRUE(LoginSucceeded);
+    const QString hash = sdm().UserSifre;
+    ASSERT_TRUE(IsPasswordHash(hash));
+    // The same database again: the same row, the user stays with his group's level.
+    EXPECT_TRUE(RecheckUserAfterDatabaseSwitch());
+    EXPECT_EQ(UserLevel, 3);
+    EXPECT_EQ(sdm().UserG, QStringLiteral("MUTFAK"));
+
+    // A database where the row has another password, or none: the user must log in again.
+    for (const QVariant &there : {QVariant(QStringLiteral("2")), QVariant()}) {
+        sdm().User = QStringLiteral("AHMET");
+        sdm().UserSifre = hash;
+        UserLevel = 3;
+        tov::db::Connection other;
+        other.open(otherCs);
+        other.exec(QStringLiteral("UPDATE [USER] SET SIFRESI=? WHERE KODU='AHMET'"), {there});
+        other.close();
+        OverrideConnectionString = otherCs;
+        sdm().DB.close();
+        sdm().DB.setConnectionStringText(QString());
+        sdm().DB.ensureOpen();
+        EXPECT_FALSE(RecheckUserAfterDatabaseSwitch());
+        EXPECT_TRUE(sdm().User.isEmpty());
+        EXPECT_TRUE(sdm().UserSifre.isEmpty());
+        EXPECT_EQ(UserLevel, 0);
+    }
+}
+
+TOV_ENGINE_TEST_SUITE(CompanyLoginTest);
 
 // A picture of the dialog for a look by eye, beside the build's programs.
 TEST_P(LoginTest, Screenshot)
