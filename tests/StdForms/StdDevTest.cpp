@@ -457,6 +457,39 @@ TEST_P(StdDevTest, TableEditorOpensTheStandardListOverATable)
     SetTableEditor({});
 }
 
+TEST_P(StdDevTest, SavingAFormOpenedOnTheRecordPageClosesItWithTheKeyAndMovingSavesAndStays)
+{
+    exec(QStringLiteral("INSERT INTO FORMLAR (FORMADI,LBASLIK,KAYITSAYFASIAKTIF) VALUES ('FKARTLAR','Kartlar',1)"));
+    // Opened on the list page: moving on while editing saves the row and stays on the record page.
+    auto form = makeForm();
+    form->FormShow();
+    ASSERT_NE(form->TSR, nullptr);
+    ASSERT_TRUE(form->tDBG->locate(QStringLiteral("KARTID"), 1));
+    form->AYenileExecute();
+    EXPECT_EQ(form->currentPage(), 1);
+    form->tDBG->fieldByName(QStringLiteral("ADI")).setValue(QStringLiteral("Ali Rıza"));
+    form->ASonrakiExecute();
+    EXPECT_EQ(count(QStringLiteral("KARTID=1 AND ADI='Ali Rıza'")), 1);
+    EXPECT_EQ(form->currentPage(), 1);
+    EXPECT_FALSE(form->Browser);
+    EXPECT_EQ(form->tDBG->fieldByName(QStringLiteral("KARTID")).asInteger(), 2);
+
+    // Opened on the record page (as the openers' edit mode does): saving ends the form with OK and
+    // leaves the first field of the saved row.
+    auto edit = makeForm();
+    edit->AP = 1;
+    edit->Modal = true;
+    edit->FormShow();
+    ASSERT_TRUE(edit->tDBG->locate(QStringLiteral("KARTID"), 3));
+    edit->AYenileExecute();
+    edit->tDBG->fieldByName(QStringLiteral("SEHIR")).setValue(QStringLiteral("Sivas"));
+    SelectedValue.clear();
+    edit->AKaydetExecute();
+    EXPECT_EQ(SelectedValue, QStringLiteral("3"));
+    EXPECT_EQ(edit->result(), int(mrOk));
+    EXPECT_EQ(count(QStringLiteral("KARTID=3 AND SEHIR='Sivas'")), 1);
+}
+
 // A picture of a list form with a group, the filter row and a footer sum, for a look by eye
 // (<build>/screenshots/StdDevList.png).
 TEST_P(StdDevTest, ScreenshotOfAGroupedListWithAFooterSum)
