@@ -134,4 +134,18 @@ DefaultValue parseDefault(const QString &tsqlDefault)
     throw DbError(ErrorKind::Untranslatable, QStringLiteral("Desteklenmeyen varsayılan değer: %1").arg(tsqlDefault));
 }
 
+QString defaultClause(const QString &tsqlDefault, const Dialect &dialect, const QString &now, const QString &newGuid)
+{
+    const DefaultValue d = parseDefault(tsqlDefault);
+    switch (d.kind) {
+    case DefaultValue::Kind::None: return {};
+    case DefaultValue::Kind::Null: return QStringLiteral(" DEFAULT NULL");
+    case DefaultValue::Kind::Number: return QStringLiteral(" DEFAULT ") + d.value;
+    case DefaultValue::Kind::Text: return QStringLiteral(" DEFAULT ") + dialect.quoteText(d.value);
+    case DefaultValue::Kind::Now: return QStringLiteral(" DEFAULT ") + now;
+    case DefaultValue::Kind::NewGuid: return QStringLiteral(" DEFAULT ") + newGuid;
+    }
+    return {};
+}
+
 } // namespace tov::db

@@ -92,5 +92,8 @@ struct DefaultValue {
     QString value; // Number: the digits; Text: the unquoted text
 };
 DefaultValue parseDefault(const QString &tsqlDefault);
+// " DEFAULT <expression>" for a T-SQL column default, with the engine's forms of the current
+// time and of a new GUID; empty when the column has no default.
+QString defaultClause(const QString &tsqlDefault, const Dialect &dialect, const QString &now, const QString &newGuid);
 
 } // namespace tov::db

@@ -199,15 +199,7 @@ QString PostgresDialect::columnSql(const ColumnInfo &c, bool isKey, KeyKind keyK
     QString sql = name + u' ' + columnTypeSql(c);
     if (isKey || !c.nullable)
         sql += QStringLiteral(" NOT NULL");
-    const DefaultValue d = parseDefault(c.defaultText);
-    switch (d.kind) {
-    case DefaultValue::Kind::None: break;
-    case DefaultValue::Kind::Null: sql += QStringLiteral(" DEFAULT NULL"); break;
-    case DefaultValue::Kind::Number: sql += QStringLiteral(" DEFAULT ") + d.value; break;
-    case DefaultValue::Kind::Text: sql += QStringLiteral(" DEFAULT ") + quoteText(d.value); break;
-    case DefaultValue::Kind::Now: sql += QStringLiteral(" DEFAULT LOCALTIMESTAMP(3)"); break;
-    case DefaultValue::Kind::NewGuid: sql += QStringLiteral(" DEFAULT upper(gen_random_uuid()::text)"); break;
-    }
+    sql += defaultClause(c.defaultText, *this, QStringLiteral("LOCALTIMESTAMP(3)"), QStringLiteral("upper(gen_random_uuid()::text)"));
     if (isKey)
         sql += QStringLiteral(" PRIMARY KEY");
     return sql;

@@ -139,15 +139,7 @@ QString SqlServerDialect::columnSql(const ColumnInfo &c, bool isKey, KeyKind key
     if (isKey && keyKind == KeyKind::Identity)
         return sql + QStringLiteral(" IDENTITY(1,1) NOT NULL PRIMARY KEY");
     sql += (isKey || !c.nullable) ? QStringLiteral(" NOT NULL") : QStringLiteral(" NULL");
-    const DefaultValue d = parseDefault(c.defaultText);
-    switch (d.kind) {
-    case DefaultValue::Kind::None: break;
-    case DefaultValue::Kind::Null: sql += QStringLiteral(" DEFAULT NULL"); break;
-    case DefaultValue::Kind::Number: sql += QStringLiteral(" DEFAULT (") + d.value + u')'; break;
-    case DefaultValue::Kind::Text: sql += QStringLiteral(" DEFAULT (") + quoteText(d.value) + u')'; break;
-    case DefaultValue::Kind::Now: sql += QStringLiteral(" DEFAULT (getdate())"); break;
-    case DefaultValue::Kind::NewGuid: sql += QStringLiteral(" DEFAULT (newid())"); break;
-    }
+    sql += defaultClause(c.defaultText, *this, QStringLiteral("(getdate())"), QStringLiteral("(newid())"));
     if (isKey)
         sql += QStringLiteral(" PRIMARY KEY");
     return sql;

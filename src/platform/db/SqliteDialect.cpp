@@ -144,15 +144,7 @@ QString SqliteDialect::columnSql(const ColumnInfo &c, bool isKey, KeyKind keyKin
     QString sql = name + u' ' + columnTypeSql(c);
     if (isKey || !c.nullable)
         sql += QStringLiteral(" NOT NULL");
-    const DefaultValue d = parseDefault(c.defaultText);
-    switch (d.kind) {
-    case DefaultValue::Kind::None: break;
-    case DefaultValue::Kind::Null: sql += QStringLiteral(" DEFAULT NULL"); break;
-    case DefaultValue::Kind::Number: sql += QStringLiteral(" DEFAULT ") + d.value; break;
-    case DefaultValue::Kind::Text: sql += QStringLiteral(" DEFAULT ") + quoteText(d.value); break;
-    case DefaultValue::Kind::Now: sql += QStringLiteral(" DEFAULT (datetime('now','localtime'))"); break;
-    case DefaultValue::Kind::NewGuid: sql += QStringLiteral(" DEFAULT (NEWID())"); break;
-    }
+    sql += defaultClause(c.defaultText, *this, QStringLiteral("(datetime('now','localtime'))"), QStringLiteral("(NEWID())"));
     if (isKey)
         sql += QStringLiteral(" PRIMARY KEY");
     return sql;
