@@ -90,6 +90,28 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "the form showed no rows\n");
             delete f;
         }
+        if (qEnvironmentVariableIsSet("BENCH_PHASES")) {
+            QElapsedTimer t;
+            t.start();
+            tov::core::TDDSet ds;
+            ds.setConnection(&sdm.DB);
+            ds.eTableName = QStringLiteral("BENCHLISTE");
+            ds.open();
+            tov::stdforms::StdDevModel m(&ds);
+            tov::grid::GridView g;
+            g.resize(1000, 700);
+            g.setServerMode(true);
+            g.setFilterRowVisible(true);
+            g.setModel(&m);
+            g.addMissingColumns();
+            const double opened = double(t.nsecsElapsed()) / 1e6;
+            g.show();
+            QApplication::processEvents();
+            const double events = double(t.nsecsElapsed()) / 1e6;
+            g.grab();
+            std::fprintf(stderr, "bare grid: opened %.1f events %.1f painted %.1f\n", opened, events, double(t.nsecsElapsed()) / 1e6);
+            g.setModel(nullptr);
+        }
         {
             QElapsedTimer t;
             t.start();
