@@ -490,6 +490,29 @@ TEST_P(StdDevTest, SavingAFormOpenedOnTheRecordPageClosesItWithTheKeyAndMovingSa
     EXPECT_EQ(count(QStringLiteral("KARTID=3 AND SEHIR='Sivas'")), 1);
 }
 
+TEST_P(StdDevTest, DetailPageShowsTheRowsOfTheCurrentListRow)
+{
+    sdm().DB.execNative(QStringLiteral("CREATE TABLE KARTHAR (HARID INTEGER PRIMARY KEY, KARTID INTEGER, ACIKLAMA VARCHAR(20))"));
+    exec(QStringLiteral("INSERT INTO KARTHAR (HARID,KARTID,ACIKLAMA) VALUES (1,1,'a'),(2,1,'b'),(3,2,'c')"));
+    exec(QStringLiteral("INSERT INTO FORMLAR (FORMADI,LBASLIK,DBASLIK,DETAYTABLO,DETAYKEY,MASTERKEY) "
+                        "VALUES ('FKARTLAR','Kartlar','ADI','KARTHAR','KARTID','KARTID')"));
+    auto form = makeForm();
+    form->FormShow();
+    ASSERT_NE(form->TSD, nullptr);
+    ASSERT_TRUE(form->tDBG->locate(QStringLiteral("KARTID"), 1));
+    form->ADetayExecute();
+    EXPECT_EQ(form->currentPage(), 2);
+    ASSERT_TRUE(form->tDetay && form->tDetay->isActive());
+    EXPECT_EQ(form->tDetay->recordCount(), 2);
+    EXPECT_EQ(form->mnuFormCaption->text(), QStringLiteral("Ali")); // the detail title is a field of the row
+    form->ADgeriExecute();
+    EXPECT_EQ(form->currentPage(), 0);
+    EXPECT_FALSE(form->tDetay->isActive());
+    ASSERT_TRUE(form->tDBG->locate(QStringLiteral("KARTID"), 2));
+    form->ADetayExecute();
+    EXPECT_EQ(form->tDetay->recordCount(), 1);
+}
+
 // A picture of a list form with a group, the filter row and a footer sum, for a look by eye
 // (<build>/screenshots/StdDevList.png).
 TEST_P(StdDevTest, ScreenshotOfAGroupedListWithAFooterSum)
