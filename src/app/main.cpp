@@ -3,6 +3,7 @@
 #include "core/Globals.h"
 #include "core/SDM.h"
 #include "StdForms/FrameworkPrompts.h"
+#include "StdForms/StdDev.h"
 #include "doorcard/MainForm.h"
 #include "platform/ui/Guard.h"
 
@@ -29,6 +30,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Tovarin Kapı Kart Bas"));
     // Messages and questions appear in the program's own message box.
     tov::stdforms::InstallFrameworkPrompts();
+    // The generic table editor of the settings menus is the standard list form.
+    tov::stdforms::InstallStdDevTableEditor();
 
     TFSDM sdm;
     // An exception ends the start-up sequence where it is; the program still goes on to its main
