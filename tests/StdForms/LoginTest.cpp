@@ -1,4 +1,5 @@
 #include "StdFormsFixture.h"
+#include "StdForms/DatabaseSelect.h"
 #include "StdForms/Login.h"
 #include "StdForms/Passwords.h"
 #include "core/Connections.h"
@@ -13,6 +14,8 @@
 #include <QPushButton>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
+#include <QTabWidget>
 #include <QPixmap>
 
 using namespace tov::core;
@@ -526,6 +529,137 @@ TEST_P(CompanyLoginTest, ADatabaseSwitchKeepsOnlyTheSameUserRow)
 }
 
 TOV_ENGINE_TEST_SUITE(CompanyLoginTest);
+
+// The database dialog.
+class DatabaseSelectTest : public LoginTest {
+protected:
+    TFDYSec *showDialog()
+    {
+        auto *d = TFormML::Create<TFDYSec>();
+        d->RunsModal = true;
+        d->show();
+        return d;
+    }
+    QString settingsText()
+    {
+        QFile f(home_.filePath(QStringLiteral("Database.Ini")));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+};
+
+TEST_P(DatabaseSelectTest, AChosenFileIsTriedThenWrittenAndTheUserLogsInThere)
+{
+    if (GetParam() != tov::db::Engine::SQLite)
+        GTEST_SKIP() << "database files are the embedded engine's";
+    group(QStringLiteral("MUTFAK"), 3);
+    user(QStringLiteral("AHMET"), QStringLiteral("1"), QStringLiteral("MUTFAK"));
+    login(showLogin(), QStringLiteral("AHMET"), QStringLiteral("1"));
+    ASSERT_TRUE(LoginSucceeded);
+    {
+        tov::db::Connection other;
+        other.open(QStringLiteral("Engine=SQLite;Data Source=") + home_.filePath(QStringLiteral("DB/OTEL2.db")) + QStringLiteral(";Attach=") +
+                   sdm().DB.connectionString().value(QStringLiteral("Attach")));
+        EnsureStandardTables(other);
+    }
+    TFDYSec *d = showDialog();
+    EXPECT_EQ(d->PC->currentIndex(), 0);
+    ASSERT_EQ(d->FLB->findItems(QStringLiteral("OTEL2"), Qt::MatchFixedString).size(), 1);
+    d->FLB->setCurrentItem(d->FLB->findItems(QStringLiteral("OTEL2"), Qt::MatchFixedString).first());
+
+    // Not confirmed: nothing written.
+    const QString before = settingsText();
+    script_.answer(Answer::No);
+    d->BtnPost->click();
+    EXPECT_EQ(settingsText(), before);
+
+    // Confirmed: the file is the database now; AHMET has no row there, so the login comes.
+    script_.answer(Answer::Yes);
+    modal_.then(ModalScript::close(mrCancel));
+    d->BtnPost->click();
+    EXPECT_EQ(readSetting("SQL Server Params", "Database Name"), QStringLiteral("OTEL2"));
+    EXPECT_EQ(readSetting("Database", "Engine"), QStringLiteral("SQLite"));
+    EXPECT_TRUE(sdm().DB.connectionStringText().contains(QStringLiteral("OTEL2.db")));
+    EXPECT_EQ(modal_.seen, QStringList{QStringLiteral("FLogin2")});
+    EXPECT_TRUE(sdm().User.isEmpty());
+    EXPECT_EQ(UserLevel, 0);
+    EXPECT_GE(terminated, 1); // the login was left without success
+}
+
+TEST_P(DatabaseSelectTest, ServerListAndRefusals)
+{
+    TFDYSec *d = showDialog();
+    d->PC->setCurrentIndex(1);
+    d->cbEngine->setCurrentIndex(0);
+    if (GetParam() == tov::db::Engine::PostgreSQL) {
+        // The settings' server answers: its databases are listed, the configured one chosen.
+        const auto cs = tov::db::ConnectionString::parse(scratch_->connectionString());
+        EXPECT_EQ(d->PC->currentIndex(), 1);
+        ASSERT_FALSE(d->dbg->findItems(cs.database(), Qt::MatchFixedString).isEmpty());
+        EXPECT_EQ(d->dbg->currentItem()->text(), cs.database());
+        // Creating one under a name the server has, in any case, is refused.
+        d->EDBName->setText(cs.database().toUpper());
+        script_.answer(Answer::Ok);
+        d->YSKur->click();
+        EXPECT_EQ(script_.log().last().text, QStringLiteral("Please Enter A Different Database Name"));
+        EXPECT_TRUE(d->EDBName->text().isEmpty());
+    }
+    // A server that does not answer: the message, no list, and Select refuses.
+    const QString before = settingsText();
+    d->ESQLServerName->setText(QStringLiteral("127.0.0.1,1"));
+    d->ESQLServerUser->setText(QStringLiteral("x;Database=postgres"));
+    script_.answer(Answer::Ok);
+    d->RServer->click();
+    EXPECT_EQ(d->dbg->count(), 0);
+    script_.answer(Answer::Ok);
+    d->BtnPost->click();
+    EXPECT_EQ(script_.log().last().text, QStringLiteral("Önce Databaseleri Seçiniz"));
+    d->ESQLServerName->clear();
+    script_.answer(Answer::Ok);
+    d->RServer->click();
+    EXPECT_EQ(script_.log().last().text, pick("Lütfen SQL Server Adını veya IP Adresini Giriniz", "Please Enter Server Name or IP Address"));
+    EXPECT_EQ(settingsText(), before);
+    // Typed values cannot add keys to the connection string.
+    const auto typed = tov::db::ConnectionString::parse(d->ConnectionStringFor(QStringLiteral("a;b")));
+    EXPECT_EQ(typed.user(), QStringLiteral("x;Database=postgres"));
+    EXPECT_EQ(typed.database(), QStringLiteral("a;b"));
+    // Reading a stored password back needs the system password.
+    tov::core::SetParam(QStringLiteral("Sistem"), QStringLiteral("Sistem Şifresi"), QStringLiteral("SYS"));
+    script_.enter(QStringLiteral("YANLIS")).answer(Answer::Ok);
+    d->lblYeniDBAdiClick();
+    script_.enter(QStringLiteral("SYS")).enter(ScramblePassword(QStringLiteral("GIZLI"))).answer(Answer::Ok);
+    d->lblYeniDBAdiClick();
+    EXPECT_EQ(script_.log().last().text, QStringLiteral("GIZLI"));
+    EXPECT_TRUE(script_.problems().isEmpty()) << script_.problems().join(u'\n').toStdString();
+
+    if (GetParam() == tov::db::Engine::SQLite) {
+        const QString folder = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots")).absolutePath();
+        QDir().mkpath(folder);
+        ASSERT_TRUE(d->grab().save(folder + QStringLiteral("/database.png"), "PNG"));
+    }
+}
+
+TEST_P(DatabaseSelectTest, CreatingADatabaseFileSwitchesToItForThisRun)
+{
+    if (GetParam() != tov::db::Engine::SQLite)
+        GTEST_SKIP() << "database files are the embedded engine's";
+    TFDYSec *d = showDialog();
+    d->EDBName->setText(QStringLiteral("TOVARIN")); // the main file there is
+    script_.answer(Answer::Ok);
+    d->YSKur->click();
+    EXPECT_EQ(script_.log().last().text, QStringLiteral("Please Enter A Different Database Name"));
+    d->EDBName->setText(QStringLiteral("YENIOTEL"));
+    script_.answer(Answer::No); // not the database of every start
+    d->YSKur->click();
+    EXPECT_TRUE(script_.problems().isEmpty()) << script_.problems().join(u'\n').toStdString();
+    EXPECT_TRUE(QFile::exists(home_.filePath(QStringLiteral("DB/YENIOTEL.db"))));
+    EXPECT_TRUE(sdm().DB.connectionStringText().contains(QStringLiteral("YENIOTEL.db")));
+    EXPECT_TRUE(sdm().DatabaseGenelBakimYapilmali);
+    EXPECT_EQ(sdm().DBSetup.scalar(QStringLiteral("SELECT COUNT(*) FROM LANGCODE")).toInt(), 10);
+    EXPECT_TRUE(modal_.seen.isEmpty()); // nobody was logged in
+    EXPECT_NE(readSetting("SQL Server Params", "Database Name"), QStringLiteral("YENIOTEL"));
+}
+
+TOV_ENGINE_TEST_SUITE(DatabaseSelectTest);
 
 // A picture of the dialog for a look by eye, beside the build's programs.
 TEST_P(LoginTest, Screenshot)
