@@ -68,7 +68,7 @@ bool WriteLegacyPasswords()
     return GetParam(QStringLiteral("Login"), QStringLiteral("Sifreler Eski Bicimde Yazilsin"), QStringLiteral("0")) == u"1";
 }
 
-void SaveUserPassword(const QString &userCode, const QString &password)
+QString SaveUserPassword(const QString &userCode, const QString &password)
 {
     TTovarinDB &db = FSDM->DB;
     const bool scrambledColumn = db.dialect().columnExists(QStringLiteral("USER"), QStringLiteral("SIFRESIFRELI"));
@@ -88,6 +88,7 @@ void SaveUserPassword(const QString &userCode, const QString &password)
         changed = db.exec(QStringLiteral("UPDATE [USER] SET SIFRESI=? WHERE KODU=?"), {stored, userCode});
     if (changed < 1)
         fail(QStringLiteral("Kullanıcı kodu geçersiz!"));
+    return stored;
 }
 
 std::optional<QString> RevealStoredPassword(const QString &stored, bool scrambled)
@@ -181,10 +182,11 @@ void TFSifreD::BtnPostClick()
         fail(QStringLiteral("Eski şifreniz hatalı!"));
     if (!AskConfirm(QStringLiteral("Şifreniz yeni şifre ile değiştirilecektir. Onaylıyor musunuz?")))
         return;
-    SaveUserPassword(user, EYSifre->text());
+    const QString written = SaveUserPassword(user, EYSifre->text());
     Changed = true;
-    if (FSDM && FSDM->User.compare(user, Qt::CaseInsensitive) == 0)
-        FSDM->UserSifre = QString(); // the stored form changed; the session keeps no stale copy
+    // The session keeps the stored form of its own user's password.
+    if (FSDM && FSDM->User == user)
+        FSDM->UserSifre = written;
     if (GetParam(QStringLiteral("Login"), QStringLiteral("Aylik Sifre Degistirmek Zorunlu"), QStringLiteral("0")) == u"1")
         SetParam(QStringLiteral("Login"),
                  tov::ui::today().toString(QStringLiteral("MM")) + QStringLiteral(". Ayda ") + user + QStringLiteral(" Sifresi Degisti"),

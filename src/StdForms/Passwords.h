@@ -24,8 +24,9 @@ bool StoredPasswordMatches(const QString &stored, bool scrambled, const QString 
 // The older form is still to be written.
 bool WriteLegacyPasswords();
 // Writes password as the USER row's password in the form in use (hash, or the older form
-// with the legacy setting). Bound parameters; throws on a database error.
-void SaveUserPassword(const QString &userCode, const QString &password);
+// with the legacy setting) and returns what was stored. Bound parameters; throws on a
+// database error.
+QString SaveUserPassword(const QString &userCode, const QString &password);
 // The clear text of a stored scrambled password, for an administrator who must read it out:
 // only after the system password; nothing for a hash, which cannot be read back.
 std::optional<QString> RevealStoredPassword(const QString &stored, bool scrambled);

@@ -85,6 +85,7 @@ TEST_P(PasswordTest, ChangeWritesTheHashOrWithTheOlderSettingTheScrambledForm)
     EXPECT_TRUE(StoredPasswordMatches(stored(), false, QStringLiteral("YENİ")));
     EXPECT_FALSE(StoredPasswordMatches(stored(), false, QStringLiteral("ESKİ")));
     EXPECT_EQ(scrambledFlag(), 0);
+    EXPECT_EQ(sdm().UserSifre, stored()); // the session's copy follows
     EXPECT_EQ(tov::core::GetParam(QStringLiteral("Login"), QStringLiteral("03. Ayda AHMET Sifresi Degisti"), QStringLiteral("0")), QStringLiteral("1"));
 
     // The old password is now checked against the hash; the older form is written on request.
