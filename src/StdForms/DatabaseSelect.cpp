@@ -168,6 +168,7 @@ void TFDYSec::loadFiles()
 void TFDYSec::FormShow()
 {
     TFormML::FormShow();
+    gbCreateNewDatabase->setEnabled(!ForConnect);
     loadFiles();
     LoadConnectionSettings();
     ESQLServerName->setText(SqlServerName);
@@ -182,7 +183,10 @@ void TFDYSec::FormShow()
             FLB->setCurrentItem(found.first());
     } else {
         PC->setCurrentIndex(1);
-        tov::ui::guarded([this] { RServerClick(); });
+        // The list comes when the settings name a server to ask; otherwise the user fills the
+        // boxes first rather than being told off before typing anything.
+        if (!ESQLServerName->text().trimmed().isEmpty() && !ESQLServerUser->text().trimmed().isEmpty())
+            tov::ui::guarded([this] { RServerClick(); });
         const auto found = dbg->findItems(configured, Qt::MatchFixedString);
         if (!found.isEmpty())
             dbg->setCurrentItem(found.first());
@@ -302,6 +306,12 @@ void TFDYSec::BtnPostClick()
     OverrideConnectionString.clear();
     SelectedCompanyDb.clear();
     LoadConnectionSettings();
+    if (ForConnect) {
+        CurrentDatabaseName = name;
+        ApplyConnectionString(FSDM->DB, name);
+        done(mrOk);
+        return;
+    }
     switchMainConnection();
     done(mrOk);
     if (!RecheckUserAfterDatabaseSwitch()) {
@@ -351,6 +361,16 @@ void TFDYSec::YSKurClick()
         auto *login = TFormML::Create<TFLogin2>();
         login->exec();
     }
+}
+
+void InstallDatabaseSelection()
+{
+    SetDatabaseSelectionHandler([] {
+        auto *d = TFormML::Create<TFDYSec>();
+        d->ForConnect = true;
+        d->RunsModal = true;
+        d->exec();
+    });
 }
 
 void TFDYSec::lblYeniDBAdiClick()

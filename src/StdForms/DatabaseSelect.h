@@ -35,6 +35,11 @@ public:
     QProgressBar *PB = nullptr;
     QPushButton *BtnPost = nullptr, *BtnVazgec = nullptr;
 
+    // Shown while the main connection is being opened and its settings name no database: the
+    // choice becomes the connection's string there and then (no one is logged in yet, and a
+    // new database cannot be made while the connection is opening).
+    bool ForConnect = false;
+
     void FormCreate() override;
     void FormShow() override;
 
@@ -55,5 +60,8 @@ private:
     void loadFiles();
     bool listed_ = false;
 };
+
+// Makes the dialog the main connection's answer to settings that name no usable database.
+void InstallDatabaseSelection();
 
 } // namespace tov::stdforms

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QKeyEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QTabWidget>
@@ -657,6 +658,48 @@ TEST_P(DatabaseSelectTest, CreatingADatabaseFileSwitchesToItForThisRun)
     EXPECT_EQ(sdm().DBSetup.scalar(QStringLiteral("SELECT COUNT(*) FROM LANGCODE")).toInt(), 10);
     EXPECT_TRUE(modal_.seen.isEmpty()); // nobody was logged in
     EXPECT_NE(readSetting("SQL Server Params", "Database Name"), QStringLiteral("YENIOTEL"));
+}
+
+TEST_P(DatabaseSelectTest, SettingsThatNameNoDatabaseBringTheDialogAtConnect)
+{
+    if (GetParam() != tov::db::Engine::SQLite)
+        GTEST_SKIP() << "database files are the embedded engine's";
+    InstallDatabaseSelection();
+    {
+        tov::db::Connection other;
+        other.open(QStringLiteral("Engine=SQLite;Data Source=") + home_.filePath(QStringLiteral("DB/OTEL3.db")));
+    }
+    auto unusable = [&] {
+        sdm().DB.close();
+        sdm().DB.setConnectionStringText(QString());
+        writeSettings({{"Database", "Engine", QStringLiteral("PostgreSQL")}, {"SQL Server Params", "Server Name", QString()}});
+    };
+    // Cancelled: nothing written, the connection stays closed with an error.
+    unusable();
+    const QString before = readSetting("Database", "Engine");
+    modal_.then(ModalScript::close(mrCancel));
+    EXPECT_ANY_THROW(sdm().DB.ensureOpen());
+    EXPECT_FALSE(sdm().DB.isOpen());
+    EXPECT_EQ(readSetting("Database", "Engine"), before);
+    // A file chosen: written, and the connection opens on it.
+    unusable();
+    modal_.then([this](QWidget *w) {
+        auto *d = qobject_cast<TFDYSec *>(w);
+        ASSERT_TRUE(d);
+        EXPECT_FALSE(d->gbCreateNewDatabase->isEnabled());
+        d->PC->setCurrentIndex(0);
+        d->FLB->setCurrentItem(d->FLB->findItems(QStringLiteral("OTEL3"), Qt::MatchFixedString).value(0));
+        script_.answer(Answer::Yes);
+        d->BtnPost->click();
+    });
+    sdm().DB.ensureOpen();
+    EXPECT_TRUE(sdm().DB.isOpen());
+    EXPECT_TRUE(sdm().DB.connectionStringText().contains(QStringLiteral("OTEL3.db")));
+    EXPECT_EQ(readSetting("Database", "Engine"), QStringLiteral("SQLite"));
+    EXPECT_EQ(readSetting("SQL Server Params", "Database Name"), QStringLiteral("OTEL3"));
+    EXPECT_EQ(modal_.seen, QStringList({QStringLiteral("FDYSec"), QStringLiteral("FDYSec")}));
+    EXPECT_TRUE(script_.problems().isEmpty()) << script_.problems().join(u'\n').toStdString();
+    SetDatabaseSelectionHandler({});
 }
 
 TOV_ENGINE_TEST_SUITE(DatabaseSelectTest);
