@@ -1,5 +1,6 @@
 #include "doorcard/MainForm.h"
 #include "StdForms/FormOpeners.h"
+#include "StdForms/Login.h"
 #include "core/Connections.h"
 #include "core/Messages.h"
 #include "core/Params.h"
@@ -227,6 +228,15 @@ void TFMain::FormCreate()
 
 void TFMain::FormShow()
 {
+    if (LoginOnShow) {
+        QWidget *login = nullptr;
+        tov::stdforms::OpenFormChecked(tov::stdforms::formClass<tov::stdforms::TFLogin>(QStringLiteral("TFLogin")), login, 0, 0);
+        // Leaving the login without logging in ends the program.
+        if (!tov::stdforms::LoginSucceeded) {
+            tov::stdforms::TerminateApplication();
+            return;
+        }
+    }
     setWindowTitle(QStringLiteral("Tovarin Kapı Kart Bas"));
     PCKartYaz->setCurrentIndex(0);
     cbMaster->setVisible(GetParam(QStringLiteral("KapiKart"), QStringLiteral("Master Kart Aktif"), QStringLiteral("1")) == u"1");

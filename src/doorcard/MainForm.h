@@ -42,6 +42,9 @@ public:
 
     GuestRow SelectedRow() const;
 
+    // The login dialog opens first (off for tests that log in themselves).
+    bool LoginOnShow = true;
+
     // Components under their names.
     tov::core::TDDSet tDBG;
     tov::grid::GridView *DBG = nullptr;

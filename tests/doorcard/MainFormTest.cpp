@@ -27,6 +27,7 @@ protected:
         ASSERT_GT(LoadDemoHotel(clock_.now().date()), 0);
         form_ = std::make_unique<TFMain>(QCoreApplication::applicationDirPath() + QStringLiteral("/LockSDK.so"));
         form_->FormCreate();
+        form_->LoginOnShow = false;
         form_->FormShow();
     }
     void TearDown() override
