@@ -2,6 +2,7 @@
 // (whose creation runs the start-up sequence), an empty second data module and the main form.
 #include "core/Globals.h"
 #include "core/SDM.h"
+#include "StdForms/DatabaseSelect.h"
 #include "StdForms/FrameworkPrompts.h"
 #include "StdForms/StdDev.h"
 #include "doorcard/MainForm.h"
@@ -32,6 +33,8 @@ int main(int argc, char **argv)
     tov::stdforms::InstallFrameworkPrompts();
     // The generic table editor of the settings menus is the standard list form.
     tov::stdforms::InstallStdDevTableEditor();
+    // Settings that name no database open the database dialog instead of failing.
+    tov::stdforms::InstallDatabaseSelection();
 
     TFSDM sdm;
     // An exception ends the start-up sequence where it is; the program still goes on to its main
