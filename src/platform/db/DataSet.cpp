@@ -2123,20 +2123,42 @@ void DataSet::insert()
     doBeforeInsert();
     doBeforeScroll();
     const int pos = visibleCount() == 0 ? 0 : cur_;
-    const int natural = visibleCount() == 0 ? int(rows_.size()) : naturalAt(pos);
+    insertRowAt(pos, visibleCount() == 0 ? int(rows_.size()) : naturalAt(pos));
+}
+
+void DataSet::append()
+{
+    checkBrowseMode();
+    // The new row goes after the last one.
+    fetchAll();
+    if (visibleCount() == 0) {
+        insert();
+        return;
+    }
+    doBeforeInsert();
+    doBeforeScroll();
+    insertRowAt(visibleCount(), int(rows_.size()));
+}
+
+// A new row at position pos (natural index `natural`) in insert state; OnNewRecord may refuse
+// it, and then the dataset is as it was.
+void DataSet::insertRowAt(int pos, int natural)
+{
     Row placeholder;
     placeholder.id = nextRowId_++;
     const bool live = disabled_ == 0 && inReset_ == 0;
     if (disabled_ > 0)
         changedWhileDisabled_ = true;
+    const bool atEnd = natural == int(rows_.size());
     ++changing_;
     if (live)
         emit rowsAboutToBeInserted(pos, pos);
     rows_.insert(rows_.begin() + natural, placeholder);
     if (viewActive_) {
-        for (quint32 &v : view_)
-            if (int(v) >= natural)
-                ++v;
+        if (!atEnd)
+            for (quint32 &v : view_)
+                if (int(v) >= natural)
+                    ++v;
         view_.insert(view_.begin() + pos, quint32(natural));
     }
     if (live)
@@ -2160,69 +2182,11 @@ void DataSet::insert()
         rows_.erase(rows_.begin() + natural);
         if (viewActive_) {
             view_.erase(view_.begin() + pos);
-            for (quint32 &v : view_)
-                if (int(v) > natural)
-                    --v;
+            if (!atEnd)
+                for (quint32 &v : view_)
+                    if (int(v) > natural)
+                        --v;
         }
-        if (live)
-            emit rowsRemoved(pos, pos);
-        --changing_;
-        cur_ = oldCur;
-        bof_ = oldBof;
-        eof_ = oldEof;
-        throw;
-    }
-    modified_ = false;
-    notifyDetails();
-    doAfterInsert();
-    doAfterScroll();
-}
-
-void DataSet::append()
-{
-    checkBrowseMode();
-    // The new row goes after the last one.
-    fetchAll();
-    if (visibleCount() == 0) {
-        insert();
-        return;
-    }
-    doBeforeInsert();
-    doBeforeScroll();
-    const int pos = visibleCount();
-    const int natural = int(rows_.size());
-    Row placeholder;
-    placeholder.id = nextRowId_++;
-    const bool live = disabled_ == 0 && inReset_ == 0;
-    if (disabled_ > 0)
-        changedWhileDisabled_ = true;
-    ++changing_;
-    if (live)
-        emit rowsAboutToBeInserted(pos, pos);
-    rows_.push_back(placeholder);
-    if (viewActive_)
-        view_.push_back(quint32(natural));
-    if (live)
-        emit rowsInserted(pos, pos);
-    --changing_;
-    const int oldCur = cur_;
-    const bool oldBof = bof_, oldEof = eof_;
-    cur_ = pos;
-    bof_ = eof_ = false;
-    state_ = DataSetState::Insert;
-    buffer_ = QVector<QVariant>(int(fields_.size()));
-    modified_ = false;
-    try {
-        doOnNewRecord();
-    } catch (...) {
-        state_ = DataSetState::Browse;
-        buffer_.clear();
-        ++changing_;
-        if (live)
-            emit rowsAboutToBeRemoved(pos, pos);
-        rows_.pop_back();
-        if (viewActive_)
-            view_.pop_back();
         if (live)
             emit rowsRemoved(pos, pos);
         --changing_;

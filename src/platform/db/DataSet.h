@@ -355,6 +355,7 @@ private:
     // state
     void checkActive() const;
     void checkBrowseMode();
+    void insertRowAt(int pos, int natural);
     void clearRows();
     void resetView(bool toFirst);
     bool accepts(const Row &row);

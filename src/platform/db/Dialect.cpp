@@ -84,6 +84,25 @@ std::pair<QString, QString> splitQualifiedName(const QString &name)
     return {QString(), parts[0]};
 }
 
+QStringList Dialect::primaryKey(const QString &table)
+{
+    QStringList keys;
+    for (const ColumnInfo &c : columns(table))
+        if (c.primaryKey)
+            keys << c.name;
+    return keys;
+}
+
+void Dialect::createTable(const TableSpec &spec)
+{
+    QStringList cols;
+    for (const ColumnInfo &c : spec.columns) {
+        const bool isKey = spec.keyKind != KeyKind::None && c.name.compare(spec.keyColumn, Qt::CaseInsensitive) == 0;
+        cols << columnSql(c, isKey, spec.keyKind);
+    }
+    connection_.execNative(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(spec.name), cols.join(QStringLiteral(", "))));
+}
+
 bool Dialect::columnExists(const QString &table, const QString &column)
 {
     for (const ColumnInfo &c : columns(table))

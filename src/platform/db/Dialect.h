@@ -42,10 +42,11 @@ public:
     virtual bool viewExists(const QString &view) = 0;
     virtual bool columnExists(const QString &table, const QString &column);
     virtual QVector<ColumnInfo> columns(const QString &table) = 0;
-    virtual QStringList primaryKey(const QString &table) = 0;
+    // By default the key columns the catalog marks.
+    virtual QStringList primaryKey(const QString &table);
 
     // DDL.
-    virtual void createTable(const TableSpec &spec) = 0;
+    virtual void createTable(const TableSpec &spec);
     virtual void addColumn(const QString &table, const ColumnInfo &column) = 0;
     // Widens a text column to newSize characters, keeping its nullability and default.
     virtual void widenColumn(const QString &table, const QString &column, int newSize) = 0;
@@ -67,6 +68,8 @@ public:
 
 protected:
     explicit Dialect(Connection &connection) : connection_(connection) {}
+    // One column's definition in CREATE TABLE / ADD COLUMN.
+    virtual QString columnSql(const ColumnInfo &column, bool isKey, KeyKind keyKind) = 0;
     Connection &connection_;
 };
 

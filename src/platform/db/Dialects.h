@@ -12,8 +12,6 @@ public:
     bool tableExists(const QString &table) override;
     bool viewExists(const QString &view) override;
     QVector<ColumnInfo> columns(const QString &table) override;
-    QStringList primaryKey(const QString &table) override;
-    void createTable(const TableSpec &spec) override;
     void addColumn(const QString &table, const ColumnInfo &column) override;
     void widenColumn(const QString &table, const QString &column, int newSize) override;
     void dropAndCreateView(const QString &view, const QString &tsqlSelect) override;
@@ -22,9 +20,11 @@ public:
     QVariant lastIdentity() override;
     QString columnTypeSql(const ColumnInfo &column) const override;
 
+protected:
+    QString columnSql(const ColumnInfo &c, bool isKey, KeyKind keyKind) override;
+
 private:
     bool objectExists(const QString &name, const char *type);
-    QString columnSql(const ColumnInfo &c, bool isKey, KeyKind keyKind) const;
 };
 
 class PostgresDialect final : public Dialect {
@@ -35,7 +35,6 @@ public:
     bool tableExists(const QString &table) override;
     bool viewExists(const QString &view) override;
     QVector<ColumnInfo> columns(const QString &table) override;
-    QStringList primaryKey(const QString &table) override;
     void createTable(const TableSpec &spec) override;
     void addColumn(const QString &table, const ColumnInfo &column) override;
     void widenColumn(const QString &table, const QString &column, int newSize) override;
@@ -45,11 +44,13 @@ public:
     QVariant lastIdentity() override;
     QString columnTypeSql(const ColumnInfo &column) const override;
 
+protected:
+    QString columnSql(const ColumnInfo &c, bool isKey, KeyKind keyKind) override;
+
 private:
     bool relationExists(const QString &name, const QString &kinds);
     void ensureTextDomain(int size);
     void ensureCitext();
-    QString columnSql(const ColumnInfo &c, bool isKey, KeyKind keyKind);
     bool citextReady_ = false;
 };
 
@@ -64,7 +65,6 @@ public:
     bool viewExists(const QString &view) override;
     QVector<ColumnInfo> columns(const QString &table) override;
     QStringList primaryKey(const QString &table) override;
-    void createTable(const TableSpec &spec) override;
     void addColumn(const QString &table, const ColumnInfo &column) override;
     void widenColumn(const QString &table, const QString &column, int newSize) override;
     void dropAndCreateView(const QString &view, const QString &tsqlSelect) override;
@@ -73,8 +73,8 @@ public:
     QVariant lastIdentity() override;
     QString columnTypeSql(const ColumnInfo &column) const override;
 
-private:
-    QString columnSql(const ColumnInfo &c, bool isKey, KeyKind keyKind) const;
+protected:
+    QString columnSql(const ColumnInfo &c, bool isKey, KeyKind keyKind) override;
 };
 
 // Splits "SCHEMA.NAME" (or "DB..NAME", "DB.DBO.NAME") into schema and name; schema empty when

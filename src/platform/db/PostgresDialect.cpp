@@ -101,15 +101,6 @@ QVector<ColumnInfo> PostgresDialect::columns(const QString &table)
     return out;
 }
 
-QStringList PostgresDialect::primaryKey(const QString &table)
-{
-    QStringList keys;
-    for (const ColumnInfo &c : columns(table))
-        if (c.primaryKey)
-            keys << c.name;
-    return keys;
-}
-
 void PostgresDialect::ensureCitext()
 {
     if (citextReady_)
@@ -207,15 +198,10 @@ QString PostgresDialect::columnSql(const ColumnInfo &c, bool isKey, KeyKind keyK
 
 void PostgresDialect::createTable(const TableSpec &spec)
 {
-    QStringList cols;
-    for (const ColumnInfo &c : spec.columns) {
-        const bool isKey = spec.keyKind != KeyKind::None && c.name.compare(spec.keyColumn, Qt::CaseInsensitive) == 0;
-        cols << columnSql(c, isKey, spec.keyKind);
-    }
     const auto [schema, object] = splitQualifiedName(spec.name);
     if (!schema.isEmpty())
         connection_.execNative(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(u'"' + schema.toLower() + u'"'));
-    connection_.execNative(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(spec.name), cols.join(QStringLiteral(", "))));
+    Dialect::createTable(spec);
 }
 
 void PostgresDialect::addColumn(const QString &table, const ColumnInfo &column)

@@ -133,7 +133,7 @@ QString SqlServerDialect::columnTypeSql(const ColumnInfo &c) const
     throw DbError(ErrorKind::Other, QStringLiteral("Sütun türü belirsiz: %1").arg(c.name));
 }
 
-QString SqlServerDialect::columnSql(const ColumnInfo &c, bool isKey, KeyKind keyKind) const
+QString SqlServerDialect::columnSql(const ColumnInfo &c, bool isKey, KeyKind keyKind)
 {
     QString sql = quoteIdentifier(c.name) + u' ' + columnTypeSql(c);
     if (isKey && keyKind == KeyKind::Identity)
@@ -143,16 +143,6 @@ QString SqlServerDialect::columnSql(const ColumnInfo &c, bool isKey, KeyKind key
     if (isKey)
         sql += QStringLiteral(" PRIMARY KEY");
     return sql;
-}
-
-void SqlServerDialect::createTable(const TableSpec &spec)
-{
-    QStringList cols;
-    for (const ColumnInfo &c : spec.columns) {
-        const bool isKey = spec.keyKind != KeyKind::None && c.name.compare(spec.keyColumn, Qt::CaseInsensitive) == 0;
-        cols << columnSql(c, isKey, spec.keyKind);
-    }
-    connection_.execNative(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(spec.name), cols.join(QStringLiteral(", "))));
 }
 
 void SqlServerDialect::addColumn(const QString &table, const ColumnInfo &column)

@@ -105,15 +105,6 @@ QVector<ColumnInfo> SqliteDialect::columns(const QString &table)
     return out;
 }
 
-QStringList SqliteDialect::primaryKey(const QString &table)
-{
-    QStringList keys;
-    for (const ColumnInfo &c : columns(table))
-        if (c.primaryKey)
-            keys << c.name;
-    return keys;
-}
-
 QString SqliteDialect::columnTypeSql(const ColumnInfo &c) const
 {
     switch (c.type) {
@@ -136,7 +127,7 @@ QString SqliteDialect::columnTypeSql(const ColumnInfo &c) const
     throw DbError(ErrorKind::Other, QStringLiteral("Sütun türü belirsiz: %1").arg(c.name));
 }
 
-QString SqliteDialect::columnSql(const ColumnInfo &c, bool isKey, KeyKind keyKind) const
+QString SqliteDialect::columnSql(const ColumnInfo &c, bool isKey, KeyKind keyKind)
 {
     const QString name = quoteIdentifier(c.name);
     if (isKey && keyKind == KeyKind::Identity)
@@ -148,16 +139,6 @@ QString SqliteDialect::columnSql(const ColumnInfo &c, bool isKey, KeyKind keyKin
     if (isKey)
         sql += QStringLiteral(" PRIMARY KEY");
     return sql;
-}
-
-void SqliteDialect::createTable(const TableSpec &spec)
-{
-    QStringList cols;
-    for (const ColumnInfo &c : spec.columns) {
-        const bool isKey = spec.keyKind != KeyKind::None && c.name.compare(spec.keyColumn, Qt::CaseInsensitive) == 0;
-        cols << columnSql(c, isKey, spec.keyKind);
-    }
-    connection_.execNative(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(spec.name), cols.join(QStringLiteral(", "))));
 }
 
 void SqliteDialect::addColumn(const QString &table, const ColumnInfo &column)

@@ -1033,15 +1033,7 @@ private:
             }
             if (isKw(i, e, kCASE)) {
                 // The inside of a CASE has its own segments; the whole stays one operand here.
-                int depthCase = 0;
-                int j = i;
-                while (j < e) {
-                    if (isKw(j, e, kCASE))
-                        ++depthCase;
-                    else if (isKw(j, e, kEND) && --depthCase == 0)
-                        break;
-                    j = after(j);
-                }
+                const int j = caseEnd(i, e);
                 findChainsInCase(i + 1, j, chains);
                 i = j < e ? j + 1 : e;
                 continue;
@@ -1050,14 +1042,27 @@ private:
         }
     }
 
+    // The END that closes the CASE at i (e when there is none).
+    int caseEnd(int i, int e)
+    {
+        int depth = 0;
+        int j = i;
+        while (j < e) {
+            if (isKw(j, e, kCASE))
+                ++depth;
+            else if (isKw(j, e, kEND) && --depth == 0)
+                break;
+            j = after(j);
+        }
+        return j;
+    }
+
     void findChainsInCase(int b, int e, std::vector<Chain> &chains)
     {
         DepthGuard guard(*this, b);
         int segStart = b;
-        int depthCase = 0;
         for (int i = b; i <= e;) {
-            const bool brk = i == e || (depthCase == 0 && (isSegmentBreak(i, e) || isKw(i, e, kEND)));
-            if (brk) {
+            if (i == e || isSegmentBreak(i, e) || isKw(i, e, kEND)) {
                 if (i > segStart)
                     considerSegment(segStart, i, chains);
                 if (i == e)
@@ -1067,15 +1072,7 @@ private:
                 continue;
             }
             if (isKw(i, e, kCASE)) {
-                int d = 0;
-                int j = i;
-                while (j < e) {
-                    if (isKw(j, e, kCASE))
-                        ++d;
-                    else if (isKw(j, e, kEND) && --d == 0)
-                        break;
-                    j = after(j);
-                }
+                const int j = caseEnd(i, e);
                 findChainsInCase(i + 1, j, chains);
                 i = j < e ? j + 1 : e;
                 continue;
