@@ -4,6 +4,9 @@
 //   <folder>/counter       last card number issued
 //   <folder>/encoder.lock  flock()ed around every call, so several stations on one folder
 //                          never interleave a counter update or a card write
+//   <folder>/issued.log    every card written, one line each in the order written:
+//                          number, lock, arrival, departure separated by tabs (the card
+//                          system's own record, against which a station's bookings are checked)
 //   <folder>/next_result   test hook: an integer that the next call of any entry point returns
 //                          without doing anything; the file is removed by that call
 //
@@ -147,19 +150,38 @@ bool writeAll(int fd, const std::string &data)
     return true;
 }
 
-// Replaces a file as a whole: a reader (or a crash) never sees half a card or half a counter.
-bool replaceFile(const std::string &path, const std::string &data, bool durable)
+bool writeNewFile(const std::string &path, const std::string &data, bool durable)
 {
-    std::string tmp = path + ".tmp";
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
     bool ok = writeAll(fd, data) && (!durable || fsync(fd) == 0);
     ok = (close(fd) == 0) && ok;
-    if (ok && rename(tmp.c_str(), path.c_str()) == 0)
+    if (!ok)
+        unlink(path.c_str());
+    return ok;
+}
+
+// Replaces a file as a whole: a reader (or a crash) never sees half a card or half a counter.
+bool replaceFile(const std::string &path, const std::string &data, bool durable)
+{
+    std::string tmp = path + ".tmp";
+    if (!writeNewFile(tmp, data, durable))
+        return false;
+    if (rename(tmp.c_str(), path.c_str()) == 0)
         return true;
     unlink(tmp.c_str());
     return false;
+}
+
+// One line in one write(), under the encoder lock: stations on one folder never mix lines.
+bool appendLine(const std::string &path, const std::string &line)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    bool ok = writeAll(fd, line);
+    return (close(fd) == 0) && ok;
 }
 
 bool makeFolders(const std::string &dir)
@@ -487,9 +509,17 @@ LOCKSDK_API int LOCKSDK_CALL TP_MakeGuestCard(char *card, const char *lockNo, co
     text += "options=" + std::to_string(options) + "\n";
     text += "locktype=" + std::to_string(g_lockType.load()) + "\n";
     text += "written=" + nowText() + "\n";
-    // Writing over a card that lies on the encoder re-writes that card.
-    if (!replaceFile(joinPath(call.folder, "card.txt"), text, false))
+    // Writing over a card that lies on the encoder re-writes that card. The card is recorded
+    // before it replaces the one on the encoder, so no card exists that the record lacks; when
+    // the record cannot be written the card on the encoder stays as it was.
+    std::string cardPath = joinPath(call.folder, "card.txt"), tmp = cardPath + ".tmp";
+    if (!writeNewFile(tmp, text, false))
         return LOCKSDK_ENCODER_FAILURE;
+    std::string record = std::string(number) + "\t" + std::string(lock) + "\t" + std::string(from) + "\t" + std::string(to) + "\n";
+    if (!appendLine(joinPath(call.folder, "issued.log"), record) || rename(tmp.c_str(), cardPath.c_str()) != 0) {
+        unlink(tmp.c_str());
+        return LOCKSDK_ENCODER_FAILURE;
+    }
     putText(card, number);
     return LOCKSDK_OK;
 }

@@ -364,6 +364,40 @@ TEST_F(LockSimTest, StationsWritingAtOnceNeverShareACardNumber)
     ReadResult r = encoder.read();
     EXPECT_EQ(r.rc, kOk);
     EXPECT_EQ(r.card, "00000100");
+
+    // The record holds every card once, in whole lines, in the order the numbers were given.
+    std::istringstream record(slurp(cards / "issued.log"));
+    int line = 0;
+    for (std::string text; std::getline(record, text); ++line) {
+        char n[16];
+        std::snprintf(n, sizeof n, "%08d\t", line + 1);
+        EXPECT_EQ(text.rfind(n, 0), 0u) << text;
+        EXPECT_NE(text.find(std::string("\t") + kArrival + "\t" + kDeparture), std::string::npos) << text;
+    }
+    EXPECT_EQ(line, kStations * kCardsEach);
+}
+
+TEST_F(LockSimTest, EveryCardWrittenIsRecordedAndNoOther)
+{
+    Encoder encoder(library());
+    ASSERT_EQ(encoder.configure(), kOk);
+    Buffer a, refused, injected, b;
+    ASSERT_EQ(encoder.make(a, "01001"), kOk);
+    EXPECT_EQ(encoder.make(refused, "01002", kDeparture, kArrival), kBadInput);
+    injectNext("-3");
+    EXPECT_EQ(encoder.make(injected, "01003"), kBadCard);
+    ASSERT_EQ(encoder.make(b, "S 7", "2024-03-07 10:30:00", "2024-03-09 11:00:00"), kOk);
+    EXPECT_EQ(slurp(cards / "issued.log"), "00000001\t01001\t" + std::string(kArrival) + "\t" + kDeparture +
+                                               "\n00000002\tS 7\t2024-03-07 10:30:00\t2024-03-09 11:00:00\n");
+
+    // A record that cannot be written fails the write; the card on the encoder stays as it was.
+    fs::remove(cards / "issued.log");
+    fs::create_directory(cards / "issued.log");
+    Buffer c;
+    EXPECT_EQ(encoder.make(c, "01004"), kEncoderFailure);
+    EXPECT_TRUE(c.untouched());
+    EXPECT_EQ(encoder.read().card, b.text());
+    EXPECT_FALSE(fs::exists(cards / "card.txt.tmp"));
 }
 
 TEST_F(LockSimTest, WriteRefusesBadArgumentsAndKeepsTheCardOnTheEncoder)
