@@ -42,9 +42,9 @@ int main(int argc, char **argv)
     tov::ui::guarded([&] { sdm.DataModuleCreate(); });
     TFDM fdm;
 
+    // Showing the main form creates it (the station's tables, the list's settings) and then
+    // runs its show: the login, the list and the encoder library.
     tov::doorcard::TFMain window;
-    tov::ui::guarded([&] { window.FormCreate(); });
     window.show();
-    tov::ui::guarded([&] { window.FormShow(); });
     return app.exec();
 }

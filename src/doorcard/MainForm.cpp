@@ -1,7 +1,9 @@
 #include "doorcard/MainForm.h"
+#include "StdForms/Config.h"
 #include "StdForms/FormOpeners.h"
 #include "StdForms/Login.h"
 #include "core/Connections.h"
+#include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/Params.h"
 #include "core/SDM.h"
@@ -9,7 +11,6 @@
 #include "core/SqlRoutines.h"
 #include "doorcard/StationSchema.h"
 #include "doorcard/StationMessages.h"
-#include "platform/db/DataSetModel.h"
 #include "platform/grid/GridView.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Guard.h"
@@ -17,6 +18,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,7 +27,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -49,92 +51,27 @@ QPushButton *bigButton(const QString &name, const QString &caption, QWidget *par
 
 } // namespace
 
-TFMain::TFMain(const QString &libraryPath, QWidget *parent) : QMainWindow(parent), station_(libraryPath)
+TFMain::TFMain(const QString &libraryPath, QWidget *parent) : TFStdDev(parent), station_(libraryPath)
 {
     setObjectName(QStringLiteral("FMain"));
     setWindowTitle(QStringLiteral("Tovarin Kapı Kart Bas"));
-    tDBG.setObjectName(QStringLiteral("tDBG"));
-    tDBG.events().beforeOpen = [this](tov::db::DataSet &) { tDBGBeforeOpen(); };
-    tDBG.events().beforeDelete = [](tov::db::DataSet &) { throw EException(QStringLiteral("Silinemez!")); };
-    tDBG.events().afterScroll = [this](tov::db::DataSet &) { showGuest(); };
-
-    auto *central = new QWidget(this);
-    auto *layout = new QVBoxLayout(central);
-    auto *top = new QHBoxLayout;
-
-    auto *status = new QGroupBox(QStringLiteral("Rezervasyon Durumu"), central);
-    auto *statusLayout = new QHBoxLayout(status);
-    cbRez = new QCheckBox(QStringLiteral("Rezervasyonlar"), status);
-    cbRez->setObjectName(QStringLiteral("cbRez"));
-    cbCin = new QCheckBox(QStringLiteral("Konaklayanlar"), status);
-    cbCin->setObjectName(QStringLiteral("cbCin"));
-    cbRez->setChecked(true);
-    cbCin->setChecked(true);
-    statusLayout->addWidget(cbRez);
-    statusLayout->addWidget(cbCin);
-    top->addWidget(status);
-
-    auto *options = new QGroupBox(QStringLiteral("Seçenekler"), central);
-    auto *optionsLayout = new QHBoxLayout(options);
-    cbMaster = new QCheckBox(QStringLiteral("Master"), options);
-    cbMaster->setObjectName(QStringLiteral("cbMaster"));
-    cbKlima = new QCheckBox(QStringLiteral("Klima"), options);
-    cbKlima->setObjectName(QStringLiteral("cbKlima"));
-    cbRack = new QCheckBox(QStringLiteral("Rack Halinde"), options);
-    cbRack->setObjectName(QStringLiteral("cbRack"));
-    optionsLayout->addWidget(cbMaster);
-    optionsLayout->addWidget(cbKlima);
-    optionsLayout->addWidget(cbRack);
-    top->addWidget(options);
-    top->addStretch();
-
-    SpeedButton1 = bigButton(QStringLiteral("SpeedButton1"), QStringLiteral("Kart Yaz"), central);
-    SpeedButton2 = bigButton(QStringLiteral("SpeedButton2"), QStringLiteral("Kart Oku"), central);
-    SpeedButton3 = bigButton(QStringLiteral("SpeedButton3"), QStringLiteral("Kart Sil"), central);
-    top->addWidget(SpeedButton1);
-    top->addWidget(SpeedButton2);
-    top->addWidget(SpeedButton3);
-    layout->addLayout(top);
-
-    PCKartYaz = new QTabWidget(central);
-    PCKartYaz->setObjectName(QStringLiteral("PCKartYaz"));
-    auto *tbMisafir = new QWidget(PCKartYaz);
-    tbMisafir->setObjectName(QStringLiteral("tbMisafir"));
-    auto *oto = new QHBoxLayout(tbMisafir);
-    lblGuest = new QLabel(tbMisafir);
-    lblGuest->setObjectName(QStringLiteral("lblGuest"));
-    oto->addWidget(lblGuest, 1);
-    cxButton1 = new QPushButton(QStringLiteral("Kart No Sil"), tbMisafir);
-    cxButton1->setObjectName(QStringLiteral("cxButton1"));
-    oto->addWidget(cxButton1);
-    PCKartYaz->addTab(tbMisafir, QStringLiteral("OTO"));
-    auto *tb2 = new QWidget(PCKartYaz);
-    tb2->setObjectName(QStringLiteral("tb2"));
-    auto *manual = new QHBoxLayout(tb2);
-    manual->addWidget(new QLabel(QStringLiteral("Oda No"), tb2));
-    edtOdano = new QLineEdit(QStringLiteral("01001"), tb2);
-    edtOdano->setObjectName(QStringLiteral("edtOdano"));
-    edtOdano->setMaxLength(10);
-    manual->addWidget(edtOdano);
-    manual->addWidget(new QLabel(QStringLiteral("Geliş Tarihi"), tb2));
-    dtCin = new QDateTimeEdit(tb2);
-    dtCin->setObjectName(QStringLiteral("dtCin"));
-    dtCin->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm"));
-    manual->addWidget(dtCin);
-    manual->addWidget(new QLabel(QStringLiteral("Ayrılış Tarihi"), tb2));
-    dtCout = new QDateTimeEdit(tb2);
-    dtCout->setObjectName(QStringLiteral("dtCout"));
-    dtCout->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm"));
-    manual->addWidget(dtCout);
-    manual->addStretch();
-    PCKartYaz->addTab(tb2, QStringLiteral("MANUAL"));
-    layout->addWidget(PCKartYaz);
-
-    DBG = new tov::grid::GridView(central);
-    DBG->setObjectName(QStringLiteral("DBG"));
-    layout->addWidget(DBG, 1);
-    setCentralWidget(central);
+    // The program's main window, not a dialog: it has the window buttons of one.
+    setWindowFlags(Qt::Window);
     resize(1100, 720);
+
+    tov::db::DataSetEvents &ev = tDBG->events();
+    ev.beforeOpen = [this](tov::db::DataSet &) { tDBGBeforeOpen(); };
+    ev.beforeDelete = [](tov::db::DataSet &) { throw EException(QStringLiteral("Silinemez!")); };
+    ev.afterScroll = [this, inherited = ev.afterScroll](tov::db::DataSet &d) {
+        if (inherited)
+            inherited(d);
+        showGuest();
+    };
+    // The standard close action does nothing here; the window closes through its close box.
+    QObject::disconnect(Kapat, &QAction::triggered, nullptr, nullptr);
+
+    buildStationPanel();
+    buildMenu();
 
     // The guest list's columns.
     struct Col {
@@ -157,41 +94,119 @@ TFMain::TFMain(const QString &libraryPath, QWidget *parent) : QMainWindow(parent
     }
     DBG->setCardFields({QStringLiteral("ODANO"), QStringLiteral("SIRA"), QStringLiteral("CITARIHI"), QStringLiteral("COUTTARIHI"),
                         QStringLiteral("ADI"), QStringLiteral("MKARTNO")});
+    DBG->setEmptyText(QStringLiteral("<Kayıt Yok>"));
     // A guest who holds a card is shown in the card colour, in the list and in the rack.
     DBG->setCellStyler([this](int row, int, const QModelIndex &) {
         tov::grid::CellStyle style;
-        if (!tDBG.isActive() || row < 0 || row >= tDBG.fetchedCount())
+        if (!tDBG->isActive() || row < 0 || row >= tDBG->fetchedCount())
             return style;
-        const int column = tDBG.findField(QStringLiteral("MKARTNO")) ? tDBG.findField(QStringLiteral("MKARTNO"))->index() : -1;
-        if (column >= 0 && !tDBG.valueAt(row, column).toString().isEmpty())
+        const tov::db::Field *card = tDBG->findField(QStringLiteral("MKARTNO"));
+        if (card && !tDBG->valueAt(row, card->index()).toString().isEmpty())
             style.background = QColor(0xFF, 0xDE, 0xCE);
         return style;
     });
+}
 
-    QMenu *settings = menuBar()->addMenu(QStringLiteral("Ayarlar"));
-    auto item = [&](const char *name, const QString &caption, std::function<void()> run) {
-        QAction *a = settings->addAction(caption);
-        a->setObjectName(QString::fromLatin1(name));
-        connectGuarded(a, &QAction::triggered, this, std::move(run));
+void TFMain::buildStationPanel()
+{
+    auto *panel = new QWidget(TSG);
+    panel->setObjectName(QStringLiteral("PStation"));
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(4, 4, 4, 0);
+    auto *top = new QHBoxLayout;
+
+    auto *status = new QGroupBox(QStringLiteral("Rezervasyon Durumu"), panel);
+    auto *statusLayout = new QHBoxLayout(status);
+    cbRez = new QCheckBox(QStringLiteral("Rezervasyonlar"), status);
+    cbRez->setObjectName(QStringLiteral("cbRez"));
+    cbCin = new QCheckBox(QStringLiteral("Konaklayanlar"), status);
+    cbCin->setObjectName(QStringLiteral("cbCin"));
+    cbRez->setChecked(true);
+    cbCin->setChecked(true);
+    statusLayout->addWidget(cbRez);
+    statusLayout->addWidget(cbCin);
+    top->addWidget(status);
+
+    cbMaster = new QCheckBox(QStringLiteral("Master"), panel);
+    cbMaster->setObjectName(QStringLiteral("cbMaster"));
+    cbKlima = new QCheckBox(QStringLiteral("Klima"), panel);
+    cbKlima->setObjectName(QStringLiteral("cbKlima"));
+    cbRack = new QCheckBox(QStringLiteral("Rack Halinde"), panel);
+    cbRack->setObjectName(QStringLiteral("cbRack"));
+    auto *checks = new QVBoxLayout;
+    checks->addWidget(cbMaster);
+    checks->addWidget(cbKlima);
+    checks->addWidget(cbRack);
+    top->addLayout(checks);
+
+    auto *options = new QGroupBox(QStringLiteral("Seçenekler"), panel);
+    auto *optionsLayout = new QHBoxLayout(options);
+    cbDeadBolt = new QCheckBox(QStringLiteral("DeadBolt"), options);
+    cbDeadBolt->setObjectName(QStringLiteral("cbDeadBolt"));
+    cbPublicDoor = new QCheckBox(QStringLiteral("Public Door"), options);
+    cbPublicDoor->setObjectName(QStringLiteral("cbPublicDoor"));
+    cbDai = new QComboBox(options);
+    cbDai->setObjectName(QStringLiteral("cbDai"));
+    for (int i = 0; i <= 10; ++i)
+        cbDai->addItem(QString::number(i));
+    cbDai->setCurrentIndex(5);
+    auto *priority = new QLabel(QStringLiteral("Öncelik"), options);
+    priority->setBuddy(cbDai);
+    optionsLayout->addWidget(cbDeadBolt);
+    optionsLayout->addWidget(cbPublicDoor);
+    optionsLayout->addWidget(priority);
+    optionsLayout->addWidget(cbDai);
+    top->addWidget(options);
+    top->addStretch();
+
+    SpeedButton1 = bigButton(QStringLiteral("SpeedButton1"), QStringLiteral("Kart Yaz"), panel);
+    SpeedButton2 = bigButton(QStringLiteral("SpeedButton2"), QStringLiteral("Kart Oku"), panel);
+    SpeedButton3 = bigButton(QStringLiteral("SpeedButton3"), QStringLiteral("Kart Sil"), panel);
+    top->addWidget(SpeedButton1);
+    top->addWidget(SpeedButton2);
+    top->addWidget(SpeedButton3);
+    layout->addLayout(top);
+
+    PCKartYaz = new QTabWidget(panel);
+    PCKartYaz->setObjectName(QStringLiteral("PCKartYaz"));
+    auto *tbMisafir = new QWidget(PCKartYaz);
+    tbMisafir->setObjectName(QStringLiteral("tbMisafir"));
+    auto *oto = new QHBoxLayout(tbMisafir);
+    lblGuest = new QLabel(tbMisafir);
+    lblGuest->setObjectName(QStringLiteral("lblGuest"));
+    lblGuest->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    oto->addWidget(lblGuest, 1);
+    cxButton1 = new QPushButton(QStringLiteral("Kart No Sil"), tbMisafir);
+    cxButton1->setObjectName(QStringLiteral("cxButton1"));
+    oto->addWidget(cxButton1);
+    PCKartYaz->addTab(tbMisafir, QStringLiteral("OTO"));
+    auto *tb2 = new QWidget(PCKartYaz);
+    tb2->setObjectName(QStringLiteral("tb2"));
+    auto *manual = new QHBoxLayout(tb2);
+    auto labelled = [&](const QString &caption, QWidget *box) {
+        auto *l = new QLabel(caption, tb2);
+        l->setBuddy(box);
+        manual->addWidget(l);
+        manual->addWidget(box);
     };
-    item("almaParametreleri1", QStringLiteral("Çalışma Parametreleri"), [] {
-        if (AskSystemPassword())
-            ShowInfo(QStringLiteral("Çalışma parametreleri CONFIG tablosunda, KaleKilit ve KapiKart bölümlerindedir."));
-    });
-    item("BilgisayarParametreleri1", QStringLiteral("Bilgisayar Parametreleri"), [] {
-        if (AskSystemPassword())
-            ShowInfo(QStringLiteral("Bu bilgisayarın parametreleri CONFIG tablosunda, ") + ComputerName() +
-                     QStringLiteral("-KaleKilit bölümlerindedir."));
-    });
-    item("YetkilendirmeKartnOku1", QStringLiteral("Yetkilendirme Kartını Oku"), [] { AskSystemPassword(); });
-    item("KaleKilitOdaNo1", QStringLiteral("Kapı Kilit Oda Tanımları"), [] {
-        if (AskSystemPassword())
-            tov::stdforms::ShowTableEditor(QStringLiteral("KAPIKILITODALAR"), QString(), QStringLiteral("Kapı Kilit Oda Tanimlari"));
-    });
-    item("AnahtarLogKayt1", QStringLiteral("Anahtar Log Kayıt Listesi"), [] {
-        if (AskSystemPassword())
-            tov::stdforms::ShowTableEditor(QStringLiteral("ANAHTARLOG"), QString(), QStringLiteral("Anahtar Log Kayitlari Listesi"));
-    });
+    edtOdano = new QLineEdit(QStringLiteral("01001"), tb2);
+    edtOdano->setObjectName(QStringLiteral("edtOdano"));
+    edtOdano->setMaxLength(10);
+    labelled(QStringLiteral("Oda No"), edtOdano);
+    dtCin = new QDateTimeEdit(tb2);
+    dtCin->setObjectName(QStringLiteral("dtCin"));
+    dtCin->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm"));
+    labelled(QStringLiteral("Geliş Tarihi"), dtCin);
+    dtCout = new QDateTimeEdit(tb2);
+    dtCout->setObjectName(QStringLiteral("dtCout"));
+    dtCout->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm"));
+    labelled(QStringLiteral("Ayrılış Tarihi"), dtCout);
+    manual->addStretch();
+    PCKartYaz->addTab(tb2, QStringLiteral("MANUAL"));
+    layout->addWidget(PCKartYaz);
+
+    // Above the list, on the list page of the form.
+    static_cast<QVBoxLayout *>(TSG->layout())->insertWidget(0, panel);
 
     connectGuarded(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
     connectGuarded(SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
@@ -201,27 +216,41 @@ TFMain::TFMain(const QString &libraryPath, QWidget *parent) : QMainWindow(parent
     connectGuarded(cbCin, &QCheckBox::clicked, this, [this] { requery(); });
     connectGuarded(cbRack, &QCheckBox::toggled, this, [this] { cbRackClick(); });
     connectGuarded(PCKartYaz, &QTabWidget::currentChanged, this, [this](int i) { PCKartYazChange(i); });
-    connectGuarded(DBG, &tov::grid::GridView::currentRowChanged, this, [this](int row) {
-        if (tDBG.isActive() && row >= 0 && row < tDBG.fetchedCount())
-            tDBG.setRecNo(row + 1);
+}
+
+void TFMain::buildMenu()
+{
+    MainMenu = new QMenuBar(this);
+    MainMenu->setObjectName(QStringLiteral("MainMenu"));
+    layout()->setMenuBar(MainMenu);
+    QMenu *settings = MainMenu->addMenu(QStringLiteral("Ayarlar"));
+    auto item = [&](const char *name, const QString &caption, std::function<void()> run) {
+        QAction *a = settings->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        connectGuarded(a, &QAction::triggered, this, std::move(run));
+    };
+    item("almaParametreleri1", QStringLiteral("Çalışma Parametreleri"), [this] { almaParametreleri1Click(); });
+    item("BilgisayarParametreleri1", QStringLiteral("Bilgisayar Parametreleri"), [this] { BilgisayarParametreleri1Click(); });
+    item("YetkilendirmeKartnOku1", QStringLiteral("Yetkilendirme Kartını Oku"), [] { AskSystemPassword(); });
+    item("KaleKilitOdaNo1", QStringLiteral("Kapı Kilit Oda Tanımları"), [] {
+        if (AskSystemPassword())
+            tov::stdforms::ShowTableEditor(QStringLiteral("KAPIKILITODALAR"), QString(), QStringLiteral("Kapı Kilit Oda Tanimlari"));
+    });
+    item("AnahtarLogKayt1", QStringLiteral("Anahtar Log Kayıt Listesi"), [] {
+        if (AskSystemPassword())
+            tov::stdforms::ShowTableEditor(QStringLiteral("ANAHTARLOG"), QString(), QStringLiteral("Anahtar Log Kayitlari Listesi"));
     });
 }
 
-TFMain::~TFMain()
-{
-    DBG->setModel(nullptr);
-    model_.reset();
-    tDBG.close();
-}
+TFMain::~TFMain() = default;
 
 void TFMain::FormCreate()
 {
     EnsureStationSchema();
-    tDBG.eTableName = QStringLiteral("VWFO_REZKISI");
+    tDBG->eTableName = QStringLiteral("VWFO_REZKISI");
     // Guests of one room come in reservation and guest order (the rest is the list's order).
-    tDBG.eOrder = QStringLiteral("DURUM DESC,ODANO,KNO,SIRA");
-    tDBG.setFetchBatchSize(0);
-    model_ = std::make_unique<tov::db::DataSetModel>(&tDBG);
+    tDBG->eOrder = QStringLiteral("DURUM DESC,ODANO,KNO,SIRA");
+    TFStdDev::FormCreate();
     messages_ = new StationMessages([this](qint64 n) { tov::ui::guarded([&] { SelectReservation(n); }); }, this);
     messages_->listen();
 }
@@ -237,11 +266,12 @@ void TFMain::FormShow()
             return;
         }
     }
-    setWindowTitle(QStringLiteral("Tovarin Kapı Kart Bas"));
+    setWindowTitle(QApplication::applicationName().isEmpty() ? QStringLiteral("Tovarin Kapı Kart Bas") : QApplication::applicationName());
     PCKartYaz->setCurrentIndex(0);
     cbMaster->setVisible(GetParam(QStringLiteral("KapiKart"), QStringLiteral("Master Kart Aktif"), QStringLiteral("1")) == u"1");
     cbKlima->setVisible(GetParam(QStringLiteral("KapiKart"), QStringLiteral("Klima Kart Aktif"), QStringLiteral("1")) == u"1");
-    requery();
+    TFStdDev::FormShow();
+    showGuest();
     try {
         station_.LoadLibrary();
         libraryReady_ = true;
@@ -252,6 +282,23 @@ void TFMain::FormShow()
     }
 }
 
+void TFMain::FormClose(tov::stdforms::CloseAction &action)
+{
+    TFStdDev::FormClose(action);
+    if (action != tov::stdforms::CloseAction::None)
+        QCoreApplication::quit();
+}
+
+void TFMain::keyPressEvent(QKeyEvent *event)
+{
+    // Escape does not close the station's main screen (as it would close a dialog).
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    TFStdDev::keyPressEvent(event);
+}
+
 void TFMain::tDBGBeforeOpen()
 {
     QString statuses = SqlQuote(QStringLiteral("Z"));
@@ -259,28 +306,26 @@ void TFMain::tDBGBeforeOpen()
         statuses += u',' + SqlQuote(QStringLiteral("R"));
     if (cbCin->isChecked())
         statuses += u',' + SqlQuote(QStringLiteral("I"));
-    tDBG.eTableName = QStringLiteral("VWFO_REZKISI");
-    tDBG.eFilter = QStringLiteral(" DURUM IN(") + statuses + QStringLiteral(") AND ISNULL(ODANO,'')<>'' AND ( ODA>0 OR (ODA=0 AND SHARENO>0)) ");
-    tDBG.eColumns = QStringLiteral("KNO,MID,ADI,ODANO,CITARIHI,COUTTARIHI,CISAATI,COSAATI,MKARTNO,SIRA,DATEADD(DAY,-1,CITARIHI) AS "
+    tDBG->eTableName = QStringLiteral("VWFO_REZKISI");
+    tDBG->eFilter = QStringLiteral(" DURUM IN(") + statuses + QStringLiteral(") AND ISNULL(ODANO,'')<>'' AND ( ODA>0 OR (ODA=0 AND SHARENO>0)) ");
+    tDBG->eColumns = QStringLiteral("KNO,MID,ADI,ODANO,CITARIHI,COUTTARIHI,CISAATI,COSAATI,MKARTNO,SIRA,DATEADD(DAY,-1,CITARIHI) AS "
                                    "CITARIHI2,DATEADD(MINUTE,-30,GETDATE()) AS SAAT,ANAHTAR");
 }
 
 void TFMain::requery()
 {
-    const qint64 kno = tDBG.isActive() && !tDBG.eof() ? tDBG.fieldByName(QStringLiteral("KNO")).asLargeInt() : 0;
-    const int sira = tDBG.isActive() && !tDBG.eof() ? tDBG.fieldByName(QStringLiteral("SIRA")).asInteger() : 0;
-    DBG->setModel(nullptr);
-    tDBG.CloseOpen();
-    DBG->setModel(model_.get());
-    if (kno && tDBG.locate(QStringLiteral("KNO;SIRA"), {kno, sira}))
-        DBG->setCurrentRow(tDBG.recNo() - 1);
+    const qint64 kno = tDBG->isActive() && !tDBG->eof() ? tDBG->fieldByName(QStringLiteral("KNO")).asLargeInt() : 0;
+    const int sira = tDBG->isActive() && !tDBG->eof() ? tDBG->fieldByName(QStringLiteral("SIRA")).asInteger() : 0;
+    tDBG->CloseOpen();
+    if (kno && tDBG->locate(QStringLiteral("KNO;SIRA"), {kno, sira}))
+        DBG->setCurrentRow(tDBG->recNo() - 1);
     showGuest();
 }
 
 GuestRow TFMain::SelectedRow() const
 {
     GuestRow r;
-    auto &d = const_cast<tov::core::TDDSet &>(tDBG);
+    tov::core::TDDSet &d = *tDBG;
     if (!d.isActive() || d.eof())
         return r;
     r.valid = true;
@@ -303,7 +348,7 @@ void TFMain::showGuest()
         return;
     }
     lblGuest->setText(QStringLiteral("%1   %2   %3 %4  /  %5 %6   Sıra %7   Kart No: %8")
-                          .arg(r.ODANO, tDBG.fieldByName(QStringLiteral("ADI")).asString(), r.CITARIHI.toString(QStringLiteral("dd.MM.yyyy")),
+                          .arg(r.ODANO, tDBG->fieldByName(QStringLiteral("ADI")).asString(), r.CITARIHI.toString(QStringLiteral("dd.MM.yyyy")),
                                r.CISAATI.toString(QStringLiteral("HH:mm")), r.COUTTARIHI.toString(QStringLiteral("dd.MM.yyyy")),
                                r.COSAATI.toString(QStringLiteral("HH:mm")))
                           .arg(r.SIRA)
@@ -348,6 +393,29 @@ void TFMain::cxButton1Click()
     requery();
 }
 
+void TFMain::almaParametreleri1Click()
+{
+    if (!AskSystemPassword())
+        return;
+    QWidget *form = nullptr;
+    tov::stdforms::OpenForm(tov::stdforms::formClass<tov::stdforms::TFConfig>(QStringLiteral("TFConfig")), form, 0,
+                            QStringLiteral("(SECTIONSTR LIKE ") + SqlQuote(QStringLiteral("%KaleKilit%")) +
+                                QStringLiteral(" OR SECTIONSTR LIKE ") + SqlQuote(QStringLiteral("%KapiKart%")) +
+                                QStringLiteral(" OR  KEYNAME='Manuel Kart Sifresi') AND PROGNAME=") + SqlQuote(ConfigProgName),
+                            true, 0);
+}
+
+void TFMain::BilgisayarParametreleri1Click()
+{
+    if (!AskSystemPassword())
+        return;
+    QWidget *form = nullptr;
+    tov::stdforms::OpenForm(tov::stdforms::formClass<tov::stdforms::TFConfig>(QStringLiteral("TFConfig")), form, 0,
+                            QStringLiteral("SECTIONSTR LIKE ") + SqlQuote(ComputerName() + QStringLiteral("-KaleKilit%")) +
+                                QStringLiteral(" AND PROGNAME=") + SqlQuote(ConfigProgName),
+                            true, 0);
+}
+
 void TFMain::PCKartYazChange(int index)
 {
     if (index == 1 && !AskPassword(QStringLiteral("Manuel Kart Sifresi"), QString())) {
@@ -370,8 +438,8 @@ void TFMain::SelectReservation(qint64 reservation)
     requery();
     raise();
     activateWindow();
-    if (tDBG.locate(QStringLiteral("KNO"), reservation, tov::db::LocateOption::PartialKey))
-        DBG->setCurrentRow(tDBG.recNo() - 1);
+    if (tDBG->locate(QStringLiteral("KNO"), reservation, tov::db::LocateOption::PartialKey))
+        DBG->setCurrentRow(tDBG->recNo() - 1);
     showGuest();
 }
 

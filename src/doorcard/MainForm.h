@@ -1,41 +1,36 @@
 #pragma once
 // The station's main screen: the reservations and in-house guests that have a room, and the
-// card buttons "Kart Yaz", "Kart Oku" and "Kart Sil".
-#include "core/TDDSet.h"
+// card buttons "Kart Yaz", "Kart Oku" and "Kart Sil". It is a standard list form: the guest
+// list is its list page, with the form's bar, filters, layouts and rights.
+#include "StdForms/StdDev.h"
 #include "doorcard/CardOperations.h"
 
-#include <QMainWindow>
-#include <memory>
-
 class QCheckBox;
+class QComboBox;
 class QDateTimeEdit;
 class QLineEdit;
+class QMenuBar;
 class QPushButton;
 class QTabWidget;
 class QLabel;
-
-namespace tov::db {
-class DataSetModel;
-}
-namespace tov::grid {
-class GridView;
-}
 
 namespace tov::doorcard {
 
 class StationMessages;
 
-class TFMain : public QMainWindow {
+class TFMain : public tov::stdforms::TFStdDev {
     Q_OBJECT
 public:
     explicit TFMain(const QString &libraryPath = LockLibrary::defaultPath(), QWidget *parent = nullptr);
     ~TFMain() override;
 
-    // The station's tables and view, then the list's settings.
-    void FormCreate();
-    // Options, the list and the encoder library; the station keeps running when the library
-    // cannot be used (the clerk is told why).
-    void FormShow();
+    // The station's tables and view, then the standard list form's set-up.
+    void FormCreate() override;
+    // Login, options, the list and the encoder library; the station keeps running when the
+    // library cannot be used (the clerk is told why).
+    void FormShow() override;
+    // Closing the main screen ends the program.
+    void FormClose(tov::stdforms::CloseAction &action) override;
 
     // The entry point another program uses (Windows: WM_USER with the reservation number).
     void SelectReservation(qint64 reservation);
@@ -45,15 +40,16 @@ public:
     // The login dialog opens first (off for tests that log in themselves).
     bool LoginOnShow = true;
 
-    // Components under their names.
-    tov::core::TDDSet tDBG;
-    tov::grid::GridView *DBG = nullptr;
+    // Components under their names (the list dataset tDBG and the grid DBG are the form's own).
     QCheckBox *cbRez = nullptr, *cbCin = nullptr, *cbRack = nullptr, *cbMaster = nullptr, *cbKlima = nullptr;
+    QCheckBox *cbDeadBolt = nullptr, *cbPublicDoor = nullptr;
+    QComboBox *cbDai = nullptr;
     QTabWidget *PCKartYaz = nullptr;
     QLineEdit *edtOdano = nullptr;
     QDateTimeEdit *dtCin = nullptr, *dtCout = nullptr;
     QPushButton *SpeedButton1 = nullptr, *SpeedButton2 = nullptr, *SpeedButton3 = nullptr, *cxButton1 = nullptr;
     QLabel *lblGuest = nullptr;
+    QMenuBar *MainMenu = nullptr;
 
     CardStation &station() { return station_; }
 
@@ -63,14 +59,21 @@ public:
     void cxButton1Click();
     void PCKartYazChange(int index);
     void cbRackClick();
+    void almaParametreleri1Click();
+    void BilgisayarParametreleri1Click();
+    // Re-reads the list and keeps the selected guest.
     void requery();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void tDBGBeforeOpen();
     void showGuest();
+    void buildStationPanel();
+    void buildMenu();
 
     CardStation station_;
-    std::unique_ptr<tov::db::DataSetModel> model_;
     StationMessages *messages_ = nullptr;
     bool libraryReady_ = false;
 };

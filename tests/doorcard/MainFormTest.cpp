@@ -26,7 +26,7 @@ protected:
         sdm().User = QStringLiteral("S");
         ASSERT_GT(LoadDemoHotel(clock_.now().date()), 0);
         form_ = std::make_unique<TFMain>(QCoreApplication::applicationDirPath() + QStringLiteral("/LockSDK.so"));
-        form_->FormCreate();
+        form_->DoCreate();
         form_->LoginOnShow = false;
         form_->FormShow();
     }
@@ -36,7 +36,7 @@ protected:
         qunsetenv("LOCKSIM_DIR");
         CoreTest::TearDown();
     }
-    int rows() { return form_->tDBG.recordCount(); }
+    int rows() { return form_->tDBG->recordCount(); }
     QTemporaryDir cards_;
     std::unique_ptr<TFMain> form_;
 };
