@@ -1,4 +1,8 @@
 #include "core/CoreFixture.h"
+#include "StdForms/Config.h"
+#include "StdForms/StdFormsFixture.h"
+#include "core/Connections.h"
+#include "core/Rights.h"
 #include "core/Params.h"
 #include "doorcard/DemoData.h"
 #include "doorcard/MainForm.h"
@@ -24,6 +28,8 @@ protected:
         qputenv("LOCKSIM_DIR", cards_.path().toLocal8Bit());
         sdm().DataModuleCreate();
         sdm().User = QStringLiteral("S");
+        tov::core::UserLevel = 7; // the supervisor, as the first login makes it
+        tov::core::ClearFormRightsCache();
         ASSERT_GT(LoadDemoHotel(clock_.now().date()), 0);
         form_ = std::make_unique<TFMain>(QCoreApplication::applicationDirPath() + QStringLiteral("/LockSDK.so"));
         form_->DoCreate();
@@ -33,6 +39,8 @@ protected:
     void TearDown() override
     {
         form_.reset();
+        tov::core::UserLevel = 0;
+        tov::core::ClearFormRightsCache();
         qunsetenv("LOCKSIM_DIR");
         CoreTest::TearDown();
     }
@@ -92,6 +100,66 @@ TEST_P(MainFormTest, TheHandEntryPageNeedsItsPassword)
     script_.answer(tov::ui::Answer::Ok);
     form_->PCKartYaz->setCurrentIndex(1);
     EXPECT_EQ(form_->PCKartYaz->currentIndex(), 0);
+}
+
+TEST_P(MainFormTest, GuestRowsCannotBeDeletedAndTheCloseActionDoesNothing)
+{
+    ASSERT_GT(rows(), 0);
+    try {
+        form_->tDBG->deleteRecord();
+        ADD_FAILURE() << "a guest row was deleted";
+    } catch (const EException &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Silinemez!"));
+    }
+    EXPECT_EQ(rows(), 25);
+    form_->show();
+    form_->Kapat->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form_->isVisible()) << "the screen closes through its close box only";
+}
+
+TEST_P(MainFormTest, TheSettingsMenusOpenTheStationsParametersBehindTheSystemPassword)
+{
+    using namespace tov::core;
+    tov::core::SetParam(QStringLiteral("Sistem"), QStringLiteral("Sistem Şifresi"), QStringLiteral("SYS"));
+    tov::core::SetParam(QStringLiteral("KapiKart"), QStringLiteral("Master Kart Aktif"), QStringLiteral("1"));
+    tov::core::SetParam(QStringLiteral("Sistem"), QStringLiteral("Manuel Kart Sifresi"), QStringLiteral("1234"));
+    tov::core::SetParam(QStringLiteral("Sistem"), QStringLiteral("Formlar Kapata Bastıgında Hafizada Kalsın"), QStringLiteral("1"));
+    tov::core::SetParam(ComputerName() + QStringLiteral("-KaleKilit"), QStringLiteral("Encoder Port"), QStringLiteral("COM1"));
+    tov::core::SetParam(QStringLiteral("PC9-KaleKilit"), QStringLiteral("Encoder Port"), QStringLiteral("COM3"));
+
+    // Every row the editor lists, as section/key.
+    QStringList listed;
+    tov::test::ModalScript modal;
+    auto readList = [&listed](QWidget *w) {
+        auto *config = qobject_cast<tov::stdforms::TFConfig *>(w);
+        ASSERT_NE(config, nullptr) << w->metaObject()->className();
+        listed.clear();
+        for (config->tDBG->first(); !config->tDBG->eof(); config->tDBG->next())
+            listed << config->tDBG->fieldByName(QStringLiteral("SECTIONSTR")).asString() + u'/' +
+                          config->tDBG->fieldByName(QStringLiteral("KEYNAME")).asString();
+        config->KapatExecute();
+    };
+
+    script_.enter(QStringLiteral("yanlış")).answer(tov::ui::Answer::Ok);
+    form_->almaParametreleri1Click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(modal.seen.isEmpty()) << "a wrong system password opens nothing";
+
+    modal.then(readList);
+    script_.enter(QStringLiteral("SYS"));
+    form_->almaParametreleri1Click();
+    EXPECT_TRUE(listed.contains(QStringLiteral("KapiKart/Master Kart Aktif")));
+    EXPECT_TRUE(listed.contains(QStringLiteral("Sistem/Manuel Kart Sifresi")));
+    EXPECT_TRUE(listed.contains(QStringLiteral("PC9-KaleKilit/Encoder Port")));
+    EXPECT_TRUE(listed.contains(QStringLiteral("KaleKilit/KAPIKILITODALAR Tablosu Olusturuldu")));
+    EXPECT_FALSE(listed.contains(QStringLiteral("Sistem/Sistem Şifresi")));
+
+    modal.then(readList);
+    script_.enter(QStringLiteral("SYS"));
+    form_->BilgisayarParametreleri1Click();
+    EXPECT_EQ(listed, QStringList{ComputerName() + QStringLiteral("-KaleKilit/Encoder Port")});
+    EXPECT_EQ(modal.unexpected, 0);
 }
 
 TEST_P(MainFormTest, RackViewAndScreenshot)
