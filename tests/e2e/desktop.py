@@ -247,13 +247,42 @@ def screenshot(window_title, path):
                          capture_output=True, text=True).stdout.split()
     match = [i for i in ids
              if subprocess.run(["xdotool", "getwindowname", i], capture_output=True).stdout
-             .decode("utf-8", "replace").strip() == window_title]
+             .decode("utf-8", "replace").strip() == window_title.strip()]
     if not match:
         raise Failure(f"no X window titled '{window_title}' for the screenshot")
     os.makedirs(os.path.dirname(path), exist_ok=True)
     time.sleep(0.3)  # let the last repaint reach the server
     subprocess.run(["import", "-window", match[-1], path], check=True)
     log("screenshot", path)
+
+
+def login(st, user, password):
+    """Fills the login dialog and presses its button."""
+    dlg = st.window("Pirvo Login")
+    type_into(dlg, "text", "Kodu", user)
+    type_into(dlg, "password text", "Şifre", password)
+    press(dlg, "push button", "Tamam")
+    return dlg
+
+
+def first_login(st, new_password, shots=None):
+    """The first login of a new installation: S with no password is made, and has to choose a
+    password before the station opens."""
+    login(st, "S", "")
+    box, _ = st.message("İlk Kullanıcı Kodu S Olarak Eklenmiştir")
+    answer(box, "Tamam")
+    box, _ = st.message("Şifresiz giriş yapılamaz")
+    answer(box, "Tamam")
+    change = st.window("Şifre Değiştirme")
+    if shots:
+        screenshot("Şifre Değiştirme", os.path.join(shots, "e2e-password-change.png"))
+    type_into(change, "password text", "Yeni Şifre", new_password)
+    type_into(change, "password text", "Yeni Şifre (Tekrar)", new_password)
+    press(change, "push button", "Değiştir")
+    box, _ = st.message("Onaylıyor musunuz")
+    answer(box, "Evet")
+    box, _ = st.message("Şifreniz başarı ile değiştirildi")
+    answer(box, "Tamam")
 
 
 def open_db(path):

@@ -3,17 +3,9 @@ the forced password change, and a second start that logs in with the new passwor
 import os
 import shutil
 
-from desktop import Station, Failure, log, press, answer, type_into, screenshot, fresh_home, open_db, run
+from desktop import Station, Failure, log, press, answer, login, first_login, screenshot, fresh_home, open_db, run
 
 NEW_PASSWORD = "KAPI2024"
-
-
-def login(st, user, password):
-    dlg = st.window("Pirvo Login")
-    type_into(dlg, "text", "Kodu", user)
-    type_into(dlg, "password text", "Şifre", password)
-    press(dlg, "push button", "Tamam")
-    return dlg
 
 
 def main(args):
@@ -24,20 +16,7 @@ def main(args):
         try:
             dlg = st.window("Pirvo Login")
             screenshot("Pirvo Login", os.path.join(args.shots, "e2e-login.png"))
-            login(st, "S", "")
-            box, _ = st.message("İlk Kullanıcı Kodu S Olarak Eklenmiştir")
-            answer(box, "Tamam")
-            box, _ = st.message("Şifresiz giriş yapılamaz")
-            answer(box, "Tamam")
-            change = st.window("Şifre Değiştirme")
-            screenshot("Şifre Değiştirme", os.path.join(args.shots, "e2e-password-change.png"))
-            type_into(change, "password text", "Yeni Şifre", NEW_PASSWORD)
-            type_into(change, "password text", "Yeni Şifre (Tekrar)", NEW_PASSWORD)
-            press(change, "push button", "Değiştir")
-            box, _ = st.message("Onaylıyor musunuz")
-            answer(box, "Evet")
-            box, _ = st.message("Şifreniz başarı ile değiştirildi")
-            answer(box, "Tamam")
+            first_login(st, NEW_PASSWORD, args.shots)
             st.window("Tovarin Kapı Kart Bas")
             log("first start: logged in as S after the password change")
         finally:
