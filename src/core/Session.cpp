@@ -28,6 +28,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QUuid>
 #include <QVBoxLayout>
 
 namespace tov::core {
@@ -221,6 +222,20 @@ void SetStatusText(const QString &text, int panel)
     } catch (...) {
     }
 }
+
+void AskSaveFileName(const QString &filter, const QString &title, QString &fileName)
+{
+    fileName = tov::ui::prompts().saveFile(title, filter, fileName).value_or(QString());
+}
+
+void AskOpenFileName(const QString &filter, const QString &title, QString &fileName)
+{
+    fileName = tov::ui::prompts().openFile(title, filter, fileName).value_or(QString());
+}
+
+QString NewGuidText() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
+
+QString LocalComputerName() { return tov::ui::computerName(); }
 
 QString StatusText(int panel) { return panels().value(panel); }
 

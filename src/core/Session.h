@@ -35,6 +35,17 @@ bool AskSystemPassword();
 bool AskSecurityCode();
 // A one-line question; the text typed on OK, empty otherwise.
 QString AskText(const QString &prompt);
+// The application's save and open dialogs with that filter and title: fileName := the file
+// chosen, empty when cancelled.
+void AskSaveFileName(const QString &filter, const QString &title, QString &fileName);
+void AskOpenFileName(const QString &filter, const QString &title, QString &fileName);
+
+// ---------------------------------------------------------------- identities
+
+// A new GUID as text without its braces.
+QString NewGuidText();
+// This computer's name, empty when it cannot be told.
+QString LocalComputerName();
 
 // ---------------------------------------------------------------- status line and caption
 

@@ -144,6 +144,26 @@ TEST_P(SessionTest, AskTextGivesTheTypedTextOrNothing)
     EXPECT_EQ(script_.log()[0].text, QStringLiteral("Veritabanı Adı"));
 }
 
+TEST_P(SessionTest, FileDialogsGiveTheChosenFileOrNothingAndGuidsAreBareAndNew)
+{
+    script_.enter(QStringLiteral("/tmp/sozluk.csv")).cancel().enter(QStringLiteral("/tmp/eski.csv"));
+    QString name = QStringLiteral("/tmp/onceki.csv");
+    AskSaveFileName(QStringLiteral("CSV|*.csv"), QStringLiteral("Kaydet"), name);
+    EXPECT_EQ(name, QStringLiteral("/tmp/sozluk.csv"));
+    EXPECT_EQ(script_.log()[0].caption, QStringLiteral("Kaydet"));
+    EXPECT_EQ(script_.log()[0].filter, QStringLiteral("CSV|*.csv"));
+    AskOpenFileName(QStringLiteral("CSV|*.csv"), QStringLiteral("Aç"), name);
+    EXPECT_EQ(name, QString()) << "a cancelled dialog empties the name";
+    AskOpenFileName(QStringLiteral("CSV|*.csv"), QStringLiteral("Aç"), name);
+    EXPECT_EQ(name, QStringLiteral("/tmp/eski.csv"));
+
+    const QString a = NewGuidText(), b = NewGuidText();
+    EXPECT_EQ(a.size(), 36);
+    EXPECT_FALSE(a.contains(u'{') || a.contains(u'}'));
+    EXPECT_NE(a, b);
+    EXPECT_EQ(LocalComputerName(), clock_.computerName());
+}
+
 TEST_P(SessionTest, TheMessagePanelStaysEmptyForAForeignLanguageUser)
 {
     QHash<int, QString> shown;
