@@ -133,17 +133,6 @@ class Station:
             time.sleep(0.2)
         raise Failure(f"no message with '{contains}'; open: {self.titles()}")
 
-    def wait_gone(self, window, timeout=TIMEOUT):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            try:
-                if not window.getState().contains(pyatspi.STATE_SHOWING):
-                    return
-            except Exception:
-                return
-            time.sleep(0.1)
-        raise Failure(f"window '{window.name}' stayed open")
-
     def wait_exit(self, timeout=TIMEOUT):
         try:
             return self.proc.wait(timeout)
