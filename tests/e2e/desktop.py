@@ -46,6 +46,9 @@ class Display:
             raise Failure("Xvfb did not start")
         self.name = ":" + number.decode().strip()
         os.environ["DISPLAY"] = self.name
+        # The accessibility bus and its registry are up before any program starts, so the
+        # program finds them at its start and registers its windows.
+        pyatspi.Registry.getDesktop(0).childCount
 
     def close(self):
         self.proc.terminate()
@@ -70,20 +73,25 @@ class Station:
         """The program's accessible application (waits for it to register)."""
         if self.app is not None:
             return self.app
-        deadline = time.time() + TIMEOUT
+        deadline = time.time() + 2 * TIMEOUT  # a first start creates its databases
+        seen = []
         while time.time() < deadline:
             self.check_alive()
             desktop = pyatspi.Registry.getDesktop(0)
+            seen = []
             for i in range(desktop.childCount):
                 a = desktop.getChildAtIndex(i)
                 try:
-                    if a is not None and a.get_process_id() == self.proc.pid:
+                    if a is None:
+                        continue
+                    seen.append((a.name, a.get_process_id()))
+                    if a.get_process_id() == self.proc.pid:
                         self.app = a
                         return a
                 except Exception:
                     pass
             time.sleep(0.2)
-        raise Failure("the program never showed a window")
+        raise Failure(f"the program (pid {self.proc.pid}) never showed a window; applications seen: {seen}")
 
     def check_alive(self):
         if self.proc.poll() is not None:
@@ -288,7 +296,18 @@ def fresh_home(prefix):
 
 
 def run(main):
-    """Runs a test function main(args) on its own display; exit code 1 on a failure."""
+    """Runs a test function main(args) on its own display, accessibility bus and D-Bus
+    session; exit code 1 on a failure."""
+    if not os.environ.get("TOVARIN_E2E_SESSION"):
+        # The accessibility bus keeps its socket under XDG_RUNTIME_DIR: a folder of our own
+        # keeps test runs that overlap from meeting on one bus.
+        runtime = tempfile.mkdtemp(prefix="tovarin-e2e-run-")
+        env = dict(os.environ, TOVARIN_E2E_SESSION="1", XDG_RUNTIME_DIR=runtime)
+        try:
+            code = subprocess.run(["dbus-run-session", "--", sys.executable, *sys.argv], env=env).returncode
+        finally:
+            shutil.rmtree(runtime, ignore_errors=True)
+        sys.exit(code)
     import argparse
     p = argparse.ArgumentParser()
     p.add_argument("--bin", required=True)
