@@ -82,18 +82,57 @@ QString CardStation::writeCard(const QString &lock, const QString &arrival, cons
     if (rc != 1)
         RaiseLockError(rc, QStringLiteral("KartYap"));
     const QString card = number.left(8);
-    // The card exists now: a failing statement is reported, the rest of the booking is skipped,
-    // and the clerk still sees the card as made.
+    const QString kno = QString::number(row.KNO);
+    const QString booking[] = {
+        // The reservation's row is taken first, so a second desk booking a card of the same
+        // reservation waits for this booking to end, and its count then includes this card: on a
+        // server each statement sees only what was committed when it began, and a count taken
+        // before the row's lock was granted would miss the card booked meanwhile.
+        QStringLiteral("UPDATE RES SET ANAHTAR=ANAHTAR WHERE KNO=") + kno,
+        QStringLiteral("UPDATE REZKISI SET MKARTNO=") + SqlQuote(card) + QStringLiteral(" WHERE KNO=") + kno + QStringLiteral(" AND SIRA=") +
+            QString::number(row.SIRA),
+        QStringLiteral("INSERT INTO ANAHTARLOG (KNO,ODANO,COUTTARIH,COUTSAAT,VERNO,KAYDEDEN,KAYITTARIH) VALUES(") + kno + u',' +
+            SqlQuote(row.ODANO) + u',' + SqlDateTime(row.COUTTARIHI) + u',' + SqlDateTime(row.COSAATI) + u',' + SqlQuote(card) + u',' +
+            SqlQuote(FSDM->User) + QStringLiteral(",GETDATE()) "),
+        QStringLiteral("UPDATE RES SET ANAHTAR=(SELECT COUNT(DISTINCT A.VERNO) FROM ANAHTARLOG AS A WHERE A.KNO=RES.KNO) FROM RES WHERE KNO=") + kno,
+    };
+    // The card exists now. Its booking is one transaction, so a station that stops in the middle
+    // (killed, crashed, switched off) or a statement that fails leaves the card booked whole or
+    // not at all: never a guest's card number without its key-log row, or a key-log row that the
+    // key count misses. A failure is reported as any statement's, once the transaction is over
+    // (the report reads settings, which an aborted transaction would refuse), and the clerk still
+    // sees the card as made.
+    tov::db::Connection &db = FSDM->DB;
+    const bool ownTransaction = !db.inTransaction();
+    QString failure;
     try {
-        const QString kno = QString::number(row.KNO);
-        RunSql(QStringLiteral("UPDATE REZKISI SET MKARTNO=") + SqlQuote(card) + QStringLiteral(" WHERE KNO=") + kno + QStringLiteral(" AND SIRA=") +
-               QString::number(row.SIRA));
-        RunSql(QStringLiteral("INSERT INTO ANAHTARLOG (KNO,ODANO,COUTTARIH,COUTSAAT,VERNO,KAYDEDEN,KAYITTARIH) VALUES(") + kno + u',' +
-               SqlQuote(row.ODANO) + u',' + SqlDateTime(row.COUTTARIHI) + u',' + SqlDateTime(row.COSAATI) + u',' + SqlQuote(card) + u',' +
-               SqlQuote(FSDM->User) + QStringLiteral(",GETDATE()) "));
-        RunSql(QStringLiteral("UPDATE RES SET ANAHTAR=(SELECT COUNT(DISTINCT A.VERNO) FROM ANAHTARLOG AS A WHERE A.KNO=RES.KNO) FROM RES WHERE KNO=") +
-               kno);
-    } catch (...) {
+        if (ownTransaction)
+            db.begin();
+        for (const QString &sql : booking) {
+            try {
+                db.exec(sql);
+            } catch (const tov::db::DbError &e) {
+                failure = e.message() + u' ' + sql;
+                throw;
+            }
+        }
+        if (ownTransaction)
+            db.commit();
+    } catch (const tov::db::DbError &e) {
+        if (failure.isEmpty())
+            failure = e.message();
+        if (ownTransaction) {
+            try {
+                db.rollback();
+            } catch (...) {
+            }
+        }
+    }
+    if (!failure.isEmpty()) {
+        try {
+            ReportError(failure);
+        } catch (...) {
+        }
     }
     return card;
 }

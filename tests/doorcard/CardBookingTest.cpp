@@ -1,0 +1,202 @@
+// Cards that must not be booked, or booked only whole: rooms typed on the hand-entry page reach
+// the database only as values, past departures never reach the encoder, a station whose encoder
+// refused its configuration books nothing, and a booking statement that fails leaves nothing of
+// the booking behind.
+#include "core/CoreFixture.h"
+#include "core/Params.h"
+#include "doorcard/CardOperations.h"
+#include "doorcard/DemoData.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+using namespace tov::doorcard;
+using tov::test::CoreTest;
+
+namespace {
+
+class CardBookingTest : public CoreTest {
+protected:
+    void SetUp() override
+    {
+        CoreTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(cards_.isValid());
+        qputenv("LOCKSIM_DIR", cards_.path().toLocal8Bit());
+        sdm().DataModuleCreate();
+        sdm().User = QStringLiteral("S");
+        ASSERT_GT(LoadDemoHotel(clock_.now().date()), 0);
+        station_ = std::make_unique<CardStation>(QCoreApplication::applicationDirPath() + QStringLiteral("/LockSDK.so"));
+        station_->LoadLibrary();
+    }
+    void TearDown() override
+    {
+        station_.reset();
+        qunsetenv("LOCKSIM_DIR");
+        CoreTest::TearDown();
+    }
+    GuestRow row(qint64 kno, int sira)
+    {
+        tov::db::Query q = sdm().DB.query(
+            QStringLiteral("SELECT KNO, SIRA, ODANO, CITARIHI, COUTTARIHI, CISAATI, COSAATI, MKARTNO FROM VWFO_REZKISI WHERE KNO=? AND SIRA=?"),
+            {kno, sira});
+        GuestRow r;
+        if (!q.next())
+            return r;
+        r.valid = true;
+        r.KNO = q.value(0).toLongLong();
+        r.SIRA = q.value(1).toInt();
+        r.ODANO = q.value(2).toString();
+        r.CITARIHI = q.value(3).toDateTime();
+        r.COUTTARIHI = q.value(4).toDateTime();
+        r.CISAATI = q.value(5).toDateTime();
+        r.COSAATI = q.value(6).toDateTime();
+        r.MKARTNO = q.value(7).toString();
+        return r;
+    }
+    int count(const QString &table) { return sdm().DB.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt(); }
+    void injectNext(int code)
+    {
+        QFile f(cards_.filePath(QStringLiteral("next_result")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::number(code));
+    }
+    // The message of the write, empty when the card was written.
+    template <class F>
+    QString failureOf(F &&write)
+    {
+        try {
+            write();
+            return {};
+        } catch (const EException &e) {
+            return e.message();
+        }
+    }
+    QTemporaryDir cards_;
+    std::unique_ptr<CardStation> station_;
+};
+
+TEST_P(CardBookingTest, TypedRoomsAreLookedUpAsValues)
+{
+    // A room and a lock number with quotes in them, as an installation may have named them.
+    sdm().DB.exec(QStringLiteral("INSERT INTO KAPIKILITODALAR (ODANO, KAPIKILITODANO, LOCKNO) VALUES (?, ?, ?)"),
+                  {QStringLiteral("O'1"), QStringLiteral("O'1"), QStringLiteral("09'001")});
+    const int rooms = count(QStringLiteral("KAPIKILITODALAR"));
+    const QDateTime now = clock_.now();
+    const GuestRow guest = row(1002, 1);
+    struct Case {
+        QString room;
+        QString lock; // on the card; empty: no room of that name, refused by the encoder
+    } cases[] = {
+        {QStringLiteral("101"), QStringLiteral("01001")},
+        {QStringLiteral("O'1"), QStringLiteral("09'001")},
+        {QStringLiteral("1' OR '1'='1"), {}},
+        {QStringLiteral("'; DELETE FROM KAPIKILITODALAR; --"), {}},
+        {QStringLiteral("101'"), {}},
+        {QString(4000, u'9') + u'\'' + QString(4000, u'ş'), {}},
+    };
+    int written = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.room.left(40).toStdString());
+        const QString failure = failureOf([&] { station_->WriteManualCard(c.room, now, now.addDays(1), guest); });
+        if (c.lock.isEmpty()) {
+            EXPECT_EQ(failure, QStringLiteral("[KartYap](-8)Hatalı Giriş"));
+            continue;
+        }
+        EXPECT_EQ(failure, QString());
+        ++written;
+        const QString info = station_->ReadCard();
+        EXPECT_TRUE(info.startsWith(QStringLiteral("ODA NO :") + c.room + QStringLiteral("\r\n"))) << info.toStdString();
+        EXPECT_TRUE(info.contains(QStringLiteral("LOCK NO :") + c.lock + QStringLiteral("\r\n"))) << info.toStdString();
+    }
+    EXPECT_EQ(count(QStringLiteral("KAPIKILITODALAR")), rooms);
+    EXPECT_EQ(count(QStringLiteral("ANAHTARLOG")), written);
+    EXPECT_TRUE(script_.log().isEmpty()) << "no statement failed: " << script_.log().value(0).text.toStdString();
+}
+
+TEST_P(CardBookingTest, HandEntryDeparturesInThePastNeverReachTheEncoder)
+{
+    const QDateTime now = clock_.now(); // 5 March 2024 14:30
+    const GuestRow guest = row(1002, 1);
+    struct Case {
+        QDateTime departure;
+        const char *message; // empty: written
+    } cases[] = {
+        {now.addDays(-1).addSecs(4 * 3600), "Çıkış Tarihi Bugünden Önce Olamaz!"},
+        {QDateTime(QDate(2023, 12, 31), QTime(23, 59)), "Çıkış Tarihi Bugünden Önce Olamaz!"},
+        {QDateTime(now.date(), QTime(9, 0)), "Çıkış Saati Şimdiki Saatten Önce Olamaz!"},
+        {QDateTime(now.date(), QTime(14, 30, 59)), "Çıkış Saati Şimdiki Saatten Önce Olamaz!"},
+        {QDateTime(), "Çıkış Tarihi Bugünden Önce Olamaz!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.departure.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(failureOf([&] { station_->WriteManualCard(QStringLiteral("101"), now.addDays(-2), c.departure, guest); }),
+                  QString::fromUtf8(c.message));
+    }
+    EXPECT_FALSE(QFile::exists(cards_.filePath(QStringLiteral("card.txt"))));
+    EXPECT_FALSE(QFile::exists(cards_.filePath(QStringLiteral("issued.log"))));
+    // The next minute is fine.
+    EXPECT_EQ(failureOf([&] { station_->WriteManualCard(QStringLiteral("101"), now.addDays(-2), now.addSecs(60), guest); }), QString());
+    EXPECT_EQ(count(QStringLiteral("ANAHTARLOG")), 1);
+}
+
+TEST_P(CardBookingTest, AnEncoderThatRefusedItsConfigurationBooksNothing)
+{
+    // A library of its own (a fresh copy), so its configuration state starts empty.
+    const QString copy = home_.filePath(QStringLiteral("LockSDK.so"));
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/LockSDK.so"), copy));
+    CardStation refused(copy);
+    injectNext(-4);
+    EXPECT_EQ(failureOf([&] { refused.LoadLibrary(); }), QStringLiteral("[Konfigurasyon](-4)Yanlış Kart Tipi"));
+    // The clerk presses "Kart Yaz" anyway: the encoder's own code is an unknown error.
+    EXPECT_EQ(failureOf([&] { refused.WriteGuestCard(row(1001, 1)); }), QStringLiteral("[KartYap](-100)Bilinmeyen Hata"));
+
+    // Codes are 16-bit values: 65535 is the encoder's -1.
+    injectNext(65535);
+    EXPECT_EQ(failureOf([&] { station_->WriteGuestCard(row(1001, 1)); }), QStringLiteral("[KartYap](-1)Kart Yok"));
+
+    EXPECT_EQ(count(QStringLiteral("ANAHTARLOG")), 0);
+    EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT COUNT(*) FROM REZKISI WHERE MKARTNO<>''")).toInt(), 0);
+    QFile log(home_.filePath(QStringLiteral("Actions/KaleKilit_Error.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromUtf8(log.readAll());
+    for (const char *m : {"Hata :[Konfigurasyon](-4)Yanlış Kart Tipi", "Hata :[KartYap](-100)Bilinmeyen Hata", "Hata :[KartYap](-1)Kart Yok"})
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(m))) << m;
+}
+
+TEST_P(CardBookingTest, AFailingBookingStatementLeavesTheCardUnbooked)
+{
+    const GuestRow guest = row(1001, 1);
+    station_->WriteGuestCard(guest);
+    const QString booked = sdm().DB.scalar(QStringLiteral("SELECT MKARTNO FROM REZKISI WHERE KNO=1001 AND SIRA=1")).toString();
+    ASSERT_EQ(booked.size(), 8);
+    // The key log is gone: the guest's card number is written, then the key-log row fails.
+    sdm().DB.dialect().dropTable(QStringLiteral("ANAHTARLOG"));
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "error shown" : "error only logged");
+        tov::core::SetParam(QStringLiteral("Error Handling"), QStringLiteral("Error Mesajlarini Goster"), shown ? QStringLiteral("1") : QStringLiteral("0"));
+        const qsizetype asked = script_.log().size();
+        if (shown)
+            script_.answer(tov::ui::Answer::Ok);
+        QString card;
+        EXPECT_NO_THROW(card = station_->WriteGuestCard(guest));
+        EXPECT_EQ(card.size(), 8) << "the card exists and the clerk is told so";
+        EXPECT_EQ(script_.log().size(), asked + (shown ? 1 : 0));
+        if (shown) {
+            EXPECT_TRUE(script_.log().back().text.contains(QStringLiteral("INSERT INTO ANAHTARLOG"))) << script_.log().back().text.toStdString();
+        }
+        EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT MKARTNO FROM REZKISI WHERE KNO=1001 AND SIRA=1")).toString(), booked)
+            << "the card number went back with the failed booking";
+        EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT ANAHTAR FROM RES WHERE KNO=1001")).toInt(), 1);
+        EXPECT_FALSE(sdm().DB.inTransaction());
+    }
+    QFile errors(home_.filePath(QStringLiteral("Errors/ErrorLog.Txt")));
+    ASSERT_TRUE(errors.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(errors.readAll()).split(u'\n');
+    EXPECT_EQ(lines.filter(QStringLiteral("INSERT INTO ANAHTARLOG")).size(), 2) << lines.join(u'\n').toStdString();
+}
+
+TOV_ENGINE_TEST_SUITE(CardBookingTest);
+
+} // namespace

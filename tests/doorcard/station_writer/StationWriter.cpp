@@ -1,0 +1,204 @@
+// A station that writes guest cards one after another, as a clerk pressing "Kart Yaz" on guest
+// after guest would: the same card station, bookkeeping, settings file and encoder library as
+// the station in that program folder. Tests kill it in the middle of a run, or run two at once
+// on one database.
+//
+//   tov_station_writer <program folder> [--cards N] [--guests KNO:SIRA,KNO:SIRA,...]
+//                      [--user CODE] [--seconds S]
+//
+// Without --guests it writes for every guest row of the list view, in reservation and guest
+// order, and starts again at the first; --cards 0 (the default) goes on until it is killed or
+// --seconds (default 60) have passed. On stdout, unbuffered, one line before each write and one
+// after its booking:
+//   writing <KNO> <SIRA>
+//   booked <card> <KNO> <SIRA>
+// Every message or question that reaches the clerk is written to stderr as "PROMPT ..." and
+// ends the run with exit code 3; an exception that ends a write gives "EXCEPTION ..." and 2;
+// bad arguments or a station that cannot start give 1.
+#include "core/Globals.h"
+#include "core/SDM.h"
+#include "doorcard/CardOperations.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/Prompt.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using tov::ui::Answer;
+using tov::ui::Buttons;
+
+// The clerk's side of the screen: whatever would be shown is reported, nothing waits.
+class ReportingPrompts : public tov::ui::PromptService {
+public:
+    int shown = 0;
+
+    Answer message(tov::ui::MessageKind, const QString &caption, const QString &text, Buttons buttons) override
+    {
+        report("message", caption + QStringLiteral(": ") + text);
+        return buttons == Buttons::Ok ? Answer::Ok : buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+    }
+    std::optional<QString> enterPassword(const QString &caption, const QString &prompt) override
+    {
+        report("password", caption + QStringLiteral(": ") + prompt);
+        return std::nullopt;
+    }
+    std::optional<QString> enterText(const QString &caption, const QString &prompt, const QString &) override
+    {
+        report("text", caption + QStringLiteral(": ") + prompt);
+        return std::nullopt;
+    }
+    std::optional<QString> chooseFile(tov::ui::FileDialogMode, const QString &caption, const QString &, const QString &,
+                                      const QString &) override
+    {
+        report("file", caption);
+        return std::nullopt;
+    }
+    void showException(const QString &text) override { report("exception box", text); }
+    std::optional<QVector<bool>> chooseItems(const QString &caption, const QStringList &, const QVector<bool> &) override
+    {
+        report("check list", caption);
+        return std::nullopt;
+    }
+
+private:
+    void report(const char *kind, const QString &text)
+    {
+        ++shown;
+        std::fprintf(stderr, "PROMPT %s: %s\n", kind, qPrintable(QString(text).replace(u'\n', u' ').replace(u'\r', u' ')));
+    }
+};
+
+int usage(const char *why)
+{
+    std::fprintf(stderr, "tov_station_writer: %s\nusage: tov_station_writer <program folder> [--cards N] [--guests KNO:SIRA,...] "
+                         "[--user CODE] [--seconds S]\n",
+                 why);
+    return 1;
+}
+
+tov::doorcard::GuestRow guestRow(tov::db::Query &q)
+{
+    tov::doorcard::GuestRow r;
+    r.valid = true;
+    r.KNO = q.value(0).toLongLong();
+    r.SIRA = q.value(1).toInt();
+    r.ODANO = q.value(2).toString();
+    r.CITARIHI = q.value(3).toDateTime();
+    r.COUTTARIHI = q.value(4).toDateTime();
+    r.CISAATI = q.value(5).toDateTime();
+    r.COSAATI = q.value(6).toDateTime();
+    r.MKARTNO = q.value(7).toString();
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    if (argc < 2)
+        return usage("no program folder");
+    const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    long long cards = 0;
+    int seconds = 60;
+    QString user = QStringLiteral("S"), guestList;
+    for (int i = 2; i < argc; ++i) {
+        const QByteArray a = argv[i];
+        if (i + 1 >= argc)
+            return usage("an option without its value");
+        const QString v = QString::fromLocal8Bit(argv[++i]);
+        bool ok = true;
+        if (a == "--cards")
+            cards = v.toLongLong(&ok);
+        else if (a == "--seconds")
+            seconds = v.toInt(&ok);
+        else if (a == "--user")
+            user = v;
+        else if (a == "--guests")
+            guestList = v;
+        else
+            return usage("unknown option");
+        if (!ok || cards < 0 || seconds <= 0)
+            return usage("not a number");
+    }
+    qputenv("TOVARIN_HOME", QDir::toNativeSeparators(folder).toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    using namespace tov::core;
+    ProgramIniSection = QStringLiteral("Hotel");
+    ConfigProgName = QStringLiteral("HOTEL");
+    ProductCaption = QStringLiteral("Tovarin v4");
+    ModuleNo = 1;
+    ReportingPrompts prompts;
+    tov::ui::ScopedPrompts promptScope(prompts);
+
+    TFSDM sdm;
+    std::vector<tov::doorcard::GuestRow> guests;
+    tov::doorcard::CardStation station;
+    try {
+        sdm.DataModuleCreate();
+        sdm.User = user;
+        station.LoadLibrary();
+        const QString select = QStringLiteral("SELECT KNO, SIRA, ODANO, CITARIHI, COUTTARIHI, CISAATI, COSAATI, MKARTNO FROM VWFO_REZKISI");
+        if (guestList.isEmpty()) {
+            tov::db::Query q = sdm.DB.query(select + QStringLiteral(" ORDER BY KNO, SIRA"));
+            while (q.next())
+                guests.push_back(guestRow(q));
+        } else {
+            for (const QString &item : guestList.split(u',', Qt::SkipEmptyParts)) {
+                const QStringList parts = item.split(u':');
+                bool okK = false, okS = false;
+                const qint64 kno = parts.value(0).toLongLong(&okK);
+                const int sira = parts.value(1).toInt(&okS);
+                if (parts.size() != 2 || !okK || !okS)
+                    return usage("a guest is not KNO:SIRA");
+                tov::db::Query q = sdm.DB.query(select + QStringLiteral(" WHERE KNO=? AND SIRA=?"), {kno, sira});
+                if (!q.next()) {
+                    std::fprintf(stderr, "tov_station_writer: no guest %lld:%d in the list\n", qlonglong(kno), sira);
+                    return 1;
+                }
+                guests.push_back(guestRow(q));
+            }
+        }
+    } catch (const tov::ui::SilentAbort &) {
+        std::fprintf(stderr, "tov_station_writer: the station did not start\n");
+        return 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "tov_station_writer: the station did not start: %s\n", e.what());
+        return 1;
+    }
+    if (guests.empty())
+        return usage("no guests to write for");
+    if (prompts.shown)
+        return 3;
+
+    QElapsedTimer clock;
+    clock.start();
+    for (long long n = 0; (cards == 0 || n < cards) && clock.elapsed() < seconds * 1000LL; ++n) {
+        const tov::doorcard::GuestRow &g = guests[std::size_t(n % qint64(guests.size()))];
+        std::printf("writing %lld %d\n", qlonglong(g.KNO), g.SIRA);
+        try {
+            const QString card = station.WriteGuestCard(g);
+            std::printf("booked %s %lld %d\n", qPrintable(card), qlonglong(g.KNO), g.SIRA);
+        } catch (const tov::doorcard::EException &e) {
+            std::fprintf(stderr, "EXCEPTION %s\n", qPrintable(e.message()));
+            return 2;
+        } catch (const tov::ui::SilentAbort &) {
+            std::fprintf(stderr, "EXCEPTION silent abort\n");
+            return 2;
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "EXCEPTION %s\n", e.what());
+            return 2;
+        }
+        if (prompts.shown)
+            return 3;
+    }
+    return 0;
+}
