@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -170,9 +171,36 @@ Qt::ItemFlags GridRowsModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    if (grid_->engine_.kind(index.row()) == RowKind::Data)
-        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    return Qt::ItemIsEnabled;
+    if (index.row() >= grid_->engine_.displayCount() || grid_->engine_.kind(index.row()) != RowKind::Data)
+        return Qt::ItemIsEnabled;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const int c = index.column();
+    if (grid_->editable_ && grid_->model_ && c >= 0 && c < int(grid_->bound_.size())) {
+        const GridView::Bound &b = grid_->bound_[size_t(c)];
+        if (b.modelColumn >= 0) {
+            const QModelIndex si = grid_->model_->index(grid_->engine_.sourceRow(index.row()), b.modelColumn);
+            if (grid_->model_->flags(si) & Qt::ItemIsEditable)
+                f |= b.type == ValueType::Boolean ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
+        }
+    }
+    return f;
+}
+
+bool GridRowsModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    const int d = index.row(), c = index.column();
+    if (!index.isValid() || !grid_->model_ || d >= grid_->engine_.displayCount() || grid_->engine_.kind(d) != RowKind::Data ||
+        c < 0 || c >= int(grid_->bound_.size()))
+        return false;
+    const int mc = grid_->bound_[size_t(c)].modelColumn;
+    if (mc < 0)
+        return false;
+    QVariant v = value;
+    if (role == Qt::CheckStateRole)
+        v = value.toInt() == Qt::Checked;
+    else if (role != Qt::EditRole)
+        return false;
+    return grid_->model_->setData(grid_->model_->index(grid_->engine_.sourceRow(d), mc), v, Qt::EditRole);
 }
 
 bool GridRowsModel::canFetchMore(const QModelIndex &parent) const
@@ -260,6 +288,7 @@ void GridHeader::layoutEditors()
         auto *e = new QLineEdit(viewport());
         e->setFrame(false);
         e->hide();
+        e->installEventFilter(this);
         connect(e, &QLineEdit::textEdited, this, [this, i] {
             if (editPending_ >= 0 && editPending_ != i)
                 applyEditor(editPending_);
@@ -302,6 +331,62 @@ void GridHeader::updateEditors()
         e->setStyleSheet({});
         e->setToolTip({});
     }
+}
+
+bool GridHeader::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::FocusIn)
+        return QHeaderView::eventFilter(watched, event);
+    auto *e = qobject_cast<QLineEdit *>(watched);
+    const int i = e ? int(editors_.indexOf(e)) : -1;
+    if (i < 0)
+        return QHeaderView::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn) {
+        grid_->setCurrentColumn(i);
+        return QHeaderView::eventFilter(watched, event);
+    }
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (grid_->editKeyHandler_) {
+        QPointer<QLineEdit> alive(e);
+        const GridView::EditKey k{true, i, -1, e, e->isModified() || editPending_ == i};
+        if (grid_->editKeyHandler_(k, key))
+            return true;
+        if (!alive || editors_.indexOf(e) != i)
+            return false;
+    }
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return QHeaderView::eventFilter(watched, event);
+    switch (key->key()) {
+    case Qt::Key_Down: {
+        // Into the rows, with the typed filter applied first.
+        if (editPending_ == i) {
+            editTimer_.stop();
+            applyEditor(i);
+        }
+        GridTable *table = grid_->table_;
+        if (!table->currentIndex().isValid() && !grid_->engine_.order().empty())
+            grid_->setCurrentRow(grid_->engine_.order().front());
+        table->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        const bool left = key->key() == Qt::Key_Left;
+        if (e->hasSelectedText() || e->cursorPosition() != (left ? 0 : int(e->text().size())))
+            break;
+        int n = i;
+        do
+            n += left ? -1 : 1;
+        while (n >= 0 && n < count() && isSectionHidden(n));
+        if (n < 0 || n >= count())
+            break;
+        grid_->focusFilterRow(n);
+        return true;
+    }
+    default:
+        break;
+    }
+    return QHeaderView::eventFilter(watched, event);
 }
 
 void GridHeader::applyEditor(int column)
@@ -653,14 +738,54 @@ void GridTable::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     }
     const int src = grid_->engine_.sourceRow(d);
-    if (src >= 0)
-        emit grid_->rowActivated(src);
+    if (src < 0)
+        return;
+    QPointer<GridView> grid(grid_);
+    emit grid_->rowActivated(src);
+    if (grid)
+        emit grid->rowDoubleClicked(src);
+}
+
+void GridTable::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (!current.isValid() || current.column() == grid_->currentColumn_)
+        return;
+    grid_->currentColumn_ = current.column();
+    if (!grid_->building_)
+        emit grid_->focusedColumnChanged(current.column());
 }
 
 void GridTable::keyPressEvent(QKeyEvent *event)
 {
     const int d = currentIndex().row();
-    if (d >= 0 && d < grid_->engine_.displayCount()) {
+    const int n = grid_->engine_.displayCount();
+    if (!(event->modifiers() & ~Qt::KeypadModifier)) {
+        switch (event->key()) {
+        case Qt::Key_Insert:
+            if (grid_->inserting_ && grid_->editable_) {
+                emit grid_->insertRequested();
+                return;
+            }
+            break;
+        case Qt::Key_Down:
+            // Past the last row a new one is asked for.
+            if (grid_->appending_ && grid_->editable_ && (d < 0 || d == n - 1) && !grid_->canFetchMore()) {
+                emit grid_->appendRequested();
+                return;
+            }
+            break;
+        case Qt::Key_Up:
+            if (grid_->filterRowVisible_ && d <= 0) {
+                grid_->focusFilterRow(grid_->currentColumn_);
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (d >= 0 && d < n) {
         const RowKind k = grid_->engine_.kind(d);
         const int key = event->key();
         if (k == RowKind::GroupHeader) {
@@ -683,6 +808,176 @@ void GridTable::keyPressEvent(QKeyEvent *event)
         }
     }
     QTableView::keyPressEvent(event);
+}
+
+// ---- GridDelegate --------------------------------------------------------------------------
+
+GridDelegate::GridDelegate(GridView *grid)
+    : QStyledItemDelegate(grid)
+    , grid_(grid)
+{
+}
+
+ValueType GridDelegate::typeOf(const QModelIndex &index) const
+{
+    const int c = index.column();
+    return c >= 0 && c < int(grid_->bound_.size()) ? grid_->bound_[size_t(c)].type : ValueType::Text;
+}
+
+QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    const ValueType type = typeOf(index);
+    if (type == ValueType::Boolean)
+        return nullptr; // checked and unchecked by click or space
+    auto *e = new QLineEdit(parent);
+    e->setFrame(false);
+    if (isNumericType(type))
+        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    editor_ = e;
+    editorIndex_ = index;
+    return e;
+}
+
+void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    auto *e = qobject_cast<QLineEdit *>(editor);
+    if (!e) {
+        QStyledItemDelegate::setEditorData(editor, index);
+        return;
+    }
+    const QVariant raw = index.data(Qt::EditRole);
+    e->setText(isNullValue(raw) ? QString() : valueToText(raw, typeOf(index), grid_->locale()));
+    e->setModified(false);
+    e->selectAll();
+}
+
+bool GridDelegate::textReads(QWidget *editor, const QModelIndex &index) const
+{
+    auto *e = qobject_cast<QLineEdit *>(editor);
+    if (!e)
+        return true;
+    const ValueType type = typeOf(index);
+    const QString text = e->text();
+    return type == ValueType::Text || text.trimmed().isEmpty() || parseValue(text.trimmed(), type, grid_->locale()).has_value();
+}
+
+void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    auto *e = qobject_cast<QLineEdit *>(editor);
+    if (!e) {
+        QStyledItemDelegate::setModelData(editor, model, index);
+        return;
+    }
+    // Only what the user typed is written: an editor merely passed through changes nothing.
+    if (!e->isModified())
+        return;
+    const ValueType type = typeOf(index);
+    const QString text = e->text();
+    QVariant value;
+    if (type == ValueType::Text)
+        value = text.isEmpty() ? QVariant() : QVariant(text);
+    else if (!text.trimmed().isEmpty()) {
+        const auto parsed = parseValue(text.trimmed(), type, grid_->locale());
+        if (!parsed)
+            return; // not a value of the column: the cell keeps its value
+        value = *parsed;
+    }
+    if (model->setData(index, value, Qt::EditRole))
+        e->setModified(false);
+}
+
+void GridDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) const
+{
+    if (editor == editor_)
+        editor_ = nullptr;
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+void GridDelegate::commit()
+{
+    if (QWidget *e = editor_) {
+        emit commitData(e);
+        if (editor_ == e)
+            emit closeEditor(e, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void GridDelegate::cancel()
+{
+    if (QWidget *e = editor_)
+        emit closeEditor(e, QAbstractItemDelegate::RevertModelCache);
+}
+
+bool GridDelegate::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && watched == editor_) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        auto *e = qobject_cast<QLineEdit *>(editor_);
+        if (grid_->editKeyHandler_) {
+            const int d = editorIndex_.row();
+            const GridView::EditKey k{false, editorIndex_.column(),
+                                      d >= 0 && d < grid_->engine_.displayCount() ? grid_->engine_.sourceRow(d) : -1, editor_,
+                                      e && e->isModified()};
+            QPointer<QObject> alive(watched);
+            if (grid_->editKeyHandler_(k, key))
+                return true;
+            if (!alive || watched != editor_)
+                return false;
+        }
+        const int k = key->key();
+        if ((k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Tab || k == Qt::Key_Backtab) && e &&
+            !textReads(e, editorIndex_)) {
+            e->setStyleSheet(QStringLiteral("color: #c00000;"));
+            e->setToolTip(QStringLiteral("Geçersiz değer"));
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(watched, event);
+}
+
+// ---- GridNavigator -------------------------------------------------------------------------
+
+GridNavigator::GridNavigator(GridView *grid)
+    : QWidget(grid)
+    , grid_(grid)
+{
+    auto *l = new QHBoxLayout(this);
+    l->setContentsMargins(2, 1, 2, 1);
+    l->setSpacing(1);
+    using B = GridView::NavigatorButton;
+    const struct {
+        B button;
+        const char *name, *text, *tip;
+    } buttons[] = {
+        {B::First, "navFirst", "|◀", "İlk Kayıt"},   {B::Prior, "navPrior", "◀", "Önceki Kayıt"},
+        {B::Next, "navNext", "▶", "Sonraki Kayıt"},  {B::Last, "navLast", "▶|", "Son Kayıt"},
+        {B::Append, "navAppend", "+", "Ekle"},        {B::Delete, "navDelete", "−", "Sil"},
+        {B::Post, "navPost", "✓", "Kaydet"},          {B::Cancel, "navCancel", "✗", "Vazgeç"},
+        {B::SaveBookmark, "navBookmark", "↔", "Kolon Genişlikleri"}, {B::Filter, "navFilter", "▽", "Filtre"},
+    };
+    for (const auto &b : buttons) {
+        auto *t = new QToolButton(this);
+        t->setObjectName(QString::fromLatin1(b.name));
+        t->setText(QString::fromUtf8(b.text));
+        t->setToolTip(QString::fromUtf8(b.tip));
+        t->setAutoRaise(true);
+        t->setFocusPolicy(Qt::NoFocus);
+        const B which = b.button;
+        connect(t, &QToolButton::clicked, this, [this, which] { grid_->clickNavigatorButton(which); });
+        l->addWidget(t);
+    }
+    info_ = new QLabel(this);
+    info_->setObjectName(QStringLiteral("navInfo"));
+    l->addSpacing(6);
+    l->addWidget(info_);
+    l->addStretch(1);
+}
+
+void GridNavigator::refresh()
+{
+    const QString text = grid_->navigatorInfoText();
+    info_->setText(text);
+    info_->setVisible(!text.isEmpty());
 }
 
 // ---- GroupPanel ----------------------------------------------------------------------------

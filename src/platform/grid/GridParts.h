@@ -6,6 +6,8 @@
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QPointer>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 
@@ -32,6 +34,7 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 
@@ -59,6 +62,7 @@ public:
     QLineEdit *editor(int column) const;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -87,8 +91,10 @@ class GridTable : public QTableView {
     Q_OBJECT
 public:
     explicit GridTable(GridView *grid);
+    bool editing() const { return state() == EditingState; }
 
 protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -98,6 +104,43 @@ private:
     void paintGroupRow(QPainter &p, int displayRow);
     QRect indicatorRect(int displayRow) const;
     GridView *grid_;
+};
+
+// Cell editors: a line edit for every type but Booleans, reading the text as the column's type
+// with the grid's locale; keys go to the grid's edit key handler first.
+class GridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit GridDelegate(GridView *grid);
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
+    QWidget *openEditor() const { return editor_; }
+    void commit();
+    void cancel();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    ValueType typeOf(const QModelIndex &index) const;
+    bool textReads(QWidget *editor, const QModelIndex &index) const;
+    GridView *grid_;
+    mutable QPointer<QWidget> editor_;
+    mutable QPersistentModelIndex editorIndex_;
+};
+
+class GridNavigator : public QWidget {
+    Q_OBJECT
+public:
+    explicit GridNavigator(GridView *grid);
+    void refresh();
+    QLabel *info() const { return info_; }
+
+private:
+    GridView *grid_;
+    QLabel *info_;
 };
 
 class GroupPanel : public QWidget {

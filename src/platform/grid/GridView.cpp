@@ -7,6 +7,7 @@
 #include "platform/text/IniFile.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QHash>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -57,27 +58,16 @@ GridView::GridView(QWidget *parent)
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    groupPanel_ = new GroupPanel(this);
-    groupPanel_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    groupPanel_->hide();
     stack_ = new QStackedWidget(this);
     rows_ = new GridRowsModel(this);
     table_ = new GridTable(this);
     header_ = new GridHeader(this);
     table_->setHorizontalHeader(header_);
     table_->setModel(rows_);
-    cards_ = new GridCardView(this);
+    delegate_ = new GridDelegate(this);
+    table_->setItemDelegate(delegate_);
     stack_->addWidget(table_);
-    stack_->addWidget(cards_);
-    footer_ = new GridFooter(this);
-    footer_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    footer_->hide();
-    filterBox_ = new FilterBox(this);
-    filterBox_->hide();
-    v->addWidget(groupPanel_);
     v->addWidget(stack_, 1);
-    v->addWidget(footer_);
-    v->addWidget(filterBox_);
     setFocusProxy(table_);
 
     connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { syncCurrentFromTable(); });
@@ -88,11 +78,13 @@ GridView::GridView(QWidget *parent)
     connect(header_, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
         if (!building_ && logical >= 0 && logical < layout_.columns.size() && size > 0)
             layout_.columns[logical].width = size;
-        footer_->update();
+        if (footer_)
+            footer_->update();
     });
     connect(table_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         header_->layoutEditors();
-        footer_->update();
+        if (footer_)
+            footer_->update();
     });
     rebuild();
 }
@@ -104,6 +96,38 @@ GridView::~GridView()
 }
 
 QTableView *GridView::tableView() const { return table_; }
+
+GridCardView *GridView::cardView() const
+{
+    if (!cards_) {
+        cards_ = new GridCardView(const_cast<GridView *>(this));
+        stack_->addWidget(cards_);
+    }
+    return cards_;
+}
+
+GroupPanel *GridView::groupPanel()
+{
+    if (!groupPanel_) {
+        groupPanel_ = new GroupPanel(this);
+        groupPanel_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        groupPanel_->hide();
+        static_cast<QVBoxLayout *>(layout())->insertWidget(0, groupPanel_);
+    }
+    return groupPanel_;
+}
+
+GridFooter *GridView::footer()
+{
+    if (!footer_) {
+        footer_ = new GridFooter(this);
+        footer_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        footer_->hide();
+        auto *v = static_cast<QVBoxLayout *>(layout());
+        v->insertWidget(v->indexOf(stack_) + 1, footer_);
+    }
+    return footer_;
+}
 
 // ---- model ---------------------------------------------------------------------------------
 
@@ -177,7 +201,8 @@ void GridView::onDataChanged(const QModelIndex &topLeft, const QModelIndex &bott
         return;
     if (plain_) {
         rows_->rowsChanged(topLeft.row(), bottomRight.row());
-        cards_->viewport()->update();
+        if (cards_)
+            cards_->viewport()->update();
         return;
     }
     // Sorting or grouping may move the row: once, after the current burst of changes.
@@ -343,9 +368,9 @@ void GridView::rebuild()
         current = engine_.sourceRow(d);
     }
     if (d >= 0) {
-        int col = 0;
-        while (col < layout_.columns.size() && header_->isSectionHidden(col))
-            ++col;
+        int col = currentColumn_;
+        if (col < 0 || col >= layout_.columns.size() || header_->isSectionHidden(col))
+            col = std::max(0, firstVisibleColumn());
         const QModelIndex idx = rows_->index(d, std::min(col, int(layout_.columns.size()) - 1));
         table_->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
         // The selected rows that are still shown, as runs of adjacent rows (a selection of
@@ -380,9 +405,20 @@ void GridView::rebuild()
 void GridView::applyHeaderState()
 {
     const QSignalBlocker block(header_);
+    // With automatic widths the shown columns share the view's width in proportion.
+    double scale = 1.0;
+    if (columnAutoWidth_) {
+        int total = 0;
+        for (const GridColumn &c : layout_.columns)
+            if (c.visible && c.groupIndex < 0)
+                total += std::max(c.width, 8);
+        const int room = table_->viewport()->width();
+        if (total > 0 && room > 0)
+            scale = double(room) / double(total);
+    }
     for (int i = 0; i < layout_.columns.size() && i < header_->count(); ++i) {
         const GridColumn &c = layout_.columns[i];
-        header_->resizeSection(i, std::max(c.width, 8));
+        header_->resizeSection(i, std::max(int(std::max(c.width, 8) * scale), 8));
         header_->setSectionHidden(i, !c.visible || c.groupIndex >= 0);
     }
     header_->relayout();
@@ -390,15 +426,33 @@ void GridView::applyHeaderState()
 
 void GridView::refreshViews()
 {
-    groupPanel_->setVisible(groupPanelVisible_ && viewMode_ == ViewMode::Table);
-    groupPanel_->update();
-    footer_->setVisible(footerVisible_ && viewMode_ == ViewMode::Table);
-    footer_->update();
-    filterBox_->refresh();
+    const bool table = viewMode_ == ViewMode::Table;
+    if (groupPanelVisible_ && table)
+        groupPanel();
+    if (groupPanel_) {
+        groupPanel_->setVisible(groupPanelVisible_ && table);
+        groupPanel_->update();
+    }
+    if (footerVisible_ && table)
+        footer();
+    if (footer_) {
+        footer_->setVisible(footerVisible_ && table);
+        footer_->update();
+    }
+    if (!filterBox_ && filterBoxVisible_ && !filter_.isEmpty()) {
+        filterBox_ = new FilterBox(this);
+        filterBox_->hide();
+        auto *v = static_cast<QVBoxLayout *>(layout());
+        v->insertWidget(v->indexOf(footer_ ? static_cast<QWidget *>(footer_) : stack_) + 1, filterBox_);
+    }
+    if (filterBox_)
+        filterBox_->refresh();
     header_->updateEditors();
     header_->viewport()->update();
     table_->viewport()->update();
-    cards_->refresh();
+    if (cards_)
+        cards_->refresh();
+    refreshNavigator();
 }
 
 void GridView::columnsEdited(bool rowsToo)
@@ -931,7 +985,7 @@ QString GridView::filterRowText(const QString &fieldName) const
 void GridView::setFilterBoxVisible(bool visible)
 {
     filterBoxVisible_ = visible;
-    filterBox_->refresh();
+    refreshViews();
 }
 
 FilterBuilderDialog *GridView::showFilterBuilder()
@@ -970,7 +1024,10 @@ void GridView::setViewMode(ViewMode mode)
     if (mode == viewMode_)
         return;
     viewMode_ = mode;
-    stack_->setCurrentIndex(mode == ViewMode::Table ? 0 : 1);
+    if (mode == ViewMode::Cards)
+        stack_->setCurrentWidget(cardView());
+    else
+        stack_->setCurrentWidget(table_);
     refreshViews();
     if (mode == ViewMode::Cards) {
         const auto &order = engine_.order();
@@ -984,7 +1041,8 @@ void GridView::setViewMode(ViewMode mode)
 void GridView::setCardFields(const QStringList &fieldNames)
 {
     cardFields_ = fieldNames;
-    cards_->refresh();
+    if (cards_)
+        cards_->refresh();
 }
 
 std::vector<int> GridView::cardColumns() const
@@ -1008,7 +1066,8 @@ void GridView::setCellStyler(CellStyler styler)
 {
     styler_ = std::move(styler);
     table_->viewport()->update();
-    cards_->viewport()->update();
+    if (cards_)
+        cards_->viewport()->update();
 }
 
 CellStyle GridView::cellStyle(int row, int column) const
@@ -1056,7 +1115,8 @@ void GridView::setEmptyText(const QString &text)
 {
     emptyText_ = text;
     table_->viewport()->update();
-    cards_->viewport()->update();
+    if (cards_)
+        cards_->viewport()->update();
 }
 
 void GridView::setFilterRowHint(const QString &text)
@@ -1075,7 +1135,9 @@ void GridView::syncCurrentFromTable()
     if (row == currentRow_)
         return;
     currentRow_ = row;
-    cards_->viewport()->update();
+    if (cards_)
+        cards_->viewport()->update();
+    refreshNavigator();
     emit currentRowChanged(row);
 }
 
@@ -1092,9 +1154,11 @@ void GridView::setCurrentRow(int sourceRow)
     table_->scrollTo(idx);
     if (currentRow_ != sourceRow) { // a table without columns reports no current index
         currentRow_ = sourceRow;
+        refreshNavigator();
         emit currentRowChanged(sourceRow);
     }
-    cards_->viewport()->update();
+    if (cards_)
+        cards_->viewport()->update();
 }
 
 QList<int> GridView::selectedRows() const
@@ -1146,6 +1210,204 @@ void GridView::restoreLayout(const tov::text::IniFile &ini, const QString &prefi
     GridLayout l = layout_;
     readLayout(l, ini, prefix);
     setGridLayout(l);
+}
+
+// ---- filter row focus ----------------------------------------------------------------------
+
+QLineEdit *GridView::filterRowEditor(int column) const { return header_->editor(column); }
+
+void GridView::focusFilterRow(int column)
+{
+    if (!filterRowVisible_)
+        return;
+    if (column < 0 || column >= layout_.columns.size() || header_->isSectionHidden(column))
+        column = firstVisibleColumn();
+    if (column < 0)
+        return;
+    header_->layoutEditors();
+    if (QLineEdit *e = header_->editor(column)) {
+        table_->scrollTo(rows_->index(std::max(0, table_->currentIndex().row()), column));
+        e->setFocus(Qt::OtherFocusReason);
+    }
+    setCurrentColumn(column);
+}
+
+bool GridView::filterRowHasFocus() const
+{
+    const QWidget *f = QApplication::focusWidget();
+    return f && filterRowVisible_ && header_->viewport()->isAncestorOf(f);
+}
+
+int GridView::firstVisibleColumn() const
+{
+    for (int c = 0; c < layout_.columns.size(); ++c)
+        if (c < header_->count() ? !header_->isSectionHidden(c) : (layout_.columns[c].visible && layout_.columns[c].groupIndex < 0))
+            return c;
+    return -1;
+}
+
+void GridView::setCurrentColumn(int column)
+{
+    if (column < -1 || column >= layout_.columns.size())
+        return;
+    if (column >= 0) {
+        const QModelIndex cur = table_->currentIndex();
+        if (cur.isValid() && cur.column() != column) {
+            // A cell editor must not take the focus from the filter row.
+            const bool fromFilterRow = filterRowHasFocus();
+            if (fromFilterRow)
+                table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+            table_->selectionModel()->setCurrentIndex(rows_->index(cur.row(), column), QItemSelectionModel::NoUpdate);
+            if (fromFilterRow)
+                applyEditTriggers();
+            return; // the table reports the change
+        }
+    }
+    if (column == currentColumn_)
+        return;
+    currentColumn_ = column;
+    emit focusedColumnChanged(column);
+}
+
+// ---- editing -------------------------------------------------------------------------------
+
+void GridView::applyEditTriggers()
+{
+    if (!editable_)
+        table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    else if (alwaysShowEditor_)
+        table_->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    else
+        table_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+}
+
+void GridView::setEditable(bool on)
+{
+    if (on == editable_)
+        return;
+    if (!on)
+        cancelEdit();
+    editable_ = on;
+    applyEditTriggers();
+}
+
+void GridView::setAlwaysShowEditor(bool on)
+{
+    alwaysShowEditor_ = on;
+    applyEditTriggers();
+}
+
+bool GridView::isEditing() const { return delegate_->openEditor() != nullptr; }
+
+void GridView::commitEdit() { delegate_->commit(); }
+
+void GridView::cancelEdit() { delegate_->cancel(); }
+
+// ---- column widths -------------------------------------------------------------------------
+
+void GridView::setColumnAutoWidth(bool on)
+{
+    if (on == columnAutoWidth_)
+        return;
+    columnAutoWidth_ = on;
+    applyHeaderState();
+}
+
+void GridView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (columnAutoWidth_)
+        QTimer::singleShot(0, this, [this] { applyHeaderState(); }); // after the table took its new size
+}
+
+// ---- navigator -----------------------------------------------------------------------------
+
+void GridView::setNavigatorVisible(bool visible)
+{
+    navigatorVisible_ = visible;
+    if (visible && !navigator_) {
+        navigator_ = new GridNavigator(this);
+        layout()->addWidget(navigator_);
+    }
+    if (navigator_) {
+        navigator_->setVisible(visible);
+        navigator_->refresh();
+    }
+}
+
+void GridView::setNavigatorInfoFormat(const QString &format)
+{
+    navigatorInfoFormat_ = format;
+    refreshNavigator();
+}
+
+QString GridView::navigatorInfoText() const
+{
+    if (navigatorInfoFormat_.isEmpty())
+        return {};
+    const auto &order = engine_.order();
+    const auto it = std::find(order.begin(), order.end(), currentRow_);
+    const int index = it == order.end() ? 0 : int(it - order.begin()) + 1;
+    QString text = navigatorInfoFormat_;
+    text.replace(QStringLiteral("[RecordIndex]"), QString::number(index));
+    text.replace(QStringLiteral("[RecordCount]"), QString::number(order.size()));
+    return text;
+}
+
+void GridView::refreshNavigator()
+{
+    if (navigator_ && navigatorVisible_)
+        navigator_->refresh();
+}
+
+void GridView::clickNavigatorButton(NavigatorButton button)
+{
+    QPointer<GridView> self(this);
+    bool handled = false;
+    emit navigatorButtonClicked(button, &handled);
+    if (handled || !self)
+        return;
+    auto position = [this] {
+        const auto &order = engine_.order();
+        const auto it = std::find(order.begin(), order.end(), currentRow_);
+        return it == order.end() ? -1 : int(it - order.begin());
+    };
+    auto fetchRest = [this] {
+        while (canFetchMore()) {
+            const size_t before = engine_.order().size();
+            fetchMore();
+            if (engine_.order().size() <= before)
+                break;
+        }
+    };
+    switch (button) {
+    case NavigatorButton::First:
+        if (!engine_.order().empty())
+            setCurrentRow(engine_.order().front());
+        break;
+    case NavigatorButton::Prior:
+        if (const int p = position(); p > 0)
+            setCurrentRow(engine_.order()[size_t(p - 1)]);
+        break;
+    case NavigatorButton::Next: {
+        const int p = position();
+        if (size_t(p + 1) >= engine_.order().size() && canFetchMore())
+            fetchMore();
+        if (size_t(p + 1) < engine_.order().size())
+            setCurrentRow(engine_.order()[size_t(p + 1)]);
+        break;
+    }
+    case NavigatorButton::Last:
+        fetchRest();
+        if (!engine_.order().empty())
+            setCurrentRow(engine_.order().back());
+        break;
+    case NavigatorButton::Filter:
+        showFilterBuilder();
+        break;
+    default:
+        break;
+    }
 }
 
 } // namespace tov::grid

@@ -15,6 +15,11 @@
 // end; anything that needs every row fetches the rest first. In server mode the filter and the
 // sort are not applied by the grid: the owner turns them into SQL on filterChanged /
 // sortingChanged and re-queries the model.
+//
+// Editing: an editable grid edits cells in place where the model's flags allow it; the editor
+// reads the typed text as the column's type and hands it to the model with setData(EditRole).
+// New rows are the owner's business: the grid asks for one (insertRequested, appendRequested)
+// and the owner adds it to its model.
 #include "platform/grid/FilterNode.h"
 #include "platform/grid/GridEngine.h"
 #include "platform/grid/GridLayout.h"
@@ -28,6 +33,8 @@
 #include <optional>
 
 class QAbstractItemModel;
+class QKeyEvent;
+class QLineEdit;
 class QStackedWidget;
 class QTableView;
 
@@ -55,8 +62,10 @@ class FilterBuilderDialog;
 class GridCardView;
 namespace detail {
 class FilterBox;
+class GridDelegate;
 class GridFooter;
 class GridHeader;
+class GridNavigator;
 class GridRowsModel;
 class GridTable;
 class GroupPanel;
@@ -66,6 +75,19 @@ class GridView : public QWidget {
     Q_OBJECT
 public:
     enum class ViewMode { Table, Cards };
+    enum class NavigatorButton { First, Prior, Next, Last, Append, Delete, Post, Cancel, SaveBookmark, Filter };
+
+    // A key pressed in a cell editor (filterRow false; row is the model row) or in a filter row
+    // editor (filterRow true; row -1). modified: the editor holds text not yet handed on.
+    struct EditKey {
+        bool filterRow = false;
+        int column = -1;
+        int row = -1;
+        QWidget *editor = nullptr;
+        bool modified = false;
+    };
+    // True swallows the key. Called from event handling: it must not throw.
+    using EditKeyHandler = std::function<bool(const EditKey &key, QKeyEvent *event)>;
 
     struct GroupInfo {
         int level = 0;
@@ -174,6 +196,53 @@ public:
     FilterBuilderDialog *showFilterBuilder();
     ColumnChooser *showColumnChooser();
 
+    // The filter row's editors: Down goes into the rows, Up from the first row back into the
+    // filter row, and Left (Right) at the start (end) of the text moves the focused column.
+    // focusFilterRow puts the focus into a column's editor (-1: the first visible column).
+    void focusFilterRow(int column = -1);
+    bool filterRowHasFocus() const;
+    QLineEdit *filterRowEditor(int column) const;
+
+    // ---- editing ----
+    void setEditable(bool on);
+    bool editable() const { return editable_; }
+    // The cell editor opens as soon as a cell becomes current.
+    void setAlwaysShowEditor(bool on);
+    bool alwaysShowEditor() const { return alwaysShowEditor_; }
+    // Inserting: the Insert key asks for a new row. Appending: Down on the last row asks for one.
+    // Both only while the grid is editable.
+    void setInserting(bool on) { inserting_ = on; }
+    bool inserting() const { return inserting_; }
+    void setAppending(bool on) { appending_ = on; }
+    bool appending() const { return appending_; }
+    bool isEditing() const;
+    // The open cell editor hands its value to the model and closes; cancelEdit drops it.
+    void commitEdit();
+    void cancelEdit();
+    void setEditKeyHandler(EditKeyHandler handler) { editKeyHandler_ = std::move(handler); }
+    const EditKeyHandler &editKeyHandler() const { return editKeyHandler_; }
+
+    // The focused column (grid column index; -1 none) of the rows and the filter row.
+    int currentColumn() const { return currentColumn_; }
+    void setCurrentColumn(int column);
+    int firstVisibleColumn() const;
+
+    // Columns share the view's width in proportion to their widths (the layout keeps them).
+    void setColumnAutoWidth(bool on);
+    bool columnAutoWidth() const { return columnAutoWidth_; }
+
+    // ---- navigator ----
+    // A bar of buttons under the rows. The moving buttons move the focused row and Filter opens
+    // the filter builder unless a handler of navigatorButtonClicked says it handled the button;
+    // the others only report it.
+    void setNavigatorVisible(bool visible);
+    bool navigatorVisible() const { return navigatorVisible_; }
+    // "[RecordIndex]" and "[RecordCount]" stand for the focused row's number and the number of
+    // rows shown; an empty format shows no info.
+    void setNavigatorInfoFormat(const QString &format);
+    QString navigatorInfoText() const;
+    void clickNavigatorButton(NavigatorButton button);
+
     // ---- views and painting ----
     void setViewMode(ViewMode mode);
     ViewMode viewMode() const { return viewMode_; }
@@ -204,7 +273,8 @@ public:
     void restoreLayout(const tov::text::IniFile &ini, const QString &prefix);
 
     QTableView *tableView() const;
-    GridCardView *cardView() const { return cards_; }
+    // Made when first needed.
+    GridCardView *cardView() const;
 
     // Incremental fetch of a plain list (the views call these when scrolled to the end).
     bool canFetchMore() const;
@@ -213,6 +283,12 @@ public:
 signals:
     void currentRowChanged(int row);
     void rowActivated(int row); // double click or Enter on a data row
+    void rowDoubleClicked(int row);
+    void focusedColumnChanged(int column);
+    void insertRequested();
+    void appendRequested();
+    // Before a navigator button's own action; a handler sets *handled to skip it.
+    void navigatorButtonClicked(tov::grid::GridView::NavigatorButton button, bool *handled);
     void selectionChanged();
     void filterChanged();
     void sortingChanged();
@@ -227,6 +303,8 @@ private:
     friend class detail::GridFooter;
     friend class detail::GroupPanel;
     friend class detail::FilterBox;
+    friend class detail::GridDelegate;
+    friend class detail::GridNavigator;
     friend class GridCardView;
 
     struct Bound {
@@ -249,6 +327,11 @@ private:
     void toggleGroup(int displayRow);
     void syncCurrentFromTable();
     GridColumn *mutableColumn(const QString &fieldName);
+    detail::GroupPanel *groupPanel();
+    detail::GridFooter *footer();
+    void refreshNavigator();
+    void applyEditTriggers();
+    void resizeEvent(QResizeEvent *event) override;
 
     void onModelReset();
     void onRowsInserted(const QModelIndex &parent, int first, int last);
@@ -281,15 +364,27 @@ private:
     QString emptyText_;
     QString filterRowHint_;
     int currentRow_ = -1;
+    int currentColumn_ = -1;
+    bool editable_ = false;
+    bool alwaysShowEditor_ = false;
+    bool inserting_ = false;
+    bool appending_ = false;
+    bool columnAutoWidth_ = false;
+    bool navigatorVisible_ = false;
+    QString navigatorInfoFormat_;
+    EditKeyHandler editKeyHandler_;
 
+    // The parts that are not always shown are made when first shown.
     detail::GroupPanel *groupPanel_ = nullptr;
     QStackedWidget *stack_ = nullptr;
     detail::GridTable *table_ = nullptr;
     detail::GridHeader *header_ = nullptr;
     detail::GridRowsModel *rows_ = nullptr;
-    GridCardView *cards_ = nullptr;
+    detail::GridDelegate *delegate_ = nullptr;
+    mutable GridCardView *cards_ = nullptr;
     detail::GridFooter *footer_ = nullptr;
     detail::FilterBox *filterBox_ = nullptr;
+    detail::GridNavigator *navigator_ = nullptr;
     QPointer<ColumnChooser> chooser_;
 };
 
