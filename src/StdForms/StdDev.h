@@ -5,6 +5,15 @@
 // page completes inserts and edits, the detail page shows a second dataset linked to the
 // current row. Each form reads its settings from its FORMLAR row (made on first creation) and
 // switches its actions by the user's rights digits.
+//
+// The record page can hold a record grid (RDBD) over a second dataset (FtRec): a descendant
+// gives RDBD a model over its dataset (a StdDevModel) in its constructor, and the grid is shown
+// exactly when it has one. Descendants that want to hear about the list dataset's events
+// override the tDBG... handlers and call them as inherited; tDBG's event callbacks are the
+// form's own.
+//
+// Keys: the form sees every key of its controls first (FormKeyDown), and while any standard
+// form exists a turn of the mouse wheel moves the focused row of the focused list by one.
 #include "StdForms/FormML.h"
 #include "StdForms/FormOpeners.h"
 #include "core/TDDSet.h"
@@ -16,21 +25,34 @@
 #include <QStringList>
 
 class QDateEdit;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QMenuBar;
 class QTabBar;
 class QTabWidget;
 class QToolBar;
+class QToolButton;
+class QWheelEvent;
 
 namespace tov::stdforms {
 
-// A dataset model that also tells the grid each column's field name and value type.
+// A dataset model that also tells the grid each column's field name and value type, and takes
+// the values typed into the grid's cells: the dataset moves to the edited row and, when it is
+// browsing, starts an edit by itself only with auto-edit on (a data source's AutoEdit).
 class StdDevModel : public tov::db::DataSetModel {
     Q_OBJECT
 public:
     using tov::db::DataSetModel::DataSetModel;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    void setAutoEdit(bool on) { autoEdit_ = on; }
+    bool autoEdit() const { return autoEdit_; }
+
+private:
+    bool autoEdit_ = true;
 };
 
 class TFStdDev : public TFormML, public StdListForm {
@@ -44,21 +66,33 @@ public:
     QWidget *TSG = nullptr, *TSR = nullptr, *TSD = nullptr;
     tov::grid::GridView *DBG = nullptr;
     tov::grid::GridView *DBD = nullptr;
+    // The record page: Panel3 holds the record grid RDBD and the panels PAltToplam and Panel5;
+    // LC is the (hidden) layout area. Panel3 goes into TSR's layout at the first show.
+    QWidget *Panel3 = nullptr, *PAltToplam = nullptr, *Panel5 = nullptr, *LC = nullptr;
+    tov::grid::GridView *RDBD = nullptr;
+    QWidget *BMBarCaption = nullptr;
     QToolBar *BMBarSmlStd = nullptr;
     QWidget *PStdT = nullptr;
+    QToolButton *mnuDateSetter = nullptr, *BBBuay = nullptr, *bbOncekGun = nullptr;
+    QMenu *mnuDatePeriods = nullptr;
     QDateEdit *SDTP1 = nullptr, *SDTP2 = nullptr;
     QTabBar *TabG = nullptr;
     QLineEdit *BESubeler = nullptr;
-    QLabel *mnuFormCaption = nullptr, *mnuRecInfo = nullptr, *SBarPanel0 = nullptr;
+    QLabel *mnuFormCaption = nullptr, *mnuRecInfo = nullptr;
+    // The status bar (hidden, two panels); panel 0 shows the list dataset's state.
+    QWidget *SBar = nullptr;
+    QLabel *SBarPanel0 = nullptr, *SBarPanel1 = nullptr;
     tov::core::TDDSet *tDBG = nullptr, *TDBD = nullptr;
     StdDevModel *dsDBG = nullptr, *dsDBD = nullptr;
     int SDTP1Tag = 1; // the initial date range number
 
     QAction *AFilitre, *ASec, *AEkle, *AYenile, *AGor, *ASil, *ACogalt, *ADetay, *AKaydet, *ADgeri, *ADYenile,
-        *AOnceki, *ASonraki, *AIlkKayit, *ASonKayit, *AYazdir, *AListele, *Kapat;
+        *AOnceki, *ASonraki, *AIlkKayit, *ASonKayit, *AYazdir, *AListele, *Kapat, *ARecSatirSil, *ADYazdir, *AZorunlu;
 
     // ---- fields ----
     tov::core::TDDSet *FtRec = nullptr;
+    // FtRec's own before-insert handler, kept while SettRec hooks it.
+    std::function<void(tov::db::DataSet &)> tRecOrgBeforeInsert;
     QString FGridFilter;
     QStringList FIgnoreList;
     bool YetkiEkle = true, YetkiYenile = true, YetkiSil = true, YetkiSec = true, YetkiCogalt = true,
@@ -68,6 +102,8 @@ public:
     QString FormMaxKayitSayisi;
     bool Modal = false;
     QString TnmFile, TnmFile2;
+    QString RaporDizin; // the print chooser's report folder
+    QVector<QVariant> OldRecord; // the row's values before the last delete or copy of KayitSil/CloneRecClick
     QString FCSRFilitre;
     QString FilitrelemeAlani, TarihFilitresi, TabFilitresi;
     int TabGenisligi = 0;
@@ -84,6 +120,9 @@ public:
     bool Browser = false, KaydettenSonraKapatma = false;
     tov::core::TDDSet *tGrid = nullptr;
     tov::core::TDDSet *tDetay = nullptr;
+    // The grid (and view: one component here) and dataset of the page in front.
+    tov::grid::GridView *AktifGrid = nullptr, *AktifTblView = nullptr;
+    tov::core::TDDSet *AktifTable = nullptr;
     bool Maximized = false; // the form opens maximized (FORMLAR.WSTATE 2)
     int FormWidth = 0, FormHeight = 0;
 
@@ -91,12 +130,41 @@ public:
     void FormCreate() override;
     void FormShow() override;
     void FormClose(CloseAction &action) override;
+    // Closing from the record page while the list row is being edited asks first (Yes cancels
+    // the edit, No keeps the form open). Not yet called when the form closes.
+    void FormCloseQuery(bool &CanClose);
+    void FormResize();
     bool HasUnpostedChanges() const override;
     void ReadFormValues();
+    void FormTasariminiYukle();
     void Yetkilendirme(const QString &UG, const QString &FC, QMenuBar *SMenu = nullptr);
     void SetTarihAralik();
     void KapatExecute();
     void SettRec(tov::core::TDDSet *value);
+    void AktifGridBul();
+    void AktifTblViewBul();
+    void AktifTableBul();
+
+    // ---- the list dataset's events (descendants call them as inherited) ----
+    virtual void tDBGBeforeOpen() {}
+    virtual void tDBGAfterOpen() {}
+    virtual void tDBGBeforePost() {}
+    virtual void tDBGAfterPost() {}
+    virtual void tDBGAfterCancel();
+    virtual void tDBGBeforeDelete() {}
+    virtual void tDBGAfterScroll();
+    virtual void tDBGNewRecord() {}
+    virtual void tDBGPostError(const tov::db::DbError &error, tov::db::PostErrorAction &action);
+    void dsDBGStateChange();
+
+    // ---- keys ----
+    // Every key of the form's controls, before the control: true swallows it.
+    virtual bool FormKeyDown(QKeyEvent *event, QWidget *focused);
+    // Keys in the list grid's cell and filter row editors; true swallows the key.
+    bool DBGEditKeyDown(const tov::grid::GridView::EditKey &key, QKeyEvent *event);
+    // A mouse-wheel turn anywhere in the application while a standard form exists: the focused
+    // list moves by one row per notch. True when the turn was used so.
+    static bool AppEventMessage(QWheelEvent *event);
 
     // ---- list ----
     virtual void Filitrele();
@@ -106,7 +174,10 @@ public:
     void DBGDataControllerFilterBeforeChange();
     void DBGDataControllerSortingChanged();
     void mnuDatePeriodsClick(const QString &period);
+    void BBBuayClick() { mnuDatePeriodsClick(QStringLiteral("Bu Ay")); }
+    void bbOncekGunClick() { mnuDatePeriodsClick(QStringLiteral("Bu Hafta")); }
     void SDTP1Change();
+    void BESubelerPropertiesButtonClick();
     void TabGChange(int index);
     void ASecExecute();
     bool ASecUpdate();
@@ -130,9 +201,30 @@ public:
     void AOncekiExecute();
     void ASonrakiExecute();
     void ASonKayitExecute();
+    void ADYazdirExecute() { AYazdir->trigger(); }
+    void ARecSatirSilExecute();
+    void AZorunluExecute();
     void AddCloneIgnore(const QString &s) { FIgnoreList << s; }
     void ZorunluAlanKontrol();
     QString CTSD_Olustur();
+    void tRecBeforeInsert();
+    void RDBDDblClick();
+    void RDBDNavigatorButtonsButtonClick(tov::grid::GridView::NavigatorButton button, bool &handled);
+    void DBDNavigatorButtonsButtonClick(tov::grid::GridView::NavigatorButton button, bool &handled);
+
+    // ---- handlers for descendants' own controls ----
+    void KayitSil();
+    void CloneRecClick();
+    void BtnPostClick();
+    void KYazClick();
+    void RDBDEnter();
+    void BtnDEkleClick();
+    void BtnDSilClick();
+    void BtnDCogaltClick();
+    void DBDExit();
+    void cxBtnHazirlaClick() { ADYenileExecute(); }
+    void HepsiniSe1Click() { DBG->selectAll(); }
+    void DBGCellDblClick() { AYenileExecute(); }
     // Enabled states by rights and the list dataset's state (also run when the app is idle).
     bool AEkleUpdate();
     bool AYenileUpdate();
@@ -163,13 +255,26 @@ public:
 protected:
     bool hasCurrentRow() const;
     bool browsing() const;
-    bool recordGridShown() const { return false; } // the record grid is filled by descendants
+    // The record page is in front with the record grid shown.
+    bool recordGridShown() const;
     void selectCurrentInGrid();
-    void postErrorHandler(const tov::db::DbError &error, tov::db::PostErrorAction &action);
+    void postErrorHandler(const tov::db::DbError &error, tov::db::PostErrorAction &action) { tDBGPostError(error, action); }
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QAction *makeAction(const char *name, const QString &caption);
+    // The dataset of a grid's model (a DataSetModel over a TDDSet), else null.
+    static tov::core::TDDSet *dataSetOf(const tov::grid::GridView *grid);
+    // The grid's row follows its dataset's current row.
+    static void followDataSet(tov::grid::GridView *grid, tov::db::DataSet *ds);
+    // Copies the current row of ds into a new row (the copy action's rules with listRules).
+    void copyRow(tov::db::DataSet &ds, bool listRules);
+    bool deleteSelected(tov::grid::GridView *grid, tov::db::DataSet &ds);
+    void appendListRow();
+    bool keepRecordPage() const;
     QTimer *idle_ = nullptr;
+    bool resizing_ = false;
+    bool shownOnce_ = false;
 };
 
 // Installs the generic table editor (ShowTableEditor) on the standard list form; the program

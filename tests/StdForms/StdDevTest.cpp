@@ -9,13 +9,19 @@
 #include "core/RecordLog.h"
 #include "platform/ui/Guard.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QLabel>
 #include <QTabBar>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 
 using namespace tov::core;
 using namespace tov::stdforms;
@@ -39,8 +45,71 @@ public:
     }
 };
 
+// The card list with a record grid over the card's movements (KARTHAR), a dataset the caller
+// owns.
+class TFKartHar : public TFKartlar {
+    Q_OBJECT
+public:
+    explicit TFKartHar(TDDSet *movements)
+    {
+        setObjectName(QStringLiteral("FKartHar"));
+        movements->eTableName = QStringLiteral("KARTHAR");
+        movements->setMasterSource(tDBG);
+        movements->eFilter = QStringLiteral("KARTID=:KARTID");
+        RDBD->setModel(new StdDevModel(movements, this));
+    }
+};
+
+// The card list with two boxes of its own on the record page; the second is no tab stop.
+class TFKartKutu : public TFKartlar {
+    Q_OBJECT
+public:
+    TFKartKutu()
+    {
+        setObjectName(QStringLiteral("FKartKutu"));
+        auto *l = new QVBoxLayout(TSR);
+        first = new QLineEdit(TSR);
+        first->setObjectName(QStringLiteral("EAdi"));
+        second = new QLineEdit(TSR);
+        second->setObjectName(QStringLiteral("ESehir"));
+        second->setFocusPolicy(Qt::ClickFocus);
+        l->addWidget(first);
+        l->addWidget(second);
+    }
+    QLineEdit *first, *second;
+};
+
 } // namespace stddev_test
+using stddev_test::TFKartHar;
+using stddev_test::TFKartKutu;
 using stddev_test::TFKartlar;
+
+namespace {
+
+void press(QWidget *w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QKeyEvent e(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(w, &e);
+    QApplication::processEvents();
+}
+
+void wheel(QWidget *w, int notches)
+{
+    const QPointF at(5, 5);
+    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                  false);
+    QApplication::sendEvent(w, &e);
+}
+
+// Shows the form as the active window (keys go to the focused control).
+void showActive(TFStdDev &form)
+{
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QApplication::processEvents();
+}
+
+} // namespace
 
 class StdDevTest : public StdFormsTest {
 protected:
@@ -511,6 +580,333 @@ TEST_P(StdDevTest, DetailPageShowsTheRowsOfTheCurrentListRow)
     ASSERT_TRUE(form->tDBG->locate(QStringLiteral("KARTID"), 2));
     form->ADetayExecute();
     EXPECT_EQ(form->tDetay->recordCount(), 1);
+}
+
+TEST_P(StdDevTest, TheRecordGridShowsTheRowsOfTheRecordAndTakesTheRecordActions)
+{
+    sdm().DB.execNative(QStringLiteral("CREATE TABLE KARTHAR (HARID INTEGER PRIMARY KEY, KARTID INTEGER, ACIKLAMA VARCHAR(20))"));
+    exec(QStringLiteral("INSERT INTO KARTHAR (HARID,KARTID,ACIKLAMA) VALUES (1,1,'a'),(2,1,'b'),(3,2,'c')"));
+    TDDSet movements;
+    movements.setConnection(&sdm().DB);
+    int ownInserts = 0;
+    movements.events().beforeInsert = [&](tov::db::DataSet &) { ++ownInserts; };
+    auto harCount = [this](const QString &condition) {
+        return SqlLookup(QStringLiteral("SELECT COUNT(*) FROM KARTHAR WHERE ") + condition).toInt();
+    };
+    {
+        TFKartHar form(&movements);
+        form.DoCreate();
+        EXPECT_EQ(form.FtRec, &movements);
+        form.FormShow();
+        // The record page stays for its grid although FORMLAR does not ask for it.
+        ASSERT_NE(form.TSR, nullptr);
+        EXPECT_TRUE(form.Panel3->isVisibleTo(form.TSR));
+        ASSERT_TRUE(form.tDBG->locate(QStringLiteral("KARTID"), 1));
+        form.AYenileExecute();
+        ASSERT_EQ(form.currentPage(), 1);
+        ASSERT_TRUE(movements.isActive());
+        EXPECT_EQ(movements.recordCount(), 2);
+        form.AktifTblViewBul();
+        form.AktifTableBul();
+        EXPECT_EQ(form.AktifTblView, form.RDBD);
+        EXPECT_EQ(form.AktifTable, &movements);
+
+        // Insert on the record page adds a row to the record grid, not to the list.
+        EXPECT_TRUE(form.AEkleUpdate());
+        form.AEkleExecute();
+        EXPECT_EQ(movements.state(), tov::db::DataSetState::Insert);
+        EXPECT_EQ(form.tDBG->state(), tov::db::DataSetState::Edit);
+        EXPECT_EQ(ownInserts, 1); // the dataset's own handler still runs
+        EXPECT_EQ(form.RDBD->currentRow(), movements.recNo() - 1);
+        movements.fieldByName(QStringLiteral("HARID")).setValue(4);
+        movements.fieldByName(QStringLiteral("KARTID")).setValue(1);
+        movements.fieldByName(QStringLiteral("ACIKLAMA")).setValue(QStringLiteral("d"));
+        movements.post();
+        EXPECT_EQ(harCount(QStringLiteral("KARTID=1")), 3);
+
+        // Copy takes the row but its key; delete goes at once, without a question.
+        form.ACogaltExecute();
+        ASSERT_EQ(movements.state(), tov::db::DataSetState::Insert);
+        EXPECT_EQ(movements.fieldByName(QStringLiteral("ACIKLAMA")).asString(), QStringLiteral("d"));
+        EXPECT_NE(movements.fieldByName(QStringLiteral("HARID")).asInteger(), 4);
+        movements.cancel();
+        ASSERT_TRUE(movements.locate(QStringLiteral("HARID"), 4));
+        form.RDBD->setCurrentRow(movements.recNo() - 1);
+        EXPECT_TRUE(form.ASilUpdate());
+        form.ASilExecute();
+        EXPECT_EQ(harCount(QStringLiteral("HARID=4")), 0);
+        EXPECT_TRUE(script_.log().isEmpty());
+        script_.answer(tov::ui::Answer::No);
+        form.ARecSatirSilExecute();
+        EXPECT_EQ(script_.log().last().text, QStringLiteral("Seçili Satır Silinecektir ; Emin misiniz ?"));
+        EXPECT_EQ(harCount(QStringLiteral("KARTID=1")), 2);
+
+        // Moving the list on the record page saves the row and the record grid follows.
+        form.ASonrakiExecute();
+        EXPECT_EQ(form.tDBG->fieldByName(QStringLiteral("KARTID")).asInteger(), 2);
+        ASSERT_TRUE(movements.isActive());
+        EXPECT_EQ(movements.recordCount(), 1);
+
+        // A new list row is posted before a row of the record grid is added to it.
+        form.KapatExecute(); // cancel the record page
+        ASSERT_EQ(form.currentPage(), 0);
+        form.AEkleExecute();
+        ASSERT_EQ(form.tDBG->state(), tov::db::DataSetState::Insert);
+        form.tDBG->fieldByName(QStringLiteral("KARTID")).setValue(30);
+        form.tDBG->fieldByName(QStringLiteral("ADI")).setValue(QStringLiteral("Yeni"));
+        form.AEkleExecute(); // on the record page now: a record grid row
+        EXPECT_EQ(count(QStringLiteral("KARTID=30")), 1);
+        EXPECT_EQ(movements.state(), tov::db::DataSetState::Insert);
+        EXPECT_EQ(ownInserts, 3);
+        movements.cancel();
+        form.tDBG->cancel();
+    }
+    // The form gone, the dataset has its own handler back.
+    movements.close();
+    movements.setMasterSource(nullptr);
+    movements.eFilter.clear();
+    movements.open();
+    movements.insert();
+    EXPECT_EQ(ownInserts, 4);
+    movements.cancel();
+}
+
+TEST_P(StdDevTest, WithoutARecordPageTheListEditsAsTheRightsAllow)
+{
+    FormRightsActive = true;
+    rights(QStringLiteral("Kartlar"), QStringLiteral("12"));
+    {
+        auto form = makeForm();
+        form->FormShow();
+        EXPECT_EQ(form->TSR, nullptr);
+        EXPECT_FALSE(form->DBG->editable());
+        EXPECT_TRUE(form->DBG->inserting());
+        EXPECT_FALSE(form->dsDBG->autoEdit());
+    }
+    ClearFormRightsCache();
+    exec(QStringLiteral("DELETE FROM USERD"));
+    rights(QStringLiteral("Kartlar"), QStringLiteral("123"));
+    auto form = makeForm();
+    form->FormShow();
+    ASSERT_TRUE(form->DBG->editable());
+    ASSERT_TRUE(form->tDBG->locate(QStringLiteral("KARTID"), 2));
+    const int row = form->tDBG->recNo() - 1;
+    const int sehir = form->tDBG->fieldByName(QStringLiteral("SEHIR")).index();
+    // A value typed into a cell starts the edit; moving to another row posts it.
+    EXPECT_TRUE(form->dsDBG->setData(form->dsDBG->index(row, sehir), QStringLiteral("Bursa")));
+    EXPECT_EQ(form->tDBG->state(), tov::db::DataSetState::Edit);
+    EXPECT_EQ(form->SBarPanel0->text(), QStringLiteral("Düzelt"));
+    form->tDBG->setRecNo(row == 0 ? 2 : 1);
+    EXPECT_EQ(count(QStringLiteral("KARTID=2 AND SEHIR='Bursa'")), 1);
+    EXPECT_EQ(form->SBarPanel0->text(), QString());
+    // Edit puts the focus on the row in the list.
+    form->AYenileExecute();
+    EXPECT_EQ(form->DBG->currentRow(), form->tDBG->recNo() - 1);
+    EXPECT_EQ(form->DBG->currentColumn(), 0);
+    form->tDBG->cancel();
+    // View only: no edit starts by typing.
+    form->AGorExecute();
+    EXPECT_FALSE(form->dsDBG->setData(form->dsDBG->index(row, sehir), QStringLiteral("Sivas")));
+    EXPECT_EQ(form->tDBG->state(), tov::db::DataSetState::Browse);
+}
+
+TEST_P(StdDevTest, TheStatusPanelNamesTheListsState)
+{
+    auto form = makeForm();
+    EXPECT_EQ(form->SBarPanel0->text(), QStringLiteral("Aktif Değil"));
+    form->FormShow();
+    EXPECT_EQ(form->SBarPanel0->text(), QString());
+    form->AYenileExecute();
+    EXPECT_EQ(form->SBarPanel0->text(), QStringLiteral("Düzelt"));
+    form->tDBG->cancel();
+    EXPECT_EQ(form->SBarPanel0->text(), QString());
+    form->AEkleExecute();
+    EXPECT_EQ(form->SBarPanel0->text(), QStringLiteral("Yeni Kayıt"));
+    form->tDBG->cancel();
+    form->tDBG->close();
+    EXPECT_EQ(form->SBarPanel0->text(), QStringLiteral("Aktif Değil"));
+}
+
+TEST_P(StdDevTest, TheFormSeesKeysFirst)
+{
+    exec(QStringLiteral("INSERT INTO FORMLAR (FORMADI,LBASLIK) VALUES ('FKARTKUTU','Kartlar')"));
+    TFKartKutu form;
+    form.DoCreate();
+    showActive(form);
+    ASSERT_NE(form.TSR, nullptr); // its boxes keep the record page
+
+    // Home and End move the list.
+    QLineEdit *filter = form.DBG->filterRowEditor(0);
+    ASSERT_EQ(QApplication::focusWidget(), filter); // the first show puts the cursor into the filter row
+    press(filter, Qt::Key_End);
+    EXPECT_EQ(form.tDBG->recNo(), 4);
+    EXPECT_EQ(form.DBG->currentRow(), 3);
+    press(filter, Qt::Key_Home);
+    EXPECT_EQ(form.tDBG->recNo(), 1);
+    filter->setText(QStringLiteral("abc def"));
+    filter->setCursorPosition(0);
+    press(filter, Qt::Key_Delete, Qt::ControlModifier); // swallowed
+    EXPECT_EQ(filter->text(), QStringLiteral("abc def"));
+    filter->clear();
+
+    // Enter in the list is the list's: it edits the row on the record page.
+    form.DBG->tableView()->setFocus();
+    press(form.DBG->tableView(), Qt::Key_Return);
+    ASSERT_EQ(form.currentPage(), 1);
+    EXPECT_EQ(form.tDBG->state(), tov::db::DataSetState::Edit);
+
+    // Enter in a box moves to the next box, tab stop or not; Shift+Enter back. The focused
+    // control's name goes to the main window's status line.
+    form.first->setFocus();
+    press(form.first, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), form.second);
+    EXPECT_EQ(StatusText(0), QStringLiteral("EAdi"));
+    press(form.second, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), form.first);
+    EXPECT_TRUE(form.isVisible()); // no default button closed the form
+
+    // Ctrl+Insert on the record page posts the row and opens a new one.
+    form.tDBG->fieldByName(QStringLiteral("SEHIR")).setValue(QStringLiteral("Bolu"));
+    press(form.first, Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(count(QStringLiteral("KARTID=1 AND SEHIR='Bolu'")), 1);
+    EXPECT_EQ(form.tDBG->state(), tov::db::DataSetState::Insert);
+    form.tDBG->cancel();
+    form.hide();
+}
+
+TEST_P(StdDevTest, TheWheelMovesTheFocusedListOneRowANotch)
+{
+    auto form = makeForm();
+    showActive(*form);
+    form->DBG->tableView()->setFocus();
+    form->DBG->setCurrentRow(0);
+    ASSERT_EQ(form->tDBG->recNo(), 1);
+    // Turned towards the user over another control: one row down per notch.
+    wheel(form->mnuFormCaption, -1);
+    EXPECT_EQ(form->DBG->currentRow(), 1);
+    EXPECT_EQ(form->tDBG->recNo(), 2);
+    wheel(form->mnuFormCaption, -2);
+    EXPECT_EQ(form->tDBG->recNo(), 4);
+    wheel(form->mnuFormCaption, -1); // the last row: no new row either
+    EXPECT_EQ(form->tDBG->recNo(), 4);
+    EXPECT_EQ(form->tDBG->state(), tov::db::DataSetState::Browse);
+    wheel(form->DBG->tableView()->viewport(), 5);
+    EXPECT_EQ(form->tDBG->recNo(), 1);
+    EXPECT_TRUE(form->DBG->tableView()->hasFocus()); // not into the filter row
+    // With the focus in a box the wheel is the box's own.
+    form->DBG->focusFilterRow();
+    wheel(form->mnuFormCaption, -1);
+    EXPECT_EQ(form->tDBG->recNo(), 1);
+    form->hide();
+}
+
+TEST_P(StdDevTest, TheFilterRowStepsDatesAndEnterOnTheLastColumnAddsARow)
+{
+    auto form = makeForm();
+    showActive(*form);
+    const int tarih = form->DBG->columnIndex(QStringLiteral("TARIH"));
+    ASSERT_GE(tarih, 0);
+    form->DBG->focusFilterRow(tarih);
+    QLineEdit *editor = form->DBG->filterRowEditor(tarih);
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    press(editor, Qt::Key_Down); // empty: today
+    EXPECT_EQ(editor->text(), QStringLiteral("05.03.2024"));
+    EXPECT_EQ(form->tDBG->recordCount(), 1);
+    press(editor, Qt::Key_Down);
+    EXPECT_EQ(editor->text(), QStringLiteral("06.03.2024"));
+    EXPECT_EQ(form->tDBG->recordCount(), 1);
+    EXPECT_EQ(form->tDBG->fieldByName(QStringLiteral("ADI")).asString(), QStringLiteral("Veli"));
+    press(editor, Qt::Key_Up);
+    press(editor, Qt::Key_Up);
+    EXPECT_EQ(editor->text(), QStringLiteral("04.03.2024"));
+    EXPECT_EQ(form->tDBG->recordCount(), 0);
+    editor->clear();
+    form->DBG->clearFilter();
+    EXPECT_EQ(form->tDBG->recordCount(), 4);
+
+    // The list edits (no record page): Enter in the last column's editor adds a row.
+    ASSERT_TRUE(form->DBG->editable());
+    QTableView *table = form->DBG->tableView();
+    int last = -1;
+    for (int c = 0; c < form->DBG->columns().size(); ++c)
+        if (form->DBG->columns()[c].visible)
+            last = c;
+    const QModelIndex cell = table->model()->index(0, last);
+    table->setFocus();
+    table->setCurrentIndex(cell);
+    table->edit(cell);
+    ASSERT_TRUE(form->DBG->isEditing());
+    press(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(form->tDBG->state(), tov::db::DataSetState::Insert);
+    EXPECT_EQ(form->DBG->currentColumn(), form->DBG->firstVisibleColumn());
+    form->tDBG->cancel();
+    form->hide();
+}
+
+TEST_P(StdDevTest, RequiredFieldsChosenAreStoredAndCheckedAtOnce)
+{
+    auto form = makeForm();
+    form->FormShow();
+    UserLevel = 4;
+    EXPECT_THROW(form->AZorunluExecute(), std::runtime_error);
+    UserLevel = 5;
+    script_.enter(QStringLiteral("1,2")); // ADI and SEHIR
+    form->AZorunluExecute();
+    EXPECT_EQ(SqlLookup(QStringLiteral("SELECT ZORUNLUALAN FROM FORMLAR WHERE FORMADI='FKARTLAR'")), QStringLiteral("ADI,SEHIR,"));
+    EXPECT_TRUE(form->tDBG->fieldByName(QStringLiteral("SEHIR")).isRequired());
+    EXPECT_FALSE(form->tDBG->fieldByName(QStringLiteral("NOTU")).isRequired());
+    EXPECT_EQ(form->ZorunluAlan, QStringLiteral("ADI,SEHIR,"));
+
+    // A required field left empty names the field and keeps the row open.
+    form->AEkleExecute();
+    form->tDBG->fieldByName(QStringLiteral("KARTID")).setValue(40);
+    form->tDBG->fieldByName(QStringLiteral("ADI")).setValue(QStringLiteral("Yeni"));
+    script_.answer(tov::ui::Answer::Ok);
+    EXPECT_THROW(form->tDBG->post(), tov::ui::SilentAbort);
+    EXPECT_EQ(script_.log().last().text, QStringLiteral("'SEHIR' alanını doldurmak zorundasınız!"));
+    EXPECT_EQ(form->tDBG->state(), tov::db::DataSetState::Insert);
+    EXPECT_EQ(count(QStringLiteral("KARTID=40")), 0);
+    form->tDBG->cancel();
+}
+
+TEST_P(StdDevTest, TheDateBarsButtonsChoosePeriods)
+{
+    exec(QStringLiteral("INSERT INTO FORMLAR (FORMADI,LBASLIK,TARIHALANI,TARIHARALIGI) VALUES ('FKARTLAR','Kartlar','TARIH',1)"));
+    auto form = makeForm();
+    form->show();
+    EXPECT_TRUE(form->PStdT->isVisible());
+    EXPECT_EQ(form->tDBG->recordCount(), 1); // today only: Alize, late in the day
+    form->BBBuay->click();
+    EXPECT_EQ(form->mnuDateSetter->text(), QStringLiteral("Bu Ay"));
+    EXPECT_EQ(form->SDTP1->date(), QDate(2024, 3, 1));
+    EXPECT_EQ(form->SDTP2->date(), QDate(2024, 3, 31));
+    EXPECT_EQ(form->tDBG->recordCount(), 3);
+    form->bbOncekGun->click();
+    EXPECT_EQ(form->mnuDateSetter->text(), QStringLiteral("Bu Hafta"));
+    EXPECT_EQ(form->SDTP1->date(), QDate(2024, 3, 4));
+    EXPECT_EQ(form->SDTP2->date(), QDate(2024, 3, 10));
+    EXPECT_EQ(form->tDBG->recordCount(), 2);
+    form->mnuDatePeriods->actions()[3]->trigger(); // "Geçen Ay"
+    EXPECT_EQ(form->mnuDateSetter->text(), QStringLiteral("Geçen Ay"));
+    EXPECT_EQ(form->tDBG->recordCount(), 1);
+    form->hide();
+}
+
+TEST_P(StdDevTest, AStandardFormKeepsSevenTenthsOfTheMainWindow)
+{
+    QWidget main;
+    main.setObjectName(QStringLiteral("FMain"));
+    main.resize(1000, 800);
+    main.show();
+    SetMainForm(&main);
+    auto form = makeForm();
+    form->show();
+    form->resize(300, 200);
+    EXPECT_GE(form->width(), 700);
+    EXPECT_GE(form->height(), 560);
+    EXPECT_EQ(form->pos(), QPoint(10, 100));
+    form->hide();
+    SetMainForm(nullptr);
 }
 
 // A picture of a list form with a group, the filter row and a footer sum, for a look by eye
