@@ -10,6 +10,47 @@ namespace tov::doorcard {
 
 using namespace tov::core;
 
+namespace {
+
+// Runs the statements that book (or unbook) a card as one transaction, so a station that stops in
+// the middle (killed, crashed, switched off) or a statement that fails leaves the booking whole or
+// not there at all: never a guest's card number without its key-log row, or a key-log row that the
+// key count misses. Returns the failure to report, empty when booked. The caller reports it once
+// the transaction is over, as the report reads settings, which an aborted transaction refuses.
+template <std::size_t N>
+QString bookInOneTransaction(const QString (&statements)[N])
+{
+    tov::db::Connection &db = FSDM->DB;
+    const bool ownTransaction = !db.inTransaction();
+    QString failure;
+    try {
+        if (ownTransaction)
+            db.begin();
+        for (const QString &sql : statements) {
+            try {
+                db.exec(sql);
+            } catch (const tov::db::DbError &e) {
+                failure = e.message() + u' ' + sql;
+                throw;
+            }
+        }
+        if (ownTransaction)
+            db.commit();
+    } catch (const tov::db::DbError &e) {
+        if (failure.isEmpty())
+            failure = e.message();
+        if (ownTransaction) {
+            try {
+                db.rollback();
+            } catch (...) {
+            }
+        }
+    }
+    return failure;
+}
+
+} // namespace
+
 QString LockResultText(int code)
 {
     switch (code) {
@@ -96,38 +137,8 @@ QString CardStation::writeCard(const QString &lock, const QString &arrival, cons
             SqlQuote(FSDM->User) + QStringLiteral(",GETDATE()) "),
         QStringLiteral("UPDATE RES SET ANAHTAR=(SELECT COUNT(DISTINCT A.VERNO) FROM ANAHTARLOG AS A WHERE A.KNO=RES.KNO) FROM RES WHERE KNO=") + kno,
     };
-    // The card exists now. Its booking is one transaction, so a station that stops in the middle
-    // (killed, crashed, switched off) or a statement that fails leaves the card booked whole or
-    // not at all: never a guest's card number without its key-log row, or a key-log row that the
-    // key count misses. A failure is reported as any statement's, once the transaction is over
-    // (the report reads settings, which an aborted transaction would refuse), and the clerk still
-    // sees the card as made.
-    tov::db::Connection &db = FSDM->DB;
-    const bool ownTransaction = !db.inTransaction();
-    QString failure;
-    try {
-        if (ownTransaction)
-            db.begin();
-        for (const QString &sql : booking) {
-            try {
-                db.exec(sql);
-            } catch (const tov::db::DbError &e) {
-                failure = e.message() + u' ' + sql;
-                throw;
-            }
-        }
-        if (ownTransaction)
-            db.commit();
-    } catch (const tov::db::DbError &e) {
-        if (failure.isEmpty())
-            failure = e.message();
-        if (ownTransaction) {
-            try {
-                db.rollback();
-            } catch (...) {
-            }
-        }
-    }
+    // The card exists now: a failed booking is reported and the clerk still sees it as made.
+    const QString failure = bookInOneTransaction(booking);
     if (!failure.isEmpty()) {
         try {
             ReportError(failure);
@@ -159,11 +170,17 @@ QString CardStation::EraseCard(const GuestRow &selected)
     const int reservation = SqlLookupInt(QStringLiteral("SELECT KNO FROM REZKISI WHERE MKARTNO=") + SqlQuote(card));
     if (reservation == 0)
         StopWithError(card + QStringLiteral(" Nolu Kart Sistem Bulunamadı"));
-    RunSql(QStringLiteral("UPDATE REZKISI SET MKARTNO=") + SqlQuote(QString()) + QStringLiteral(" WHERE ISNULL(MKARTNO,'')=") + SqlQuote(card));
-    RunSql(QStringLiteral("UPDATE RES SET ANAHTAR=ANAHTAR-1 WHERE KNO=") + QString::number(reservation));
-    RunSql(QStringLiteral("INSERT INTO ANAHTARLOG (KNO,ANAHTARNO,KAYDEDEN,KAYITTARIH,VERNO) VALUES(0") +
-           (selected.valid ? QString::number(selected.KNO) : QString()) + u',' + SqlQuote(QString()) + u',' + SqlQuote(FSDM->User) +
-           QStringLiteral(",GETDATE(),'SIL') "));
+    const QString unbooking[] = {
+        QStringLiteral("UPDATE REZKISI SET MKARTNO=") + SqlQuote(QString()) + QStringLiteral(" WHERE ISNULL(MKARTNO,'')=") + SqlQuote(card),
+        QStringLiteral("UPDATE RES SET ANAHTAR=ANAHTAR-1 WHERE KNO=") + QString::number(reservation),
+        QStringLiteral("INSERT INTO ANAHTARLOG (KNO,ANAHTARNO,KAYDEDEN,KAYITTARIH,VERNO) VALUES(0") +
+            (selected.valid ? QString::number(selected.KNO) : QString()) + u',' + SqlQuote(QString()) + u',' + SqlQuote(FSDM->User) +
+            QStringLiteral(",GETDATE(),'SIL') "),
+    };
+    // A failure shown to the clerk ends the operation (the card stays erased).
+    const QString failure = bookInOneTransaction(unbooking);
+    if (!failure.isEmpty())
+        ReportError(failure);
     return card;
 }
 

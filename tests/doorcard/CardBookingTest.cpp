@@ -6,6 +6,7 @@
 #include "core/Params.h"
 #include "doorcard/CardOperations.h"
 #include "doorcard/DemoData.h"
+#include "platform/ui/Guard.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -195,6 +196,23 @@ TEST_P(CardBookingTest, AFailingBookingStatementLeavesTheCardUnbooked)
     ASSERT_TRUE(errors.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(errors.readAll()).split(u'\n');
     EXPECT_EQ(lines.filter(QStringLiteral("INSERT INTO ANAHTARLOG")).size(), 2) << lines.join(u'\n').toStdString();
+}
+
+TEST_P(CardBookingTest, AFailingUnbookingLeavesTheGuestsCardBookedAndAShownErrorEndsTheErase)
+{
+    const GuestRow guest = row(1001, 1);
+    const QString booked = station_->WriteGuestCard(guest);
+    ASSERT_EQ(sdm().DB.scalar(QStringLiteral("SELECT ANAHTAR FROM RES WHERE KNO=1001")).toInt(), 1);
+    // The key log is gone: the card number is cleared and the key count lowered, then the
+    // key-log row fails.
+    sdm().DB.dialect().dropTable(QStringLiteral("ANAHTARLOG"));
+    tov::core::SetParam(QStringLiteral("Error Handling"), QStringLiteral("Error Mesajlarini Goster"), QStringLiteral("1"));
+    script_.answer(tov::ui::Answer::Ok);
+    EXPECT_THROW(station_->EraseCard(guest), tov::ui::SilentAbort) << "the shown error ends the erase";
+    EXPECT_TRUE(script_.log().back().text.contains(QStringLiteral("INSERT INTO ANAHTARLOG"))) << script_.log().back().text.toStdString();
+    EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT MKARTNO FROM REZKISI WHERE KNO=1001 AND SIRA=1")).toString(), booked);
+    EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT ANAHTAR FROM RES WHERE KNO=1001")).toInt(), 1) << "the count went back too";
+    EXPECT_FALSE(sdm().DB.inTransaction());
 }
 
 TOV_ENGINE_TEST_SUITE(CardBookingTest);
