@@ -824,6 +824,87 @@ ValueType GridDelegate::typeOf(const QModelIndex &index) const
     return c >= 0 && c < int(grid_->bound_.size()) ? grid_->bound_[size_t(c)].type : ValueType::Text;
 }
 
+void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const GridEngine &e = grid_->engine_;
+    const int d = index.row(), c = index.column();
+    if (d < 0 || d >= e.displayCount() || c < 0 || c >= int(grid_->bound_.size()) || e.kind(d) == RowKind::GroupHeader ||
+        grid_->bound_[size_t(c)].type == ValueType::Boolean) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    const GridColumn &col = grid_->layout_.columns[c];
+    const ValueType type = grid_->bound_[size_t(c)].type;
+    QString text;
+    std::optional<QColor> background, foreground;
+    std::optional<QFont> font;
+    if (e.kind(d) == RowKind::Data) {
+        const int src = e.sourceRow(d);
+        const int mc = grid_->bound_[size_t(c)].modelColumn;
+        const QModelIndex si = mc >= 0 && grid_->model_ ? grid_->model_->index(src, mc) : QModelIndex();
+        // A model that shows pictures is left to the style.
+        if (si.isValid() && si.data(Qt::DecorationRole).isValid()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        text = grid_->cellText(src, c);
+        const CellStyle style = grid_->cellStyle(src, c);
+        background = style.background;
+        foreground = style.foreground;
+        font = style.font;
+        if (si.isValid()) {
+            if (!background)
+                if (const QVariant v = si.data(Qt::BackgroundRole); v.isValid())
+                    background = v.value<QBrush>().color();
+            if (!foreground)
+                if (const QVariant v = si.data(Qt::ForegroundRole); v.isValid())
+                    foreground = v.value<QBrush>().color();
+            if (!font)
+                if (const QVariant v = si.data(Qt::FontRole); v.isValid())
+                    font = v.value<QFont>();
+        }
+    } else {
+        const GridEngine::Group &g = e.group(e.groupOf(d));
+        if (c < int(g.groupFooter.size()))
+            text = grid_->summaryText(c, SummaryPosition::GroupFooter, g.groupFooter[size_t(c)]);
+        background = kGroupFooter;
+    }
+
+    const QWidget *w = option.widget;
+    const QStyle *style = w ? w->style() : QApplication::style();
+    const bool selected = option.state & QStyle::State_Selected;
+    const QPalette::ColorGroup cg = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                    : (option.state & QStyle::State_Active)  ? QPalette::Normal
+                                                                              : QPalette::Inactive;
+    if (selected)
+        painter->fillRect(option.rect, option.palette.brush(cg, QPalette::Highlight));
+    else if (background)
+        painter->fillRect(option.rect, *background);
+    if (!text.isEmpty()) {
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+        const QRect r = option.rect.adjusted(margin, 0, -margin, 0);
+        const QFontMetrics fm = font ? QFontMetrics(*font) : option.fontMetrics;
+        const QString shown = fm.elidedText(text, option.textElideMode, r.width());
+        const QFont before = painter->font();
+        if (font)
+            painter->setFont(*font);
+        painter->setPen(selected ? option.palette.color(cg, QPalette::HighlightedText)
+                                 : foreground ? *foreground
+                                              : option.palette.color(cg, QPalette::Text));
+        painter->drawText(r, int(alignmentOf(col, type)) | Qt::TextSingleLine, shown);
+        if (font)
+            painter->setFont(before);
+    }
+    if (option.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect o;
+        o.QStyleOption::operator=(option);
+        o.rect = option.rect;
+        o.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+        o.backgroundColor = option.palette.color(cg, selected ? QPalette::Highlight : QPalette::Window);
+        style->drawPrimitive(QStyle::PE_FrameFocusRect, &o, painter, w);
+    }
+}
+
 QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
 {
     const ValueType type = typeOf(index);
@@ -941,6 +1022,25 @@ GridNavigator::GridNavigator(GridView *grid)
     : QWidget(grid)
     , grid_(grid)
 {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void GridNavigator::showEvent(QShowEvent *event)
+{
+    build();
+    QWidget::showEvent(event);
+}
+
+QLabel *GridNavigator::info()
+{
+    build();
+    return info_;
+}
+
+void GridNavigator::build()
+{
+    if (info_)
+        return;
     auto *l = new QHBoxLayout(this);
     l->setContentsMargins(2, 1, 2, 1);
     l->setSpacing(1);
@@ -971,10 +1071,13 @@ GridNavigator::GridNavigator(GridView *grid)
     l->addSpacing(6);
     l->addWidget(info_);
     l->addStretch(1);
+    refresh();
 }
 
 void GridNavigator::refresh()
 {
+    if (!info_)
+        return;
     const QString text = grid_->navigatorInfoText();
     info_->setText(text);
     info_->setVisible(!text.isEmpty());

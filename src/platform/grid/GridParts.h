@@ -112,6 +112,9 @@ class GridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     explicit GridDelegate(GridView *grid);
+    // Text cells are painted here in one pass (background, text, focus frame); Boolean cells
+    // and group rows the style paints.
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
@@ -131,16 +134,21 @@ private:
     mutable QPersistentModelIndex editorIndex_;
 };
 
+// The buttons are made when the bar is first shown.
 class GridNavigator : public QWidget {
     Q_OBJECT
 public:
     explicit GridNavigator(GridView *grid);
     void refresh();
-    QLabel *info() const { return info_; }
+    QLabel *info();
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void build();
     GridView *grid_;
-    QLabel *info_;
+    QLabel *info_ = nullptr;
 };
 
 class GroupPanel : public QWidget {
