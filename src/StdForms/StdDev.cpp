@@ -370,6 +370,17 @@ TFStdDev::TFStdDev(QWidget *parent) : TFormML(parent)
     TabG->setShape(QTabBar::RoundedSouth);
     TabG->setVisible(false);
     listLayout->addWidget(TabG);
+    // Hidden panels a descendant may show: Panel1, and GBAlt with the count label LCount.
+    Panel1 = new QWidget(TSG);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setVisible(false);
+    listLayout->addWidget(Panel1);
+    GBAlt = new QWidget(TSG);
+    GBAlt->setObjectName(QStringLiteral("GBAlt"));
+    GBAlt->setVisible(false);
+    LCount = new QLabel(GBAlt);
+    LCount->setObjectName(QStringLiteral("LCount"));
+    listLayout->addWidget(GBAlt);
 
     // The record page's own parts; a descendant puts its controls on TSR (with a layout of its
     // own when it wants one), and Panel3 joins that layout at the first show.
@@ -679,7 +690,8 @@ void TFStdDev::ReadFormValues()
             const QStringList values = {
                 SqlQuote(name), QStringLiteral("1"), SqlQuote(caption), Maximized || isMaximized() ? QStringLiteral("2") : QStringLiteral("0"),
                 ListRecordLimit.trimmed().toLongLong() > 0 ? QString::number(ListRecordLimit.trimmed().toLongLong()) : QStringLiteral("NULL"), SqlQuote(caption), SqlQuote(StdKayitFormCaption),
-                SqlQuote(StdDetayFormCaption), QStringLiteral("0"), QStringLiteral("0"), SqlQuote(tGrid->eTableName),
+                SqlQuote(StdDetayFormCaption), DBG->editable() ? QStringLiteral("1") : QStringLiteral("0"),
+                DBD && DBD->editable() ? QStringLiteral("1") : QStringLiteral("0"), SqlQuote(tGrid->eTableName),
                 SqlQuote(tGrid->eFilter.left(150)), SqlQuote(tGrid->eColumns.left(100)), SqlQuote(tGrid->eOrder.left(15)),
                 QString::number(width()), QString::number(height()), SqlQuote(TarihFilitrelemeAlani),
                 QString::number(SDTP1Tag)};
@@ -1432,6 +1444,10 @@ void TFStdDev::appendListRow()
 
 void TFStdDev::PCChange()
 {
+    ShowBusyCursor();
+    struct Arrow {
+        ~Arrow() { RestoreCursor(); }
+    } arrow;
     const int page = currentPage();
     PStdT->setVisible(page == 0 ? TarihFiltresiAktif : page == 2);
     if (page == 2 && !DETAYTABLO.isEmpty() && TDBD->isActive())
@@ -1620,6 +1636,11 @@ void TFStdDev::ZorunluAlanKontrol()
 void TFStdDev::AKaydetExecute()
 {
     tGrid = tDBG;
+    // An open cell editor hands its value on first.
+    if (currentPage() == 0)
+        DBG->commitEdit();
+    if (RDBD && currentPage() == 1)
+        RDBD->commitEdit();
     ZorunluAlanKontrol();
     if (tGrid->isActive()) {
         if (!browsing())
@@ -1630,8 +1651,17 @@ void TFStdDev::AKaydetExecute()
     if (FtRec && FtRec->isActive()) {
         if (FtRec->state() != DataSetState::Browse)
             FtRec->post();
-        if (FtRec->cachedUpdates())
+        if (FtRec->cachedUpdates()) {
+            // Every cached change is written, also of rows the local filter hides.
+            const bool filtered = FtRec->filtered();
+            FtRec->setFiltered(false);
+            struct Refilter {
+                TDDSet *ds;
+                bool on;
+                ~Refilter() { ds->setFiltered(on); }
+            } refilter{FtRec, filtered};
             FtRec->applyUpdates();
+        }
         if (!KaydettenSonraKapatma)
             FtRec->close();
     }
@@ -1657,6 +1687,8 @@ void TFStdDev::AKaydetExecute()
 
 void TFStdDev::BtnVazgecClick()
 {
+    if (currentPage() == 0)
+        DBG->commitEdit();
     if (tGrid->isActive() && !browsing() && tGrid->isModified() &&
         !AskConfirm(QStringLiteral("Yaptığınız değişiklikler kaydedilmeyecek ! Emin misiniz ?")))
         throw tov::ui::SilentAbort();

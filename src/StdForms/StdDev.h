@@ -65,6 +65,8 @@ public:
     QTabWidget *PC = nullptr;
     QWidget *TSG = nullptr, *TSR = nullptr, *TSD = nullptr;
     tov::grid::GridView *DBG = nullptr;
+    QWidget *Panel1 = nullptr, *GBAlt = nullptr; // hidden panels of the list page for descendants
+    QLabel *LCount = nullptr;
     tov::grid::GridView *DBD = nullptr;
     // The record page: Panel3 holds the record grid RDBD and the panels PAltToplam and Panel5;
     // LC is the (hidden) layout area. Panel3 goes into TSR's layout at the first show.
