@@ -970,10 +970,12 @@ void TFStdDev::Yetkilendirme(const QString &UG, const QString &FC, QMenuBar *SMe
     }
     // Without a record page rows are edited and added in the list itself, as the rights allow.
     if (!TSR) {
-        DBG->setEditable(YetkiYenile);
-        DBG->setInserting(YetkiEkle);
-        DBG->setAppending(YetkiEkle);
-        dsDBG->setAutoEdit(YetkiYenile);
+        const bool edits = YetkiYenile && (tGrid->eAllowedUpdateKinds & UpdateKind::Modify);
+        const bool adds = YetkiEkle && (tGrid->eAllowedUpdateKinds & UpdateKind::Insert);
+        DBG->setEditable(edits);
+        DBG->setInserting(adds);
+        DBG->setAppending(adds);
+        dsDBG->setAutoEdit(edits);
     }
 }
 

@@ -708,6 +708,13 @@ TEST_P(StdDevTest, WithoutARecordPageTheListEditsAsTheRightsAllow)
     form->AGorExecute();
     EXPECT_FALSE(form->dsDBG->setData(form->dsDBG->index(row, sehir), QStringLiteral("Sivas")));
     EXPECT_EQ(form->tDBG->state(), tov::db::DataSetState::Browse);
+
+    // A list whose rows may not be changed does not edit, whatever the rights.
+    auto readOnly = makeForm();
+    readOnly->tDBG->eAllowedUpdateKinds = UpdateKind::Insert;
+    readOnly->FormShow();
+    EXPECT_FALSE(readOnly->DBG->editable());
+    EXPECT_TRUE(readOnly->DBG->inserting());
 }
 
 TEST_P(StdDevTest, TheStatusPanelNamesTheListsState)
