@@ -1045,6 +1045,14 @@ void TFStdDev::FormCloseQuery(bool &CanClose)
         CanClose = false;
 }
 
+void TFStdDev::done(int result)
+{
+    bool canClose = true;
+    tov::ui::guarded([&] { FormCloseQuery(canClose); });
+    if (canClose)
+        TFormML::done(result);
+}
+
 void TFStdDev::resizeEvent(QResizeEvent *event)
 {
     TFormML::resizeEvent(event);

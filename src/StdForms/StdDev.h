@@ -262,6 +262,8 @@ protected:
     void selectCurrentInGrid();
     void postErrorHandler(const tov::db::DbError &error, tov::db::PostErrorAction &action) { tDBGPostError(error, action); }
     void resizeEvent(QResizeEvent *event) override;
+    // Every close asks FormCloseQuery first; a form that may not close stays as it is.
+    void done(int result) override;
 
 private:
     QAction *makeAction(const char *name, const QString &caption);

@@ -59,14 +59,6 @@ TFMain::TFMain(const QString &libraryPath, QWidget *parent) : TFStdDev(parent), 
     setWindowFlags(Qt::Window);
     resize(1100, 720);
 
-    tov::db::DataSetEvents &ev = tDBG->events();
-    ev.beforeOpen = [this](tov::db::DataSet &) { tDBGBeforeOpen(); };
-    ev.beforeDelete = [](tov::db::DataSet &) { throw EException(QStringLiteral("Silinemez!")); };
-    ev.afterScroll = [this, inherited = ev.afterScroll](tov::db::DataSet &d) {
-        if (inherited)
-            inherited(d);
-        showGuest();
-    };
     // The standard close action does nothing here; the window closes through its close box.
     QObject::disconnect(Kapat, &QAction::triggered, nullptr, nullptr);
 
@@ -271,6 +263,8 @@ void TFMain::FormShow()
     cbMaster->setVisible(GetParam(QStringLiteral("KapiKart"), QStringLiteral("Master Kart Aktif"), QStringLiteral("1")) == u"1");
     cbKlima->setVisible(GetParam(QStringLiteral("KapiKart"), QStringLiteral("Klima Kart Aktif"), QStringLiteral("1")) == u"1");
     TFStdDev::FormShow();
+    // The guest list is a view of the front office's tables: nothing is edited in it here.
+    DBG->setEditable(false);
     showGuest();
     try {
         station_.LoadLibrary();
@@ -297,6 +291,14 @@ void TFMain::keyPressEvent(QKeyEvent *event)
         return;
     }
     TFStdDev::keyPressEvent(event);
+}
+
+void TFMain::tDBGBeforeDelete() { throw EException(QStringLiteral("Silinemez!")); }
+
+void TFMain::tDBGAfterScroll()
+{
+    TFStdDev::tDBGAfterScroll();
+    showGuest();
 }
 
 void TFMain::tDBGBeforeOpen()

@@ -64,11 +64,16 @@ public:
     // Re-reads the list and keeps the selected guest.
     void requery();
 
+    // The list's status boxes become its filter; its rows cannot be deleted; the guest line
+    // follows the current row.
+    void tDBGBeforeOpen() override;
+    void tDBGBeforeDelete() override;
+    void tDBGAfterScroll() override;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void tDBGBeforeOpen();
     void showGuest();
     void buildStationPanel();
     void buildMenu();

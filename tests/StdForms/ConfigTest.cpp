@@ -130,15 +130,15 @@ TEST_P(ConfigTest, TheMenusFilterShowsOnlyTheirParameters)
 TEST_P(ConfigTest, AValueEditedHereIsReadAtItsNextReadWithTheCacheOn)
 {
     ParamCacheOn = true;
-    enum class Ending { SaveThenClose, CloseAndSave, CloseWithoutSaving };
+    enum class Ending { SaveThenClose, CloseLeavingTheEdit, CloseRefusedThenCancel };
     struct Case {
         const char *what;
         Ending ending;
         QString typed, expected;
     } cases[] = {
         {"saved on the record page, then closed", Ending::SaveThenClose, QStringLiteral("COM7"), QStringLiteral("COM7")},
-        {"closed while editing, saving confirmed", Ending::CloseAndSave, QStringLiteral("COM8"), QStringLiteral("COM8")},
-        {"closed while editing, saving refused", Ending::CloseWithoutSaving, QStringLiteral("COM9"), QStringLiteral("COM8")},
+        {"closed while editing, leaving without saving confirmed", Ending::CloseLeavingTheEdit, QStringLiteral("COM8"), QStringLiteral("COM7")},
+        {"closed while editing, leaving refused, then cancelled", Ending::CloseRefusedThenCancel, QStringLiteral("COM9"), QStringLiteral("COM7")},
     };
     for (const Case &c : cases) {
         // The value before the editor opens is in the cache.
@@ -163,13 +163,21 @@ TEST_P(ConfigTest, AValueEditedHereIsReadAtItsNextReadWithTheCacheOn)
                 EXPECT_EQ(f->currentPage(), 0);
                 f->KapatExecute();
                 break;
-            case Ending::CloseAndSave:
+            case Ending::CloseLeavingTheEdit:
+                // "Kaydetmeden kapatıyorsunuz. Emin misiniz?": yes drops the edit and closes.
                 script_.answer(tov::ui::Answer::Yes);
                 f->close();
+                EXPECT_FALSE(f->isVisible()) << c.what;
                 break;
-            case Ending::CloseWithoutSaving:
+            case Ending::CloseRefusedThenCancel:
+                // No keeps the form open with the edit; "Kapat" on the record page drops it
+                // after its own question.
                 script_.answer(tov::ui::Answer::No);
                 f->close();
+                EXPECT_TRUE(f->isVisible()) << c.what;
+                EXPECT_EQ(f->tDBG->fieldByName(QStringLiteral("VALUESTR")).asString(), c.typed) << c.what;
+                script_.answer(tov::ui::Answer::Yes);
+                f->KapatExecute();
                 break;
             }
         });
