@@ -9,6 +9,8 @@
 //                          system's own record, against which a station's bookings are checked)
 //   <folder>/next_result   test hook: an integer that the next call of any entry point returns
 //                          without doing anything; the file is removed by that call
+//   <folder>/suffix        test hook: text put after the 8 digits of every card number issued,
+//                          to play an encoder whose numbers are longer than 8 characters
 //
 // The folder is $LOCKSIM_DIR when set, else CardFolder= of LockSim.ini beside this library
 // (relative to the library's folder), else <library folder>/LockSim; it is created when missing.
@@ -498,11 +500,15 @@ LOCKSDK_API int LOCKSDK_CALL TP_MakeGuestCard(char *card, const char *lockNo, co
     std::optional<unsigned long> serial = nextCardNumber(call.folder);
     if (!serial)
         return LOCKSDK_ENCODER_FAILURE;
-    char number[16];
-    std::snprintf(number, sizeof number, "%08lu", *serial);
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%08lu", *serial);
+    std::string suffix;
+    if (readFile(joinPath(call.folder, "suffix"), suffix) == ReadStatus::Ok)
+        suffix = std::string(trim(suffix.substr(0, suffix.find('\n'))));
+    const std::string number = std::string(digits) + suffix.substr(0, 32);
 
     std::string text;
-    text += "card=" + std::string(number) + "\n";
+    text += "card=" + number + "\n";
     text += "lock=" + std::string(lock) + "\n";
     text += "arrival=" + std::string(from) + "\n";
     text += "departure=" + std::string(to) + "\n";
@@ -515,7 +521,7 @@ LOCKSDK_API int LOCKSDK_CALL TP_MakeGuestCard(char *card, const char *lockNo, co
     std::string cardPath = joinPath(call.folder, "card.txt"), tmp = cardPath + ".tmp";
     if (!writeNewFile(tmp, text, false))
         return LOCKSDK_ENCODER_FAILURE;
-    std::string record = std::string(number) + "\t" + std::string(lock) + "\t" + std::string(from) + "\t" + std::string(to) + "\n";
+    std::string record = number + "\t" + std::string(lock) + "\t" + std::string(from) + "\t" + std::string(to) + "\n";
     if (!appendLine(joinPath(call.folder, "issued.log"), record) || rename(tmp.c_str(), cardPath.c_str()) != 0) {
         unlink(tmp.c_str());
         return LOCKSDK_ENCODER_FAILURE;

@@ -12,6 +12,10 @@ using namespace tov::core;
 
 namespace {
 
+// The part of an encoder's card number the hotel database keeps: its first 8 characters. Reading
+// and erasing look a card up by that part too, so a card whose number is longer is still found.
+QString bookedNumber(const QString &number) { return number.left(8); }
+
 // Runs the statements that book (or unbook) a card as one transaction, so a station that stops in
 // the middle (killed, crashed, switched off) or a statement that fails leaves the booking whole or
 // not there at all: never a guest's card number without its key-log row, or a key-log row that the
@@ -122,7 +126,7 @@ QString CardStation::writeCard(const QString &lock, const QString &arrival, cons
     const int rc = library_.makeGuestCard(lock, arrival, departure, 0, number);
     if (rc != 1)
         RaiseLockError(rc, QStringLiteral("KartYap"));
-    const QString card = number.left(8);
+    const QString card = bookedNumber(number);
     const QString kno = QString::number(row.KNO);
     const QString booking[] = {
         // The reservation's row is taken first, so a second desk booking a card of the same
@@ -155,7 +159,7 @@ QString CardStation::ReadCard()
     if (rc != 1)
         RaiseLockError(rc, QStringLiteral("KartOku"));
     const QString room = SqlLookup(QStringLiteral("SELECT ODANO FROM KAPIKILITODALAR WHERE LOCKNO=") + SqlQuote(info.lock));
-    const QString guest = SqlLookup(QStringLiteral("SELECT AD +' '+SOYAD FROM REZKISI WHERE MKARTNO=") + SqlQuote(info.card));
+    const QString guest = SqlLookup(QStringLiteral("SELECT AD +' '+SOYAD FROM REZKISI WHERE MKARTNO=") + SqlQuote(bookedNumber(info.card)));
     return QStringLiteral("ODA NO :") + room + QStringLiteral("\r\n============\r\nGİRİŞ :") + info.arrival + QStringLiteral("\r\nÇIKIŞ :") +
            info.departure + QStringLiteral("\r\n============\r\nLOCK NO :") + info.lock + QStringLiteral("\r\nKART NO : ") + info.card +
            QStringLiteral("\r\nMISAFIR :") + guest;
@@ -167,11 +171,12 @@ QString CardStation::EraseCard(const GuestRow &selected)
     const int rc = library_.cancelCard(card);
     if (rc != 1)
         RaiseLockError(rc, QStringLiteral("KartSil"));
-    const int reservation = SqlLookupInt(QStringLiteral("SELECT KNO FROM REZKISI WHERE MKARTNO=") + SqlQuote(card));
+    const QString booked = bookedNumber(card);
+    const int reservation = SqlLookupInt(QStringLiteral("SELECT KNO FROM REZKISI WHERE MKARTNO=") + SqlQuote(booked));
     if (reservation == 0)
         StopWithError(card + QStringLiteral(" Nolu Kart Sistem Bulunamadı"));
     const QString unbooking[] = {
-        QStringLiteral("UPDATE REZKISI SET MKARTNO=") + SqlQuote(QString()) + QStringLiteral(" WHERE ISNULL(MKARTNO,'')=") + SqlQuote(card),
+        QStringLiteral("UPDATE REZKISI SET MKARTNO=") + SqlQuote(QString()) + QStringLiteral(" WHERE ISNULL(MKARTNO,'')=") + SqlQuote(booked),
         QStringLiteral("UPDATE RES SET ANAHTAR=ANAHTAR-1 WHERE KNO=") + QString::number(reservation),
         QStringLiteral("INSERT INTO ANAHTARLOG (KNO,ANAHTARNO,KAYDEDEN,KAYITTARIH,VERNO) VALUES(0") +
             (selected.valid ? QString::number(selected.KNO) : QString()) + u',' + SqlQuote(QString()) + u',' + SqlQuote(FSDM->User) +

@@ -182,6 +182,27 @@ TEST_P(CardOperationsTest, ManualCardsAndCardsUnknownToTheSystem)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ANAHTARLOG WHERE VERNO='SIL'")).toInt(), 0);
 }
 
+TEST_P(CardOperationsTest, ACardNumberLongerThanEightIsBookedByItsFirstEightAndStillFound)
+{
+    // An encoder whose numbers carry more than the 8 characters the hotel database keeps.
+    QFile suffix(cards_.filePath(QStringLiteral("suffix")));
+    ASSERT_TRUE(suffix.open(QIODevice::WriteOnly));
+    suffix.write("-TR42");
+    suffix.close();
+    const QString booked = station_->WriteGuestCard(row(1001, 1));
+    EXPECT_EQ(booked.size(), 8);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MKARTNO FROM REZKISI WHERE KNO=1001 AND SIRA=1")).toString(), booked);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT VERNO FROM ANAHTARLOG WHERE KNO=1001")).toString(), booked);
+
+    const QString info = station_->ReadCard();
+    EXPECT_TRUE(info.contains(QStringLiteral("KART NO : ") + booked + QStringLiteral("-TR42"))) << "the card's own number is shown";
+    EXPECT_TRUE(info.contains(QStringLiteral("MISAFIR :Ayşe Yılmaz"))) << info.toStdString();
+
+    EXPECT_EQ(station_->EraseCard(row(1001, 1)), booked + QStringLiteral("-TR42"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MKARTNO FROM REZKISI WHERE KNO=1001 AND SIRA=1")).toString(), QString());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ANAHTAR FROM RES WHERE KNO=1001")).toInt(), 0);
+}
+
 TOV_ENGINE_TEST_SUITE(CardOperationsTest);
 
 } // namespace
