@@ -59,6 +59,9 @@ TFMain::TFMain(const QString &libraryPath, QWidget *parent) : TFStdDev(parent), 
     setWindowFlags(Qt::Window);
     resize(1100, 720);
 
+    // The guest list is a view of the front office's tables: rows are neither added nor changed
+    // here, and a delete is refused with its own message.
+    tDBG->eAllowedUpdateKinds = tov::core::UpdateKind::Delete;
     // The standard close action does nothing here; the window closes through its close box.
     QObject::disconnect(Kapat, &QAction::triggered, nullptr, nullptr);
 
@@ -263,8 +266,6 @@ void TFMain::FormShow()
     cbMaster->setVisible(GetParam(QStringLiteral("KapiKart"), QStringLiteral("Master Kart Aktif"), QStringLiteral("1")) == u"1");
     cbKlima->setVisible(GetParam(QStringLiteral("KapiKart"), QStringLiteral("Klima Kart Aktif"), QStringLiteral("1")) == u"1");
     TFStdDev::FormShow();
-    // The guest list is a view of the front office's tables: nothing is edited in it here.
-    DBG->setEditable(false);
     showGuest();
     try {
         station_.LoadLibrary();

@@ -102,9 +102,15 @@ TEST_P(MainFormTest, TheHandEntryPageNeedsItsPassword)
     EXPECT_EQ(form_->PCKartYaz->currentIndex(), 0);
 }
 
-TEST_P(MainFormTest, GuestRowsCannotBeDeletedAndTheCloseActionDoesNothing)
+TEST_P(MainFormTest, GuestRowsAreNeitherAddedChangedNorDeletedAndTheCloseActionDoesNothing)
 {
     ASSERT_GT(rows(), 0);
+    form_->UpdateActions();
+    EXPECT_FALSE(form_->AEkle->isEnabled());
+    EXPECT_FALSE(form_->ACogalt->isEnabled());
+    EXPECT_FALSE(form_->AYenile->isEnabled());
+    EXPECT_TRUE(form_->ASil->isEnabled()) << "a delete is tried, and refused with its message";
+    EXPECT_FALSE(form_->DBG->editable());
     try {
         form_->tDBG->deleteRecord();
         ADD_FAILURE() << "a guest row was deleted";
