@@ -12,6 +12,7 @@
 #include "core/SDM.h"
 #include "doorcard/DemoData.h"
 #include "doorcard/MainForm.h"
+#include "doorcard/Program.h"
 #include "platform/db/TSqlTranslator.h"
 #include "platform/ui/Prompt.h"
 
@@ -166,10 +167,7 @@ int main(int argc, char **argv)
         return 0;
     }
     using namespace tov::core;
-    ConfigProgName = QStringLiteral("HOTEL");
-    ProgramIniSection = QStringLiteral("Hotel");
-    ProductCaption = QStringLiteral("Tovarin v4");
-    ModuleNo = 1;
+    tov::doorcard::SetStationProgramValues();
     BenchPrompts prompts;
     tov::ui::ScopedPrompts promptScope(prompts);
 

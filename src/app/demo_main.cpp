@@ -1,8 +1,8 @@
 // Fills a new embedded database in a program folder with the demonstration hotel, so the station
 // can be tried without a hotel database: tovarin-demo [program folder]
-#include "core/Globals.h"
 #include "core/SDM.h"
 #include "doorcard/DemoData.h"
+#include "doorcard/Program.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Guard.h"
 
@@ -18,10 +18,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     using namespace tov::core;
-    ProgramIniSection = QStringLiteral("Hotel");
-    ConfigProgName = QStringLiteral("HOTEL");
-    ProductCaption = QStringLiteral("Tovarin v4");
-    ModuleNo = 1;
+    tov::doorcard::SetStationProgramValues();
     try {
         TFSDM sdm;
         sdm.DataModuleCreate();

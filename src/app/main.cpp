@@ -1,11 +1,11 @@
 // Program entry of the door-card station: the program-wide values, the shared data module
 // (whose creation runs the start-up sequence), an empty second data module and the main form.
-#include "core/Globals.h"
 #include "core/SDM.h"
 #include "StdForms/DatabaseSelect.h"
 #include "StdForms/FrameworkPrompts.h"
 #include "StdForms/StdDev.h"
 #include "doorcard/MainForm.h"
+#include "doorcard/Program.h"
 #include "platform/ui/Guard.h"
 
 #include <QApplication>
@@ -24,11 +24,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     using namespace tov::core;
-    ProgramIniSection = QStringLiteral("Hotel");
-    ConfigProgName = QStringLiteral("HOTEL");
-    ProductCaption = QStringLiteral("Tovarin v4");
-    ModuleNo = 1;
-    QApplication::setApplicationName(QStringLiteral("Tovarin Kapı Kart Bas"));
+    tov::doorcard::SetStationProgramValues();
     // Messages and questions appear in the program's own message box.
     tov::stdforms::InstallFrameworkPrompts();
     // The generic table editor of the settings menus is the standard list form.

@@ -2,7 +2,7 @@
 // the database only as values, past departures never reach the encoder, a station whose encoder
 // refused its configuration books nothing, and a booking statement that fails leaves nothing of
 // the booking behind.
-#include "core/CoreFixture.h"
+#include "doorcard/StationFixture.h"
 #include "core/Params.h"
 #include "doorcard/CardOperations.h"
 #include "doorcard/DemoData.h"
@@ -12,57 +12,11 @@
 #include <QFile>
 
 using namespace tov::doorcard;
-using tov::test::CoreTest;
 
 namespace {
 
-class CardBookingTest : public CoreTest {
+class CardBookingTest : public tov::test::StationTest {
 protected:
-    void SetUp() override
-    {
-        CoreTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ASSERT_TRUE(cards_.isValid());
-        qputenv("LOCKSIM_DIR", cards_.path().toLocal8Bit());
-        sdm().DataModuleCreate();
-        sdm().User = QStringLiteral("S");
-        ASSERT_GT(LoadDemoHotel(clock_.now().date()), 0);
-        station_ = std::make_unique<CardStation>(QCoreApplication::applicationDirPath() + QStringLiteral("/LockSDK.so"));
-        station_->LoadLibrary();
-    }
-    void TearDown() override
-    {
-        station_.reset();
-        qunsetenv("LOCKSIM_DIR");
-        CoreTest::TearDown();
-    }
-    GuestRow row(qint64 kno, int sira)
-    {
-        tov::db::Query q = sdm().DB.query(
-            QStringLiteral("SELECT KNO, SIRA, ODANO, CITARIHI, COUTTARIHI, CISAATI, COSAATI, MKARTNO FROM VWFO_REZKISI WHERE KNO=? AND SIRA=?"),
-            {kno, sira});
-        GuestRow r;
-        if (!q.next())
-            return r;
-        r.valid = true;
-        r.KNO = q.value(0).toLongLong();
-        r.SIRA = q.value(1).toInt();
-        r.ODANO = q.value(2).toString();
-        r.CITARIHI = q.value(3).toDateTime();
-        r.COUTTARIHI = q.value(4).toDateTime();
-        r.CISAATI = q.value(5).toDateTime();
-        r.COSAATI = q.value(6).toDateTime();
-        r.MKARTNO = q.value(7).toString();
-        return r;
-    }
-    int count(const QString &table) { return sdm().DB.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt(); }
-    void injectNext(int code)
-    {
-        QFile f(cards_.filePath(QStringLiteral("next_result")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray::number(code));
-    }
     // The message of the write, empty when the card was written.
     template <class F>
     QString failureOf(F &&write)
@@ -74,8 +28,6 @@ protected:
             return e.message();
         }
     }
-    QTemporaryDir cards_;
-    std::unique_ptr<CardStation> station_;
 };
 
 TEST_P(CardBookingTest, TypedRoomsAreLookedUpAsValues)

@@ -1,4 +1,4 @@
-#include "core/CoreFixture.h"
+#include "doorcard/StationFixture.h"
 #include "core/Params.h"
 #include "core/SqlRoutines.h"
 #include "doorcard/CardOperations.h"
@@ -9,64 +9,10 @@
 #include <QFile>
 
 using namespace tov::doorcard;
-using tov::test::CoreTest;
 
 namespace {
 
-class CardOperationsTest : public CoreTest {
-protected:
-    void SetUp() override
-    {
-        CoreTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        qputenv("LOCKSIM_DIR", cards_.path().toLocal8Bit());
-        sdm().DataModuleCreate();
-        sdm().User = QStringLiteral("S");
-        ASSERT_GT(LoadDemoHotel(clock_.now().date()), 0);
-        station_ = std::make_unique<CardStation>(QCoreApplication::applicationDirPath() + QStringLiteral("/LockSDK.so"));
-        station_->LoadLibrary();
-    }
-    void TearDown() override
-    {
-        station_.reset();
-        qunsetenv("LOCKSIM_DIR");
-        CoreTest::TearDown();
-    }
-    GuestRow row(qint64 kno, int sira)
-    {
-        tov::db::Query q = sdm().DB.query(
-            QStringLiteral("SELECT KNO, SIRA, ODANO, CITARIHI, COUTTARIHI, CISAATI, COSAATI, MKARTNO FROM VWFO_REZKISI WHERE KNO=? AND SIRA=?"),
-            {kno, sira});
-        GuestRow r;
-        if (!q.next())
-            return r;
-        r.valid = true;
-        r.KNO = q.value(0).toLongLong();
-        r.SIRA = q.value(1).toInt();
-        r.ODANO = q.value(2).toString();
-        r.CITARIHI = q.value(3).toDateTime();
-        r.COUTTARIHI = q.value(4).toDateTime();
-        r.CISAATI = q.value(5).toDateTime();
-        r.COSAATI = q.value(6).toDateTime();
-        r.MKARTNO = q.value(7).toString();
-        return r;
-    }
-    QVariant scalar(const QString &sql) { return sdm().DB.scalar(sql); }
-    void injectNext(int code)
-    {
-        QFile f(cards_.filePath(QStringLiteral("next_result")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray::number(code));
-    }
-    QString lockLog()
-    {
-        QFile f(home_.filePath(QStringLiteral("Actions/KaleKilit_Error.log")));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-    QTemporaryDir cards_;
-    std::unique_ptr<CardStation> station_;
-};
+class CardOperationsTest : public tov::test::StationTest {};
 
 TEST_P(CardOperationsTest, AWrittenCardIsBookedAndAnErasedOneUnbooked)
 {

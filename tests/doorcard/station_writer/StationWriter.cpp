@@ -18,6 +18,8 @@
 #include "core/Globals.h"
 #include "core/SDM.h"
 #include "doorcard/CardOperations.h"
+#include "doorcard/Program.h"
+#include "../GuestRows.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompt.h"
 
@@ -82,21 +84,6 @@ int usage(const char *why)
     return 1;
 }
 
-tov::doorcard::GuestRow guestRow(tov::db::Query &q)
-{
-    tov::doorcard::GuestRow r;
-    r.valid = true;
-    r.KNO = q.value(0).toLongLong();
-    r.SIRA = q.value(1).toInt();
-    r.ODANO = q.value(2).toString();
-    r.CITARIHI = q.value(3).toDateTime();
-    r.COUTTARIHI = q.value(4).toDateTime();
-    r.CISAATI = q.value(5).toDateTime();
-    r.COSAATI = q.value(6).toDateTime();
-    r.MKARTNO = q.value(7).toString();
-    return r;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -132,10 +119,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     using namespace tov::core;
-    ProgramIniSection = QStringLiteral("Hotel");
-    ConfigProgName = QStringLiteral("HOTEL");
-    ProductCaption = QStringLiteral("Tovarin v4");
-    ModuleNo = 1;
+    tov::doorcard::SetStationProgramValues();
     ReportingPrompts prompts;
     tov::ui::ScopedPrompts promptScope(prompts);
 
@@ -146,11 +130,10 @@ int main(int argc, char **argv)
         sdm.DataModuleCreate();
         sdm.User = user;
         station.LoadLibrary();
-        const QString select = QStringLiteral("SELECT KNO, SIRA, ODANO, CITARIHI, COUTTARIHI, CISAATI, COSAATI, MKARTNO FROM VWFO_REZKISI");
         if (guestList.isEmpty()) {
-            tov::db::Query q = sdm.DB.query(select + QStringLiteral(" ORDER BY KNO, SIRA"));
+            tov::db::Query q = sdm.DB.query(tov::test::kGuestRowSelect + QStringLiteral(" ORDER BY KNO, SIRA"));
             while (q.next())
-                guests.push_back(guestRow(q));
+                guests.push_back(tov::test::guestRowOf(q));
         } else {
             for (const QString &item : guestList.split(u',', Qt::SkipEmptyParts)) {
                 const QStringList parts = item.split(u':');
@@ -159,12 +142,12 @@ int main(int argc, char **argv)
                 const int sira = parts.value(1).toInt(&okS);
                 if (parts.size() != 2 || !okK || !okS)
                     return usage("a guest is not KNO:SIRA");
-                tov::db::Query q = sdm.DB.query(select + QStringLiteral(" WHERE KNO=? AND SIRA=?"), {kno, sira});
-                if (!q.next()) {
+                const tov::doorcard::GuestRow guest = tov::test::guestRow(sdm.DB, kno, sira);
+                if (!guest.valid) {
                     std::fprintf(stderr, "tov_station_writer: no guest %lld:%d in the list\n", qlonglong(kno), sira);
                     return 1;
                 }
-                guests.push_back(guestRow(q));
+                guests.push_back(guest);
             }
         }
     } catch (const tov::ui::SilentAbort &) {
