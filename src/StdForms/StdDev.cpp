@@ -70,6 +70,15 @@ int metaTypeOf(FieldType type)
     }
 }
 
+// A panel of the form's layout that stays hidden until a descendant or a setting uses it.
+QWidget *hiddenPanel(const char *name, QWidget *parent)
+{
+    auto *w = new QWidget(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    w->setVisible(false);
+    return w;
+}
+
 bool isIntegerType(FieldType t) { return t == FieldType::Integer || t == FieldType::SmallInt || t == FieldType::BigInt; }
 
 // The standard forms' view of the application's events: keys go to the form they belong to
@@ -371,22 +380,16 @@ TFStdDev::TFStdDev(QWidget *parent) : TFormML(parent)
     TabG->setVisible(false);
     listLayout->addWidget(TabG);
     // Hidden panels a descendant may show: Panel1, and GBAlt with the count label LCount.
-    Panel1 = new QWidget(TSG);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setVisible(false);
+    Panel1 = hiddenPanel("Panel1", TSG);
     listLayout->addWidget(Panel1);
-    GBAlt = new QWidget(TSG);
-    GBAlt->setObjectName(QStringLiteral("GBAlt"));
-    GBAlt->setVisible(false);
+    GBAlt = hiddenPanel("GBAlt", TSG);
     LCount = new QLabel(GBAlt);
     LCount->setObjectName(QStringLiteral("LCount"));
     listLayout->addWidget(GBAlt);
 
     // The record page's own parts; a descendant puts its controls on TSR (with a layout of its
     // own when it wants one), and Panel3 joins that layout at the first show.
-    Panel3 = new QWidget(TSR);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
-    Panel3->setVisible(false);
+    Panel3 = hiddenPanel("Panel3", TSR);
     auto *recordLayout = new QVBoxLayout(Panel3);
     recordLayout->setContentsMargins(0, 0, 0, 0);
     RDBD = new tov::grid::GridView(Panel3);
@@ -398,17 +401,11 @@ TFStdDev::TFStdDev(QWidget *parent) : TFormML(parent)
     RDBD->setNavigatorVisible(true);
     RDBD->setNavigatorInfoFormat(QStringLiteral("[RecordIndex] /  [RecordCount]"));
     recordLayout->addWidget(RDBD, 1);
-    PAltToplam = new QWidget(Panel3);
-    PAltToplam->setObjectName(QStringLiteral("PAltToplam"));
-    PAltToplam->setVisible(false);
-    Panel5 = new QWidget(Panel3);
-    Panel5->setObjectName(QStringLiteral("Panel5"));
-    Panel5->setVisible(false);
+    PAltToplam = hiddenPanel("PAltToplam", Panel3);
+    Panel5 = hiddenPanel("Panel5", Panel3);
     recordLayout->addWidget(PAltToplam);
     recordLayout->addWidget(Panel5);
-    LC = new QWidget(TSR);
-    LC->setObjectName(QStringLiteral("LC"));
-    LC->setVisible(false);
+    LC = hiddenPanel("LC", TSR);
 
     auto *detailLayout = new QVBoxLayout(TSD);
     detailLayout->setContentsMargins(0, 0, 0, 0);
