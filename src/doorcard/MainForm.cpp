@@ -269,7 +269,6 @@ void TFMain::FormShow()
     showGuest();
     try {
         station_.LoadLibrary();
-        libraryReady_ = true;
     } catch (const LockLibraryError &e) {
         ShowWarningMsg(e.message());
     } catch (const EException &e) {

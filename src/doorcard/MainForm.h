@@ -80,7 +80,6 @@ private:
 
     CardStation station_;
     StationMessages *messages_ = nullptr;
-    bool libraryReady_ = false;
 };
 
 } // namespace tov::doorcard
