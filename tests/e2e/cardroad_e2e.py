@@ -7,6 +7,7 @@ import os
 import shutil
 import socket
 import subprocess
+import tempfile
 import time
 
 from desktop import Station, Failure, log, press, answer, first_login, screenshot, fresh_home, open_db, run, all_texts
@@ -33,7 +34,8 @@ def point_station_at(home, reservation):
     candidates = []
     for folder in (home + "/", home):
         name = "tovarin-kart-" + hashlib.sha1(folder.encode()).hexdigest()[:12]
-        candidates.append(os.path.join("/tmp", name))
+        # Qt keeps local sockets in the temporary folder (TMPDIR when set).
+        candidates.append(os.path.join(tempfile.gettempdir(), name))
     for path in candidates:
         if os.path.exists(path):
             with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
