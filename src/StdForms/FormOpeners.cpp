@@ -116,6 +116,39 @@ int showModal(QWidget *form)
     return guard ? guard->property("modalResult").toInt() : 0;
 }
 
+// Shows a form modally, then frees it (also when its code threw) and clears the caller's
+// reference; gives the modal result.
+int showModalThenFree(QWidget *created, QWidget *&form)
+{
+    QPointer<QWidget> guard(created);
+    int result = 0;
+    try {
+        result = showModal(created);
+    } catch (...) {
+        if (guard)
+            FreeForm(guard);
+        form = nullptr;
+        throw;
+    }
+    if (guard)
+        FreeForm(guard);
+    form = nullptr;
+    return result;
+}
+
+// A rights query for a form just made; a query that fails frees the form before it goes on.
+template <class Query>
+bool rightOf(QWidget *created, QWidget *&form, Query &&query)
+{
+    try {
+        return query();
+    } catch (...) {
+        FreeForm(created);
+        form = nullptr;
+        throw;
+    }
+}
+
 QString appendFilter(const QString &current, const QString &filter)
 {
     return current.trimmed().isEmpty() ? filter : current + QStringLiteral(" AND ") + filter;
@@ -230,17 +263,11 @@ void OpenForm(const FormClass &formClass, QWidget *&form, int mode, const QStrin
     // The login forms are opened before anyone has rights.
     const bool loginForm = name == u"FLOGIN" || name == u"FLOGIN2";
     if (FormRightsActive && !loginForm) {
-        bool allowed = false;
-        try {
+        const bool allowed = rightOf(created, form, [&] {
             if (list)
-                allowed = mode == 0 ? HasListRight(owner(), caption) : HasEditRight(owner(), caption) || HasSelectRight(owner(), caption);
-            else
-                allowed = HasEditRight(owner(), caption);
-        } catch (...) {
-            FreeForm(created);
-            form = nullptr;
-            throw;
-        }
+                return mode == 0 ? HasListRight(owner(), caption) : HasEditRight(owner(), caption) || HasSelectRight(owner(), caption);
+            return HasEditRight(owner(), caption);
+        });
         if (!allowed) {
             FreeForm(created);
             form = nullptr;
@@ -277,18 +304,7 @@ void OpenForm(const FormClass &formClass, QWidget *&form, int mode, const QStrin
     }
 
     if (modal || !MdiMode) {
-        QPointer<QWidget> guard(created);
-        try {
-            showModal(created);
-        } catch (...) {
-            if (guard)
-                FreeForm(guard);
-            form = nullptr;
-            throw;
-        }
-        if (guard)
-            FreeForm(guard);
-        form = nullptr;
+        showModalThenFree(created, form);
     } else {
         created->show();
         AddFormTab(created->windowTitle(), created);
@@ -305,41 +321,21 @@ int OpenFormChecked(const FormClass &formClass, QWidget *&form, int pageIndex, i
     if (auto *f = qobject_cast<TFormML *>(created); f && FormRightsActive &&
                                                      created->objectName().compare(u"FLogin", Qt::CaseInsensitive) != 0) {
         const QString caption = f->RightsCaption();
-        try {
-            allowed = pageIndex != 0 ? HasEditRight(owner(), caption) : HasListRight(owner(), caption);
-        } catch (...) {
-            FreeForm(created);
-            form = nullptr;
-            throw;
-        }
+        allowed = rightOf(created, form, [&] { return pageIndex != 0 ? HasEditRight(owner(), caption) : HasListRight(owner(), caption); });
     }
     if (tag != 0) {
         if (auto *f = qobject_cast<TFormML *>(created))
             f->Tag = tag;
         created->setProperty("Tag", tag);
     }
-    int result = 0;
-    QPointer<QWidget> guard(created);
-    if (allowed) {
-        try {
-            result = showModal(created);
-        } catch (...) {
-            if (guard)
-                FreeForm(guard);
-            form = nullptr;
-            throw;
-        }
-    } else {
+    if (!allowed) {
         const QString caption = rightsCaptionOf(created);
         FreeForm(created);
         form = nullptr;
         ShowInfo(refusal(caption, false));
         return 0;
     }
-    if (guard)
-        FreeForm(guard);
-    form = nullptr;
-    return result;
+    return showModalThenFree(created, form);
 }
 
 int SelectFromForm(const FormClass &formClass, QWidget *&form, const QString &filter)
@@ -353,15 +349,8 @@ int SelectFromForm(const FormClass &formClass, QWidget *&form, const QString &fi
     showPage(created, 0);
     const QString caption = rightsCaptionOf(created);
     bool allowed = true;
-    if (FormRightsActive) {
-        try {
-            allowed = list ? HasListRight(owner(), caption) : HasEditRight(owner(), caption);
-        } catch (...) {
-            FreeForm(created);
-            form = nullptr;
-            throw;
-        }
-    }
+    if (FormRightsActive)
+        allowed = rightOf(created, form, [&] { return list ? HasListRight(owner(), caption) : HasEditRight(owner(), caption); });
     if (!allowed) {
         FreeForm(created);
         form = nullptr;
@@ -374,20 +363,7 @@ int SelectFromForm(const FormClass &formClass, QWidget *&form, const QString &fi
         list->setListFilter(appendFilter(list->listFilter(), f));
     else
         RecordFormCaption(caption);
-    QPointer<QWidget> guard(created);
-    int result = 0;
-    try {
-        result = showModal(created);
-    } catch (...) {
-        if (guard)
-            FreeForm(guard);
-        form = nullptr;
-        throw;
-    }
-    if (guard)
-        FreeForm(guard);
-    form = nullptr;
-    return result;
+    return showModalThenFree(created, form);
 }
 
 void SetTableEditor(TableEditor editor) { tableEditor() = std::move(editor); }

@@ -329,67 +329,53 @@ bool OpenSqlInto(DataSet *&dataSet, const QString &sql, Connection *connection)
     return !dataSet->isEmpty();
 }
 
+namespace {
+
+// Runs a lookup on the data module's lookup query and reads its first value of the first row
+// (fallback when there is none). A failure already shown goes on as it is; any other becomes
+// onFailure's report, and the fallback is given.
+template <class T, class Read, class Report>
+T lookupFirst(const QString &sql, Connection &c, T fallback, Read read, Report onFailure)
+{
+    DataSet &q = FSDM->qL;
+    try {
+        RunSqlL(sql, &c);
+        const T v = q.isActive() && !q.eof() && q.fieldCount() > 0 ? read(q.field(0)) : fallback;
+        q.close();
+        return v;
+    } catch (const tov::ui::SilentAbort &) {
+        q.close();
+        throw;
+    } catch (const std::exception &e) {
+        q.close();
+        onFailure(QString::fromUtf8(e.what()));
+        return fallback;
+    }
+}
+
+} // namespace
+
 QString SqlLookup(const QString &sql, Connection *connection)
 {
     requireModule();
     Connection &c = orMain(connection);
-    try {
-        RunSqlL(sql, &c);
-        DataSet &q = FSDM->qL;
-        const QString v = q.isActive() && !q.eof() && q.fieldCount() > 0 ? q.field(0).asString() : QString();
-        q.close();
-        return v;
-    } catch (const tov::ui::SilentAbort &) {
-        // The failure has been shown already.
-        FSDM->qL.close();
-        throw;
-    } catch (const std::exception &e) {
-        FSDM->qL.close();
-        ReportError(QStringLiteral("DB : ") + ConnectionDatabaseName(c) + QStringLiteral(" SQLLookup: ") + sql + u' ' +
-                    QString::fromUtf8(e.what()));
-        return {};
-    }
+    return lookupFirst<QString>(sql, c, QString(), [](const tov::db::Field &f) { return f.asString(); }, [&](const QString &why) {
+        ReportError(QStringLiteral("DB : ") + ConnectionDatabaseName(c) + QStringLiteral(" SQLLookup: ") + sql + u' ' + why);
+    });
 }
 
 QDateTime SqlLookupDate(const QString &sql, Connection *connection)
 {
     requireModule();
-    Connection &c = orMain(connection);
-    try {
-        RunSqlL(sql, &c);
-        DataSet &q = FSDM->qL;
-        QDateTime v;
-        if (q.isActive() && !q.eof() && q.fieldCount() > 0)
-            v = q.field(0).asDateTime();
-        q.close();
-        return v;
-    } catch (const tov::ui::SilentAbort &) {
-        FSDM->qL.close();
-        throw;
-    } catch (const std::exception &e) {
-        FSDM->qL.close();
-        ReportError(QStringLiteral("SQLLookup: ") + sql + u' ' + QString::fromUtf8(e.what()));
-        return {};
-    }
+    return lookupFirst<QDateTime>(sql, orMain(connection), QDateTime(), [](const tov::db::Field &f) { return f.asDateTime(); },
+                                  [&](const QString &why) { ReportError(QStringLiteral("SQLLookup: ") + sql + u' ' + why); });
 }
 
 int SqlLookupInt(const QString &sql)
 {
     requireModule();
-    try {
-        RunSqlL(sql, &FSDM->DB);
-        DataSet &q = FSDM->qL;
-        const int v = q.isActive() && !q.eof() && q.fieldCount() > 0 ? q.field(0).asInteger() : 0;
-        q.close();
-        return v;
-    } catch (const tov::ui::SilentAbort &) {
-        FSDM->qL.close();
-        throw;
-    } catch (const std::exception &e) {
-        FSDM->qL.close();
-        ShowInfo(QString::fromUtf8(e.what()));
-        return 0;
-    }
+    return lookupFirst<int>(sql, FSDM->DB, 0, [](const tov::db::Field &f) { return f.asInteger(); },
+                            [](const QString &why) { ShowInfo(why); });
 }
 
 } // namespace tov::core

@@ -874,27 +874,24 @@ private:
     template <typename NodeT>
     std::shared_ptr<NodeT> parseOr()
     {
-        auto left = parseAnd<NodeT>();
-        while (atWord("OR")) {
-            ++pos_;
-            auto n = std::make_shared<NodeT>();
-            n->kind = NodeT::Or;
-            n->a = left;
-            n->b = parseAnd<NodeT>();
-            left = n;
-        }
-        return left;
+        return parseChain<NodeT>("OR", NodeT::Or, &FilterParser::parseAnd<NodeT>);
     }
     template <typename NodeT>
     std::shared_ptr<NodeT> parseAnd()
     {
-        auto left = parseNot<NodeT>();
-        while (atWord("AND")) {
+        return parseChain<NodeT>("AND", NodeT::And, &FilterParser::parseNot<NodeT>);
+    }
+    // operand (word operand)*, grouped from the left.
+    template <typename NodeT, typename Kind>
+    std::shared_ptr<NodeT> parseChain(const char *word, Kind kind, std::shared_ptr<NodeT> (FilterParser::*operand)())
+    {
+        auto left = (this->*operand)();
+        while (atWord(word)) {
             ++pos_;
             auto n = std::make_shared<NodeT>();
-            n->kind = NodeT::And;
+            n->kind = kind;
             n->a = left;
-            n->b = parseNot<NodeT>();
+            n->b = (this->*operand)();
             left = n;
         }
         return left;
@@ -2140,15 +2137,37 @@ void DataSet::append()
     insertRowAt(visibleCount(), int(rows_.size()));
 }
 
+bool DataSet::rowChangeIsLive()
+{
+    if (disabled_ > 0)
+        changedWhileDisabled_ = true;
+    return disabled_ == 0 && inReset_ == 0;
+}
+
+void DataSet::removeRowAt(int pos, int natural, bool live)
+{
+    ++changing_;
+    if (live)
+        emit rowsAboutToBeRemoved(pos, pos);
+    rows_.erase(rows_.begin() + natural);
+    if (viewActive_) {
+        view_.erase(view_.begin() + pos);
+        for (quint32 &v : view_)
+            if (int(v) > natural)
+                --v;
+    }
+    if (live)
+        emit rowsRemoved(pos, pos);
+    --changing_;
+}
+
 // A new row at position pos (natural index `natural`) in insert state; OnNewRecord may refuse
 // it, and then the dataset is as it was.
 void DataSet::insertRowAt(int pos, int natural)
 {
     Row placeholder;
     placeholder.id = nextRowId_++;
-    const bool live = disabled_ == 0 && inReset_ == 0;
-    if (disabled_ > 0)
-        changedWhileDisabled_ = true;
+    const bool live = rowChangeIsLive();
     const bool atEnd = natural == int(rows_.size());
     ++changing_;
     if (live)
@@ -2176,20 +2195,7 @@ void DataSet::insertRowAt(int pos, int natural)
     } catch (...) {
         state_ = DataSetState::Browse;
         buffer_.clear();
-        ++changing_;
-        if (live)
-            emit rowsAboutToBeRemoved(pos, pos);
-        rows_.erase(rows_.begin() + natural);
-        if (viewActive_) {
-            view_.erase(view_.begin() + pos);
-            if (!atEnd)
-                for (quint32 &v : view_)
-                    if (int(v) > natural)
-                        --v;
-        }
-        if (live)
-            emit rowsRemoved(pos, pos);
-        --changing_;
+        removeRowAt(pos, natural, live);
         cur_ = oldCur;
         bof_ = oldBof;
         eof_ = oldEof;
@@ -2357,25 +2363,10 @@ void DataSet::cancel()
     state_ = DataSetState::Browse;
     buffer_.clear();
     modified_ = false;
-    const bool live = disabled_ == 0 && inReset_ == 0;
-    if (disabled_ > 0)
-        changedWhileDisabled_ = true;
+    const bool live = rowChangeIsLive();
     if (inserting) {
         const int pos = cur_;
-        const int natural = naturalAt(pos);
-        ++changing_;
-        if (live)
-            emit rowsAboutToBeRemoved(pos, pos);
-        rows_.erase(rows_.begin() + natural);
-        if (viewActive_) {
-            view_.erase(view_.begin() + pos);
-            for (quint32 &v : view_)
-                if (int(v) > natural)
-                    --v;
-        }
-        if (live)
-            emit rowsRemoved(pos, pos);
-        --changing_;
+        removeRowAt(pos, naturalAt(pos), live);
         const int n = visibleCount();
         if (n == 0) {
             cur_ = 0;
@@ -2434,22 +2425,7 @@ void DataSet::deleteRecord()
     modified_ = false;
     const int natural = naturalIndexOf(id);
     const int pos = positionOfNatural(natural);
-    const bool live = disabled_ == 0 && inReset_ == 0;
-    if (disabled_ > 0)
-        changedWhileDisabled_ = true;
-    ++changing_;
-    if (live)
-        emit rowsAboutToBeRemoved(pos, pos);
-    rows_.erase(rows_.begin() + natural);
-    if (viewActive_) {
-        view_.erase(view_.begin() + pos);
-        for (quint32 &v : view_)
-            if (int(v) > natural)
-                --v;
-    }
-    if (live)
-        emit rowsRemoved(pos, pos);
-    --changing_;
+    removeRowAt(pos, natural, rowChangeIsLive());
     ensureVisible(pos + 1);
     const int n = visibleCount();
     if (n == 0) {

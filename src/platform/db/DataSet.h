@@ -356,6 +356,11 @@ private:
     void checkActive() const;
     void checkBrowseMode();
     void insertRowAt(int pos, int natural);
+    // A change of rows begins: true when the views are told of it now; while notifications are
+    // off it is only remembered.
+    bool rowChangeIsLive();
+    // Takes the row at view position pos (natural index natural) out.
+    void removeRowAt(int pos, int natural, bool live);
     void clearRows();
     void resetView(bool toFirst);
     bool accepts(const Row &row);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -1007,12 +1008,16 @@ private:
         }
     }
 
-    // Finds the '+' chains of the top level of [b, e) that need rewriting.
-    void findChains(int b, int e, std::vector<Chain> &chains)
+    // Finds the '+' chains of the top level of [b, e) that need rewriting; inside a CASE (inCase)
+    // its WHEN/THEN/ELSE parts and the END close segments too.
+    void findChains(int b, int e, std::vector<Chain> &chains, bool inCase = false)
     {
+        std::optional<DepthGuard> guard; // each nested CASE counts towards the depth limit
+        if (inCase)
+            guard.emplace(*this, b);
         int segStart = b;
         for (int i = b; i <= e;) {
-            if (isKw(i, e, kTOP)) {
+            if (!inCase && isKw(i, e, kTOP)) {
                 // TOP n [PERCENT] stands apart from the select list that follows it.
                 if (i > segStart)
                     considerSegment(segStart, i, chains);
@@ -1022,7 +1027,7 @@ private:
                 segStart = i;
                 continue;
             }
-            if (i == e || isSegmentBreak(i, e)) {
+            if (i == e || isSegmentBreak(i, e) || (inCase && isKw(i, e, kEND))) {
                 if (i > segStart)
                     considerSegment(segStart, i, chains);
                 if (i == e)
@@ -1034,7 +1039,7 @@ private:
             if (isKw(i, e, kCASE)) {
                 // The inside of a CASE has its own segments; the whole stays one operand here.
                 const int j = caseEnd(i, e);
-                findChainsInCase(i + 1, j, chains);
+                findChains(i + 1, j, chains, true);
                 i = j < e ? j + 1 : e;
                 continue;
             }
@@ -1055,30 +1060,6 @@ private:
             j = after(j);
         }
         return j;
-    }
-
-    void findChainsInCase(int b, int e, std::vector<Chain> &chains)
-    {
-        DepthGuard guard(*this, b);
-        int segStart = b;
-        for (int i = b; i <= e;) {
-            if (i == e || isSegmentBreak(i, e) || isKw(i, e, kEND)) {
-                if (i > segStart)
-                    considerSegment(segStart, i, chains);
-                if (i == e)
-                    break;
-                segStart = i + 1;
-                ++i;
-                continue;
-            }
-            if (isKw(i, e, kCASE)) {
-                const int j = caseEnd(i, e);
-                findChainsInCase(i + 1, j, chains);
-                i = j < e ? j + 1 : e;
-                continue;
-            }
-            i = after(i);
-        }
     }
 
     void considerSegment(int b, int e, std::vector<Chain> &chains)
