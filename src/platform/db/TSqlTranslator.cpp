@@ -231,6 +231,25 @@ public:
     }
 
 private:
+    // From just inside a quoted text or name to just after its closing quote (a doubled quote
+    // stands for itself); false when the text ends first.
+    bool skipQuoted(int &i, QChar close) const
+    {
+        const int n = int(s_.size());
+        while (i < n) {
+            if (s_[i] == close) {
+                if (i + 1 < n && s_[i + 1] == close) {
+                    i += 2;
+                    continue;
+                }
+                ++i;
+                return true;
+            }
+            ++i;
+        }
+        return false;
+    }
+
     // ------------------------------------------------------------ errors
 
     [[noreturn]] void fail(int tokenIndex, const QString &construct) const
@@ -331,20 +350,7 @@ private:
                 const int start = i;
                 const bool national = u != '\'';
                 i += national ? 2 : 1;
-                bool closed = false;
-                while (i < n) {
-                    if (s_[i] == u'\'') {
-                        if (i + 1 < n && s_[i + 1] == u'\'') {
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        closed = true;
-                        break;
-                    }
-                    ++i;
-                }
-                if (!closed)
+                if (!skipQuoted(i, u'\''))
                     failAt(start, QStringLiteral("kapanmamış metin ('...')"));
                 push(national ? K::NString : K::String, start, i - start);
                 continue;
@@ -353,20 +359,7 @@ private:
                 const int start = i;
                 const QChar close = u == '[' ? u']' : u'"';
                 ++i;
-                bool closed = false;
-                while (i < n) {
-                    if (s_[i] == close) {
-                        if (i + 1 < n && s_[i + 1] == close) {
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        closed = true;
-                        break;
-                    }
-                    ++i;
-                }
-                if (!closed)
+                if (!skipQuoted(i, close))
                     failAt(start, u == '[' ? QStringLiteral("kapanmamış [ad]") : QStringLiteral("kapanmamış \"ad\""));
                 if (i - start <= 2)
                     failAt(start, QStringLiteral("boş ad"));
