@@ -191,21 +191,7 @@ TFConfirmMsgForm *TFConfirmMsgForm::Prepare(Variant variant, const QString &msg,
     return box;
 }
 
-int TFConfirmMsgForm::Run(TFConfirmMsgForm *box)
-{
-    QPointer<TFConfirmMsgForm> guard(box);
-    int result = mrCancel;
-    try {
-        result = box->exec();
-    } catch (...) {
-        if (guard)
-            FreeForm(guard);
-        throw;
-    }
-    if (guard)
-        FreeForm(guard);
-    return result;
-}
+int TFConfirmMsgForm::Run(TFConfirmMsgForm *box) { return ShowModalAndFree(box); }
 
 bool TFConfirmMsgForm::Confirm(const QString &msg) { return Run(Prepare(Variant::Confirm, msg)) == mrOk; }
 

@@ -116,24 +116,17 @@ int showModal(QWidget *form)
     return guard ? guard->property("modalResult").toInt() : 0;
 }
 
-// Shows a form modally, then frees it (also when its code threw) and clears the caller's
-// reference; gives the modal result.
+// ShowModalAndFree, then the caller's reference is cleared.
 int showModalThenFree(QWidget *created, QWidget *&form)
 {
-    QPointer<QWidget> guard(created);
-    int result = 0;
     try {
-        result = showModal(created);
+        const int result = ShowModalAndFree(created);
+        form = nullptr;
+        return result;
     } catch (...) {
-        if (guard)
-            FreeForm(guard);
         form = nullptr;
         throw;
     }
-    if (guard)
-        FreeForm(guard);
-    form = nullptr;
-    return result;
 }
 
 // A rights query for a form just made; a query that fails frees the form before it goes on.
@@ -199,6 +192,22 @@ QWidget *FindOpenForm(const QString &name)
         return w;
     }
     return nullptr;
+}
+
+int ShowModalAndFree(QWidget *form)
+{
+    QPointer<QWidget> guard(form);
+    int result = 0;
+    try {
+        result = showModal(form);
+    } catch (...) {
+        if (guard)
+            FreeForm(guard);
+        throw;
+    }
+    if (guard)
+        FreeForm(guard);
+    return result;
 }
 
 void FreeForm(QWidget *form)

@@ -93,6 +93,8 @@ void RecordFormCaption(const QString &caption);
 
 // Frees a form as the openers do (a TFormML runs its FormDestroy first).
 void FreeForm(QWidget *form);
+// Shows a form modally and frees it afterwards, also when its code threw; gives the modal result.
+int ShowModalAndFree(QWidget *form);
 // The open form with that name (case-insensitive), not counting forms being freed.
 QWidget *FindOpenForm(const QString &name);
 

@@ -2275,18 +2275,7 @@ void InstallStdDevTableEditor()
         form->DoCreate();
         form->tDBG->eFilter = filter;
         form->Modal = true;
-        QPointer<QWidget> guard(form);
-        int result = 0;
-        try {
-            result = form->exec();
-        } catch (...) {
-            if (guard)
-                FreeForm(guard);
-            throw;
-        }
-        if (guard)
-            FreeForm(guard);
-        return result;
+        return ShowModalAndFree(form);
     });
 }
 
