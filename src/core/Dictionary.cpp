@@ -96,6 +96,17 @@ inline char16_t keyChar(char16_t c)
 
 QString bracket(const QString &column) { return u'[' + column + u']'; }
 
+// The dictionary column of the session's language, bracketed; a language without a column
+// stops the operation with the reason.
+QString sessionLanguageColumn()
+{
+    try {
+        return bracket(languageColumn(LanguageCode));
+    } catch (const std::invalid_argument &e) {
+        StopWithError(QString::fromUtf8(e.what()));
+    }
+}
+
 tov::db::Connection &setupConnection()
 {
     if (!FSDM)
@@ -282,12 +293,7 @@ void AddDictionaryText(const QString &text, int kind, const QString &translation
     const QString key = AsciiUpper(text);
     if (key.trimmed().isEmpty())
         return;
-    QString lang;
-    try {
-        lang = bracket(languageColumn(LanguageCode));
-    } catch (const std::invalid_argument &e) {
-        StopWithError(QString::fromUtf8(e.what()));
-    }
+    const QString lang = sessionLanguageColumn();
     const QString t = kindDigit(kind);
     const QString k = SqlQuote(key);
     QString sql;
@@ -311,12 +317,7 @@ void SaveDictionaryText(const QString &text, int kind, const QString &translatio
     const QString key = AsciiUpper(text);
     if (translation.trimmed().isEmpty() || key.trimmed().isEmpty())
         return;
-    QString lang;
-    try {
-        lang = bracket(languageColumn(LanguageCode));
-    } catch (const std::invalid_argument &e) {
-        StopWithError(QString::fromUtf8(e.what()));
-    }
+    const QString lang = sessionLanguageColumn();
     const QString t = kindDigit(kind);
     const QString k = SqlQuote(key);
     const QString v = SqlQuote(translation);

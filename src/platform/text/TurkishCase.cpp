@@ -70,15 +70,9 @@ char32_t turkishToUpper(char32_t c)
 
 char32_t turkishFold(char32_t c)
 {
-    if (c < 0x80) {
-        if (c == U'I')
-            return kDotlessSmallI;
-        return (c >= U'A' && c <= U'Z') ? c + 32 : c;
-    }
-    if (c == kDottedCapitalI)
-        return U'i';
-    if (c == kDotlessSmallI)
-        return c;
+    // ASCII and the two Turkish i's fold as they lower (dotless ı stays itself).
+    if (c < 0x80 || c == kDottedCapitalI || c == kDotlessSmallI)
+        return turkishToLower(c);
     return QChar::toCaseFolded(c);
 }
 
