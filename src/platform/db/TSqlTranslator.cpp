@@ -2418,14 +2418,12 @@ private:
         return s;
     }
 
-    // UPDATE t SET .. [FROM ..] [WHERE ..]
-    QString updateStatement(int b, int e)
+    // The table an UPDATE or DELETE names at i, as a token range; i goes past it and past its
+    // table hints.
+    std::pair<int, int> dmlTarget(int &i, int e, const QString &what)
     {
-        int i = b + 1;
-        if (isKw(i, e, kTOP))
-            fail(i, QStringLiteral("UPDATE TOP"));
         if (i >= e || (tk(i).kind != K::Word && tk(i).kind != K::QIdent))
-            fail(i, QStringLiteral("UPDATE hedefi"));
+            fail(i, what);
         const int targetB = i;
         i = chainEnd(i, e);
         const int targetE = i;
@@ -2433,6 +2431,16 @@ private:
             i = match_[size_t(i + 1)] + 1;
         else if (i < e && isHintGroup(i))
             i = match_[size_t(i)] + 1;
+        return {targetB, targetE};
+    }
+
+    // UPDATE t SET .. [FROM ..] [WHERE ..]
+    QString updateStatement(int b, int e)
+    {
+        int i = b + 1;
+        if (isKw(i, e, kTOP))
+            fail(i, QStringLiteral("UPDATE TOP"));
+        const auto [targetB, targetE] = dmlTarget(i, e, QStringLiteral("UPDATE hedefi"));
         if (!isKw(i, e, kSET))
             fail(i, QStringLiteral("UPDATE .. SET"));
         const int setB = i + 1;
@@ -2535,15 +2543,7 @@ private:
             fail(i, QStringLiteral("DELETE TOP"));
         if (isKw(i, e, kFROM))
             ++i;
-        if (i >= e || (tk(i).kind != K::Word && tk(i).kind != K::QIdent))
-            fail(i, QStringLiteral("DELETE hedefi"));
-        const int targetB = i;
-        i = chainEnd(i, e);
-        const int targetE = i;
-        if (isKw(i, e, kWITH) && i + 1 < e && isHintGroup(i + 1))
-            i = match_[size_t(i + 1)] + 1;
-        else if (i < e && isHintGroup(i))
-            i = match_[size_t(i)] + 1;
+        const auto [targetB, targetE] = dmlTarget(i, e, QStringLiteral("DELETE hedefi"));
         QString sql = QStringLiteral("DELETE FROM ");
         int where = -1;
         for (int q = i; q < e; q = after(q))
