@@ -40,18 +40,11 @@ const OpText kOps[] = {
     {FilterOp::NotIn, "içinde değil"},
 };
 
+// Value boxes of an operator: a list of values is typed into one box.
 int valueCount(FilterOp op)
 {
-    switch (op) {
-    case FilterOp::IsNull:
-    case FilterOp::IsNotNull:
-        return 0;
-    case FilterOp::Between:
-    case FilterOp::NotBetween:
-        return 2;
-    default:
-        return 1;
-    }
+    const int n = expectedValues(op);
+    return n < 0 ? 1 : n;
 }
 
 bool isGroupItem(const QTreeWidgetItem *item) { return item && item->data(0, kKindRole).toString() == u"G"; }

@@ -69,22 +69,6 @@ ValueType effectiveType(const FilterNode &c)
 
 bool isLike(FilterOp op) { return op == FilterOp::Like || op == FilterOp::NotLike; }
 
-int expectedValues(FilterOp op)
-{
-    switch (op) {
-    case FilterOp::IsNull:
-    case FilterOp::IsNotNull:
-        return 0;
-    case FilterOp::Between:
-    case FilterOp::NotBetween:
-        return 2;
-    case FilterOp::In:
-    case FilterOp::NotIn:
-        return -1; // one or more
-    default:
-        return 1;
-    }
-}
 
 [[noreturn]] void fail(const FilterNode &c, const QString &what)
 {
@@ -371,6 +355,23 @@ struct Writer {
 };
 
 } // namespace
+
+int expectedValues(FilterOp op)
+{
+    switch (op) {
+    case FilterOp::IsNull:
+    case FilterOp::IsNotNull:
+        return 0;
+    case FilterOp::Between:
+    case FilterOp::NotBetween:
+        return 2;
+    case FilterOp::In:
+    case FilterOp::NotIn:
+        return -1; // one or more
+    default:
+        return 1;
+    }
+}
 
 QString filterToSql(const FilterNode &root, const SqlQuoting &quoting)
 {

@@ -78,6 +78,9 @@ struct SqlQuoting {
 // a name the identifier callback refuses).
 QString filterToSql(const FilterNode &root, const SqlQuoting &quoting = {});
 
+// How many values a condition with that operator takes: 0, 1 or 2, or -1 for one or more.
+int expectedValues(FilterOp op);
+
 // The tree as the user reads it under the grid; captionOf gives a field's column caption.
 QString filterToText(const FilterNode &root, const std::function<QString(const QString &)> &captionOf,
                      const QLocale &locale = QLocale());
