@@ -38,6 +38,9 @@ TFSDM::TFSDM(QObject *parent) : QObject(parent)
         ds->setConnection(&DB);
     qConfigEnt.setConnection(&DBEnt);
     qEnt.setConnection(&DBEnt);
+    // The lookup and parameter queries only read: their openings ask the catalog nothing.
+    qL.setReadsOnly(true);
+    qConfig.setReadsOnly(true);
 
     DB.setBeforeConnect([this](tov::db::Connection &c) { DBBeforeConnect(c); });
     DB.setAfterConnect([this](tov::db::Connection &c) { DBAfterConnect(c); });

@@ -1692,6 +1692,10 @@ void DataSet::loadTableInfo()
         t.problem = QStringLiteral("komutun tek bir tablosu yok; yazılacak tablo belirtilmeli");
         return;
     }
+    if (readsOnly_) {
+        t.problem = QStringLiteral("veri kümesi yalnız okumak için açıldı");
+        return;
+    }
     try {
         Dialect &d = connection_->dialect();
         t.columns = d.columns(t.table);

@@ -157,6 +157,10 @@ public:
     // Seconds a statement may run; 0 keeps the connection's setting.
     void setCommandTimeout(int seconds) { commandTimeout_ = seconds; }
     int commandTimeout() const { return commandTimeout_; }
+    // On: the dataset only reads (a lookup); its opening asks the catalog nothing, its fields
+    // carry what the result tells, and it refuses to write.
+    void setReadsOnly(bool on) { readsOnly_ = on; }
+    bool readsOnly() const { return readsOnly_; }
 
     int parameterCount() const { return int(parameters_.size()); }
     Parameter &parameter(int index) { return parameters_[index]; }
@@ -432,6 +436,7 @@ private:
     std::unique_ptr<std::vector<Written>> written_;
     quint64 writtenVersion_ = 0;
 
+    bool readsOnly_ = false;
     std::unique_ptr<TableInfo> table_;
 
     QPointer<DataSet> master_;
