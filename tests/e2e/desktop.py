@@ -101,6 +101,104 @@ class Station:
         app = self.application()
         return [app.getChildAtIndex(i) for i in range(app.childCount)]
 
+    def shown(self):
+        """The program's top-level windows that are on the screen now."""
+        out = []
+        for w in self.windows():
+            try:
+                if w is not None and w.getState().contains(pyatspi.STATE_SHOWING):
+                    out.append(w)
+            except Exception:
+                pass  # a window closing while it is asked
+        return out
+
+    def window(self, title, timeout=TIMEOUT):
+        """The shown top-level window (or dialog) whose title is `title`."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            self.check_alive()
+            for w in self.shown():
+                if w.name == title:
+                    return w
+            time.sleep(0.2)
+        raise Failure(f"no window '{title}'; open: {self.titles()}")
+
+    def titles(self):
+        return [w.name for w in self.shown()]
+
+    def message(self, contains, timeout=TIMEOUT):
+        """The shown dialog one of whose texts contains `contains`; returns (dialog, its texts)."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            self.check_alive()
+            for w in self.shown():
+                try:
+                    texts = all_texts(w)
+                except Exception:
+                    continue
+                if any(contains in t for t in texts):
+                    return w, texts
+            time.sleep(0.2)
+        raise Failure(f"no message with '{contains}'; open: {self.titles()}")
+
+    def wait_exit(self, timeout=TIMEOUT):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            shown = [(w.name, all_texts(w)[:6]) for w in self.shown()]
+            raise Failure(f"the program did not end; shown: {shown}")
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait(10)
+
+
+class Station:
+    """One run of the program on a program folder."""
+
+    def __init__(self, binary, home, args=(), env=None):
+        self.home = home
+        e = dict(os.environ)
+        e.update({"TOVARIN_HOME": home, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1",
+                  "QT_QPA_PLATFORM": "xcb", "LANG": "tr_TR.UTF-8"})
+        if env:
+            e.update(env)
+        self.stdout = open(os.path.join(home, "e2e-stdout.txt"), "ab")
+        self.proc = subprocess.Popen([binary, *args], env=e, cwd=home, stdout=self.stdout, stderr=subprocess.STDOUT)
+        self.app = None
+
+    def application(self):
+        """The program's accessible application (waits for it to register)."""
+        if self.app is not None:
+            return self.app
+        deadline = time.time() + 2 * TIMEOUT  # a first start creates its databases
+        seen = []
+        while time.time() < deadline:
+            self.check_alive()
+            desktop = pyatspi.Registry.getDesktop(0)
+            seen = []
+            for i in range(desktop.childCount):
+                a = desktop.getChildAtIndex(i)
+                try:
+                    if a is None:
+                        continue
+                    seen.append((a.name, a.get_process_id()))
+                    if a.get_process_id() == self.proc.pid:
+                        self.app = a
+                        return a
+                except Exception:
+                    pass
+            time.sleep(0.2)
+        raise Failure(f"the program (pid {self.proc.pid}) never showed a window; applications seen: {seen}")
+
+    def check_alive(self):
+        if self.proc.poll() is not None:
+            raise Failure(f"the program ended (exit code {self.proc.returncode})")
+
+    def windows(self):
+        app = self.application()
+        return [app.getChildAtIndex(i) for i in range(app.childCount)]
+
     def window(self, title, timeout=TIMEOUT):
         """The top-level window (or dialog) whose title is `title`."""
         deadline = time.time() + timeout
