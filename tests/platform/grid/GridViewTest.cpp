@@ -146,6 +146,33 @@ TEST(GridView, GroupsRowsWithCountsAndSummaries)
     EXPECT_EQ(g.grid.displayRowCount(), all);
 }
 
+TEST(GridView, AGridDestroyedWhileShownIsNotReadByItsParts)
+{
+    // Every part shown and a filter being typed: taking the grid down must not let the header,
+    // the editors or the footer read what is already gone (the sanitizer build reports it).
+    auto model = guestModel();
+    QWidget window;
+    auto *grid = new GridView(&window);
+    grid->setLocale(kTurkish);
+    grid->setModel(model.get());
+    grid->setFilterRowVisible(true);
+    grid->setBandHeadersVisible(true);
+    grid->setFooterVisible(true);
+    grid->setGroupPanelVisible(true);
+    grid->groupBy("ULKE");
+    window.resize(900, 500);
+    window.show();
+    auto *header = qobject_cast<detail::GridHeader *>(grid->tableView()->horizontalHeader());
+    QLineEdit *adi = header->editor(grid->columnIndex("ADI"));
+    ASSERT_TRUE(adi);
+    adi->setFocus();
+    adi->setText("ş");
+    QCoreApplication::processEvents();
+    delete grid;
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.findChildren<QWidget *>().isEmpty());
+}
+
 TEST(GridView, FollowsChangesOfTheModel)
 {
     GuestGrid g;
