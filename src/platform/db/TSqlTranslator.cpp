@@ -5,7 +5,6 @@
 #include <QMutex>
 #include <QMutexLocker>
 
-#include <array>
 #include <memory>
 #include <unordered_map>
 
@@ -45,10 +44,9 @@ struct CacheKeyHash {
 };
 
 // Statement texts carry literal values, so a long session meets many of them once: the cache
-// is emptied when it grows past this, and a returned script stays alive for the thread that
-// asked for it until that thread has asked for several more.
+// is emptied when it grows past this. A script handed out is shared, so emptying the cache
+// never pulls it from under a caller.
 constexpr size_t kCacheLimit = 20000;
-constexpr size_t kKeepPerThread = 16;
 
 struct Cache {
     QMutex mutex;
@@ -59,16 +57,6 @@ Cache &cache()
 {
     static Cache c;
     return c;
-}
-
-const SqlScript &keepForThread(std::shared_ptr<const SqlScript> script)
-{
-    thread_local std::array<std::shared_ptr<const SqlScript>, kKeepPerThread> kept;
-    thread_local size_t next = 0;
-    const SqlScript &ref = *script;
-    kept[next] = std::move(script);
-    next = (next + 1) % kKeepPerThread;
-    return ref;
 }
 
 } // namespace
@@ -89,7 +77,7 @@ SqlScript TSqlTranslator::translateUncached(const QString &tsql, Engine target)
     return script;
 }
 
-const SqlScript &TSqlTranslator::translate(const QString &tsql, Engine target)
+std::shared_ptr<const SqlScript> TSqlTranslator::translate(const QString &tsql, Engine target)
 {
     Cache &c = cache();
     CacheKey key{tsql, int(target)};
@@ -97,7 +85,7 @@ const SqlScript &TSqlTranslator::translate(const QString &tsql, Engine target)
         QMutexLocker lock(&c.mutex);
         const auto it = c.map.find(key);
         if (it != c.map.end())
-            return keepForThread(it->second);
+            return it->second;
     }
     auto script = std::make_shared<const SqlScript>(translateUncached(tsql, target));
     {
@@ -106,14 +94,15 @@ const SqlScript &TSqlTranslator::translate(const QString &tsql, Engine target)
             c.map.clear();
         c.map.emplace(std::move(key), script);
     }
-    return keepForThread(std::move(script));
+    return script;
 }
 
 QString TSqlTranslator::translateStatement(const QString &tsql, Engine target)
 {
     if (target == Engine::SqlServer)
         return tsql;
-    const SqlScript &script = translate(tsql, target);
+    const std::shared_ptr<const SqlScript> shared = translate(tsql, target);
+    const SqlScript &script = *shared;
     if (script.size() != 1 || script[0].kind != SqlStep::Kind::Statement)
         throw DbError(ErrorKind::Untranslatable,
                       QStringLiteral("T-SQL %1 için çevrilemedi: tek bir komut bekleniyordu").arg(engineName(target)), QString(), tsql);
