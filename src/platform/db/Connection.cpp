@@ -665,10 +665,10 @@ int Connection::exec(const QString &tsql, const QVariantList &params)
 {
     ensureOpen();
     if (engine_ == Engine::SQLite) {
-        const SqlScript &script = TSqlTranslator::translate(tsql, engine_);
-        if (script.size() == 1 && script.front().kind == SqlStep::Kind::Statement && !script.front().returnsRows)
+        const std::shared_ptr<const SqlScript> script = TSqlTranslator::translate(tsql, engine_);
+        if (script->size() == 1 && script->front().kind == SqlStep::Kind::Statement && !script->front().returnsRows)
             if (sqlite3 *h = sqliteHandle(db_))
-                return sqliteExec(h, script.front().sql, tsql, params);
+                return sqliteExec(h, script->front().sql, tsql, params);
     }
     return runTranslated(tsql, params, true).affected;
 }
@@ -681,7 +681,7 @@ Connection::Outcome Connection::runTranslated(const QString &tsql, const QVarian
         out.rows = run(tsql, tsql, params, true, &out.affected, counted);
         return out;
     }
-    const SqlScript &script = TSqlTranslator::translate(tsql, engine_);
+    const std::shared_ptr<const SqlScript> script = TSqlTranslator::translate(tsql, engine_);
     int nextParam = 0;
     // A flat parameter list is shared out over the statements by their '?' counts.
     auto take = [&](const QString &sql) {
@@ -725,7 +725,7 @@ Connection::Outcome Connection::runTranslated(const QString &tsql, const QVarian
                 out.affected = affected;
         }
     };
-    runSteps(script);
+    runSteps(*script);
     return out;
 }
 
@@ -792,10 +792,10 @@ QVariant Connection::scalar(const QString &tsql, const QVariantList &params)
     // One value from SQLite is read straight from the engine: lookups are the program's most
     // frequent statements and need none of the result machinery.
     if (engine_ == Engine::SQLite && params.isEmpty()) {
-        const SqlScript &script = TSqlTranslator::translate(tsql, engine_);
-        if (script.size() == 1 && script.front().kind == SqlStep::Kind::Statement)
+        const std::shared_ptr<const SqlScript> script = TSqlTranslator::translate(tsql, engine_);
+        if (script->size() == 1 && script->front().kind == SqlStep::Kind::Statement)
             if (sqlite3 *h = sqliteHandle(db_))
-                return sqliteScalar(h, script.front().sql, tsql);
+                return sqliteScalar(h, script->front().sql, tsql);
     }
     Query q = query(tsql, params);
     if (!q.next())
