@@ -13,7 +13,9 @@ QFont makeFont(const FontSpec &spec, double deviceDpi)
     f.setBold(spec.bold);
     f.setItalic(spec.italic);
     f.setUnderline(spec.underline);
-    f.setStyleStrategy(QFont::PreferDefault);
+    // No shaping: report texts are Latin, and ligatures ("fi") would turn into single glyphs that
+    // PDF readers and searches no longer see as their letters.
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 
