@@ -35,6 +35,18 @@ QString orXXX(const QString &s) { return s.isEmpty() ? QStringLiteral("XXX") : s
 
 } // namespace
 
+bool IsSecretParamKey(const QString &key)
+{
+    const QString k = key.toLower();
+    return k.contains(u"password") || k.contains(QStringLiteral("şifre")) || k.contains(QStringLiteral("sifre")) ||
+           k.contains(QStringLiteral("parola")) || k.contains(QStringLiteral("şİfre").toLower());
+}
+
+QString ShownParamValue(const QString &key, const QString &value)
+{
+    return IsSecretParamKey(key) && !value.isEmpty() ? QStringLiteral("********") : value;
+}
+
 QString ComputerSection(const QString &section) { return ComputerName() + u'-' + section; }
 
 bool FindCachedParam(const QString &section, const QString &key, QString &value)
@@ -49,7 +61,7 @@ bool FindCachedParam(const QString &section, const QString &key, QString &value)
         return false;
     value = *it;
     if (ShowParamsOnScreen)
-        DebugLog(section + QStringLiteral(" : ") + key + QStringLiteral(" : ") + value);
+        DebugLog(section + QStringLiteral(" : ") + key + QStringLiteral(" : ") + ShownParamValue(key, value));
     return true;
 }
 
@@ -111,7 +123,7 @@ void GetParam(const QString &section, const QString &key, const QString &default
         value = q.fieldByName(QStringLiteral("VALUESTR")).asString();
     }
     if (ShowParamsOnScreen && DebugMemoOn)
-        DebugLog(section + QStringLiteral(" : ") + key + QStringLiteral(" : ") + value);
+        DebugLog(section + QStringLiteral(" : ") + key + QStringLiteral(" : ") + ShownParamValue(key, value));
     CacheParam(section, key, value);
     q.close();
 }
