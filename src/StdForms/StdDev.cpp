@@ -173,6 +173,14 @@ QVariant StdDevModel::headerData(int section, Qt::Orientation orientation, int r
     return tov::db::DataSetModel::headerData(section, orientation, role);
 }
 
+QVariant StdDevModel::data(const QModelIndex &index, int role) const
+{
+    QVariant v = tov::db::DataSetModel::data(index, role);
+    if (role == Qt::DisplayRole && displayText && index.isValid())
+        return displayText(index.row(), index.column(), v.toString());
+    return v;
+}
+
 Qt::ItemFlags StdDevModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags f = tov::db::DataSetModel::flags(index);

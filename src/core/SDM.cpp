@@ -55,7 +55,21 @@ TFSDM::~TFSDM()
         FSDM = nullptr;
 }
 
-void TFSDM::DataModuleDestroy() { DB.close(); }
+void TFSDM::DataModuleDestroy()
+{
+    for (tov::db::Connection *c : {static_cast<tov::db::Connection *>(&DBEnt), static_cast<tov::db::Connection *>(&DBSetup),
+                                   static_cast<tov::db::Connection *>(&DB)}) {
+        // An embedded database's write-ahead log is folded back into the file at exit, so the file
+        // alone holds everything (for a copy, a backup or another program reading it).
+        if (c->isOpen() && c->engine() == tov::db::Engine::SQLite && !c->inTransaction()) {
+            try {
+                c->queryNative(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            } catch (const DbError &) {
+            }
+        }
+        c->close();
+    }
+}
 
 void TFSDM::DBBeforeConnect(tov::db::Connection &c) { PrepareMainConnection(c); }
 

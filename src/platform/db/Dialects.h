@@ -59,6 +59,7 @@ public:
     explicit SqlServerDialect(Connection &c) : Dialect(c) {}
     Engine engine() const override { return Engine::SqlServer; }
     QString quoteText(const QString &text) const override;
+    QString dateLiteral(const QDate &date) const override;
     QString dateTimeLiteral(const QDateTime &moment) const override;
     QString quoteIdentifier(const QString &name) const override;
     bool tableExists(const QString &table) override;
