@@ -168,7 +168,7 @@ Query::~Query() = default;
 void Query::beforeStep()
 {
     if (connection_ && connection_->faults_) {
-        if (auto e = connection_->faults_->beforeFetch(*connection_, fetched_)) {
+        if (auto e = connection_->faults_->beforeFetch(*connection_, sql_, fetched_)) {
             const DbError err = connection_->injectedError(*e, sql_);
             q_->finish();
             throw err;
@@ -583,7 +583,6 @@ std::unique_ptr<QSqlQuery> Connection::run(const QString &sql, const QString &ts
                                            bool forwardOnly, int *rowsAffected, bool counted)
 {
     ensureOpen();
-    refuseNul(sql, tsqlForObservers);
     for (auto *o : observers_)
         o->beforeStatement(*this, tsqlForObservers);
     QElapsedTimer timer;
@@ -663,6 +662,7 @@ int countPlaceholders(const QString &sql)
 
 int Connection::exec(const QString &tsql, const QVariantList &params)
 {
+    refuseNul(tsql, tsql);
     ensureOpen();
     if (engine_ == Engine::SQLite) {
         const std::shared_ptr<const SqlScript> script = TSqlTranslator::translate(tsql, engine_);
@@ -675,6 +675,7 @@ int Connection::exec(const QString &tsql, const QVariantList &params)
 
 Connection::Outcome Connection::runTranslated(const QString &tsql, const QVariantList &params, bool counted)
 {
+    refuseNul(tsql, tsql);
     ensureOpen();
     Outcome out;
     if (engine_ == Engine::SqlServer) {
@@ -788,6 +789,7 @@ Query Connection::query(const QString &tsql, const QVariantList &params)
 
 QVariant Connection::scalar(const QString &tsql, const QVariantList &params)
 {
+    refuseNul(tsql, tsql);
     ensureOpen();
     // One value from SQLite is read straight from the engine: lookups are the program's most
     // frequent statements and need none of the result machinery.
@@ -805,14 +807,13 @@ QVariant Connection::scalar(const QString &tsql, const QVariantList &params)
 
 QVariant Connection::sqliteScalar(sqlite3 *h, const QString &sql, const QString &tsql)
 {
-    refuseNul(sql, tsql);
     for (auto *o : observers_)
         o->beforeStatement(*this, tsql);
     QElapsedTimer timer;
     timer.start();
     const QByteArray text = faultBefore(sql, tsql, timer).toUtf8();
     if (faults_)
-        if (auto e = faults_->beforeFetch(*this, 0))
+        if (auto e = faults_->beforeFetch(*this, tsql, 0))
             throw injectedError(*e, tsql);
     sqlite3_stmt *st = nullptr;
     int rc = sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr);
@@ -864,6 +865,7 @@ QVariant Connection::sqliteScalar(sqlite3 *h, const QString &sql, const QString 
 
 int Connection::execNative(const QString &sql, const QVariantList &params)
 {
+    refuseNul(sql, sql);
     ensureOpen();
     if (engine_ == Engine::SQLite)
         if (sqlite3 *h = sqliteHandle(db_))
@@ -877,7 +879,6 @@ int Connection::execNative(const QString &sql, const QVariantList &params)
 // writes the same INSERT or UPDATE for every row.
 int Connection::sqliteExec(sqlite3 *h, const QString &sql, const QString &tsql, const QVariantList &params)
 {
-    refuseNul(sql, tsql);
     for (auto *o : observers_)
         o->beforeStatement(*this, tsql);
     QElapsedTimer timer;
@@ -980,6 +981,7 @@ void Connection::finalizeStatements()
 
 Query Connection::queryNative(const QString &sql, const QVariantList &params)
 {
+    refuseNul(sql, sql);
     Query result;
     result.engine_ = engine_;
     result.connection_ = this;
@@ -1019,6 +1021,9 @@ void Connection::transactionStep(TransactionStep step)
         if (auto e = faults_->beforeTransaction(*this, step))
             injected = injectedError(*e, sql);
     QSqlQuery q(db_);
+    // A server whose COMMIT fails has rolled the transaction back; SQLite keeps it open.
+    if (injected && step == TransactionStep::Commit && engine_ != Engine::SQLite)
+        q.exec(QStringLiteral("ROLLBACK"));
     if (injected || !q.exec(sql)) {
         DbError err = injected ? *injected : makeError(q.lastError(), sql);
         // A failed COMMIT on PostgreSQL has already rolled back; SQLite keeps the transaction
