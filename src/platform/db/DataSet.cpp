@@ -684,16 +684,15 @@ struct DataSet::Fetcher {
             ready = query.next();
             return;
         }
+        ready = false;
+        query.beforeStep();
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_ROW) {
             ready = true;
-        } else if (rc == SQLITE_DONE) {
-            ready = false;
-        } else {
-            ready = false;
-            const int base = rc & 0xff;
-            throw DbError(base == SQLITE_BUSY || base == SQLITE_LOCKED ? ErrorKind::Busy : ErrorKind::Other,
-                          QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))), QString::number(rc));
+        } else if (rc != SQLITE_DONE) {
+            const int ext = sqlite3_extended_errcode(sqlite3_db_handle(stmt));
+            const QString text = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt)));
+            throw DbError(Connection::errorKindFor(Engine::SQLite, QString::number(ext), text, false), text, QString::number(ext));
         }
     }
 
@@ -1553,9 +1552,10 @@ void DataSet::open()
                                    words.size() > 1 && words[1].compare(u"DESC", Qt::CaseInsensitive) == 0);
         }
         // The engine has stepped to the first row already (or found none).
-        if (fetcher->stmt)
+        if (fetcher->stmt) {
+            fetcher->query.beforeStep();
             fetcher->ready = sqlite3_data_count(fetcher->stmt) > 0;
-        else
+        } else
             fetcher->ready = fetcher->query.next();
         pending_ = std::move(fetcher);
         viewActive_ = (filtered_ && (filter_ || filterCallback_)) || !sortKeys_.empty();
