@@ -1,4 +1,5 @@
 #include "platform/db/Connection.h"
+#include "platform/db/PostgresFunctions.h"
 #include "platform/db/SqliteFunctions.h"
 #include "platform/db/TSqlTranslator.h"
 
@@ -403,6 +404,7 @@ void Connection::open(const QString &connectionString)
             if (!zone.isEmpty())
                 execNative(QStringLiteral("SET TIME ZONE '%1'").arg(QString::fromLatin1(zone).remove(u'\'')));
             execNative(QStringLiteral("SET client_encoding TO 'UTF8'"));
+            installPostgresFunctions(*this);
             // "Schema=razezovuri" puts a connection on the setup database's schema.
             const QString schema = cs.value(QStringLiteral("Schema"));
             if (!schema.isEmpty()) {
@@ -666,7 +668,8 @@ int Connection::exec(const QString &tsql, const QVariantList &params)
     ensureOpen();
     if (engine_ == Engine::SQLite) {
         const std::shared_ptr<const SqlScript> script = TSqlTranslator::translate(tsql, engine_);
-        if (script->size() == 1 && script->front().kind == SqlStep::Kind::Statement && !script->front().returnsRows)
+        if (script->size() == 1 && script->front().kind == SqlStep::Kind::Statement && !script->front().returnsRows &&
+            script->front().binds.isEmpty())
             if (sqlite3 *h = sqliteHandle(db_))
                 return sqliteExec(h, script->front().sql, tsql, params);
     }
@@ -684,19 +687,28 @@ Connection::Outcome Connection::runTranslated(const QString &tsql, const QVarian
     }
     const std::shared_ptr<const SqlScript> script = TSqlTranslator::translate(tsql, engine_);
     int nextParam = 0;
-    // A flat parameter list is shared out over the statements by their '?' counts.
-    auto take = [&](const QString &sql) {
-        if (params.isEmpty())
-            return QVariantList();
-        const int n = countPlaceholders(sql);
-        QVariantList p = params.mid(nextParam, n);
-        nextParam += n;
+    QHash<QString, QVariant> variables; // the text's T-SQL variables, NULL until set
+    // A flat parameter list is shared out over the statements by their '?' counts; a step that
+    // uses variables says for each '?' what it binds.
+    auto take = [&](const SqlStep &step) {
+        if (step.binds.isEmpty()) {
+            if (params.isEmpty())
+                return QVariantList();
+            const int n = countPlaceholders(step.sql);
+            QVariantList p = params.mid(nextParam, n);
+            nextParam += n;
+            return p;
+        }
+        QVariantList p;
+        p.reserve(step.binds.size());
+        for (const QString &name : step.binds)
+            p << (name.isEmpty() ? params.value(nextParam++) : variables.value(name));
         return p;
     };
     // The placeholders of a branch that does not run still stand in the text: skip them.
     std::function<void(const SqlScript &)> skipSteps = [&](const SqlScript &steps) {
         for (const SqlStep &step : steps) {
-            nextParam += countPlaceholders(step.sql);
+            nextParam += step.binds.isEmpty() ? countPlaceholders(step.sql) : int(step.binds.count(QString()));
             skipSteps(step.thenSteps);
             skipSteps(step.elseSteps);
         }
@@ -704,22 +716,28 @@ Connection::Outcome Connection::runTranslated(const QString &tsql, const QVarian
     std::function<void(const SqlScript &)> runSteps = [&](const SqlScript &steps) {
         for (const SqlStep &step : steps) {
             if (step.kind == SqlStep::Kind::If) {
-                auto cond = run(step.sql, tsql, take(step.sql), true, nullptr);
+                auto cond = run(step.sql, tsql, take(step), true, nullptr);
                 const bool yes = cond->next() && cond->value(0).toInt() != 0;
                 cond.reset();
                 if (yes) {
                     runSteps(step.thenSteps);
-                    if (!params.isEmpty())
-                        skipSteps(step.elseSteps);
+                    skipSteps(step.elseSteps);
                 } else {
-                    if (!params.isEmpty())
-                        skipSteps(step.thenSteps);
+                    skipSteps(step.thenSteps);
                     runSteps(step.elseSteps);
                 }
                 continue;
             }
+            if (step.kind == SqlStep::Kind::Assign) {
+                // SELECT @a = x FROM ..: the last row's values; no row leaves them as they were.
+                auto q = run(step.sql, tsql, take(step), true, nullptr);
+                while (q->next())
+                    for (int k = 0; k < step.assigns.size(); ++k)
+                        variables.insert(step.assigns[k], q->value(k));
+                continue;
+            }
             int affected = 0;
-            auto q = run(step.sql, tsql, take(step.sql), true, &affected);
+            auto q = run(step.sql, tsql, take(step), true, &affected);
             if (q->isSelect())
                 out.rows = std::move(q);
             else
@@ -795,7 +813,7 @@ QVariant Connection::scalar(const QString &tsql, const QVariantList &params)
     // frequent statements and need none of the result machinery.
     if (engine_ == Engine::SQLite && params.isEmpty()) {
         const std::shared_ptr<const SqlScript> script = TSqlTranslator::translate(tsql, engine_);
-        if (script->size() == 1 && script->front().kind == SqlStep::Kind::Statement)
+        if (script->size() == 1 && script->front().kind == SqlStep::Kind::Statement && script->front().binds.isEmpty())
             if (sqlite3 *h = sqliteHandle(db_))
                 return sqliteScalar(h, script->front().sql, tsql);
     }
