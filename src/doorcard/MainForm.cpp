@@ -276,6 +276,11 @@ void TFMain::FormShow()
     cbMaster->setVisible(GetParam(QStringLiteral("KapiKart"), QStringLiteral("Master Kart Aktif"), QStringLiteral("1")) == u"1");
     cbKlima->setVisible(GetParam(QStringLiteral("KapiKart"), QStringLiteral("Klima Kart Aktif"), QStringLiteral("1")) == u"1");
     TFStdDev::FormShow();
+    // Cards an earlier run made and did not book are shown before anything else is done.
+    tov::ui::guarded([this] {
+        if (station_.RecoverJournal() > 0)
+            requery();
+    });
     showGuest();
     try {
         station_.LoadLibrary();
@@ -369,10 +374,16 @@ void TFMain::showGuest()
 
 void TFMain::SpeedButton1Click()
 {
-    if (PCKartYaz->currentIndex() == 1)
-        station_.WriteManualCard(edtOdano->text(), dtCin->dateTime(), dtCout->dateTime(), SelectedRow());
-    else
-        station_.WriteGuestCard(SelectedRow());
+    try {
+        if (PCKartYaz->currentIndex() == 1)
+            station_.WriteManualCard(edtOdano->text(), dtCin->dateTime(), dtCout->dateTime(), SelectedRow());
+        else
+            station_.WriteGuestCard(SelectedRow());
+    } catch (...) {
+        // A card made and not booked is shown as it now stands in the list.
+        tov::ui::guarded([this] { requery(); });
+        throw;
+    }
     requery();
     ShowInfo(QStringLiteral("Kart Yapıldı"));
 }
