@@ -91,6 +91,7 @@ TFMain::TFMain(const QString &libraryPath, QWidget *parent) : TFStdDev(parent), 
     DBG->setCardFields({QStringLiteral("ODANO"), QStringLiteral("SIRA"), QStringLiteral("CITARIHI"), QStringLiteral("COUTTARIHI"),
                         QStringLiteral("ADI"), QStringLiteral("MKARTNO")});
     DBG->setEmptyText(QStringLiteral("<Kayıt Yok>"));
+    connectGuarded(DBG, &tov::grid::GridView::currentRowChanged, this, [this](int row) { DBGRowPicked(row); });
     // A guest who holds a card is shown in the card colour, in the list and in the rack.
     DBG->setCellStyler([this](int row, int, const QModelIndex &) {
         tov::grid::CellStyle style;
@@ -316,6 +317,15 @@ void TFMain::tDBGAfterScroll()
     showGuest();
 }
 
+void TFMain::DBGRowPicked(int row)
+{
+    // The clerk picked a row: it is the selected guest again.
+    if (row >= 0 && noSelection_) {
+        noSelection_ = false;
+        showGuest();
+    }
+}
+
 void TFMain::tDBGBeforeOpen()
 {
     QString statuses = SqlQuote(QStringLiteral("Z"));
@@ -329,21 +339,38 @@ void TFMain::tDBGBeforeOpen()
                                    "CITARIHI2,DATEADD(MINUTE,-30,GETDATE()) AS SAAT,ANAHTAR");
 }
 
+void TFMain::reselect(const GuestKey &guest)
+{
+    noSelection_ = false;
+    if (guest.kno && tDBG->locate(QStringLiteral("KNO;SIRA"), {guest.kno, guest.sira})) {
+        DBG->setCurrentRow(tDBG->recNo() - 1);
+    } else if (guest.kno && tDBG->isActive() && !tDBG->isEmpty()) {
+        noSelection_ = true;
+        DBG->setCurrentRow(-1);
+    }
+    showGuest();
+}
+
 void TFMain::requery()
 {
-    const qint64 kno = tDBG->isActive() && !tDBG->eof() ? tDBG->fieldByName(QStringLiteral("KNO")).asLargeInt() : 0;
-    const int sira = tDBG->isActive() && !tDBG->eof() ? tDBG->fieldByName(QStringLiteral("SIRA")).asInteger() : 0;
+    const GuestKey guest = selected_;
     tDBG->CloseOpen();
-    if (kno && tDBG->locate(QStringLiteral("KNO;SIRA"), {kno, sira}))
-        DBG->setCurrentRow(tDBG->recNo() - 1);
-    showGuest();
+    reselect(guest);
+}
+
+void TFMain::Filitrele()
+{
+    // The sort closes the list before it comes here: the guest is the one last shown selected.
+    const GuestKey guest = selected_;
+    TFStdDev::Filitrele();
+    reselect(guest);
 }
 
 GuestRow TFMain::SelectedRow() const
 {
     GuestRow r;
     tov::core::TDDSet &d = *tDBG;
-    if (!d.isActive() || d.eof())
+    if (!d.isActive() || d.eof() || noSelection_)
         return r;
     r.valid = true;
     r.KNO = d.fieldByName(QStringLiteral("KNO")).asLargeInt();
@@ -364,6 +391,7 @@ void TFMain::showGuest()
         lblGuest->clear();
         return;
     }
+    selected_ = {r.KNO, r.SIRA};
     lblGuest->setText(QStringLiteral("%1   %2   %3 %4  /  %5 %6   Sıra %7   Kart No: %8")
                           .arg(r.ODANO, tDBG->fieldByName(QStringLiteral("ADI")).asString(), r.CITARIHI.toString(QStringLiteral("dd.MM.yyyy")),
                                r.CISAATI.toString(QStringLiteral("HH:mm")), r.COUTTARIHI.toString(QStringLiteral("dd.MM.yyyy")),
@@ -461,8 +489,10 @@ void TFMain::SelectReservation(qint64 reservation)
     requery();
     raise();
     activateWindow();
-    if (tDBG->locate(QStringLiteral("KNO"), reservation, tov::db::LocateOption::PartialKey))
+    if (tDBG->locate(QStringLiteral("KNO"), reservation, tov::db::LocateOption::PartialKey)) {
+        noSelection_ = false;
         DBG->setCurrentRow(tDBG->recNo() - 1);
+    }
     showGuest();
 }
 
