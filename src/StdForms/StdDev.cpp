@@ -1,3 +1,5 @@
+#include "StdForms/FormTexts.h"
+#include "StdForms/Screens.h"
 #include "StdForms/StdDev.h"
 
 #include "StdForms/StdDevSql.h"
@@ -12,7 +14,7 @@
 #include "core/SchemaUpkeep.h"
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
-#include "core/WaitWindow.h"
+#include "StdForms/WaitWindow.h"
 #include "platform/db/Dialect.h"
 #include "platform/text/ProgramFolder.h"
 #include "platform/ui/Clock.h"

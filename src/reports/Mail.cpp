@@ -4,7 +4,7 @@
 #include "core/Messages.h"
 #include "core/Params.h"
 #include "core/SDM.h"
-#include "core/WaitWindow.h"
+#include "StdForms/WaitWindow.h"
 #include "platform/ui/Clock.h"
 #include "reports/NetSettings.h"
 
@@ -24,6 +24,8 @@
 namespace tov::reports {
 
 using namespace tov::core;
+using tov::stdforms::ShowPleaseWait;
+using tov::stdforms::ClosePleaseWait;
 using tov::net::SmtpSecurity;
 
 namespace {

@@ -2,7 +2,7 @@
 // the first byte, with AUTH; the mails are read back with Python's email package.
 #include "ReportsFixture.h"
 #include "StdForms/StdFormsFixture.h"
-#include "core/WaitWindow.h"
+#include "StdForms/WaitWindow.h"
 #include "reports/Mail.h"
 
 #include <QCryptographicHash>
@@ -158,7 +158,7 @@ TEST_P(MailTest, StartTlsWithLoginDeliversTextAndAttachment)
     EXPECT_EQ(parts[1][QStringLiteral("filename")].toString(), QStringLiteral("Folyo Şubat.pdf"));
     EXPECT_EQ(parts[1][QStringLiteral("sha256")].toString(),
               QString::fromLatin1(QCryptographicHash::hash(pdf, QCryptographicHash::Sha256).toHex()));
-    EXPECT_EQ(tov::core::PleaseWaitForm(), nullptr);
+    EXPECT_EQ(tov::stdforms::PleaseWaitForm(), nullptr);
 }
 
 TEST_P(MailTest, ImplicitTlsHtmlWithBodyLinesAndMissingAttachment)
@@ -211,7 +211,7 @@ TEST_P(MailTest, RefusedRecipientAndDroppedDataAreReportedNotSent)
     ASSERT_FALSE(infos().isEmpty());
     EXPECT_TRUE(infos().last().startsWith(QStringLiteral("Mail Gönderilemedi. Nedeni:")));
     EXPECT_EQ(mailCount(), 0);
-    EXPECT_EQ(tov::core::PleaseWaitForm(), nullptr);
+    EXPECT_EQ(tov::stdforms::PleaseWaitForm(), nullptr);
 
     server_.stop();
     CloseSmtp();
