@@ -191,7 +191,10 @@ bool Query::next()
     if (err.type() != QSqlError::NoError && connection_) {
         DbError e = connection_->makeError(err, sql_);
         q_->finish();
-        throw DbError(e.kind(), QStringLiteral("Kayıtların okunması yarıda kesildi (%1 kayıt okunmuştu): %2").arg(fetched_ - 1).arg(e.message()),
+        // An error the server gave carries its code; one without a code is the connection
+        // itself breaking off under the result.
+        const ErrorKind kind = e.kind() == ErrorKind::Other && err.nativeErrorCode().isEmpty() ? ErrorKind::LostConnection : e.kind();
+        throw DbError(kind, QStringLiteral("Kayıtların okunması yarıda kesildi (%1 kayıt okunmuştu): %2").arg(fetched_ - 1).arg(e.message()),
                       e.nativeCode(), sql_);
     }
     return false;
