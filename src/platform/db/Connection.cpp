@@ -593,7 +593,10 @@ std::unique_ptr<QSqlQuery> Connection::run(const QString &sql, const QString &ts
     QElapsedTimer timer;
     timer.start();
     counted = counted && engine_ == Engine::SqlServer;
-    const QString text = faultBefore(counted ? countedStatement(engine_, sql) : sql, tsqlForObservers, timer);
+    const QString full = counted ? countedStatement(engine_, sql) : sql;
+    const QString text = faultBefore(full, tsqlForObservers, timer);
+    // A text the stand-in answers with takes none of the statement's values.
+    const QVariantList &values = text == full ? params : QVariantList();
     auto q = std::make_unique<QSqlQuery>(db_);
     q->setForwardOnly(forwardOnly);
     if (engine_ == Engine::PostgreSQL)
@@ -601,13 +604,13 @@ std::unique_ptr<QSqlQuery> Connection::run(const QString &sql, const QString &ts
     sqlite3 *lite = engine_ == Engine::SQLite ? sqliteHandle(db_) : nullptr;
     const qint64 totalBefore = lite ? sqlite3_total_changes64(lite) : 0;
     bool ok;
-    if (params.isEmpty()) {
+    if (values.isEmpty()) {
         ok = q->exec(text);
     } else {
         ok = q->prepare(text);
         if (ok) {
-            for (int i = 0; i < params.size(); ++i)
-                q->bindValue(i, bindable(params[i], engine_));
+            for (int i = 0; i < values.size(); ++i)
+                q->bindValue(i, bindable(values[i], engine_));
             ok = q->exec();
         }
     }
@@ -918,7 +921,7 @@ int Connection::sqliteExec(sqlite3 *h, const QString &sql, const QString &tsql, 
             int affected = 0;
             ConnectionFaults *faults = std::exchange(faults_, nullptr);
             try {
-                run(sqlRun, tsql, params, true, &affected);
+                run(sqlRun, tsql, sqlRun == sql ? params : QVariantList(), true, &affected);
             } catch (...) {
                 faults_ = faults;
                 throw;
@@ -933,8 +936,9 @@ int Connection::sqliteExec(sqlite3 *h, const QString &sql, const QString &tsql, 
         }
     }
     int changes = 0;
+    const qsizetype bound = sqlRun == sql ? params.size() : 0;
     if (rc == SQLITE_OK && st) {
-        for (int i = 0; i < params.size() && rc == SQLITE_OK; ++i) {
+        for (int i = 0; i < bound && rc == SQLITE_OK; ++i) {
             const QVariant v = bindable(params[i], engine_);
             const int n = i + 1;
             if (v.isNull() || !v.isValid()) {
