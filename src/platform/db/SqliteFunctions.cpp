@@ -1411,6 +1411,46 @@ void truncateNumber(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_double(ctx, std::trunc(scaled) / scale);
 }
 
+// AVG as T-SQL computes it: the average of integers is an integer (cut toward zero), of
+// anything else a fraction number.
+// SQLite hands out the state zero-filled, without running a constructor.
+struct Average {
+    std::int64_t count;
+    std::int64_t intSum;
+    double sum;
+    bool fractions; // a value that is no integer, or an integer sum that overflowed
+};
+
+void averageStep(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_NULL)
+        return;
+    auto *a = static_cast<Average *>(sqlite3_aggregate_context(ctx, sizeof(Average)));
+    if (!a)
+        return;
+    ++a->count;
+    if (type == SQLITE_INTEGER && !a->fractions && !__builtin_add_overflow(a->intSum, sqlite3_value_int64(argv[0]), &a->intSum)) {
+        a->sum += double(sqlite3_value_int64(argv[0]));
+        return;
+    }
+    a->fractions = true;
+    a->sum += sqlite3_value_double(argv[0]);
+}
+
+void averageFinal(sqlite3_context *ctx)
+{
+    auto *a = static_cast<Average *>(sqlite3_aggregate_context(ctx, 0));
+    if (!a || a->count == 0) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (!a->fractions)
+        sqlite3_result_int64(ctx, a->intSum / a->count);
+    else
+        sqlite3_result_double(ctx, a->sum / double(a->count));
+}
+
 struct Function {
     const char *name;
     int args;
@@ -1468,6 +1508,9 @@ bool registerSqliteFunctions(sqlite3 *handle)
         {"TSQL_TRY_TIME", 1, true, tryConvert<4>},
         {"TSQL_TRUNCATE", 2, true, truncateNumber},
     };
+    if (sqlite3_create_function_v2(handle, "TSQL_AVG", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, averageStep,
+                                   averageFinal, nullptr) != SQLITE_OK)
+        return false;
     for (const Function &f : functions) {
         const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
         if (sqlite3_create_function_v2(handle, f.name, f.args, flags, nullptr, f.fn, nullptr, nullptr, nullptr) != SQLITE_OK)
