@@ -515,24 +515,31 @@ bool parseMoment(const char *text, int length, Order order, bool twoDigitYear, M
     return false;
 }
 
+// A number of days since 1900-01-01 as T-SQL counts them, the fraction being the time of day.
+bool momentFromSerial(double serial, Moment &out)
+{
+    if (!std::isfinite(serial) || std::fabs(serial) > 3.0e6)
+        return false;
+    const double whole = std::floor(serial);
+    out = Moment{};
+    out.days = kDay1900 + std::int64_t(whole);
+    out.ms = std::int64_t(std::llround((serial - whole) * double(kMsPerDay)));
+    if (out.ms >= kMsPerDay) {
+        out.days += 1;
+        out.ms -= kMsPerDay;
+    }
+    return true;
+}
+
 // The value of a date argument: stored text, or a number of days since 1900-01-01 as T-SQL
 // counts them. Returns false (and sets an error) for anything else.
 bool momentOf(sqlite3_context *ctx, sqlite3_value *v, const char *fn, Moment &out, int style = 0)
 {
     const int type = sqlite3_value_type(v);
     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
-        const double serial = sqlite3_value_double(v);
-        if (!std::isfinite(serial) || std::fabs(serial) > 3.0e6) {
+        if (!momentFromSerial(sqlite3_value_double(v), out)) {
             resultError(ctx, std::string(fn) + ": geçersiz tarih sayısı");
             return false;
-        }
-        const double whole = std::floor(serial);
-        out = Moment{};
-        out.days = kDay1900 + std::int64_t(whole);
-        out.ms = std::int64_t(std::llround((serial - whole) * double(kMsPerDay)));
-        if (out.ms >= kMsPerDay) {
-            out.days += 1;
-            out.ms -= kMsPerDay;
         }
         return true;
     }
@@ -1369,13 +1376,7 @@ void tryConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     Moment m;
     bool ok = false;
     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
-        const double serial = sqlite3_value_double(v);
-        ok = Kind == 2 && std::isfinite(serial) && std::fabs(serial) < 3.0e6;
-        if (ok) {
-            const double whole = std::floor(serial);
-            m.days = kDay1900 + std::int64_t(whole);
-            m.ms = std::int64_t(std::llround((serial - whole) * double(kMsPerDay)));
-        }
+        ok = Kind == 2 && momentFromSerial(sqlite3_value_double(v), m);
     } else {
         const Utf8 t = textOf(v);
         ok = parseMoment(reinterpret_cast<const char *>(t.p), t.n, Order::Ymd, false, m);

@@ -135,6 +135,25 @@ TEST_P(TSqlCases, GiveWhatSqlServerGivesOrAreRefusedByName)
     }
 }
 
+TEST_P(TSqlCases, VariablesAndParametersEachBindTheirOwnPlaces)
+{
+    // The caller's '?' keep their order around the variables, also in a branch that does not run.
+    const QString tsql = QStringLiteral("DECLARE @n int = ?\n"
+                                        "IF @n > 100 SELECT ADI FROM R WHERE ID = ? ELSE SET @n = @n + ?\n"
+                                        "SELECT ADI, @n FROM R WHERE ID = @n AND ADI <> ?");
+    Query q = db().query(tsql, {1, 999, 1, QStringLiteral("x")});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("Ayşe"));
+    EXPECT_EQ(q.value(1).toInt(), 2);
+    EXPECT_FALSE(q.next());
+    // A variable set by a SELECT that finds no row keeps its value.
+    EXPECT_EQ(db().scalar(QStringLiteral("DECLARE @a varchar(10) = 'önce'\nSELECT @a = ADI FROM R WHERE ID = 99\nSELECT @a")).toString(),
+              QStringLiteral("önce"));
+    // exec() runs a script with variables too.
+    EXPECT_EQ(db().exec(QStringLiteral("DECLARE @id int = 4\nUPDATE R SET ADET = 7 WHERE ID = @id")), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT ADET FROM R WHERE ID = 4")).toInt(), 7);
+}
+
 TOV_ENGINE_TEST_SUITE(TSqlCases);
 
 } // namespace
