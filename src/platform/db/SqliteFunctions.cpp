@@ -1045,8 +1045,9 @@ void tsqlAdd(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
     const bool na = ta == SQLITE_INTEGER || ta == SQLITE_FLOAT, nb = tb == SQLITE_INTEGER || tb == SQLITE_FLOAT;
     if (na && nb) {
-        if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER)
-            sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]) + sqlite3_value_int64(argv[1]));
+        std::int64_t sum = 0;
+        if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER && !__builtin_add_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &sum))
+            sqlite3_result_int64(ctx, sum);
         else
             sqlite3_result_double(ctx, sqlite3_value_double(argv[0]) + sqlite3_value_double(argv[1]));
         return;
@@ -1066,8 +1067,9 @@ void tsqlAdd(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     bool isInt = false;
     std::int64_t iv = 0;
     if (numericText(t, v, isInt, iv)) {
-        if (isInt && sqlite3_value_type(numArg) == SQLITE_INTEGER)
-            sqlite3_result_int64(ctx, iv + sqlite3_value_int64(numArg));
+        std::int64_t sum = 0;
+        if (isInt && sqlite3_value_type(numArg) == SQLITE_INTEGER && !__builtin_add_overflow(iv, sqlite3_value_int64(numArg), &sum))
+            sqlite3_result_int64(ctx, sum);
         else
             sqlite3_result_double(ctx, v + sqlite3_value_double(numArg));
         return;
