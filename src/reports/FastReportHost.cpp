@@ -10,7 +10,11 @@
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportRender.h"
 #include "platform/text/ProgramFolder.h"
+#include "reports/template/DosPaging.h"
 #include "reports/template/TemplateFiles.h"
+#include "platform/print/RawPrintJob.h"
+
+#include <QTemporaryFile>
 
 #include <QAction>
 #include <QDir>
@@ -339,6 +343,33 @@ bool TFFastReport3::MailExport()
     MailText = MailAddress = MailSubject = QStringLiteral(".");
     if (result != 0) {
         ShowWarningMsg(QStringLiteral("Error sending mail (%1).").arg(result));
+        return false;
+    }
+    return true;
+}
+
+bool TFFastReport3::PrintDotMatrix(const QString &printerName)
+{
+    if (prepared_.pageCount() == 0 && !PrepareReport())
+        return false;
+    const QString text = renderText(prepared_);
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    QTemporaryFile file;
+    if (!file.open()) {
+        ShowWarningMsg(QStringLiteral("Geçici dosya açılamadı: %1").arg(file.errorString()));
+        return false;
+    }
+    file.write(encodeDosLines(lines, tov::text::CodePage::Cp857));
+    file.close();
+    tov::print::TTranPrn job;
+    job.FileName = file.fileName();
+    job.PrinterName = printerName;
+    job.DocumentName = fr.layout().name;
+    job.DefaultMessage = false;
+    if (!job.Print()) {
+        ShowWarningMsg(QStringLiteral("Yazıcı raporu kabul etmedi: %1 (%2)").arg(printerName, job.lastError()));
         return false;
     }
     return true;

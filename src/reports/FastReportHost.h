@@ -81,6 +81,8 @@ public:
     void DesignReport(const QString &fileName);
     // The mail export: a PDF of the prepared report handed to the mail client.
     bool MailExport();
+    // Dot-matrix pages as text in the DOS code page, sent to a printer as one raw job.
+    bool PrintDotMatrix(const QString &printerName);
 
     // Set by the report's SetMailExportInfo.
     QString MailAddress = QStringLiteral("."), MailSubject = QStringLiteral("."), MailText = QStringLiteral(".");

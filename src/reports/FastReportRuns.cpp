@@ -371,4 +371,20 @@ void FRExport(const QString &FRName, const QString &FlName, const QString &Expor
         writePdf(host->Prepared(), target);
 }
 
+void RunTemplateAsBandedReport(const QString &templateName, tov::db::DataSet *rows, int currentRecordId)
+{
+    TFFastReport3::PrepareForm(currentRecordId);
+    TFFastReport3 *host = TFFastReport3::FFastReport3;
+    HostScope scope{host, true};
+    host->SetReportDataSet(1, rows);
+    host->TSRFile = templateName;
+    try {
+        host->Duzenle();
+    } catch (const tov::report::ReportError &e) {
+        StopWithError(e.message());
+    }
+    CurrentReportFile = host->fr.layout().name;
+    host->ShowReport();
+}
+
 } // namespace tov::reports

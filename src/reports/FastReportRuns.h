@@ -29,6 +29,10 @@ void RunFastReportForm(const QString &ReportName, tov::db::DataSet *DataSet1, to
 void FRExport(const QString &FRName, const QString &FlName, const QString &ExportType, tov::db::DataSet *tFR,
               tov::db::DataSet *tFR2 = nullptr, tov::db::DataSet *tFR3 = nullptr);
 
+// The second screen output of a text template: a layout generated from the template (in the
+// folder "Tsr") over the rows, previewed.
+void RunTemplateAsBandedReport(const QString &templateName, tov::db::DataSet *rows, int currentRecordId = 0);
+
 // The output question of the runs for high user levels; tests replace it. Returns 11 to 15.
 using OutputQuestion = std::function<int()>;
 void SetOutputQuestion(OutputQuestion question);

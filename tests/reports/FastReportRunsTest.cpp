@@ -479,10 +479,24 @@ TEST_P(FastReportRunsTest, GeneratedListReportFromATemplate)
     QCoreApplication::processEvents();
     EXPECT_TRUE(QFile::exists(saveScreenshot(&dialog, QStringLiteral("report-preview-generated"))));
 
+    // a printer that does not exist refuses the dot-matrix job with a message
+    script_.answer(Answer::Ok);
+    EXPECT_FALSE(host.PrintDotMatrix(QStringLiteral("no-such-printer-17")));
+    EXPECT_TRUE(messages().last().startsWith(QStringLiteral("Yazıcı raporu kabul etmedi: no-such-printer-17")));
+
+    // the template's second screen output runs the same way and previews
+    RunTemplateAsBandedReport(QStringLiteral("MISAFIR.RPR"), &many);
+    ASSERT_EQ(previews.size(), 1);
+    EXPECT_TRUE(previews.front().contains(QStringLiteral("Misafir 120")));
+    TFFastReport3::PrepareForm(7);
+    TFFastReport3 &again = *TFFastReport3::FFastReport3;
+    again.SetReportDataSet(1, &many);
+
     // a template that is missing stops with its message
-    host.TSRFile = QStringLiteral("YOK.RPR");
+    TFFastReport3 &host2 = again;
+    host2.TSRFile = QStringLiteral("YOK.RPR");
     try {
-        host.Duzenle();
+        host2.Duzenle();
         ADD_FAILURE();
     } catch (const ReportError &e) {
         EXPECT_TRUE(e.message().endsWith(QStringLiteral(" Form Dosyasi Bulunamadi")));
