@@ -1151,6 +1151,16 @@ void GridView::syncCurrentFromTable()
 
 void GridView::setCurrentRow(int sourceRow)
 {
+    if (sourceRow < 0) {
+        // No row is current, and none is shown selected.
+        table_->selectionModel()->clear();
+        if (currentRow_ != -1) {
+            currentRow_ = -1;
+            refreshNavigator();
+            emit currentRowChanged(-1);
+        }
+        return;
+    }
     const int d = engine_.displayRowOf(sourceRow);
     if (d < 0)
         return;
