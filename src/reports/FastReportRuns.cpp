@@ -149,10 +149,6 @@ bool UpdateReportFromFtp(const QString &FileName, QString FolderName, const QStr
     if (!missing && GetParam(QStringLiteral("Rapor Versiyon"), file, Version) == Version)
         return false;
     const ReportFtpTransfer download = ReportFtpDownload();
-    if (!download) {
-        WriteErrorLog(QStringLiteral("FTP aktarımı kurulu değil; %1 indirilmedi.").arg(FolderName + file));
-        return false;
-    }
     bool ok = false;
     try {
         ok = download(FolderName + file, FolderName);
