@@ -84,6 +84,14 @@ ReportPreview::ReportPreview(QWidget *parent) : QWidget(parent)
     toolBar_ = new QToolBar(this);
     layout->addWidget(toolBar_);
     addAction(QStringLiteral("APrint"), QStringLiteral("Yazdır"), QStringLiteral("Yazdır"), [this] { print(); });
+    addAction(QStringLiteral("AOpen"), QStringLiteral("Aç"), QStringLiteral("Kaydedilmiş raporu aç"), [this] {
+        if (const auto p = tov::ui::prompts().openFile(QStringLiteral("Rapor Aç"), QStringLiteral("Hazır Rapor (*.tpr)|*.tpr")))
+            setReport(PreparedReport::loadFile(*p));
+    });
+    addAction(QStringLiteral("ASave"), QStringLiteral("Kaydet"), QStringLiteral("Hazırlanmış raporu kaydet"), [this] {
+        if (const auto p = tov::ui::prompts().saveFile(QStringLiteral("Rapor Kaydet"), QStringLiteral("Hazır Rapor (*.tpr)|*.tpr"), report_.name, QStringLiteral("tpr")))
+            report_.saveFile(*p);
+    });
     addAction(QStringLiteral("AExport"), QStringLiteral("Dışa Aktar"), QStringLiteral("PDF, HTML, Excel ya da metin olarak kaydet"), [this] { exportAsked(); });
     addAction(QStringLiteral("AFind"), QStringLiteral("Bul"), QStringLiteral("Metin bul"), [this] {
         const auto what = tov::ui::prompts().enterText(QStringLiteral("Bul"), QStringLiteral("Aranan metin:"), lastFind_);
