@@ -90,6 +90,23 @@ void setupLayoutDetails(TFFastReport3 &host)
     }
 }
 
+// A layout that fails to load stops the run with the reason.
+void loadLayoutOrStop(TFFastReport3 &host, const QString &path)
+{
+    try {
+        host.fr.setLayout(Layout::loadFile(path));
+    } catch (const tov::report::ReportError &e) {
+        StopWithError(e.message());
+    }
+}
+
+// A missing layout: an empty one is saved under the name and loaded.
+void createAndDesign(TFFastReport3 &host, const QString &path)
+{
+    Layout::empty().saveFile(path);
+    host.fr.setLayout(Layout::loadFile(path));
+}
+
 bool designWithPassword(TFFastReport3 &host, const QString &file)
 {
     if (!AskPassword(QStringLiteral("FR Rapor Tasarım")))
@@ -250,17 +267,12 @@ void RunFastReportFile(const QString &ReportName, tov::db::DataSet *DataSet)
     if (!QFile::exists(path)) {
         if (!AskConfirm(QStringLiteral("FR3 dizaynı bulunmadı; şimdi siz oluşturmak ister misiniz ? ")))
             return;
-        Layout::empty().saveFile(path);
-        host->fr.setLayout(Layout::loadFile(path));
+        createAndDesign(*host, path);
         ShowInfo(QStringLiteral("Dizayn Dosyası Yaratıldı ; Rapor İçin FSDM.q tablosunu kullanınız..."));
         host->DesignReport(path);
         return;
     }
-    try {
-        host->fr.setLayout(Layout::loadFile(path));
-    } catch (const tov::report::ReportError &e) {
-        StopWithError(e.message());
-    }
+    loadLayoutOrStop(*host, path);
     try {
         setupLayoutDetails(*host);
     } catch (const tov::report::ReportError &e) {
@@ -307,16 +319,11 @@ void RunFastReportForm(const QString &ReportName, tov::db::DataSet *DataSet1, to
     host->SetBranchDataSet(DataSet6 ? DataSet6 : branches.get());
     const QString path = Fr3Dir() + layoutFile(ReportName);
     if (!QFile::exists(path)) {
-        Layout::empty().saveFile(path);
-        host->fr.setLayout(Layout::loadFile(path));
+        createAndDesign(*host, path);
         host->DesignReport(path);
         return;
     }
-    try {
-        host->fr.setLayout(Layout::loadFile(path));
-    } catch (const tov::report::ReportError &e) {
-        StopWithError(e.message());
-    }
+    loadLayoutOrStop(*host, path);
     CurrentReportFile = ReportName;
     int answer = frsEkran;
     if (!PrintDirect && UserLevel > 5) {

@@ -150,16 +150,16 @@ ReportPreview::ReportPreview(QWidget *parent) : QWidget(parent)
 
 ReportPreview::~ReportPreview() = default;
 
-QAction *ReportPreview::addAction(const QString &name, const QString &text, const QString &tip, std::function<void()> run)
+QAction *addGuardedAction(QToolBar *bar, const QString &objectName, const QString &text, const QString &tip, std::function<void()> run)
 {
-    QAction *a = toolBar_->addAction(text);
-    a->setObjectName(name);
+    QAction *a = bar->addAction(text);
+    a->setObjectName(objectName);
     a->setToolTip(tip);
-    connect(a, &QAction::triggered, this, [this, run] {
+    QObject::connect(a, &QAction::triggered, bar, [run] {
         try {
             run();
         } catch (const ReportError &e) {
-            showError(e.message());
+            tov::ui::prompts().message(tov::ui::MessageKind::Error, QString(), e.message(), tov::ui::Buttons::Ok);
         }
     });
     return a;
@@ -319,11 +319,6 @@ void ReportPreview::pageSetup()
     const int keep = page_;
     setReport(engine_->prepare());
     goToPage(keep);
-}
-
-void ReportPreview::showError(const QString &text)
-{
-    tov::ui::prompts().message(tov::ui::MessageKind::Error, QString(), text, tov::ui::Buttons::Ok);
 }
 
 ReportPreviewDialog::ReportPreviewDialog(QWidget *parent) : QDialog(parent)
