@@ -177,6 +177,25 @@ TEST_P(FastReportRunsTest, RunShowsTheLayoutWithItsNamedObjects)
     EXPECT_TRUE(editShown);
 }
 
+TEST_P(FastReportRunsTest, FootersOverADataSetShowTheLastRowOfTheirGroup)
+{
+    TFFastReport3::PrepareForm(0);
+    TFFastReport3 &host = *TFFastReport3::FFastReport3;
+    host.SetReportDataSet(1, &guests);
+    Band group = makeBand(BandKind::GroupHeader, QStringLiteral("GroupHeader1"), 16, {textObject(QStringLiteral("G"), 0, 0, 100, 16, QStringLiteral("grup [frDB.\"ID\"]"))});
+    group.condition = QStringLiteral("frDB.\"ID\"");
+    Band data = makeBand(BandKind::MasterData, QStringLiteral("MasterData1"), 16, {textObject(QStringLiteral("D"), 0, 0, 100, 16, QStringLiteral("[frDB.\"ADI\"]"))});
+    data.dataSet = QStringLiteral("frDB");
+    Layout l = Layout::empty();
+    l.pages.front().bands = {group, data,
+                             makeBand(BandKind::GroupFooter, QStringLiteral("GroupFooter1"), 16, {textObject(QStringLiteral("GF"), 0, 0, 100, 16, QStringLiteral("son [frDB.\"ADI\"]"))}),
+                             makeBand(BandKind::Footer, QStringLiteral("Footer1"), 16, {textObject(QStringLiteral("F"), 0, 0, 100, 16, QStringLiteral("bitti [frDB.\"ADI\"] [frDB.RecordCount]"))})};
+    host.fr.setLayout(l);
+    ASSERT_TRUE(host.PrepareReport());
+    EXPECT_EQ(host.Prepared().texts(), (QStringList{QStringLiteral("grup 1"), QStringLiteral("Ayşe"), QStringLiteral("son Ayşe"), QStringLiteral("grup 2"),
+                                                    QStringLiteral("Veli"), QStringLiteral("son Veli"), QStringLiteral("bitti Veli 2")}));
+}
+
 TEST_P(FastReportRunsTest, DetailQueriesLinkAndOnlyRead)
 {
     writeLayout(QStringLiteral("DETAY.FR3"), [](Layout &l) {
@@ -282,7 +301,11 @@ TEST_P(FastReportRunsTest, RightsAndTheOutputQuestion)
     EXPECT_EQ(printed, 1);
     EXPECT_GT(QFileInfo(path(QStringLiteral("printed.pdf"))).size(), 500);
     answer = frsMail;
-    RunFastReportForm(QStringLiteral("LISTE.FR3"), &guests);
+    tov::db::DataSet one; // a record's own report: its one row gives the recipient
+    one.setConnection(&sdm().DB);
+    one.setCommandText(QStringLiteral("SELECT * FROM RG_GUEST WHERE ID=1"));
+    one.open();
+    RunFastReportForm(QStringLiteral("LISTE.FR3"), &one);
     ASSERT_EQ(mails.size(), 1);
     const QStringList argv = mails.front();
     EXPECT_EQ(argv.front(), QStringLiteral("xdg-email"));
