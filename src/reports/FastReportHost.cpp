@@ -85,7 +85,7 @@ void TFFastReport3::FormCreate()
     TFormML::FormCreate();
     fr.setValueCallback([this](const QString &name, QVariant *v) { return frGetValue(name, v); });
     fr.setFunctionCallback([this](const QString &name, const QVariantList &args, QVariant *r) { return frUserFunction(name, args, r); });
-    fr.setBaseFolder(QDir::currentPath());
+    fr.setBaseFolder(tov::text::programFolder()); // pictures named relative to the program folder
 }
 
 void TFFastReport3::PrepareForm(int ACurrentRecordId)

@@ -339,6 +339,22 @@ TEST_P(FastReportRunsTest, MissingLayoutsAreCreatedAndNamesStayInTheFolder)
     EXPECT_EQ(designed.size(), 2);
 }
 
+TEST_P(FastReportRunsTest, ADamagedLayoutStopsTheRunWithItsReason)
+{
+    writeFile(tov::core::Fr3Dir() + QStringLiteral("BOZUK.FR3"), "this is not a layout");
+    writeFile(tov::core::Fr3Dir() + QStringLiteral("YENI.FR3"), "<TovarinReport version=\"7\"/>");
+    script_.answer(Answer::Ok).answer(Answer::Ok);
+    EXPECT_ANY_THROW(RunFastReportFile(QStringLiteral("BOZUK.FR3"), &guests));
+    EXPECT_ANY_THROW(RunFastReportForm(QStringLiteral("YENI.FR3"), &guests));
+    const QStringList m = messages();
+    ASSERT_EQ(m.size(), 2);
+    EXPECT_TRUE(m[0].contains(QStringLiteral("XML okunamadı"))) << m[0].toStdString();
+    EXPECT_TRUE(m[1].contains(QStringLiteral("daha yeni bir sürümle"))) << m[1].toStdString();
+    EXPECT_TRUE(previews.isEmpty());
+    EXPECT_TRUE(designed.isEmpty());
+    EXPECT_EQ(readFile(tov::core::Fr3Dir() + QStringLiteral("BOZUK.FR3")), QByteArray("this is not a layout")); // left as it was
+}
+
 TEST_P(FastReportRunsTest, ExportWithoutQuestionsWritesOneLongPage)
 {
     writeLayout(QStringLiteral("LISTE.FR3"), [](Layout &l) { l.pages.front().bands[1].height = 400; });
@@ -440,6 +456,19 @@ TEST_P(FastReportRunsTest, OutputChoosers)
     script_.enter(QStringLiteral("4321"));
     f->btnUploadClick();
     EXPECT_EQ(uploads, QStringList{QStringLiteral("FR3/LISTE.FR3")});
+    // the update asks the system password first
+    QStringList downloads;
+    SetReportFtpTransfers([&](const QString &list, const QString &) {
+        downloads << list;
+        return true;
+    }, {});
+    setParam(QStringLiteral("Sistem"), QStringLiteral("Sistem Şifresi"), QStringLiteral("sys"));
+    script_.enter(QStringLiteral("yanlış")).answer(Answer::Ok);
+    f->btnftpguncelleClick();
+    EXPECT_TRUE(downloads.isEmpty());
+    script_.enter(QStringLiteral("sys"));
+    f->btnftpguncelleClick();
+    EXPECT_EQ(downloads, QStringList{QStringLiteral("FR3/LISTE.FR3")});
     EXPECT_TRUE(script_.problems().isEmpty());
     f->release();
 
