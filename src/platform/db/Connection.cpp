@@ -814,12 +814,32 @@ QVariant Connection::sqliteScalar(sqlite3 *h, const QString &sql, const QString 
         o->beforeStatement(*this, tsql);
     QElapsedTimer timer;
     timer.start();
-    const QByteArray text = faultBefore(sql, tsql, timer).toUtf8();
+    const QString sqlRun = faultBefore(sql, tsql, timer);
     if (faults_)
         if (auto e = faults_->beforeFetch(*this, tsql, 0))
             throw injectedError(*e, tsql);
-    sqlite3_stmt *st = nullptr;
-    int rc = sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr);
+    // Lookups repeat: the statement is kept per text, as the statements without a result are.
+    sqlite3_stmt *st = statements_.value(sqlRun);
+    bool kept = st != nullptr;
+    int rc = SQLITE_OK;
+    if (!st) {
+        const QByteArray text = sqlRun.toUtf8();
+        const char *tail = nullptr;
+        rc = sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, &tail);
+        if (rc == SQLITE_OK && st && !(tail && QByteArray(tail).trimmed().size() > 0)) {
+            if (statements_.size() >= 64)
+                finalizeStatements();
+            statements_.insert(sqlRun, st);
+            kept = true;
+        }
+    }
+    // A kept statement is reset for its next use; any other is finalized.
+    auto release = [&] {
+        if (kept)
+            sqlite3_reset(st);
+        else
+            sqlite3_finalize(st);
+    };
     QVariant value;
     if (rc == SQLITE_OK && st) {
         rc = sqlite3_step(st);
@@ -854,13 +874,13 @@ QVariant Connection::sqliteScalar(sqlite3 *h, const QString &sql, const QString 
     if (rc != SQLITE_OK) {
         const int ext = sqlite3_extended_errcode(h);
         const QString message = QString::fromUtf8(sqlite3_errmsg(h));
-        sqlite3_finalize(st);
+        release();
         DbError err(sqliteErrorKind(ext, message, ErrorKind::Other), message, QString::number(ext), tsql);
         for (auto *o : observers_)
             o->afterStatement(*this, tsql, micros, -1, &err);
         throw err;
     }
-    sqlite3_finalize(st);
+    release();
     for (auto *o : observers_)
         o->afterStatement(*this, tsql, micros, -1, nullptr);
     return value;

@@ -691,12 +691,19 @@ QString detectTable(const QString &sql)
     return {};
 }
 
+// Every open splits its sort text: by hand, as a regular expression would be compiled each time.
 QStringList splitNames(const QString &names)
 {
     QStringList out;
-    for (const QString &part : names.split(QRegularExpression(QStringLiteral("[;,]"))))
-        if (!part.trimmed().isEmpty())
-            out << part.trimmed();
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= names.size(); ++i) {
+        if (i < names.size() && names[i] != u';' && names[i] != u',')
+            continue;
+        const QString part = names.mid(from, i - from).trimmed();
+        if (!part.isEmpty())
+            out << part;
+        from = i + 1;
+    }
     return out;
 }
 
@@ -1043,9 +1050,9 @@ private:
 QVariant Field::value() const { return owner_->currentValue(index_); }
 QVariant Field::oldValue() const { return owner_->originalValue(index_); }
 bool Field::isNull() const { return isNullValue(value()); }
-QString Field::asString() const
+QString Field::asString() const { return textOf(value()); }
+QString Field::textOf(const QVariant &v)
 {
-    const QVariant v = value();
     if (isNullValue(v))
         return {};
     if (v.typeId() == QMetaType::QDateTime)
@@ -1070,9 +1077,9 @@ bool Field::asBoolean() const
         return v.toDouble() != 0;
     return v.toBool();
 }
-QDateTime Field::asDateTime() const
+QDateTime Field::asDateTime() const { return momentOf(value()); }
+QDateTime Field::momentOf(const QVariant &v)
 {
-    const QVariant v = value();
     if (isNullValue(v))
         return {};
     return toMoment(v);
