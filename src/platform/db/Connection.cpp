@@ -11,9 +11,11 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <QVarLengthArray>
 #include <sqlite3.h>
 
 namespace tov::db {
@@ -39,13 +41,30 @@ QVariant bindable(const QVariant &v, Engine engine)
         const QDate d = dt.date();
         const QTime t = dt.time();
         // Written by hand: date-time parameters are frequent and QDateTime::toString is slow.
-        char buf[32];
-        const int n = engine == Engine::SQLite
-                          ? std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(),
-                                          t.minute(), t.second())
-                          : std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year(), d.month(), d.day(),
-                                          t.hour(), t.minute(), t.second(), t.msec());
-        return QString::fromLatin1(buf, n);
+        char16_t buf[23];
+        auto put = [&buf](int at, int value, int digits) {
+            for (int i = digits - 1; i >= 0; --i, value /= 10)
+                buf[at + i] = char16_t(u'0' + value % 10);
+        };
+        const int year = d.year();
+        if (year < 0 || year > 9999)
+            return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        put(0, year, 4);
+        buf[4] = u'-';
+        put(5, d.month(), 2);
+        buf[7] = u'-';
+        put(8, d.day(), 2);
+        buf[10] = u' ';
+        put(11, t.hour(), 2);
+        buf[13] = u':';
+        put(14, t.minute(), 2);
+        buf[16] = u':';
+        put(17, t.second(), 2);
+        if (engine == Engine::SQLite)
+            return QString(reinterpret_cast<const QChar *>(buf), 19);
+        buf[19] = u'.';
+        put(20, t.msec(), 3);
+        return QString(reinterpret_cast<const QChar *>(buf), 23);
     }
     case QMetaType::QDate:
         return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
@@ -190,7 +209,14 @@ bool Query::next()
     if (err.type() != QSqlError::NoError && connection_) {
         DbError e = connection_->makeError(err, sql_);
         q_->finish();
-        throw DbError(e.kind(), QStringLiteral("Kayıtların okunması yarıda kesildi (%1 kayıt okunmuştu): %2").arg(fetched_ - 1).arg(e.message()),
+        // A server gone away does not always say why; a connection that no longer answers is lost.
+        ErrorKind kind = e.kind();
+        if (kind == ErrorKind::Other && connection_->engine() != Engine::SQLite) {
+            QSqlQuery probe(connection_->qtDatabase());
+            if (!probe.exec(QStringLiteral("SELECT 1")))
+                kind = ErrorKind::LostConnection;
+        }
+        throw DbError(kind, QStringLiteral("Kayıtların okunması yarıda kesildi (%1 kayıt okunmuştu): %2").arg(fetched_ - 1).arg(e.message()),
                       e.nativeCode(), sql_);
     }
     return false;
@@ -242,9 +268,29 @@ bool Query::isNull(int column) const { return q_->isNull(column); }
 
 // ---------------------------------------------------------------- Connection
 
+namespace {
+
+// Every date-time read or written is a local time, and each conversion asks the C library for
+// the zone. While TZ is unset, glibc reads /etc/localtime again at every such call (a file
+// lookup per value); naming the same file in TZ once makes it keep what it read.
+void keepLocalZone()
+{
+    static const bool done = [] {
+        if (qEnvironmentVariableIsEmpty("TZ") && QFileInfo::exists(QStringLiteral("/etc/localtime"))) {
+            qputenv("TZ", ":/etc/localtime");
+            tzset();
+        }
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+} // namespace
+
 Connection::Connection()
     : name_(QStringLiteral("tov-connection-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
 {
+    keepLocalZone();
 }
 
 Connection::~Connection()
@@ -936,6 +982,8 @@ int Connection::sqliteExec(sqlite3 *h, const QString &sql, const QString &tsql, 
     }
     int changes = 0;
     const qsizetype bound = sqlRun == sql ? params.size() : 0;
+    // Texts stay alive until the statement ran, so SQLite need not copy them.
+    QVarLengthArray<QByteArray, 16> texts;
     if (rc == SQLITE_OK && st) {
         for (int i = 0; i < bound && rc == SQLITE_OK; ++i) {
             const QVariant v = bindable(params[i], engine_);
@@ -955,13 +1003,13 @@ int Connection::sqliteExec(sqlite3 *h, const QString &sql, const QString &tsql, 
             case QMetaType::Double:
             case QMetaType::Float: rc = sqlite3_bind_double(st, n, v.toDouble()); break;
             case QMetaType::QByteArray: {
-                const QByteArray b = v.toByteArray();
-                rc = sqlite3_bind_blob(st, n, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                texts.append(v.toByteArray());
+                rc = sqlite3_bind_blob(st, n, texts.back().constData(), int(texts.back().size()), SQLITE_STATIC);
                 break;
             }
             default: {
-                const QByteArray t = v.toString().toUtf8();
-                rc = sqlite3_bind_text(st, n, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                texts.append(v.toString().toUtf8());
+                rc = sqlite3_bind_text(st, n, texts.back().constData(), int(texts.back().size()), SQLITE_STATIC);
                 break;
             }
             }

@@ -731,6 +731,7 @@ struct DataSet::TableInfo {
     // Built once per table for the rows a post writes: quoted field names, and the INSERT text
     // per set of columns the row fills.
     QVector<QString> quotedFields;
+    QString quotedTable;
     QHash<QByteArray, QString> insertTexts;
 };
 
@@ -2564,13 +2565,14 @@ void DataSet::writeRow(int kind, const QVector<QVariant> *original, QVector<QVar
 {
     TableInfo &t = tableInfo();
     Dialect &d = connection_->dialect();
-    const QString table = d.quoteIdentifier(t.table);
     if (t.quotedFields.size() != int(fields_.size())) {
         t.quotedFields.clear();
         t.insertTexts.clear();
         for (const auto &f : fields_)
             t.quotedFields.append(d.quoteIdentifier(f->fieldName()));
+        t.quotedTable = d.quoteIdentifier(t.table);
     }
+    const QString &table = t.quotedTable;
     auto quoted = [&](int f) { return t.quotedFields[f]; };
     auto exactlyOne = [&](const QString &where, const QVariantList &binds) {
         // Without a key a statement could meet several equal rows; it runs only when it meets one.
@@ -2592,6 +2594,7 @@ void DataSet::writeRow(int kind, const QVector<QVariant> *original, QVector<QVar
         QVector<QVariant> &row = *values;
         QByteArray mask(int(fields_.size()), '0');
         QVariantList binds;
+        binds.reserve(int(fields_.size()));
         for (int f = 0; f < int(fields_.size()); ++f) {
             if (t.column.value(f, -1) < 0 || isNullValue(row.value(f)))
                 continue;
