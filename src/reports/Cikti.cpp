@@ -147,6 +147,7 @@ void TFCikti::FormShow()
     const int size = numberOr(PrinterSetting(QStringLiteral("Ekran Çıktı Font Büyüklüğü"), QStringLiteral("9")), 9);
     setEditorFont(FixedFont(family, size));
     M->setReadOnly(ScreenOutputReadOnly);
+    M->setFocus();
 }
 
 void TFCikti::setEditorFont(const QFont &font)
