@@ -2,7 +2,7 @@
 
 #include "core/Messages.h"
 #include "core/SDM.h"
-#include "core/Session.h"
+#include "StdForms/TextFiles.h"
 #include "platform/ui/Guard.h"
 
 #include <QHBoxLayout>
@@ -59,7 +59,7 @@ void TFDosCikti::mouseDoubleClickEvent(QMouseEvent *event)
 
 void TFDosCikti::FormDblClick()
 {
-    tov::core::OpenInNotepad(tov::core::AppSubDir(QStringLiteral("Lng")) + objectName().left(8) + QStringLiteral(".Lng"));
+    tov::stdforms::OpenInNotepad(tov::core::AppSubDir(QStringLiteral("Lng")) + objectName().left(8) + QStringLiteral(".Lng"));
 }
 
 } // namespace tov::reports

@@ -3,7 +3,7 @@
 #include "core/Messages.h"
 #include "core/Params.h"
 #include "core/SDM.h"
-#include "core/WaitWindow.h"
+#include "StdForms/WaitWindow.h"
 #include "platform/print/RawPrintJob.h"
 #include "platform/text/ProgramFolder.h"
 #include "platform/ui/Prompt.h"
@@ -252,9 +252,9 @@ static bool sendRaw(const QStringList &lines, const QString &printerName, const 
     tov::print::TTranPrn job;
     job.FileName = spool;
     job.PrinterName = printerName;
-    ShowBusyCursor();
+    tov::stdforms::ShowBusyCursor();
     struct Arrow {
-        ~Arrow() { RestoreCursor(); }
+        ~Arrow() { tov::stdforms::RestoreCursor(); }
     } arrow;
     return job.Print();
 }

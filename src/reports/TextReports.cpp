@@ -7,6 +7,7 @@
 #include "core/Params.h"
 #include "core/SDM.h"
 #include "core/Session.h"
+#include "StdForms/TextFiles.h"
 #include "core/SqlRoutines.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlSplice.h"
@@ -123,7 +124,7 @@ bool RunTextTemplate(const QString &FileName, tov::db::DataSet *HeaderData, tov:
         ListOutputType = 9;
     if ((recordForm || nameContains(FileName, ".LST")) && ListOutputType == 4
         && AskPassword(QStringLiteral("Liste Çıktı Tasarımı"))) {
-        OpenInNotepad(templatePath(FileName));
+        tov::stdforms::OpenInNotepad(templatePath(FileName));
         return false;
     }
     if (nameContains(FileName, ".RPR")) {

@@ -1,6 +1,6 @@
 // Raw printing of reports through a real print server of the test's own: the bytes the
 // printer receives, in its code page, with the condensed code and the form feeds.
-#include "ReportsFixture.h"
+#include "TextReportsFixture.h"
 
 #include "core/Params.h"
 #include "core/SDM.h"
@@ -26,7 +26,7 @@ QByteArray viaIconv(const QString &text)
     return iconv.readAllStandardOutput();
 }
 
-class RawPrinting : public ReportsTest {
+class RawPrinting : public TextReportTest {
 protected:
     static void SetUpTestSuite() { cups_ = new PrivateCups({"TOVARIN_RAW"}); }
     static void TearDownTestSuite()
@@ -36,7 +36,7 @@ protected:
     }
     void SetUp() override
     {
-        ReportsTest::SetUp();
+        TextReportTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         if (!cups_->ok())

@@ -1,6 +1,6 @@
 // The report window, the printer choice, the print settings and the replace-word prompt;
 // pictures of the first two are saved into <build>/screenshots.
-#include "ReportsFixture.h"
+#include "TextReportsFixture.h"
 
 #include "core/Params.h"
 #include "reports/Cikti.h"
@@ -66,11 +66,11 @@ QStringList turkishReport()
             " Listelenen    5"};
 }
 
-class ReportWindows : public ReportsTest {
+class ReportWindows : public TextReportTest {
 protected:
     void SetUp() override
     {
-        ReportsTest::SetUp();
+        TextReportTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         sdm();

@@ -1,72 +1,65 @@
 #pragma once
-// A program folder with the shared data module, the template folder, and outputs that record
-// what they were handed instead of opening windows.
+// Report tests on the embedded database: settings written into CONFIG, servers on loopback.
 #include "core/CoreFixture.h"
-#include "core/Globals.h"
-#include "reports/TextReports.h"
-#include "reports/template/TemplateFiles.h"
+#include "core/Params.h"
+#include "support/LocalServer.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QImage>
+#include <QWidget>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 
 namespace tov::test {
-
-struct RecordedOutputs : tov::reports::TemplateOutputs {
-    QStringList calls;
-    QStringList lines;
-    QString fileName;
-    tov::db::DataSet *detail = nullptr;
-    void screen(const QStringList &l, const QString &f) override { record("screen", l, f); }
-    void bandedScreen(const QString &f, tov::db::DataSet *) override { record("banded", {}, f); }
-    void file(const QStringList &l) override { record("file", l, {}); }
-    void xml(tov::db::DataSet *d) override
-    {
-        detail = d;
-        record("xml", {}, {});
-    }
-    void printer(const QStringList &l, const QString &f, const QString &p) override { record("printer:" + p, l, f); }
-    void excel(tov::db::DataSet *d, const QString &f) override
-    {
-        detail = d;
-        record("excel", {}, f);
-    }
-    void fastReport(const QString &f) override { record("fastreport", {}, f); }
-    void record(const QString &what, const QStringList &l, const QString &f)
-    {
-        calls << what;
-        lines = l;
-        fileName = f;
-    }
-};
 
 class ReportsTest : public CoreTest {
 protected:
     void SetUp() override
     {
         CoreTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
+        if (IsSkipped())
             return;
-        using namespace tov::core;
-        ListOutputType = 0;
-        ModuleNo = 1;
-        ReportConditions.clear();
-        PageHeaderLine1.clear();
-        PageHeaderLine2.clear();
-        CurrentHotelName = QStringLiteral("Otel Deniz");
-        tov::reports::reportHosts() = {};
+        sdm();
     }
-    void TearDown() override
+    static void setParam(const QString &section, const QString &key, const QString &value)
     {
-        tov::reports::setTemplateOutputs(nullptr);
-        tov::reports::reportHosts() = {};
-        CoreTest::TearDown();
+        tov::core::SetParam(section, key, value);
     }
-    void record() { tov::reports::setTemplateOutputs(&outputs_); }
-    void writeTemplate(const QString &name, const QStringList &lines)
+    QString path(const QString &name) const { return home_.filePath(name); }
+    static void writeFile(const QString &file, const QByteArray &data)
     {
-        tov::reports::writeTemplateFile(tov::reports::templatePath(name), lines);
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
     }
-    RecordedOutputs outputs_;
+    static QByteArray readFile(const QString &file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // Saves a picture of the window as <build>/screenshots/<name>.png; the file's path.
+    static QString saveScreenshot(QWidget *w, const QString &name)
+    {
+        const QString folder = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots")).absolutePath();
+        QDir().mkpath(folder);
+        const QString file = folder + u'/' + name + QStringLiteral(".png");
+        w->grab().save(file);
+        return file;
+    }
+    // Runs Debian's python3 on code with args; its standard output.
+    static QByteArray python(const QString &code, const QStringList &args = {}, int *exitCode = nullptr)
+    {
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), code} + args);
+        p.waitForFinished(120000);
+        if (exitCode)
+            *exitCode = p.exitCode();
+        return p.readAllStandardOutput() + (p.exitCode() ? p.readAllStandardError() : QByteArray());
+    }
 };
 
 } // namespace tov::test

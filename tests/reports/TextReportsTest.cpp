@@ -1,5 +1,5 @@
 // Running templates as the program does: entry rules, marker queries on the database, outputs.
-#include "ReportsFixture.h"
+#include "TextReportsFixture.h"
 
 #include "core/Params.h"
 #include "core/SDM.h"
@@ -14,11 +14,11 @@ using tov::core::ListOutputType;
 
 namespace {
 
-class TextReports : public ReportsTest {
+class TextReports : public TextReportTest {
 protected:
     void SetUp() override
     {
-        ReportsTest::SetUp();
+        TextReportTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         sdm().DB.execNative(QStringLiteral("CREATE TABLE KONUK (ODANO VARCHAR(6), ADI VARCHAR(30), DURUM VARCHAR(1), "
