@@ -58,10 +58,31 @@ int resolveField(TemplateData *data, const QString &name)
 
 QString blankBrackets(QString value)
 {
+    if (!value.contains(u'[') && !value.contains(u']'))
+        return value;
     for (QChar &c : value)
         if (c == u'[' || c == u']')
             c = u' ';
     return value;
+}
+
+// fitToWidth and blankBrackets straight into the line being built.
+void appendFitted(QString &line, const QString &value, int width, Alignment align)
+{
+    const qsizetype start = line.size();
+    const qsizetype cut = qMin<qsizetype>(value.size(), width);
+    const qsizetype d = width - cut;
+    qsizetype left = 0;
+    if (align == Alignment::Right)
+        left = d;
+    else if (align == Alignment::Centre)
+        left = (d + 1) / 2;
+    line.resize(start + left, u' ');
+    line.append(QStringView(value).left(cut));
+    line.resize(line.size() + d - left, u' ');
+    for (qsizetype i = start + left; i < start + left + cut; ++i)
+        if (line[i] == u'[' || line[i] == u']')
+            line[i] = u' ';
 }
 
 // Removes ":X" marks (a colon and the character after it) from position `from` on.
@@ -530,7 +551,7 @@ private:
                 rowSubKey = key;
             }
             line += QStringView(templateLine_).mid(at, c.start - at);
-            line += blankBrackets(fitToWidth(key, c.width, c.align));
+            appendFitted(line, key, c.width, c.align);
             at = c.start + c.width;
         }
         line += QStringView(templateLine_).mid(at);

@@ -105,10 +105,16 @@ void writeTemplateFile(const QString &path, const QStringList &lines)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw TemplateError(path + QStringLiteral(" yazılamadı: ") + file.errorString());
+    QString text;
+    qsizetype size = 0;
+    for (const QString &line : lines)
+        size += line.size() + 2;
+    text.reserve(size);
     for (const QString &line : lines) {
-        file.write(line.toUtf8());
-        file.write("\r\n");
+        text += line;
+        text += QLatin1String("\r\n");
     }
+    file.write(text.toUtf8());
     if (!file.commit())
         throw TemplateError(path + QStringLiteral(" yazılamadı: ") + file.errorString());
 }
