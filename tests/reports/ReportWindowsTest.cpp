@@ -4,6 +4,8 @@
 
 #include "core/Params.h"
 #include "reports/Cikti.h"
+#include "platform/grid/GridView.h"
+#include "reports/DefaultLayouts.h"
 #include "reports/DosCikti.h"
 #include "reports/PrnSetup.h"
 #include "reports/ReplaceText.h"
@@ -260,3 +262,44 @@ TEST_P(ReportWindows, ReplaceWordPrompt)
 }
 
 INSTANTIATE_TEST_SUITE_P(SQLite, ReportWindows, ::testing::Values(tov::db::Engine::SQLite), engineParamName);
+
+TEST_P(ReportWindows, StartingTemplatesAreWrittenOnce)
+{
+    tov::db::DataSet &q = sdm().q2;
+    q.setCommandText(QStringLiteral("SELECT 101 AS ODANO, 'Ayşe' AS ADI"));
+    q.open();
+    CreateDefaultRecordForm(q, QStringLiteral("FKonukKarti"));
+    const QString form = templatePath(QStringLiteral("FKonukKa.Rpf"));
+    EXPECT_EQ(readTemplateFile(form), (QStringList{"ODANO       :        [ODANO]", "ADI       :        [ADI]"}));
+    writeTemplateFile(form, {"kendi"});
+    CreateDefaultRecordForm(q, QStringLiteral("FKonukKarti"));
+    EXPECT_EQ(readTemplateFile(form), QStringList{"kendi"});
+
+    tov::grid::GridView grid;
+    tov::grid::GridColumn room;
+    room.fieldName = QStringLiteral("ODANO");
+    room.caption = QStringLiteral("Oda");
+    room.width = 48;
+    room.type = tov::grid::ValueType::Integer;
+    tov::grid::GridColumn name;
+    name.fieldName = QStringLiteral("ADI");
+    name.caption = QStringLiteral("Konuk Adı");
+    name.width = 120;
+    grid.addColumn(room);
+    grid.addColumn(name);
+    CreateDefaultListTemplate(grid, QStringLiteral("FKONUK.Lst"), QStringLiteral("Konuk Listesi"));
+    const QStringList list = readTemplateFile(templatePath(QStringLiteral("FKONUK.Lst")));
+    ASSERT_EQ(list.size(), 9);
+    EXPECT_EQ(list[1].size(), 105);
+    EXPECT_TRUE(list[1].startsWith(QStringLiteral(" [TOVARIN")));
+    EXPECT_EQ(list[1].indexOf(u']'), 85); // the heading's placeholder closes in column 86
+    EXPECT_TRUE(list[8].startsWith(QStringLiteral("{[>ODANO] [ADI "))) << list[8].toStdString(); // numbers right-aligned
+    EXPECT_TRUE(list[8].endsWith(QStringLiteral(" ]}")));
+    // The template runs: the heading macros fill it.
+    record();
+    tov::core::ListOutputType = 0;
+    RunTextTemplate(QStringLiteral("FKONUK.Lst"), nullptr, &q);
+    ASSERT_GE(outputs_.lines.size(), 9);
+    EXPECT_TRUE(outputs_.lines[2].startsWith(QStringLiteral(" Otel Deniz")));
+    EXPECT_TRUE(outputs_.lines[8].startsWith(QStringLiteral("      101 Ayşe"))) << outputs_.lines[8].toStdString();
+}
