@@ -6,6 +6,7 @@
 #include "core/SqlRoutines.h"
 #include "platform/text/ProgramFolder.h"
 
+#include <QApplication>
 #include <QXmlStreamReader>
 
 using namespace tov::reports;
@@ -217,3 +218,23 @@ TEST_P(TextReports, CodePageFileFromAnOlderInstallation)
 }
 
 TOV_ENGINE_TEST_SUITE(TextReports);
+
+TEST_P(TextReports, TypeFourEditsListLayoutsBehindThePassword)
+{
+    record();
+    writeTemplate("LISTE.LST", {"x"});
+    tov::core::SetParam("Sistem", "Liste Çıktı Tasarımı", "gizli");
+    tov::core::ClearParamCache();
+    ListOutputType = 4;
+    script_.enter("gizli");
+    EXPECT_FALSE(RunTextTemplate("LISTE.LST", nullptr, nullptr)); // opened in the editor instead
+    EXPECT_TRUE(outputs_.calls.isEmpty());
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle().contains(QStringLiteral("LISTE.LST"), Qt::CaseInsensitive))
+            w->close();
+    // A wrong password goes on with the run; type 4 has no output for a list layout.
+    script_.enter("yanlis").answer(tov::ui::Answer::Ok);
+    EXPECT_TRUE(RunTextTemplate("LISTE.LST", nullptr, nullptr));
+    EXPECT_TRUE(outputs_.calls.isEmpty());
+    EXPECT_EQ(ListOutputType, 4);
+}
