@@ -152,28 +152,27 @@ void TFPrnSetup::BtnPostClick()
     }
 }
 
-void TFPrnSetup::SpeedButton1Click()
+// The report window's font dialog, its choice put into a name and a size box.
+static void chooseFontInto(QWidget *parent, QComboBox *name, QComboBox *size)
 {
     if (!FCikti)
         return;
     bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, FCikti->M->font(), this);
+    const QFont font = QFontDialog::getFont(&ok, FCikti->M->font(), parent);
     if (!ok)
         return;
-    EkranFontName->setCurrentText(font.family());
-    EkranFontSize->setCurrentText(QString::number(font.pointSize()));
+    name->setCurrentText(font.family());
+    size->setCurrentText(QString::number(font.pointSize()));
+}
+
+void TFPrnSetup::SpeedButton1Click()
+{
+    chooseFontInto(this, EkranFontName, EkranFontSize);
 }
 
 void TFPrnSetup::SpeedButton2Click()
 {
-    if (!FCikti)
-        return;
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, FCikti->M->font(), this);
-    if (!ok)
-        return;
-    WinFontName->setCurrentText(font.family());
-    WinFontSize->setCurrentText(QString::number(font.pointSize()));
+    chooseFontInto(this, WinFontName, WinFontSize);
 }
 
 } // namespace tov::reports

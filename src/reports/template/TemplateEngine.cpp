@@ -67,20 +67,10 @@ QString blankBrackets(QString value)
 }
 
 // fitToWidth and blankBrackets straight into the line being built.
-void appendFitted(QString &line, const QString &value, int width, Alignment align)
+void appendFittedValue(QString &line, const QString &value, int width, Alignment align)
 {
-    const qsizetype start = line.size();
-    const qsizetype cut = qMin<qsizetype>(value.size(), width);
-    const qsizetype d = width - cut;
-    qsizetype left = 0;
-    if (align == Alignment::Right)
-        left = d;
-    else if (align == Alignment::Centre)
-        left = (d + 1) / 2;
-    line.resize(start + left, u' ');
-    line.append(QStringView(value).left(cut));
-    line.resize(line.size() + d - left, u' ');
-    for (qsizetype i = start + left; i < start + left + cut; ++i)
+    const qsizetype at = appendFitted(line, value, width, align);
+    for (qsizetype i = at; i < at + qMin<qsizetype>(value.size(), width); ++i)
         if (line[i] == u'[' || line[i] == u']')
             line[i] = u' ';
 }
@@ -551,7 +541,7 @@ private:
                 rowSubKey = key;
             }
             line += QStringView(templateLine_).mid(at, c.start - at);
-            appendFitted(line, key, c.width, c.align);
+            appendFittedValue(line, key, c.width, c.align);
             at = c.start + c.width;
         }
         line += QStringView(templateLine_).mid(at);

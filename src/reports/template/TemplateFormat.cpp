@@ -121,25 +121,28 @@ QString hourMinuteText(FieldKind kind, const QVariant &value, const TemplateLoca
     return text;
 }
 
-QString fitToWidth(const QString &value, int width, Alignment alignment)
+qsizetype appendFitted(QString &line, QStringView value, int width, Alignment alignment)
 {
     if (width <= 0)
-        return {};
-    const QString cut = value.size() > width ? value.left(width) : value;
-    const qsizetype d = width - cut.size();
-    if (d == 0)
-        return cut;
-    switch (alignment) {
-    case Alignment::Right:
-        return QString(d, u' ') + cut;
-    case Alignment::Centre: {
-        const qsizetype left = (d + 1) / 2;
-        return QString(left, u' ') + cut + QString(d - left, u' ');
-    }
-    case Alignment::Left:
-        break;
-    }
-    return cut + QString(d, u' ');
+        return line.size();
+    const qsizetype cut = qMin<qsizetype>(value.size(), width);
+    const qsizetype d = width - cut;
+    const qsizetype left = alignment == Alignment::Right ? d : alignment == Alignment::Centre ? (d + 1) / 2 : 0;
+    line.resize(line.size() + left, u' ');
+    const qsizetype at = line.size();
+    line.append(value.left(cut));
+    line.resize(line.size() + d - left, u' ');
+    return at;
+}
+
+QString fitToWidth(const QString &value, int width, Alignment alignment)
+{
+    if (value.size() == width)
+        return value;
+    QString out;
+    out.reserve(qMax(width, 0));
+    appendFitted(out, value, width, alignment);
+    return out;
 }
 
 // Decodes the inside of one code; false when a group is not a number.
