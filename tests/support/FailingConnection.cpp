@@ -19,10 +19,10 @@ FailingConnection &FailingConnection::failStatement(int nth, const Error &error,
     return *this;
 }
 
-FailingConnection &FailingConnection::dropResultAt(int rows, bool once)
+FailingConnection &FailingConnection::dropResultAt(int row, const QString &match)
 {
-    dropAt_ = rows;
-    dropOnce_ = once;
+    dropAt_ = row;
+    dropMatch_ = match;
     return *this;
 }
 
@@ -100,12 +100,11 @@ int FailingConnection::rowsAffected(tov::db::Connection &, const QString &sql, i
     return reported;
 }
 
-std::optional<FailingConnection::Error> FailingConnection::beforeFetch(tov::db::Connection &, int row)
+std::optional<FailingConnection::Error> FailingConnection::beforeFetch(tov::db::Connection &, const QString &sql, int row)
 {
-    if (dropAt_ < 0 || row != dropAt_)
+    if (dropAt_ < 0 || row != dropAt_ || !sql.contains(dropMatch_, Qt::CaseInsensitive))
         return {};
-    if (dropOnce_)
-        dropAt_ = -1;
+    dropAt_ = -1;
     return lost();
 }
 

@@ -20,9 +20,9 @@ public:
     // The nth statement from now (1-based) whose text contains `match` (any text when empty)
     // fails with `error`.
     FailingConnection &failStatement(int nth, const Error &error, const QString &match = {});
-    // Every result breaks off before row `rows` (0-based) with a lost connection; once only when
-    // `once`.
-    FailingConnection &dropResultAt(int rows, bool once = true);
+    // The next result of a statement containing `match` breaks off before its row `row`
+    // (0-based) with a lost connection.
+    FailingConnection &dropResultAt(int row, const QString &match);
     // The nth statement containing `match` reports `count` affected rows.
     FailingConnection &rowCount(const QString &match, int count, int nth = 1);
     // The nth step of this kind from now fails.
@@ -39,7 +39,7 @@ public:
 
     std::optional<Error> beforeStatement(tov::db::Connection &, const QString &sql, QString *runInstead) override;
     int rowsAffected(tov::db::Connection &, const QString &sql, int reported) override;
-    std::optional<Error> beforeFetch(tov::db::Connection &, int row) override;
+    std::optional<Error> beforeFetch(tov::db::Connection &, const QString &sql, int row) override;
     std::optional<Error> beforeTransaction(tov::db::Connection &, tov::db::TransactionStep step) override;
 
 private:
@@ -57,7 +57,7 @@ private:
     std::vector<std::pair<QString, QString>> answers_;
     QStringList statements_;
     int dropAt_ = -1;
-    bool dropOnce_ = true;
+    QString dropMatch_;
 };
 
 } // namespace tov::test

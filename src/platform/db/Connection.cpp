@@ -1,4 +1,5 @@
 #include "platform/db/Connection.h"
+#include "platform/db/PostgresFunctions.h"
 #include "platform/db/SqliteFunctions.h"
 #include "platform/db/TSqlTranslator.h"
 
@@ -168,7 +169,7 @@ Query::~Query() = default;
 void Query::beforeStep()
 {
     if (connection_ && connection_->faults_) {
-        if (auto e = connection_->faults_->beforeFetch(*connection_, fetched_)) {
+        if (auto e = connection_->faults_->beforeFetch(*connection_, sql_, fetched_)) {
             const DbError err = connection_->injectedError(*e, sql_);
             q_->finish();
             throw err;
@@ -403,6 +404,7 @@ void Connection::open(const QString &connectionString)
             if (!zone.isEmpty())
                 execNative(QStringLiteral("SET TIME ZONE '%1'").arg(QString::fromLatin1(zone).remove(u'\'')));
             execNative(QStringLiteral("SET client_encoding TO 'UTF8'"));
+            installPostgresFunctions(*this);
             // "Schema=razezovuri" puts a connection on the setup database's schema.
             const QString schema = cs.value(QStringLiteral("Schema"));
             if (!schema.isEmpty()) {
@@ -583,7 +585,6 @@ std::unique_ptr<QSqlQuery> Connection::run(const QString &sql, const QString &ts
                                            bool forwardOnly, int *rowsAffected, bool counted)
 {
     ensureOpen();
-    refuseNul(sql, tsqlForObservers);
     for (auto *o : observers_)
         o->beforeStatement(*this, tsqlForObservers);
     QElapsedTimer timer;
@@ -663,10 +664,12 @@ int countPlaceholders(const QString &sql)
 
 int Connection::exec(const QString &tsql, const QVariantList &params)
 {
+    refuseNul(tsql, tsql);
     ensureOpen();
     if (engine_ == Engine::SQLite) {
         const std::shared_ptr<const SqlScript> script = TSqlTranslator::translate(tsql, engine_);
-        if (script->size() == 1 && script->front().kind == SqlStep::Kind::Statement && !script->front().returnsRows)
+        if (script->size() == 1 && script->front().kind == SqlStep::Kind::Statement && !script->front().returnsRows &&
+            script->front().binds.isEmpty())
             if (sqlite3 *h = sqliteHandle(db_))
                 return sqliteExec(h, script->front().sql, tsql, params);
     }
@@ -675,6 +678,7 @@ int Connection::exec(const QString &tsql, const QVariantList &params)
 
 Connection::Outcome Connection::runTranslated(const QString &tsql, const QVariantList &params, bool counted)
 {
+    refuseNul(tsql, tsql);
     ensureOpen();
     Outcome out;
     if (engine_ == Engine::SqlServer) {
@@ -683,19 +687,28 @@ Connection::Outcome Connection::runTranslated(const QString &tsql, const QVarian
     }
     const std::shared_ptr<const SqlScript> script = TSqlTranslator::translate(tsql, engine_);
     int nextParam = 0;
-    // A flat parameter list is shared out over the statements by their '?' counts.
-    auto take = [&](const QString &sql) {
-        if (params.isEmpty())
-            return QVariantList();
-        const int n = countPlaceholders(sql);
-        QVariantList p = params.mid(nextParam, n);
-        nextParam += n;
+    QHash<QString, QVariant> variables; // the text's T-SQL variables, NULL until set
+    // A flat parameter list is shared out over the statements by their '?' counts; a step that
+    // uses variables says for each '?' what it binds.
+    auto take = [&](const SqlStep &step) {
+        if (step.binds.isEmpty()) {
+            if (params.isEmpty())
+                return QVariantList();
+            const int n = countPlaceholders(step.sql);
+            QVariantList p = params.mid(nextParam, n);
+            nextParam += n;
+            return p;
+        }
+        QVariantList p;
+        p.reserve(step.binds.size());
+        for (const QString &name : step.binds)
+            p << (name.isEmpty() ? params.value(nextParam++) : variables.value(name));
         return p;
     };
     // The placeholders of a branch that does not run still stand in the text: skip them.
     std::function<void(const SqlScript &)> skipSteps = [&](const SqlScript &steps) {
         for (const SqlStep &step : steps) {
-            nextParam += countPlaceholders(step.sql);
+            nextParam += step.binds.isEmpty() ? countPlaceholders(step.sql) : int(step.binds.count(QString()));
             skipSteps(step.thenSteps);
             skipSteps(step.elseSteps);
         }
@@ -703,22 +716,28 @@ Connection::Outcome Connection::runTranslated(const QString &tsql, const QVarian
     std::function<void(const SqlScript &)> runSteps = [&](const SqlScript &steps) {
         for (const SqlStep &step : steps) {
             if (step.kind == SqlStep::Kind::If) {
-                auto cond = run(step.sql, tsql, take(step.sql), true, nullptr);
+                auto cond = run(step.sql, tsql, take(step), true, nullptr);
                 const bool yes = cond->next() && cond->value(0).toInt() != 0;
                 cond.reset();
                 if (yes) {
                     runSteps(step.thenSteps);
-                    if (!params.isEmpty())
-                        skipSteps(step.elseSteps);
+                    skipSteps(step.elseSteps);
                 } else {
-                    if (!params.isEmpty())
-                        skipSteps(step.thenSteps);
+                    skipSteps(step.thenSteps);
                     runSteps(step.elseSteps);
                 }
                 continue;
             }
+            if (step.kind == SqlStep::Kind::Assign) {
+                // SELECT @a = x FROM ..: the last row's values; no row leaves them as they were.
+                auto q = run(step.sql, tsql, take(step), true, nullptr);
+                while (q->next())
+                    for (int k = 0; k < step.assigns.size(); ++k)
+                        variables.insert(step.assigns[k], q->value(k));
+                continue;
+            }
             int affected = 0;
-            auto q = run(step.sql, tsql, take(step.sql), true, &affected);
+            auto q = run(step.sql, tsql, take(step), true, &affected);
             if (q->isSelect())
                 out.rows = std::move(q);
             else
@@ -788,12 +807,13 @@ Query Connection::query(const QString &tsql, const QVariantList &params)
 
 QVariant Connection::scalar(const QString &tsql, const QVariantList &params)
 {
+    refuseNul(tsql, tsql);
     ensureOpen();
     // One value from SQLite is read straight from the engine: lookups are the program's most
     // frequent statements and need none of the result machinery.
     if (engine_ == Engine::SQLite && params.isEmpty()) {
         const std::shared_ptr<const SqlScript> script = TSqlTranslator::translate(tsql, engine_);
-        if (script->size() == 1 && script->front().kind == SqlStep::Kind::Statement)
+        if (script->size() == 1 && script->front().kind == SqlStep::Kind::Statement && script->front().binds.isEmpty())
             if (sqlite3 *h = sqliteHandle(db_))
                 return sqliteScalar(h, script->front().sql, tsql);
     }
@@ -805,14 +825,13 @@ QVariant Connection::scalar(const QString &tsql, const QVariantList &params)
 
 QVariant Connection::sqliteScalar(sqlite3 *h, const QString &sql, const QString &tsql)
 {
-    refuseNul(sql, tsql);
     for (auto *o : observers_)
         o->beforeStatement(*this, tsql);
     QElapsedTimer timer;
     timer.start();
     const QByteArray text = faultBefore(sql, tsql, timer).toUtf8();
     if (faults_)
-        if (auto e = faults_->beforeFetch(*this, 0))
+        if (auto e = faults_->beforeFetch(*this, tsql, 0))
             throw injectedError(*e, tsql);
     sqlite3_stmt *st = nullptr;
     int rc = sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr);
@@ -864,6 +883,7 @@ QVariant Connection::sqliteScalar(sqlite3 *h, const QString &sql, const QString 
 
 int Connection::execNative(const QString &sql, const QVariantList &params)
 {
+    refuseNul(sql, sql);
     ensureOpen();
     if (engine_ == Engine::SQLite)
         if (sqlite3 *h = sqliteHandle(db_))
@@ -877,7 +897,6 @@ int Connection::execNative(const QString &sql, const QVariantList &params)
 // writes the same INSERT or UPDATE for every row.
 int Connection::sqliteExec(sqlite3 *h, const QString &sql, const QString &tsql, const QVariantList &params)
 {
-    refuseNul(sql, tsql);
     for (auto *o : observers_)
         o->beforeStatement(*this, tsql);
     QElapsedTimer timer;
@@ -980,6 +999,7 @@ void Connection::finalizeStatements()
 
 Query Connection::queryNative(const QString &sql, const QVariantList &params)
 {
+    refuseNul(sql, sql);
     Query result;
     result.engine_ = engine_;
     result.connection_ = this;
@@ -1019,6 +1039,9 @@ void Connection::transactionStep(TransactionStep step)
         if (auto e = faults_->beforeTransaction(*this, step))
             injected = injectedError(*e, sql);
     QSqlQuery q(db_);
+    // A server whose COMMIT fails has rolled the transaction back; SQLite keeps it open.
+    if (injected && step == TransactionStep::Commit && engine_ != Engine::SQLite)
+        q.exec(QStringLiteral("ROLLBACK"));
     if (injected || !q.exec(sql)) {
         DbError err = injected ? *injected : makeError(q.lastError(), sql);
         // A failed COMMIT on PostgreSQL has already rolled back; SQLite keeps the transaction
