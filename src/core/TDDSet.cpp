@@ -1,4 +1,5 @@
 #include "core/TDDSet.h"
+#include "core/Counters.h"
 #include "core/Messages.h"
 #include "core/SDM.h"
 #include "core/SchemaUpkeep.h"
@@ -284,7 +285,7 @@ void TDDSet::doOnNewRecord()
 qint64 TDDSet::SayacBul()
 {
     Connection &c = ensureConnection();
-    return c.dialect().nextId(TableNameFind(), fieldCount() > 0 ? field(0).fieldName() : QString());
+    return c.dialect().nextId(CounterTable(), TableNameFind(), fieldCount() > 0 ? field(0).fieldName() : QString());
 }
 
 void TDDSet::doBeforePost()

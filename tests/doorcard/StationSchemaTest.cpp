@@ -2,6 +2,7 @@
 #include "core/Params.h"
 #include "core/SchemaUpkeep.h"
 #include "core/SqlRoutines.h"
+#include "doorcard/DemoData.h"
 #include "doorcard/StationSchema.h"
 
 using namespace tov::doorcard;
@@ -79,6 +80,21 @@ TEST_P(StationSchemaTest, TheOlderLayoutsLockNumbersMoveIntoLockNo)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KAPIKILITODALAR")).toInt(), 2) << "the rooms are not added again";
     EXPECT_EQ(flag("KAPIKILITODALAR Veri Duzenle"), u"1");
     EXPECT_TRUE(errorsShown().isEmpty()) << errorsShown().join(u'\n').toStdString();
+}
+
+TEST_P(StationSchemaTest, TheDemoLoadedAfterAFirstStartOnAnEmptyHotelGetsALockForEveryRoom)
+{
+    // The station ran once on a hotel database without rooms: its room-to-lock table is made empty.
+    sdm().DB.exec(QStringLiteral("DELETE FROM ODALAR"));
+    EnsureStationSchema();
+    ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KAPIKILITODALAR")).toInt(), 0);
+    ASSERT_EQ(flag("KAPIKILITODALAR Tablosu Olusturuldu"), u"1");
+
+    ASSERT_GT(LoadDemoHotel(QDate(2024, 3, 5)), 0);
+    const int rooms = scalar(QStringLiteral("SELECT COUNT(*) FROM ODALAR")).toInt();
+    EXPECT_GT(rooms, 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KAPIKILITODALAR WHERE ISNULL(LOCKNO,'')<>''")).toInt(), rooms);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT LOCKNO FROM KAPIKILITODALAR WHERE ODANO='101'")).toString(), u"01001");
 }
 
 TOV_ENGINE_TEST_SUITE(StationSchemaTest);

@@ -1,4 +1,5 @@
 #include "platform/db/Connection.h"
+#include "platform/db/PostgresFunctions.h"
 #include "platform/db/SqliteFunctions.h"
 #include "platform/db/TSqlTranslator.h"
 
@@ -140,7 +141,7 @@ FieldType typeFromDeclared(const QString &declared, int *size)
         return FieldType::Text;
     if (t == u"FLOAT" || t == u"REAL" || t == u"DOUBLE" || t == u"DOUBLE PRECISION" || t == u"FLOAT8" || t == u"FLOAT4")
         return FieldType::Float;
-    if (t == u"DECIMAL" || t == u"NUMERIC" || t == u"MONEY" || t == u"SMALLMONEY")
+    if (t == u"DECIMAL" || t == u"DECIMAL REAL" || t == u"NUMERIC" || t == u"MONEY" || t == u"SMALLMONEY")
         return FieldType::Decimal;
     if (t.contains(u"BLOB") || t == u"IMAGE" || t == u"VARBINARY" || t == u"BINARY" || t == u"BYTEA")
         return FieldType::Blob;
@@ -209,9 +210,12 @@ bool Query::next()
     if (err.type() != QSqlError::NoError && connection_) {
         DbError e = connection_->makeError(err, sql_);
         q_->finish();
-        // A server gone away does not always say why; a connection that no longer answers is lost.
+        // An error the server gave carries its code; one without a code is the connection itself
+        // breaking off under the result, and so is one the connection no longer answers after.
         ErrorKind kind = e.kind();
-        if (kind == ErrorKind::Other && connection_->engine() != Engine::SQLite) {
+        if (kind == ErrorKind::Other && err.nativeErrorCode().isEmpty()) {
+            kind = ErrorKind::LostConnection;
+        } else if (kind == ErrorKind::Other && connection_->engine() != Engine::SQLite) {
             QSqlQuery probe(connection_->qtDatabase());
             if (!probe.exec(QStringLiteral("SELECT 1")))
                 kind = ErrorKind::LostConnection;
@@ -449,6 +453,7 @@ void Connection::open(const QString &connectionString)
             if (!zone.isEmpty())
                 execNative(QStringLiteral("SET TIME ZONE '%1'").arg(QString::fromLatin1(zone).remove(u'\'')));
             execNative(QStringLiteral("SET client_encoding TO 'UTF8'"));
+            installPostgresFunctions(*this);
             // "Schema=razezovuri" puts a connection on the setup database's schema.
             const QString schema = cs.value(QStringLiteral("Schema"));
             if (!schema.isEmpty()) {
@@ -714,10 +719,11 @@ int Connection::exec(const QString &tsql, const QVariantList &params)
     refuseNul(tsql, tsql);
     ensureOpen();
     if (engine_ == Engine::SQLite) {
-        const SqlScript &script = TSqlTranslator::translate(tsql, engine_);
-        if (script.size() == 1 && script.front().kind == SqlStep::Kind::Statement && !script.front().returnsRows)
+        const std::shared_ptr<const SqlScript> script = TSqlTranslator::translate(tsql, engine_);
+        if (script->size() == 1 && script->front().kind == SqlStep::Kind::Statement && !script->front().returnsRows &&
+            script->front().binds.isEmpty())
             if (sqlite3 *h = sqliteHandle(db_))
-                return sqliteExec(h, script.front().sql, tsql, params);
+                return sqliteExec(h, script->front().sql, tsql, params);
     }
     return runTranslated(tsql, params, true).affected;
 }
@@ -731,21 +737,30 @@ Connection::Outcome Connection::runTranslated(const QString &tsql, const QVarian
         out.rows = run(tsql, tsql, params, true, &out.affected, counted);
         return out;
     }
-    const SqlScript &script = TSqlTranslator::translate(tsql, engine_);
+    const std::shared_ptr<const SqlScript> script = TSqlTranslator::translate(tsql, engine_);
     int nextParam = 0;
-    // A flat parameter list is shared out over the statements by their '?' counts.
-    auto take = [&](const QString &sql) {
-        if (params.isEmpty())
-            return QVariantList();
-        const int n = countPlaceholders(sql);
-        QVariantList p = params.mid(nextParam, n);
-        nextParam += n;
+    QHash<QString, QVariant> variables; // the text's T-SQL variables, NULL until set
+    // A flat parameter list is shared out over the statements by their '?' counts; a step that
+    // uses variables says for each '?' what it binds.
+    auto take = [&](const SqlStep &step) {
+        if (step.binds.isEmpty()) {
+            if (params.isEmpty())
+                return QVariantList();
+            const int n = countPlaceholders(step.sql);
+            QVariantList p = params.mid(nextParam, n);
+            nextParam += n;
+            return p;
+        }
+        QVariantList p;
+        p.reserve(step.binds.size());
+        for (const QString &name : step.binds)
+            p << (name.isEmpty() ? params.value(nextParam++) : variables.value(name));
         return p;
     };
     // The placeholders of a branch that does not run still stand in the text: skip them.
     std::function<void(const SqlScript &)> skipSteps = [&](const SqlScript &steps) {
         for (const SqlStep &step : steps) {
-            nextParam += countPlaceholders(step.sql);
+            nextParam += step.binds.isEmpty() ? countPlaceholders(step.sql) : int(step.binds.count(QString()));
             skipSteps(step.thenSteps);
             skipSteps(step.elseSteps);
         }
@@ -753,29 +768,35 @@ Connection::Outcome Connection::runTranslated(const QString &tsql, const QVarian
     std::function<void(const SqlScript &)> runSteps = [&](const SqlScript &steps) {
         for (const SqlStep &step : steps) {
             if (step.kind == SqlStep::Kind::If) {
-                auto cond = run(step.sql, tsql, take(step.sql), true, nullptr);
+                auto cond = run(step.sql, tsql, take(step), true, nullptr);
                 const bool yes = cond->next() && cond->value(0).toInt() != 0;
                 cond.reset();
                 if (yes) {
                     runSteps(step.thenSteps);
-                    if (!params.isEmpty())
-                        skipSteps(step.elseSteps);
+                    skipSteps(step.elseSteps);
                 } else {
-                    if (!params.isEmpty())
-                        skipSteps(step.thenSteps);
+                    skipSteps(step.thenSteps);
                     runSteps(step.elseSteps);
                 }
                 continue;
             }
+            if (step.kind == SqlStep::Kind::Assign) {
+                // SELECT @a = x FROM ..: the last row's values; no row leaves them as they were.
+                auto q = run(step.sql, tsql, take(step), true, nullptr);
+                while (q->next())
+                    for (int k = 0; k < step.assigns.size(); ++k)
+                        variables.insert(step.assigns[k], q->value(k));
+                continue;
+            }
             int affected = 0;
-            auto q = run(step.sql, tsql, take(step.sql), true, &affected);
+            auto q = run(step.sql, tsql, take(step), true, &affected);
             if (q->isSelect())
                 out.rows = std::move(q);
             else
                 out.affected = affected;
         }
     };
-    runSteps(script);
+    runSteps(*script);
     return out;
 }
 
@@ -843,10 +864,10 @@ QVariant Connection::scalar(const QString &tsql, const QVariantList &params)
     // One value from SQLite is read straight from the engine: lookups are the program's most
     // frequent statements and need none of the result machinery.
     if (engine_ == Engine::SQLite && params.isEmpty()) {
-        const SqlScript &script = TSqlTranslator::translate(tsql, engine_);
-        if (script.size() == 1 && script.front().kind == SqlStep::Kind::Statement)
+        const std::shared_ptr<const SqlScript> script = TSqlTranslator::translate(tsql, engine_);
+        if (script->size() == 1 && script->front().kind == SqlStep::Kind::Statement && script->front().binds.isEmpty())
             if (sqlite3 *h = sqliteHandle(db_))
-                return sqliteScalar(h, script.front().sql, tsql);
+                return sqliteScalar(h, script->front().sql, tsql);
     }
     Query q = query(tsql, params);
     if (!q.next())

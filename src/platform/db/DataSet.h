@@ -102,6 +102,9 @@ public:
     void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
     // The server numbers this column itself (identity, serial, AUTOINCREMENT).
     bool isAutoIncrement() const { return info_.autoIncrement; }
+    // Shown in lists and exports that take visible fields only; every field is, until hidden.
+    bool isVisible() const { return visible_; }
+    void setVisible(bool visible) { visible_ = visible; }
 
 private:
     friend class DataSet;
@@ -110,6 +113,7 @@ private:
     ColumnInfo info_;
     bool required_ = false;
     bool readOnly_ = false;
+    bool visible_ = true;
 };
 
 // A named parameter of the command text (":NAME").

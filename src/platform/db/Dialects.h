@@ -16,7 +16,7 @@ public:
     void widenColumn(const QString &table, const QString &column, int newSize) override;
     void makeView(const QString &view, const QString &tsqlSelect) override;
     void dropTable(const QString &table) override;
-    qint64 nextId(const QString &name, const QString &fieldName) override;
+    qint64 nextId(const CounterStore &store, const QString &name, const QString &fieldName) override;
     QVariant lastIdentity() override;
     QString columnTypeSql(const ColumnInfo &column) const override;
 
@@ -40,7 +40,7 @@ public:
     void widenColumn(const QString &table, const QString &column, int newSize) override;
     void makeView(const QString &view, const QString &tsqlSelect) override;
     void dropTable(const QString &table) override;
-    qint64 nextId(const QString &name, const QString &fieldName) override;
+    qint64 nextId(const CounterStore &store, const QString &name, const QString &fieldName) override;
     QVariant lastIdentity() override;
     QString columnTypeSql(const ColumnInfo &column) const override;
 
@@ -70,7 +70,7 @@ public:
     void widenColumn(const QString &table, const QString &column, int newSize) override;
     void makeView(const QString &view, const QString &tsqlSelect) override;
     void dropTable(const QString &table) override;
-    qint64 nextId(const QString &name, const QString &fieldName) override;
+    qint64 nextId(const CounterStore &store, const QString &name, const QString &fieldName) override;
     QVariant lastIdentity() override;
     QString columnTypeSql(const ColumnInfo &column) const override;
 

@@ -85,7 +85,7 @@ QVector<ColumnInfo> SqliteDialect::columns(const QString &table)
             c.type = FieldType::Time;
         else if (t == u"FLOAT" || t == u"REAL" || t.startsWith(u"DOUBLE"))
             c.type = FieldType::Float;
-        else if (t == u"DECIMAL" || t == u"NUMERIC" || t == u"MONEY")
+        else if (t == u"DECIMAL" || t == u"DECIMAL REAL" || t == u"NUMERIC" || t == u"MONEY")
             c.type = FieldType::Decimal;
         else if (t.contains(u"BLOB") || t == u"IMAGE" || t.contains(u"BINARY"))
             c.type = FieldType::Blob;
@@ -114,7 +114,9 @@ QString SqliteDialect::columnTypeSql(const ColumnInfo &c) const
     case FieldType::Boolean: return QStringLiteral("BIT");
     case FieldType::Float: return QStringLiteral("FLOAT");
     case FieldType::Decimal:
-        return QStringLiteral("DECIMAL(%1,%2)").arg(c.precision > 0 ? c.precision : 18).arg(c.scale);
+        // "REAL" in the declared type gives the column REAL affinity: 2500.00 stays a fraction
+        // number instead of becoming the integer 2500, so it divides as a decimal (2500.00 / 3).
+        return QStringLiteral("DECIMAL REAL(%1,%2)").arg(c.precision > 0 ? c.precision : 18).arg(c.scale);
     case FieldType::Text: return QStringLiteral("VARCHAR(%1) COLLATE TRNOCASE").arg(c.size > 0 ? c.size : 50);
     case FieldType::Memo: return QStringLiteral("TEXT COLLATE TRNOCASE");
     case FieldType::DateTime: return QStringLiteral("DATETIME");
@@ -216,39 +218,10 @@ void SqliteDialect::dropTable(const QString &table)
     connection_.execNative(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteIdentifier(table)));
 }
 
-qint64 SqliteDialect::nextId(const QString &name, const QString &fieldName)
+// BEGIN IMMEDIATE takes the write lock first, so two stations are served one after the other.
+qint64 SqliteDialect::nextId(const CounterStore &store, const QString &name, const QString &fieldName)
 {
-    // BEGIN IMMEDIATE takes the write lock first, so two stations are served one after the other.
-    const bool ownTransaction = !connection_.inTransaction();
-    if (ownTransaction)
-        connection_.begin();
-    try {
-        qint64 id = 0;
-        {
-            Query q = connection_.queryNative(
-                QStringLiteral("UPDATE SAYACLAR SET SIRANO = COALESCE(SIRANO, 1) + 1 WHERE TABLENAME = ? RETURNING SIRANO - 1"),
-                {name});
-            if (q.next())
-                id = q.value(0).toLongLong();
-        }
-        if (id == 0) {
-            id = 1;
-            if (!fieldName.isEmpty() && isSafeIdentifier(fieldName) && isSafeIdentifier(name) && tableExists(name)) {
-                Query m = connection_.queryNative(QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2")
-                                                      .arg(quoteIdentifier(fieldName), quoteIdentifier(name)));
-                id = m.next() ? m.value(0).toLongLong() : 1;
-            }
-            connection_.execNative(QStringLiteral("DELETE FROM SAYACLAR WHERE TABLENAME = ?"), {name});
-            connection_.execNative(QStringLiteral("INSERT INTO SAYACLAR (TABLENAME, SIRANO) VALUES (?, ?)"), {name, id + 1});
-        }
-        if (ownTransaction)
-            connection_.commit();
-        return id;
-    } catch (...) {
-        if (ownTransaction)
-            connection_.rollback();
-        throw;
-    }
+    return nextIdFromTable(store, name, fieldName, {});
 }
 
 QVariant SqliteDialect::lastIdentity()

@@ -50,20 +50,24 @@ QString valueOnRead(const QString &raw)
 
 QString valueOnWrite(const QString &value)
 {
-    // One line only: a line break would let a value turn into keys or sections.
+    // One line only: a line break would let a value turn into keys or sections. Lines end at
+    // a line feed (with the carriage return before it); a carriage return anywhere else is
+    // part of the line and stays in the value.
     QString v;
     v.reserve(value.size());
     for (qsizetype i = 0; i < value.size(); ++i) {
         const QChar c = value[i];
-        if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < value.size() && value[i + 1] == u'\n')
-                ++i;
+        if (c == u'\r' && i + 1 < value.size() && value[i + 1] == u'\n') {
+            ++i;
+            v += u' ';
+        } else if (c == u'\n') {
             v += u' ';
         } else {
             v += c;
         }
     }
-    if (valueOnRead(v) != v)
+    // A carriage return at the end would be read as the line's ending: the quotes keep it.
+    if (valueOnRead(v) != v || v.endsWith(u'\r'))
         v = u'"' + v + u'"';
     return v;
 }
@@ -194,13 +198,18 @@ void IniFile::parse(const QString &text)
 
 QString IniFile::toText() const
 {
+    // A line that itself ends with a carriage return ends with CR LF in any file: the reader
+    // takes the carriage return before a line feed for the line ending, not for the line's.
+    const auto lineEnd = [this](const QString &line) {
+        return line.endsWith(u'\r') && eol_ == u"\n" ? QStringLiteral("\r\n") : eol_;
+    };
     QString out;
     for (const Line &l : preamble_)
-        out += l.text + eol_;
+        out += l.text + lineEnd(l.text);
     for (const Section &s : sections_) {
-        out += s.header + eol_;
+        out += s.header + lineEnd(s.header);
         for (const Line &l : s.lines)
-            out += l.text + eol_;
+            out += l.text + lineEnd(l.text);
     }
     return out;
 }
