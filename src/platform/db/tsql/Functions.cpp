@@ -13,7 +13,7 @@ bool Translator::isFunctionKeyword(std::uint16_t k)
     case kCHARINDEX: case kLEN: case kSUBSTRING: case kLEFT: case kRIGHT: case kUPPER: case kLOWER: case kLTRIM:
     case kRTRIM: case kTRIM: case kREPLACE: case kNEWID: case kROUND: case kCEILING: case kLOG: case kSPACE:
     case kREPLICATE: case kCHAR: case kNCHAR: case kASCII: case kUNICODE: case kIIF: case kCONCAT:
-    case kCOUNT_BIG: case kSCOPE_IDENTITY: case kSTUFF: case kAVG: case kTRY_CONVERT: case kTRY_CAST: case kEOMONTH:
+    case kCOUNT_BIG: case kSCOPE_IDENTITY: case kSTUFF: case kAVG: case kFORMAT: case kISDATE: case kCHOOSE: case kTRY_CONVERT: case kTRY_CAST: case kEOMONTH:
     case kDATEFROMPARTS: case kDATETIMEFROMPARTS: case kTIMEFROMPARTS: case kSTRING_AGG:
         return true;
     default: return isRefusedFunction(k);
@@ -705,6 +705,38 @@ int Translator::emitFunction(int i, int e)
                 : QStringLiteral("TSQL_AVG(%1)").arg(all);
         break;
     }
+    case kFORMAT: {
+        // Only date patterns made of day, month, year, hour, minute and second fields: they
+        // read the same under every culture. Number formats and named formats depend on the
+        // server's language, and are refused.
+        need(2, 2);
+        if (list[1].second != list[1].first + 1 || (tk(list[1].first).kind != K::String && tk(list[1].first).kind != K::NString))
+            fail(i, QStringLiteral("FORMAT() biçimi (sabit metin olmalı)"));
+        const QStringView quoted = tk(list[1].first).kind == K::NString ? text(list[1].first).mid(1) : text(list[1].first);
+        const QString pattern = quoted.mid(1, quoted.size() - 2).toString();
+        const QString pgPattern = formatPattern(pattern);
+        if (pgPattern.isEmpty())
+            fail(list[1].first, QStringLiteral("FORMAT() biçimi '%1' (yalnız gün, ay, yıl, saat, dakika, saniye)").arg(pattern));
+        r = pg_ ? citext(QStringLiteral("to_char(%1, '%2')").arg(moment(list[0].first, list[0].second), pgPattern))
+                : QStringLiteral("TSQL_FORMAT(%1, %2)").arg(A(0), quoted.toString());
+        break;
+    }
+    case kISDATE: {
+        need(1, 1);
+        TypeSpec ts;
+        ts.kw = kDATETIME;
+        ts.name = QStringLiteral("DATETIME");
+        r = QStringLiteral("(CASE WHEN %1 IS NULL THEN 0 ELSE 1 END)").arg(tryConvertTo(ts, list[0].first, list[0].second, i));
+        break;
+    }
+    case kCHOOSE: {
+        need(2, 255);
+        QString cases;
+        for (int a = 1; a < n; ++a)
+            cases += QStringLiteral(" WHEN %1 THEN %2").arg(a).arg(A(a));
+        r = QStringLiteral("(CASE %1%2 END)").arg(A(0), cases);
+        break;
+    }
     case kSTUFF: {
         need(4, 4);
         if (!pg_) {
@@ -804,6 +836,44 @@ QString Translator::replicatePg(const QString &text, int b, int e)
 {
     const QString count = sub(b, e);
     return QStringLiteral("left(repeat(%1, LEAST(%2, 8000)), CASE WHEN %2 < 0 THEN NULL ELSE 8000 END)").arg(text, count);
+}
+
+// A .NET date pattern (dd.MM.yyyy HH:mm) as PostgreSQL's to_char pattern; empty when it holds
+// anything but date and time fields and separators.
+QString Translator::formatPattern(const QString &pattern)
+{
+    static const struct {
+        const char *net;
+        const char *pg;
+    } fields[] = {
+        {"yyyy", "YYYY"}, {"yy", "YY"}, {"MM", "MM"}, {"M", "FMMM"}, {"dd", "DD"}, {"d", "FMDD"}, {"HH", "HH24"},
+        {"H", "FMHH24"}, {"hh", "HH12"}, {"h", "FMHH12"}, {"mm", "MI"}, {"m", "FMMI"}, {"ss", "SS"}, {"s", "FMSS"},
+        {"fff", "MS"}, {"tt", "AM"},
+    };
+    QString out;
+    for (int k = 0; k < pattern.size();) {
+        const QChar c = pattern[k];
+        if (c == u'.' || c == u'-' || c == u'/' || c == u':' || c == u' ' || c == u',') {
+            out += c;
+            ++k;
+            continue;
+        }
+        int run = 1;
+        while (k + run < pattern.size() && pattern[k + run] == c)
+            ++run;
+        bool found = false;
+        for (const auto &f : fields) {
+            if (QLatin1String(f.net) == pattern.mid(k, run)) {
+                out += QLatin1String(f.pg);
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            return {};
+        k += run;
+    }
+    return out;
 }
 
 } // namespace tov::db::tsql
