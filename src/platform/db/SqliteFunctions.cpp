@@ -808,6 +808,12 @@ void formatDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     char b[48];
     int n = -1;
     switch (style) {
+    case 0: case 100: {
+        // SQL Server's default text of a date-time: "Mar  5 2024  2:30PM".
+        static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+        n = std::snprintf(b, sizeof b, "%s %2d %04d %2d:%02d%s", months[mo - 1], d, y, h % 12 == 0 ? 12 : h % 12, mi, h < 12 ? "AM" : "PM");
+        break;
+    }
     case 1: n = std::snprintf(b, sizeof b, "%02d/%02d/%02d", mo, d, yy); break;
     case 101: n = std::snprintf(b, sizeof b, "%02d/%02d/%04d", mo, d, y); break;
     case 2: n = std::snprintf(b, sizeof b, "%02d.%02d.%02d", yy, mo, d); break;

@@ -266,6 +266,11 @@ QString Translator::convertTo(const TypeSpec &ts, int b, int e, int style, int a
                 return cut(pg_ ? QStringLiteral("tsql_float_text(%1)").arg(x) : QStringLiteral("TSQL_FLOATTEXT(%1)").arg(x));
             }
         }
+        // A date-time without a style, or with style 0 or 100, reads "Mar  5 2024  2:30PM".
+        const auto src = sourceSpec(b, e);
+        const bool dateOrTime = src && (src->kw == kDATE || src->kw == kTIME); // these default to ISO forms
+        if (style == 0 || style == 100 || (style < 0 && from == Type::DateTime && !dateOrTime))
+            return cut(pg_ ? QStringLiteral("tsql_text(%1)").arg(moment(b, e)) : QStringLiteral("TSQL_FORMATDATE(%1, 100)").arg(x));
         if (style >= 0) {
             const StyleFormat *f = styleFormat(style);
             if (!f)
@@ -282,8 +287,10 @@ QString Translator::convertTo(const TypeSpec &ts, int b, int e, int style, int a
             const QString core = QStringLiteral("CAST(%1 AS TEXT)").arg(x);
             return n >= 0 ? QStringLiteral("substr(%1, 1, %2)").arg(core).arg(n) : core;
         }
-        return n >= 0 ? QStringLiteral("CAST(CAST(%1 AS varchar(%2)) AS citext)").arg(x).arg(n)
-                      : QStringLiteral("CAST(%1 AS citext)").arg(x);
+        // PostgreSQL knows the column's type: tsql_text writes each as SQL Server does.
+        const QString core = from == Type::Text ? x : QStringLiteral("tsql_text(%1)").arg(x);
+        return n >= 0 ? QStringLiteral("CAST(CAST(%1 AS varchar(%2)) AS citext)").arg(core).arg(n)
+                      : QStringLiteral("CAST(%1 AS citext)").arg(core);
     }
     case kUNIQUEIDENTIFIER:
         return pg_ ? QStringLiteral("CAST(%1 AS citext)").arg(x) : QStringLiteral("CAST(%1 AS TEXT)").arg(x);
