@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -103,5 +104,32 @@ void TFRakamGir::showEvent(QShowEvent *event)
 
 void TFRakamGir::cxButton1Click(const QString &caption) { edtTutar->setText(edtTutar->text() + caption); }
 void TFRakamGir::cxButton12Click() { edtTutar->clear(); }
+
+TFBilgiSor::TFBilgiSor(QWidget *parent) : TFormML(parent)
+{
+    setObjectName(QStringLiteral("FBilgiSor"));
+    setWindowTitle(QStringLiteral("Bilgi Giriş"));
+    auto *layout = new QVBoxLayout(this);
+    GBBaslik = new QGroupBox(this);
+    GBBaslik->setObjectName(QStringLiteral("GBBaslik"));
+    auto *inner = new QVBoxLayout(GBBaslik);
+    EBilgi = new QLineEdit(GBBaslik);
+    EBilgi->setObjectName(QStringLiteral("EBilgi"));
+    inner->addWidget(EBilgi);
+    layout->addWidget(GBBaslik);
+    auto *buttons = new QHBoxLayout;
+    BtnPost = new QPushButton(QStringLiteral("&Tamam"), this);
+    BtnPost->setObjectName(QStringLiteral("BtnPost"));
+    BtnPost->setDefault(true);
+    BtnVazgec = new QPushButton(QStringLiteral("&Vazgeç"), this);
+    BtnVazgec->setObjectName(QStringLiteral("BtnVazgec"));
+    buttons->addStretch();
+    buttons->addWidget(BtnPost);
+    buttons->addWidget(BtnVazgec);
+    layout->addLayout(buttons);
+    connect(BtnPost, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BtnVazgec, &QPushButton::clicked, this, &QDialog::reject);
+    resize(360, 130);
+}
 
 } // namespace tov::stdforms

@@ -1,10 +1,14 @@
 #pragma once
-// Small dialogs of one task each: ticking items of a list, typing a number on a pad.
+// Small dialogs of one task each: ticking items of a list, typing a number on a pad, answering a
+// one-line question.
 #include "StdForms/FormML.h"
 
 class QCheckBox;
+class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QListWidget;
+class QPushButton;
 
 namespace tov::stdforms {
 
@@ -35,6 +39,17 @@ protected:
 private:
     void cxButton1Click(const QString &caption);
     void cxButton12Click();
+};
+
+// The one-line question: the title strip GBBaslik holds the question, EBilgi the answer.
+class TFBilgiSor : public TFormML {
+    Q_OBJECT
+public:
+    explicit TFBilgiSor(QWidget *parent = nullptr);
+    QGroupBox *GBBaslik = nullptr;
+    QLineEdit *EBilgi = nullptr;
+    QPushButton *BtnPost = nullptr;
+    QPushButton *BtnVazgec = nullptr;
 };
 
 } // namespace tov::stdforms

@@ -9,6 +9,7 @@
 #include "core/SchemaData.h"
 #include "core/SchemaUpkeep.h"
 #include "core/SqlRoutines.h"
+#include "core/Session.h"
 #include "core/WaitWindow.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/text/ProgramFolder.h"
@@ -253,8 +254,7 @@ bool TFSDM::DMDatabaseYarat(QString SK, const QString &vers, const QString &modu
     if (!sqlNumberOrNull(vers) || !sqlNumberOrNull(modul))
         StopWithError(QStringLiteral("Şirket sürümü ve modülü sayı olmalı."));
     if (SK.isEmpty()) {
-        const auto typed = tov::ui::prompts().enterText(QString(), QStringLiteral("Şirket Adını Giriniz "));
-        SK = typed.value_or(QString());
+        SK = AskText(QStringLiteral("Şirket Adını Giriniz "));
     }
     SK = SK.trimmed();
     if (SK.isEmpty())

@@ -208,7 +208,7 @@ bool AskSecurityCode()
     return typed->trimmed().toLongLong() + challenge == sum;
 }
 
-QString AskText(const QString &prompt) { return tov::ui::prompts().enterText(QString(), prompt, QString()).value_or(QString()); }
+QString AskText(const QString &prompt) { return tov::ui::prompts().askQuestion(prompt).value_or(QString()); }
 
 // ---------------------------------------------------------------- status line and caption
 

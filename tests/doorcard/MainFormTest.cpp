@@ -1,5 +1,6 @@
 #include "core/CoreFixture.h"
 #include "StdForms/Config.h"
+#include "StdForms/FrameworkPrompts.h"
 #include "StdForms/StdFormsFixture.h"
 #include "core/Connections.h"
 #include "core/Rights.h"
@@ -11,6 +12,10 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTabWidget>
 
 using namespace tov::doorcard;
@@ -85,11 +90,91 @@ TEST_P(MainFormTest, AWrittenCardIsShownAndItsNumberCanBeCleared)
     script_.answer(tov::ui::Answer::Ok); // the card information box
     form_->SpeedButton2Click();
     EXPECT_EQ(script_.log().back().caption, QStringLiteral("KART BİLGİLERİ "));
-    EXPECT_TRUE(script_.log().back().text.contains(QStringLiteral("KART NO : ") + r.MKARTNO));
+    const QString info = script_.log().back().text;
+    EXPECT_TRUE(info.contains(QStringLiteral("KART NO : ") + r.MKARTNO));
+
+    // In the program the card information is the system's plain box under its own caption, the
+    // text as it stands (not the program's message box, which translates).
+    {
+        tov::stdforms::FrameworkPrompts framework;
+        tov::ui::ScopedPrompts use(framework);
+        tov::test::ModalScript modal;
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        modal.then([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            ASSERT_NE(box, nullptr) << w->metaObject()->className();
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            if (GetParam() == tov::db::Engine::SQLite)
+                EXPECT_TRUE(tov::test::saveScreenshot(box, QStringLiteral("card-info.png")));
+            box->button(QMessageBox::Ok)->click();
+        });
+        form_->SpeedButton2Click();
+        EXPECT_EQ(title, QStringLiteral("KART BİLGİLERİ "));
+        EXPECT_EQ(text, info);
+        EXPECT_EQ(icon, QMessageBox::Information);
+        EXPECT_EQ(modal.unexpected, 0);
+    }
 
     script_.answer(tov::ui::Answer::Yes);
     form_->cxButton1Click();
     EXPECT_TRUE(form_->SelectedRow().MKARTNO.isEmpty());
+}
+
+// The "OTO" page shows the current guest's fields and card number and follows the list.
+TEST_P(MainFormTest, TheGuestPageFollowsTheCurrentRow)
+{
+    form_->SelectReservation(1003);
+    const GuestRow r = form_->SelectedRow();
+    ASSERT_TRUE(r.valid);
+    EXPECT_EQ(form_->lblODANO->text(), r.ODANO);
+    EXPECT_EQ(form_->lblADI->text(), form_->tDBG->fieldByName(QStringLiteral("ADI")).asString());
+    EXPECT_FALSE(form_->lblADI->text().trimmed().isEmpty());
+    EXPECT_EQ(form_->lblCITARIHI->text(), r.CITARIHI.toString(QStringLiteral("dd.MM.yyyy")));
+    EXPECT_EQ(form_->lblCISAATI->text(), r.CISAATI.toString(QStringLiteral("HH:mm")));
+    EXPECT_EQ(form_->lblCOUTTARIHI->text(), r.COUTTARIHI.toString(QStringLiteral("dd.MM.yyyy")));
+    EXPECT_EQ(form_->lblCOSAATI->text(), r.COSAATI.toString(QStringLiteral("HH:mm")));
+    EXPECT_EQ(form_->lblSlash->text(), QStringLiteral("/"));
+    EXPECT_EQ(form_->lblSIRA->text(), QString::number(r.SIRA));
+    EXPECT_TRUE(form_->edtMKARTNO->text().isEmpty());
+
+    script_.answer(tov::ui::Answer::Ok); // "Kart Yapıldı"
+    form_->SpeedButton1Click();
+    EXPECT_EQ(form_->edtMKARTNO->text(), form_->SelectedRow().MKARTNO);
+    EXPECT_EQ(form_->edtMKARTNO->text().size(), 8);
+    EXPECT_TRUE(form_->edtMKARTNO->isReadOnly());
+    const QString otherRoom = form_->lblODANO->text();
+
+    form_->SelectReservation(1001);
+    EXPECT_EQ(form_->lblODANO->text(), form_->SelectedRow().ODANO);
+    EXPECT_NE(form_->lblODANO->text(), otherRoom);
+    EXPECT_TRUE(form_->edtMKARTNO->text().isEmpty()) << "this guest holds no card";
+
+    form_->resize(1100, 700);
+    form_->show();
+    if (GetParam() == tov::db::Engine::SQLite)
+        EXPECT_TRUE(tov::test::saveScreenshot(form_->PCKartYaz, QStringLiteral("oto-page.png")));
+
+    form_->cbRez->setChecked(false);
+    form_->cbCin->setChecked(false);
+    form_->requery();
+    EXPECT_TRUE(form_->lblODANO->text().isEmpty()) << "an empty list shows no guest";
+    EXPECT_TRUE(form_->lblSIRA->text().isEmpty());
+}
+
+// A library that is missing or refuses its configuration is shown in the exception box and the
+// list stays open.
+TEST_P(MainFormTest, ALockLibraryThatCannotBeUsedIsShownInTheExceptionBox)
+{
+    TFMain missing(home_.filePath(QStringLiteral("LockSDK.so")));
+    missing.DoCreate();
+    missing.LoginOnShow = false;
+    missing.FormShow();
+    EXPECT_EQ(script_.exceptions(), QStringList{QStringLiteral("DLL Bulunamadı")});
+    EXPECT_TRUE(missing.tDBG->isActive());
+    EXPECT_TRUE(script_.problems().isEmpty()) << "no message box was shown";
 }
 
 TEST_P(MainFormTest, TheHandEntryPageNeedsItsPassword)
