@@ -480,6 +480,7 @@ void TFLogin::BtnOkClick()
         FrfDir();
         PrepareUserFolder();
     });
+    quietly([] { SetConnectionUser(); });
     quietly([] { LoadDictionary(); });
     quietly([&] { SetComputerParam(QStringLiteral("Login"), QStringLiteral("Son Kullanici"), code); });
     if (on(QStringLiteral("Mesaj"), QStringLiteral("Login Yaptığında Mesajları Kontrol Et")))
