@@ -584,6 +584,12 @@ void TFStdDev::FormCreate()
     if (FSDM) {
         tDBG->setConnection(&FSDM->DB);
         TDBD->setConnection(&FSDM->DB);
+        // The installation's bold list rows ("Std Formda Yazi Koyu ", "Ekranda Listeler Koyu
+        // Formatta Gorunsun").
+        const bool bold = FSDM->StdFormBoldRows || FSDM->ListsBoldContent;
+        for (tov::grid::GridView *grid : {DBG, DBD, RDBD})
+            if (grid)
+                grid->setBoldContent(bold);
     }
     SettRec(dataSetOf(RDBD));
     if (TDDSet *detail = dataSetOf(DBD))

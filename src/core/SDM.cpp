@@ -16,6 +16,7 @@
 #include "platform/ui/Prompt.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/Skins.h"
 
 #include <QApplication>
 #include <QDir>
@@ -391,7 +392,15 @@ void ReadEInvoiceMode()
 
 void GorunumuAyarla()
 {
-    const QString byDefault = GetParam(QStringLiteral("Gorunum"), QStringLiteral("Varsayilan Tema"), QString());
+    // A right-to-left application keeps the platform's own look.
+    if (QApplication::layoutDirection() == Qt::RightToLeft) {
+        tov::ui::applySkin(QStringLiteral("Native"));
+        if (FSDM)
+            FSDM->SkinName = tov::ui::currentSkin();
+        return;
+    }
+    const QString installationDefault = GetParam(QStringLiteral("Gorunum"), QStringLiteral("Varsayilan Tema"), QString());
+    const QString byDefault = installationDefault.isEmpty() ? tov::ui::currentSkin() : installationDefault;
     const QString user = FSDM ? FSDM->User : QString();
     QString value = GetParam(QStringLiteral("Gorunum"), user + QStringLiteral(" Tema"), byDefault);
     if (value.isEmpty()) {
@@ -399,6 +408,7 @@ void GorunumuAyarla()
         const qint64 dayNumber = QDate(1899, 12, 30).daysTo(tov::ui::today());
         value = QString::fromLatin1(byDay[dayNumber % 5]);
     }
+    tov::ui::applySkin(value);
     if (FSDM)
         FSDM->SkinName = value;
 }

@@ -376,6 +376,22 @@ TEST_P(StdDevTest, RightsSwitchTheActions)
     EXPECT_EQ(form->tDBG->recordCount(), 4);
 }
 
+// "Std Formda Yazi Koyu " and "Ekranda Listeler Koyu Formatta Gorunsun" each make the list's rows
+// bold; the column headers keep their font.
+TEST_P(StdDevTest, BoldListSettingsMakeTheRowsBold)
+{
+    for (int setting = 0; setting < 3; ++setting) {
+        sdm().StdFormBoldRows = setting == 1;
+        sdm().ListsBoldContent = setting == 2;
+        auto form = makeForm();
+        form->tDBG->open();
+        form->DBG->addColumn(tov::grid::GridColumn{QStringLiteral("ADI")});
+        const auto font = form->DBG->cellStyle(0, 0).font;
+        EXPECT_EQ(font.has_value() && font->bold(), setting != 0) << setting;
+    }
+    sdm().StdFormBoldRows = sdm().ListsBoldContent = false;
+}
+
 TEST_P(StdDevTest, SelectionModeClosesWith99AndTheFirstField)
 {
     const FormClass cls = formClass<TFKartlar>(QStringLiteral("TFKartlar"));

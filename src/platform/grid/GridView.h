@@ -249,6 +249,9 @@ public:
     void setCardFields(const QStringList &fieldNames); // empty: the visible columns
     QStringList cardFields() const { return cardFields_; }
     std::vector<int> cardColumns() const;
+    // Data cells in a bold font (the styler's own font wins).
+    void setBoldContent(bool bold);
+    bool boldContent() const { return boldContent_; }
     void setCellStyler(CellStyler styler);
     CellStyle cellStyle(int row, int column) const;
     // A cell's text as painted.
@@ -360,6 +363,7 @@ private:
     bool multiSelect_ = false;
     ViewMode viewMode_ = ViewMode::Table;
     QStringList cardFields_;
+    bool boldContent_ = false;
     CellStyler styler_;
     QString emptyText_;
     QString filterRowHint_;
