@@ -152,6 +152,8 @@ TOV_ENGINE_TEST_SUITE(SchemaUpkeepTest);
 } // namespace
 
 #include "core/TDDSet.h"
+#include "core/WaitWindow.h"
+#include <QLabel>
 
 namespace {
 
@@ -177,6 +179,32 @@ TEST_P(DatasetTableTest, ADatasetsTableIsMadeFromItsFieldsAndItsCounterSeeded)
     AddMissingTableColumns(d);
     EXPECT_TRUE(dialect.columnExists(QStringLiteral("GOREV"), QStringLiteral("NOTU")));
     EXPECT_TRUE(d.isActive());
+}
+
+// What the user reads while the schema is brought up to date.
+TEST_P(DatasetTableTest, UpkeepTellsWhatItIsMakingInThePleaseWaitWindow)
+{
+    auto waitText = [] {
+        const TFBekle *f = PleaseWaitForm();
+        return f ? f->Lmsg->text() : QStringLiteral("(none)");
+    };
+    EXPECT_TRUE(EnsureView(QStringLiteral("1"), QStringLiteral("VWGOREV"), QStringLiteral("SELECT LOGID FROM [LOG]"), false));
+    EXPECT_EQ(waitText(), QStringLiteral("VWGOREV is being created..."));
+    ClosePleaseWait();
+    EXPECT_FALSE(EnsureView(QStringLiteral("1"), QStringLiteral("VWGOREV"), QStringLiteral("SELECT LOGID FROM [LOG]"), false));
+    EXPECT_EQ(waitText(), QStringLiteral("(none)")) << "nothing to make, nothing shown";
+
+    TDDSet d;
+    d.eTableName = QStringLiteral("GOREV");
+    d.persistentFields = {{QStringLiteral("GOREVID"), FieldType::Integer}, {QStringLiteral("ADI"), FieldType::Text, 40}};
+    EnsureDatasetTable(d);
+    EXPECT_EQ(waitText(), QStringLiteral("GOREV is checked now..."));
+    TDDSet other;
+    other.eTableName = QStringLiteral("GOREVNOT");
+    other.persistentFields = {{QStringLiteral("NOTID"), FieldType::Integer}};
+    EnsureSchemaModule({&d, &other});
+    EXPECT_TRUE(sdm().DB.dialect().tableExists(QStringLiteral("GOREVNOT")));
+    EXPECT_EQ(waitText(), QStringLiteral("(none)")) << "the module's upkeep closes the window";
 }
 
 TOV_ENGINE_TEST_SUITE(DatasetTableTest);

@@ -3,6 +3,7 @@
 #include "core/SchemaUpkeep.h"
 #include "core/SqlRoutines.h"
 #include "doorcard/StationSchema.h"
+#include "core/WaitWindow.h"
 
 using namespace tov::doorcard;
 using namespace tov::core;
@@ -50,6 +51,7 @@ TEST_P(StationSchemaTest, FirstStartMakesTheRoomToLockTableFromTheRoomsOnce)
         EXPECT_TRUE(sdm().DB.dialect().tableExists(QString::fromLatin1(table))) << table;
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VWFO_REZKISI")).toInt(), 0);
     EXPECT_TRUE(errorsShown().isEmpty()) << errorsShown().join(u'\n').toStdString();
+    EXPECT_EQ(tov::core::PleaseWaitForm(), nullptr) << "the window of the view's creation is closed";
 
     // A later start neither makes nor fills the table again: a room added since and a row the
     // hotel removed stay as they are.
