@@ -279,8 +279,27 @@ TFStdDev::TFStdDev(QWidget *parent) : TFormML(parent)
 
     BMBarSmlStd = new QToolBar(QStringLiteral("Standart (Küçük)"), this);
     BMBarSmlStd->setObjectName(QStringLiteral("BMBarSmlStd"));
-    for (QAction *a : {AEkle, AYenile, AGor, ASil, ASec, ACogalt, ADetay, AYazdir, AListele, AKaydet, Kapat})
+    for (QAction *a : {AEkle, AYenile, AGor, ASil})
         BMBarSmlStd->addAction(a);
+    BMBarSmlStd->addSeparator();
+    BMBarSmlStd->addAction(ASec);
+    BMBarSmlStd->addSeparator();
+    for (QAction *a : {ACogalt, ADetay, AYazdir, AListele})
+        BMBarSmlStd->addAction(a);
+    BMBarSmlStd->addSeparator();
+    mnuSTools = new QToolButton(BMBarSmlStd);
+    mnuSTools->setObjectName(QStringLiteral("mnuSTools"));
+    mnuSTools->setText(QStringLiteral("&Araçlar"));
+    mnuSTools->setPopupMode(QToolButton::InstantPopup);
+    mnuSTools->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto *tools = new QMenu(mnuSTools);
+    tools->setObjectName(QStringLiteral("mnuSToolsMenu"));
+    tools->addAction(AZorunlu);
+    mnuSTools->setMenu(tools);
+    BMBarSmlStd->addWidget(mnuSTools);
+    BMBarSmlStd->addSeparator();
+    BMBarSmlStd->addAction(AKaydet);
+    BMBarSmlStd->addAction(Kapat);
     outer->addWidget(BMBarSmlStd);
 
     // The date bar: the period menu, this month, this week, the two dates and the filter button.
@@ -368,6 +387,7 @@ TFStdDev::TFStdDev(QWidget *parent) : TFormML(parent)
     DBG->setFilterRowVisible(true);
     DBG->setFilterRowHint(QStringLiteral("Filtrelemek için burayi kullaniniz"));
     DBG->setEmptyText(QStringLiteral("<Listelenecek Kayit Yok>"));
+    DBG->setNewItemRowText(QStringLiteral("Yeni bir kayıt eklemek için buraya basınız"));
     DBG->setMultiSelect(true);
     DBG->setGroupFootersVisible(true);
     DBG->setBandHeadersVisible(false);
@@ -412,6 +432,7 @@ TFStdDev::TFStdDev(QWidget *parent) : TFormML(parent)
     DBD = new tov::grid::GridView(TSD);
     DBD->setObjectName(QStringLiteral("DBD"));
     DBD->setEmptyText(QStringLiteral("Kayıt Yok"));
+    DBD->setNewItemRowText(QStringLiteral("Yeni Kayıt İçin Buraya Tıklayınız"));
     DBD->setAppending(true);
     DBD->setNavigatorVisible(true);
     detailLayout->addWidget(DBD);
@@ -461,7 +482,8 @@ TFStdDev::TFStdDev(QWidget *parent) : TFormML(parent)
         }
         RecordNoShow();
     });
-    connectGuarded(DBG, &tov::grid::GridView::rowActivated, this, [this] { AYenileExecute(); });
+    // A double click edits the row; Enter is the grid's own (it moves on).
+    connectGuarded(DBG, &tov::grid::GridView::rowDoubleClicked, this, [this] { AYenileExecute(); });
     connectGuarded(DBG, &tov::grid::GridView::insertRequested, this, [this] { AEkleExecute(); });
     connectGuarded(DBG, &tov::grid::GridView::appendRequested, this, [this] { appendListRow(); });
     DBG->setEditKeyHandler([this](const tov::grid::GridView::EditKey &key, QKeyEvent *event) {
@@ -488,6 +510,7 @@ TFStdDev::TFStdDev(QWidget *parent) : TFormML(parent)
     connectGuarded(RDBD, &tov::grid::GridView::navigatorButtonClicked, this,
                    [this](tov::grid::GridView::NavigatorButton b, bool *handled) { RDBDNavigatorButtonsButtonClick(b, *handled); });
     connectGuarded(DBD, &tov::grid::GridView::appendRequested, this, [this] { BtnDEkleClick(); });
+    connectGuarded(DBD, &tov::grid::GridView::insertRequested, this, [this] { BtnDEkleClick(); });
     connectGuarded(DBD, &tov::grid::GridView::navigatorButtonClicked, this,
                    [this](tov::grid::GridView::NavigatorButton b, bool *handled) { DBDNavigatorButtonsButtonClick(b, *handled); });
 
@@ -870,7 +893,7 @@ void TFStdDev::FormShow()
     // the list's result is still open would read every row of it first.
     const bool containsSearch = GetParam(QStringLiteral("Rezervasyon"), QStringLiteral("Misafir adi filtresinde otomatik iceren aramasi kullan"),
                                          QStringLiteral("1")) == u"1";
-    Yetkilendirme(FSDM ? FSDM->UserG : QString(), RightsCaption(), findChild<QMenuBar *>(QStringLiteral("StdMenu")));
+    Yetkilendirme(FSDM ? FSDM->UserG : QString(), RightsCaption(), formMenu());
     if ((!tGrid->commandText().isEmpty() || !tGrid->eTableName.isEmpty()) && !tGrid->isActive()) {
         tGrid->setFiltered(false);
         tGrid->setFilterText(QString());
@@ -1410,10 +1433,16 @@ void TFStdDev::AEkleExecute()
 void TFStdDev::AYenileExecute()
 {
     Browser = false;
-    if (!YetkiYenile || !(tGrid->eAllowedUpdateKinds & UpdateKind::Modify))
+    if (!YetkiYenile || (!listReadOnly() && !(tGrid->eAllowedUpdateKinds & UpdateKind::Modify)))
         fail(QStringLiteral("Yetkiniz Yok"));
     if (tGrid->state() != DataSetState::Insert && (!tGrid->isActive() || tGrid->isEmpty()))
         fail(QStringLiteral("Kayıt Yok!"));
+    if (listReadOnly()) {
+        // The platform's own box, as the dataset refuses the edit.
+        tov::ui::prompts().message(tov::ui::MessageKind::Information, QCoreApplication::applicationName(),
+                                   QStringLiteral("Sadece Okuma Modu"), tov::ui::Buttons::Ok);
+        return;
+    }
     if (browsing())
         tGrid->edit();
     RecordShow();
@@ -2253,6 +2282,13 @@ void TFStdDev::repairListTable() { AddMissingTableColumns(*tDBG); }
 void TFStdDev::closeList() { tDBG->close(); }
 bool TFStdDev::listIsEmpty() const { return !tDBG->isActive() || tDBG->isEmpty(); }
 bool TFStdDev::listReadOnly() const { return !tDBG->eAllowedUpdateKinds; }
+
+QMenuBar *TFStdDev::formMenu() const
+{
+    if (auto *bar = layout() ? qobject_cast<QMenuBar *>(layout()->menuBar()) : nullptr)
+        return bar;
+    return findChild<QMenuBar *>(QStringLiteral("StdMenu"));
+}
 bool TFStdDev::listAllowsModify() const { return bool(tDBG->eAllowedUpdateKinds & UpdateKind::Modify); }
 void TFStdDev::insertRecord() { AEkleExecute(); }
 void TFStdDev::editRecord() { AYenileExecute(); }

@@ -74,6 +74,8 @@ public:
     tov::grid::GridView *RDBD = nullptr;
     QWidget *BMBarCaption = nullptr;
     QToolBar *BMBarSmlStd = nullptr;
+    // "&Araçlar" on the small bar: the form's tools.
+    QToolButton *mnuSTools = nullptr;
     QWidget *PStdT = nullptr;
     QToolButton *mnuDateSetter = nullptr, *BBBuay = nullptr, *bbOncekGun = nullptr;
     QMenu *mnuDatePeriods = nullptr;
@@ -248,6 +250,8 @@ public:
     void closeList() override;
     bool listIsEmpty() const override;
     bool listReadOnly() const override;
+    // The form's main menu: the menu bar of its layout, else a menu bar named "StdMenu".
+    QMenuBar *formMenu() const;
     bool listAllowsModify() const override;
     void insertRecord() override;
     void editRecord() override;

@@ -19,7 +19,11 @@
 #include <QLabel>
 #include <QTabBar>
 #include <QTableView>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QToolButton>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -260,12 +264,17 @@ TEST_P(StdDevTest, GridFilterTreesKeepTheirMeaningInSql)
         {"date on a date-time column is the whole day", cond("TARIH", FilterOp::Equal, {QDate(2024, 3, 5)}, ValueType::DateTime), 1},
         {"date range takes in the last day", cond("TARIH", FilterOp::Between, {QDate(2024, 3, 1), QDate(2024, 3, 5)}, ValueType::DateTime), 2},
         {"quote inside a value", cond("SEHIR", FilterOp::Equal, {QStringLiteral("O'Neil")}, ValueType::Text), 1},
+        {"= on a text is its beginning", cond("ADI", FilterOp::Equal, {QStringLiteral("Ali")}, ValueType::Text), 2},
+        {"= on a text already ending in %", cond("ADI", FilterOp::Equal, {QStringLiteral("Al%")}, ValueType::Text), 2},
+        {"<> on a text stays exact", cond("ADI", FilterOp::NotEqual, {QStringLiteral("Ali")}, ValueType::Text), 3},
+        {"= on a number stays exact", cond("KARTID", FilterOp::Equal, {1}, ValueType::Integer), 1},
     };
     for (const Case &c : cases) {
         const QString sql = GridFilterSql(c.node);
         EXPECT_EQ(count(sql), c.rows) << c.what << ": " << qPrintable(sql);
     }
     EXPECT_THROW(GridFilterSql(cond("ADI) OR (1=1", FilterOp::Equal, {1}, ValueType::Integer)), tov::grid::FilterError);
+    EXPECT_TRUE(GridFilterSql(cond("ADI", FilterOp::Equal, {QStringLiteral("Ali")}, ValueType::Text)).contains(QStringLiteral("LIKE 'Ali%'")));
 }
 
 TEST_P(StdDevTest, FirstCreationWritesTheFormlarRowAndTheNextReadsIt)
@@ -390,6 +399,78 @@ TEST_P(StdDevTest, BoldListSettingsMakeTheRowsBold)
         EXPECT_EQ(font.has_value() && font->bold(), setting != 0) << setting;
     }
     sdm().StdFormBoldRows = sdm().ListsBoldContent = false;
+}
+
+// The small bar's "&Araçlar" holds the form's tools; "Zorunlu Alanları Seç" is reached there.
+TEST_P(StdDevTest, TheToolsMenuOffersTheFormsTools)
+{
+    auto form = makeForm();
+    ASSERT_NE(form->mnuSTools, nullptr);
+    EXPECT_EQ(form->mnuSTools->text(), QStringLiteral("&Araçlar"));
+    EXPECT_EQ(form->mnuSTools->parentWidget(), static_cast<QWidget *>(form->BMBarSmlStd));
+    ASSERT_NE(form->mnuSTools->menu(), nullptr);
+    EXPECT_TRUE(form->mnuSTools->menu()->actions().contains(form->AZorunlu));
+    EXPECT_EQ(form->AZorunlu->text(), QStringLiteral("Zorunlu Alanları Seç"));
+}
+
+// A double click on a list row edits it; Enter is the grid's; a read-only list refuses the edit
+// in the plain box with "Sadece Okuma Modu".
+TEST_P(StdDevTest, ADoubleClickEditsEnterDoesNotAndAReadOnlyListSaysSo)
+{
+    auto form = makeForm();
+    form->FormShow();
+    form->show();
+    ASSERT_TRUE(form->tDBG->locate(QStringLiteral("KARTID"), 2));
+    QTableView *table = form->DBG->tableView();
+    table->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(table, &enter);
+    EXPECT_EQ(form->tDBG->state(), tov::db::DataSetState::Browse) << "Enter does not edit";
+    emit form->DBG->rowDoubleClicked(form->DBG->currentRow());
+    EXPECT_EQ(form->tDBG->state(), tov::db::DataSetState::Edit);
+    form->tDBG->cancel();
+    form->close();
+
+    auto readOnly = makeForm();
+    readOnly->tDBG->eAllowedUpdateKinds = {};
+    readOnly->FormShow();
+    script_.answer(tov::ui::Answer::Ok);
+    readOnly->AYenileExecute();
+    ASSERT_FALSE(script_.log().isEmpty());
+    EXPECT_EQ(script_.log().back().text, QStringLiteral("Sadece Okuma Modu"));
+    EXPECT_FALSE(script_.log().back().caption.isEmpty()) << "the platform's box, under the program's name";
+    EXPECT_EQ(readOnly->tDBG->state(), tov::db::DataSetState::Browse);
+}
+
+// The list's and the detail's new-item rows: their texts while adding is allowed, and a click on
+// the list's row asks for a new record.
+TEST_P(StdDevTest, TheNewItemRowShowsItsTextAndAddsARecord)
+{
+    auto form = makeForm();
+    EXPECT_EQ(form->DBG->newItemRowText(), QStringLiteral("Yeni bir kayıt eklemek için buraya basınız"));
+    EXPECT_EQ(form->DBD->newItemRowText(), QStringLiteral("Yeni Kayıt İçin Buraya Tıklayınız"));
+    form->FormShow();
+    form->resize(800, 500);
+    form->show();
+    QCoreApplication::processEvents();
+    QHeaderView *header = form->DBG->tableView()->horizontalHeader();
+    ASSERT_NE(header, nullptr);
+    const int before = header->height();
+    form->DBG->setInserting(false);
+    EXPECT_FALSE(form->DBG->newItemRowShown());
+    form->DBG->setInserting(true);
+    ASSERT_TRUE(form->DBG->newItemRowShown());
+    QCoreApplication::processEvents();
+    EXPECT_GE(header->height(), before);
+    int asked = 0;
+    QObject::connect(form->DBG, &tov::grid::GridView::insertRequested, [&asked] { ++asked; });
+    const QPoint inStrip(20, header->viewport()->height() - 3);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(inStrip), header->viewport()->mapToGlobal(QPointF(inStrip)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(header->viewport(), &press);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(form->tDBG->state(), tov::db::DataSetState::Insert);
+    form->tDBG->cancel();
 }
 
 TEST_P(StdDevTest, SelectionModeClosesWith99AndTheFirstField)
@@ -772,9 +853,13 @@ TEST_P(StdDevTest, TheFormSeesKeysFirst)
     EXPECT_EQ(filter->text(), QStringLiteral("abc def"));
     filter->clear();
 
-    // Enter in the list is the list's: it edits the row on the record page.
+    // Enter in the list is the list's own and edits nothing; a double click edits the row on the
+    // record page.
     form.DBG->tableView()->setFocus();
     press(form.DBG->tableView(), Qt::Key_Return);
+    EXPECT_EQ(form.currentPage(), 0);
+    EXPECT_EQ(form.tDBG->state(), tov::db::DataSetState::Browse);
+    emit form.DBG->rowDoubleClicked(form.DBG->currentRow());
     ASSERT_EQ(form.currentPage(), 1);
     EXPECT_EQ(form.tDBG->state(), tov::db::DataSetState::Edit);
 

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QMenuBar>
 #include <QTabWidget>
 
 using namespace tov::doorcard;
@@ -251,6 +252,35 @@ TEST_P(MainFormTest, TheSettingsMenusOpenTheStationsParametersBehindTheSystemPas
     form_->BilgisayarParametreleri1Click();
     EXPECT_EQ(listed, QStringList{ComputerName() + QStringLiteral("-KaleKilit/Encoder Port")});
     EXPECT_EQ(modal.unexpected, 0);
+}
+
+// The rights of the form's menus reach the station's own menu bar: the "Ayarlar" menu follows
+// digit 1 of the rights row named by the caption and " MENU".
+TEST_P(MainFormTest, TheSettingsMenuFollowsTheMenuRights)
+{
+    EXPECT_EQ(form_->formMenu(), form_->MainMenu);
+    QAction *settings = form_->MainMenu->actions().value(0);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->text(), QStringLiteral("Ayarlar"));
+    sdm().UserG = QStringLiteral("RESEPSIYON");
+    auto rights = [this](const QString &digits) {
+        sdm().DB.exec(QStringLiteral("DELETE FROM USERD WHERE KODU='RESEPSIYON'"));
+        QVariantList values{QStringLiteral("RESEPSIYON"), form_->RightsCaption() + QStringLiteral(" MENU")};
+        for (QChar d : QStringLiteral("123456789"))
+            values << (digits.contains(d) ? 1 : 0);
+        sdm().DB.exec(QStringLiteral("INSERT INTO USERD (KODU,FORM,LISTE,EKLE,YENILE,SIL,SEC,COGALT,YAZDIR,RAPOR,DETAY) "
+                                     "VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
+                      values);
+        tov::core::ClearFormRightsCache();
+    };
+    tov::core::FormRightsActive = true;
+    rights(QStringLiteral("2"));
+    form_->FormShow();
+    EXPECT_FALSE(settings->isEnabled());
+    rights(QStringLiteral("1"));
+    form_->FormShow();
+    EXPECT_TRUE(settings->isEnabled());
+    tov::core::FormRightsActive = false;
 }
 
 TEST_P(MainFormTest, RackViewAndScreenshot)

@@ -942,6 +942,21 @@ QString GridView::filterText() const
     }, locale());
 }
 
+void GridView::setInserting(bool on)
+{
+    if (inserting_ == on)
+        return;
+    inserting_ = on;
+    if (!newItemRowText_.isEmpty())
+        header_->relayout();
+}
+
+void GridView::setNewItemRowText(const QString &text)
+{
+    newItemRowText_ = text;
+    header_->relayout();
+}
+
 void GridView::setFilterRowVisible(bool visible)
 {
     filterRowVisible_ = visible;

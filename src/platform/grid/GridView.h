@@ -211,8 +211,13 @@ public:
     bool alwaysShowEditor() const { return alwaysShowEditor_; }
     // Inserting: the Insert key asks for a new row. Appending: Down on the last row asks for one.
     // Both only while the grid is editable.
-    void setInserting(bool on) { inserting_ = on; }
+    void setInserting(bool on);
     bool inserting() const { return inserting_; }
+    // The new-item row under the header while inserting is on: its text, and a click on it asks
+    // for a new row (insertRequested). An empty text: no such row.
+    void setNewItemRowText(const QString &text);
+    QString newItemRowText() const { return newItemRowText_; }
+    bool newItemRowShown() const { return inserting_ && !newItemRowText_.isEmpty(); }
     void setAppending(bool on) { appending_ = on; }
     bool appending() const { return appending_; }
     bool isEditing() const;
@@ -367,6 +372,7 @@ private:
     CellStyler styler_;
     QString emptyText_;
     QString filterRowHint_;
+    QString newItemRowText_;
     int currentRow_ = -1;
     int currentColumn_ = -1;
     bool editable_ = false;
