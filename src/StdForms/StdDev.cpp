@@ -270,10 +270,14 @@ TFStdDev::TFStdDev(QWidget *parent) : TFormML(parent)
     BESubeler = new QLineEdit(BMBarCaption);
     BESubeler->setObjectName(QStringLiteral("BESubeler"));
     BESubeler->setFixedWidth(220);
-    BESubeler->setVisible(false);
+    BESubeler->setReadOnly(true); // chosen through its button
     connectGuarded(BESubeler->addAction(QStringLiteral("…"), QLineEdit::TrailingPosition), &QAction::triggered, this,
                    [this] { BESubelerPropertiesButtonClick(); });
+    auto *branchCaption = new QLabel(QStringLiteral("Şubeler"), BMBarCaption);
+    branchCaption->setObjectName(QStringLiteral("lblSubeler"));
+    branchCaption->setBuddy(BESubeler);
     captionBar->addWidget(mnuFormCaption, 1);
+    captionBar->addWidget(branchCaption);
     captionBar->addWidget(BESubeler);
     outer->addWidget(BMBarCaption);
 

@@ -349,7 +349,13 @@ TEST_P(StdDevTest, BranchesOfTheUserRestrictABranchBoundList)
     form->tDBG->eSubeZorunlu = true;
     form->FormShow();
     EXPECT_EQ(form->tDBG->eFilterSube, BranchCodeFilter(QStringLiteral("1,2")));
-    form->BESubeler->setVisible(true);
+    // The picker "Şubeler" is on the caption bar and shows the user's branches.
+    EXPECT_TRUE(form->BESubeler->isVisibleTo(form.get()));
+    EXPECT_EQ(form->BESubeler->text(), QStringLiteral("1,2"));
+    auto *caption = form->findChild<QLabel *>(QStringLiteral("lblSubeler"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), QStringLiteral("Şubeler"));
+    EXPECT_EQ(caption->buddy(), form->BESubeler);
     form->BESubeler->setText(QStringLiteral("3"));
     form->Filitrele();
     EXPECT_EQ(form->tDBG->eFilterSube, BranchCodeFilter(QStringLiteral("3")));
