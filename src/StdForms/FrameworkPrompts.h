@@ -4,7 +4,7 @@
 // Yes/No/Cancel of AskYesNoBox, the card information) stays the platform's plain box,
 // untranslated; passwords are asked by TFSifreGir, the one-line question by TFBilgiSor; other
 // entries, file dialogs and the exception box are the plain Qt dialogs.
-#include "platform/ui/Prompt.h"
+#include "platform/dialogs/QtPrompts.h"
 
 namespace tov::stdforms {
 

@@ -11,9 +11,11 @@
 #include "platform/ui/Clock.h"
 
 #include <QAction>
+#include <QFile>
 #include <QHash>
 #include <QKeySequence>
 #include <memory>
+#include <sys/stat.h>
 
 namespace tov::core {
 
@@ -33,7 +35,81 @@ bool isConnectionSettingsFile(const QString &fileBase) { return fileBase.toUpper
 
 QString orXXX(const QString &s) { return s.isEmpty() ? QStringLiteral("XXX") : s; }
 
+// The INI files read through GetIniValue, kept parsed while the file on disk stays as it was
+// (same size and modification time): the start-up alone reads the connection settings some
+// thirty times, and a file edited by hand meanwhile is read again.
+struct DiskState {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    bool operator==(const DiskState &o) const
+    {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+DiskState diskState(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
+struct ParsedIni {
+    tov::text::IniFile ini;
+    DiskState disk;
+};
+
+QHash<QString, ParsedIni> &parsedInis()
+{
+    static QHash<QString, ParsedIni> files;
+    return files;
+}
+
+// The file's contents, parsed once per change on disk. Throws what IniFile::load throws.
+tov::text::IniFile &parsedIni(const QString &fileBase)
+{
+    const QString path = iniPath(fileBase);
+    const DiskState disk = diskState(path);
+    auto it = parsedInis().find(path);
+    if (it != parsedInis().end() && it->disk == disk)
+        return it->ini;
+    ParsedIni p{tov::text::IniFile(path, isConnectionSettingsFile(fileBase) ? tov::text::IniFile::NewFileAccess::OwnerOnly
+                                                                            : tov::text::IniFile::NewFileAccess::Default),
+                disk};
+    p.ini.load();
+    return parsedInis().insert(path, std::move(p))->ini;
+}
+
+// Writes the parsed file back and remembers how it now lies on disk.
+void saveParsedIni(tov::text::IniFile &ini)
+{
+    try {
+        ini.save();
+    } catch (...) {
+        parsedInis().remove(ini.path());
+        throw;
+    }
+    parsedInis()[ini.path()].disk = diskState(ini.path());
+}
+
 } // namespace
+
+bool IsSecretParamKey(const QString &key)
+{
+    const QString k = key.toLower();
+    return k.contains(u"password") || k.contains(QStringLiteral("şifre")) || k.contains(QStringLiteral("sifre")) ||
+           k.contains(QStringLiteral("parola")) || k.contains(QStringLiteral("şİfre").toLower());
+}
+
+QString ShownParamValue(const QString &key, const QString &value)
+{
+    return IsSecretParamKey(key) && !value.isEmpty() ? QStringLiteral("********") : value;
+}
 
 QString ComputerSection(const QString &section) { return ComputerName() + u'-' + section; }
 
@@ -49,7 +125,7 @@ bool FindCachedParam(const QString &section, const QString &key, QString &value)
         return false;
     value = *it;
     if (ShowParamsOnScreen)
-        DebugLog(section + QStringLiteral(" : ") + key + QStringLiteral(" : ") + value);
+        DebugLog(section + QStringLiteral(" : ") + key + QStringLiteral(" : ") + ShownParamValue(key, value));
     return true;
 }
 
@@ -111,7 +187,7 @@ void GetParam(const QString &section, const QString &key, const QString &default
         value = q.fieldByName(QStringLiteral("VALUESTR")).asString();
     }
     if (ShowParamsOnScreen && DebugMemoOn)
-        DebugLog(section + QStringLiteral(" : ") + key + QStringLiteral(" : ") + value);
+        DebugLog(section + QStringLiteral(" : ") + key + QStringLiteral(" : ") + ShownParamValue(key, value));
     CacheParam(section, key, value);
     q.close();
 }
@@ -163,14 +239,11 @@ void GetIniValue(const QString &fileBase, const QString &section, const QString 
     if (!settingsFile && FindCachedParam(s, k, value))
         return;
     try {
-        // The connection settings hold a password: a new file is readable by its owner only.
-        tov::text::IniFile ini(iniPath(fileBase),
-                               settingsFile ? tov::text::IniFile::NewFileAccess::OwnerOnly : tov::text::IniFile::NewFileAccess::Default);
-        ini.load();
+        tov::text::IniFile &ini = parsedIni(fileBase);
         if (!ini.hasKey(s, k)) {
             value = defaultValue;
             ini.writeString(s, k, defaultValue);
-            ini.save();
+            saveParsedIni(ini);
         } else {
             value = ini.readString(s, k);
         }
@@ -191,11 +264,9 @@ QString GetIniValue(const QString &fileBase, const QString &section, const QStri
 void SetIniValue(const QString &fileBase, const QString &section, const QString &key, const QString &value)
 {
     try {
-        tov::text::IniFile ini(iniPath(fileBase), isConnectionSettingsFile(fileBase) ? tov::text::IniFile::NewFileAccess::OwnerOnly
-                                                                                     : tov::text::IniFile::NewFileAccess::Default);
-        ini.load();
+        tov::text::IniFile &ini = parsedIni(fileBase);
         ini.writeString(orXXX(section), orXXX(key), value);
-        ini.save();
+        saveParsedIni(ini);
     } catch (...) {
     }
 }

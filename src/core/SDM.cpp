@@ -9,20 +9,18 @@
 #include "core/SchemaData.h"
 #include "core/SchemaUpkeep.h"
 #include "core/SqlRoutines.h"
+#include "core/Screens.h"
 #include "core/Session.h"
-#include "core/WaitWindow.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/text/ProgramFolder.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Guard.h"
-#include "platform/ui/Skins.h"
 
-#include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QWidget>
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <sys/socket.h>
@@ -59,7 +57,21 @@ TFSDM::~TFSDM()
         FSDM = nullptr;
 }
 
-void TFSDM::DataModuleDestroy() { DB.close(); }
+void TFSDM::DataModuleDestroy()
+{
+    for (tov::db::Connection *c : {static_cast<tov::db::Connection *>(&DBEnt), static_cast<tov::db::Connection *>(&DBSetup),
+                                   static_cast<tov::db::Connection *>(&DB)}) {
+        // An embedded database's write-ahead log is folded back into the file at exit, so the file
+        // alone holds everything (for a copy, a backup or another program reading it).
+        if (c->isOpen() && c->engine() == tov::db::Engine::SQLite && !c->inTransaction()) {
+            try {
+                c->queryNative(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            } catch (const DbError &) {
+            }
+        }
+        c->close();
+    }
+}
 
 void TFSDM::DBBeforeConnect(tov::db::Connection &c) { PrepareMainConnection(c); }
 
@@ -80,12 +92,7 @@ void TFSDM::DBEntBeforeConnect(tov::db::Connection &c)
     CurrentBranchId.toLongLong(&numeric);
     if (!numeric)
         StopWithError(QStringLiteral("Kullanıcı Şubesi Belirlenmemiş ! Ent DB Açılamaz."));
-    auto formExists = [](const char *name) {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String(name))
-                return true;
-        return false;
-    };
+    auto formExists = [](const char *name) { return screens().formOpen(QString::fromLatin1(name)); };
     QString column = formExists("FPersonelEnt") ? QStringLiteral("PERSONELCONNSTR") : QStringLiteral("HOTELCONNSTR");
     if (formExists("FMuhFisAktarim"))
         column = QStringLiteral("YZKCONNSTR");
@@ -123,7 +130,6 @@ void TFSDM::DataModuleCreate()
 {
     // 1-4
     StartupRandom = int(QRandomGenerator::global()->bounded(15));
-    FormTabBar = nullptr;
     OverrideConnectionString.clear();
     OwnInstanceName = QStringLiteral("ZEZUROVA");
     RprFolder = QStringLiteral("RPR");
@@ -141,7 +147,7 @@ void TFSDM::DataModuleCreate()
                QStringLiteral(" SELECT LOGID,TARIH,SAAT,[USER] AS KULLANICI,ISLEM,[TABLE] AS TABLOADI,ICERIK1,KAYITNO,DEGISIKLIK FROM [LOG] "
                               "WITH(NOLOCK) "),
                false);
-    ClosePleaseWait(); // 7
+    screens().closePleaseWait(); // 7
     // 8-10
     RightsFormColumn = QStringLiteral(" FORM ");
     ignoringFailures([] { WindowsUserName = tov::ui::userName(); });
@@ -393,14 +399,15 @@ void ReadEInvoiceMode()
 void GorunumuAyarla()
 {
     // A right-to-left application keeps the platform's own look.
-    if (QApplication::layoutDirection() == Qt::RightToLeft) {
-        tov::ui::applySkin(QStringLiteral("Native"));
+    if (QGuiApplication::layoutDirection() == Qt::RightToLeft) {
         if (FSDM)
-            FSDM->SkinName = tov::ui::currentSkin();
+            FSDM->SkinName = QStringLiteral("Native");
+        screens().applySkin(QStringLiteral("Native"));
         return;
     }
     const QString installationDefault = GetParam(QStringLiteral("Gorunum"), QStringLiteral("Varsayilan Tema"), QString());
-    const QString byDefault = installationDefault.isEmpty() ? tov::ui::currentSkin() : installationDefault;
+    // Without an installation default the skin in use stays.
+    const QString byDefault = !installationDefault.isEmpty() ? installationDefault : FSDM ? FSDM->SkinName : QString();
     const QString user = FSDM ? FSDM->User : QString();
     QString value = GetParam(QStringLiteral("Gorunum"), user + QStringLiteral(" Tema"), byDefault);
     if (value.isEmpty()) {
@@ -408,9 +415,9 @@ void GorunumuAyarla()
         const qint64 dayNumber = QDate(1899, 12, 30).daysTo(tov::ui::today());
         value = QString::fromLatin1(byDay[dayNumber % 5]);
     }
-    tov::ui::applySkin(value);
     if (FSDM)
         FSDM->SkinName = value;
+    screens().applySkin(value);
 }
 
 } // namespace tov::core

@@ -47,7 +47,7 @@ public:
     bool ExcelPlainBackground = false;
     bool StdFormBoldRows = false;
     bool ListsBoldContent = false;
-    QString SkinName;
+    QString SkinName = QStringLiteral("Blue"); // the skin in use; the design's until one is applied
 
 private:
     void DBBeforeConnect(tov::db::Connection &c);

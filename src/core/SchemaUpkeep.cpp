@@ -3,7 +3,7 @@
 #include "core/Globals.h"
 #include "core/Language.h"
 #include "core/TDDSet.h"
-#include "core/WaitWindow.h"
+#include "core/Screens.h"
 #include "platform/ui/Guard.h"
 #include "core/Messages.h"
 #include "core/Params.h"
@@ -181,7 +181,7 @@ bool EnsureView(const QString &version, const QString &name, const QString &body
     if (flagDone(QStringLiteral("Guncelleme"), key))
         return false;
     // The window stays up for the caller, who may have more to create, to close.
-    ShowPleaseWait(name + QStringLiteral(" is being created..."));
+    screens().showPleaseWait(name + QStringLiteral(" is being created..."));
     bool created = false;
     if (c.engine() == Engine::SqlServer) {
         RunSqlQuiet(QStringLiteral("IF  EXISTS (SELECT * FROM sys.views WHERE object_id = OBJECT_ID(N") + SqlQuote(name) + QStringLiteral(")) \r DROP VIEW ") +
@@ -221,7 +221,7 @@ static bool ensureRoutine(const char *kind, const QString &version, const QStrin
         ~CloseAfterFunction()
         {
             if (function)
-                ClosePleaseWait();
+                screens().closePleaseWait();
         }
     } closing{!procedure};
     if (c.engine() != Engine::SqlServer)
@@ -229,7 +229,7 @@ static bool ensureRoutine(const char *kind, const QString &version, const QStrin
     const QString key = VersionFlagKey(name, version);
     if (flagDone(QStringLiteral("Guncelleme"), key))
         return false;
-    ShowPleaseWait(name + QStringLiteral(" is being created..."));
+    screens().showPleaseWait(name + QStringLiteral(" is being created..."));
     if (!Dialect::isSafeIdentifier(name))
         throw DbError(ErrorKind::Other, QStringLiteral("Geçersiz nesne adı: %1").arg(name));
     if (dropFirst)
@@ -358,7 +358,7 @@ void EnsureDatasetTable(TDDSet &dataSet)
     const QString table = dataSet.TableNameFind();
     if (dataSet.persistentFields.isEmpty() || table.isEmpty())
         return;
-    ShowPleaseWait(table + QStringLiteral(" is checked now..."));
+    screens().showPleaseWait(table + QStringLiteral(" is checked now..."));
     try {
         tov::db::Connection &c = dataSet.connection() ? *dataSet.connection() : FSDM->DB;
         const ColumnInfo &key = dataSet.persistentFields.front();
@@ -380,7 +380,7 @@ void EnsureDatasetTable(TDDSet &dataSet)
         if (key.type == FieldType::Integer && !key.autoIncrement) {
             // The table's counter starts again after its largest key.
             RunSql(QStringLiteral("DELETE FROM SAYACLAR WHERE [TABLENAME]=") + SqlQuote(table), &c);
-            c.dialect().nextId(table, key.name);
+            c.dialect().nextId(CounterTable(), table, key.name);
         }
         dataSet.eFilter = QStringLiteral("1=0");
         dataSet.OpenFix();
@@ -401,7 +401,7 @@ void EnsureSchemaModule(const QVector<TDDSet *> &dataSets)
         if (d->TableNameFind().toUpper() == u"SAYACLAR")
             EnsureCounterProcedure(d->connection());
     }
-    ClosePleaseWait();
+    screens().closePleaseWait();
 }
 
 } // namespace tov::core

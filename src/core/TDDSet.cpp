@@ -1,4 +1,5 @@
 #include "core/TDDSet.h"
+#include "core/Counters.h"
 #include "core/Messages.h"
 #include "core/SDM.h"
 #include "core/SchemaUpkeep.h"
@@ -284,7 +285,7 @@ void TDDSet::doOnNewRecord()
 qint64 TDDSet::SayacBul()
 {
     Connection &c = ensureConnection();
-    return c.dialect().nextId(TableNameFind(), fieldCount() > 0 ? field(0).fieldName() : QString());
+    return c.dialect().nextId(CounterTable(), TableNameFind(), fieldCount() > 0 ? field(0).fieldName() : QString());
 }
 
 void TDDSet::doBeforePost()
@@ -424,9 +425,7 @@ QString TDDSet::historyStatement(const QString &operation, const QString &change
     auto noQuotes = [](QString s) { return s.replace(u'\'', u' ').replace(u'"', u' '); };
     const QString table = TableNameFind();
     const QString record = fieldCount() > 0 ? valueText(const_cast<TDDSet *>(this)->field(0).value()) : QString();
-    const QString date = connection() && connection()->engine() == Engine::SqlServer
-                             ? u'\'' + now.date().toString(QStringLiteral("MM.dd.yyyy")) + u'\''
-                             : SqlDate(now.date());
+    const QString date = connection() ? connection()->dialect().dateLiteral(now.date()) : SqlDate(now.date());
     return QStringLiteral("INSERT INTO LOG (TARIH,SAAT,[USER],ISLEM,[TABLE],KAYITNO,DEGISIKLIK,ICERIK1) VALUES (") + date + u',' +
            SqlQuote(now.toString(QStringLiteral("HH:mm:ss"))) + u',' + SqlQuote(db->eUserCode.left(15)) + u',' +
            SqlQuote(cut ? operation.left(25) : operation) + QStringLiteral(", ") + SqlQuote(cut ? table.left(15) : table) + u',' +

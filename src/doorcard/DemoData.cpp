@@ -59,6 +59,10 @@ int LoadDemoHotel(const QDate &today)
 
     db.begin();
     try {
+        // A station that ran before the demo was loaded made its room-to-lock table from no rooms
+        // at all; the demo's rooms join it here.
+        db.exec(QStringLiteral("INSERT INTO KAPIKILITODALAR (ODANO, KAPIKILITODANO) SELECT O.ODANO, O.ODANO FROM ODALAR O "
+                               "WHERE NOT EXISTS (SELECT 1 FROM KAPIKILITODALAR K WHERE K.ODANO = O.ODANO)"));
         // Every lock is numbered floor and door: room 101 opens lock 01001.
         db.exec(QStringLiteral("UPDATE KAPIKILITODALAR SET LOCKNO = ?"), {QString()});
         tov::db::Query rooms = db.query(QStringLiteral("SELECT ODANO FROM KAPIKILITODALAR"));

@@ -8,6 +8,7 @@
 #include "core/Params.h"
 #include "core/SDM.h"
 #include "core/Session.h"
+#include "core/Startup.h"
 #include "core/SqlRoutines.h"
 #include "doorcard/StationSchema.h"
 #include "doorcard/StationMessages.h"
@@ -275,10 +276,19 @@ void TFMain::FormCreate()
 void TFMain::FormShow()
 {
     if (LoginOnShow) {
-        QWidget *login = nullptr;
-        tov::stdforms::OpenFormChecked(tov::stdforms::formClass<tov::stdforms::TFLogin>(QStringLiteral("TFLogin")), login, 0, 0);
-        // Leaving the login without logging in ends the program.
+        // Leaving the login without logging in ends the program, and so does a login that fails
+        // (a database that cannot be read): the station never runs without a logged-in clerk.
+        try {
+            QWidget *login = nullptr;
+            tov::stdforms::OpenFormChecked(tov::stdforms::formClass<tov::stdforms::TFLogin>(QStringLiteral("TFLogin")), login, 0, 0);
+        } catch (const tov::ui::SilentAbort &) {
+            tov::stdforms::LoginSucceeded = false;
+        } catch (const std::exception &e) {
+            tov::stdforms::LoginSucceeded = false;
+            tov::ui::prompts().message(tov::ui::MessageKind::Error, QString(), StartupFailureText(e), tov::ui::Buttons::Ok);
+        }
         if (!tov::stdforms::LoginSucceeded) {
+            hide();
             tov::stdforms::TerminateApplication();
             return;
         }

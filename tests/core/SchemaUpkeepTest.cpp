@@ -128,7 +128,7 @@ TEST_P(SchemaUpkeepTest, CountersHandOutEachNumberOnceAcrossStations)
         tov::db::Connection c;
         c.open(cs);
         for (int i = 0; i < 40; ++i)
-            out.push_back(c.dialect().nextId(QStringLiteral("ADISYON"), QString()));
+            out.push_back(c.dialect().nextId(CounterTable(), QStringLiteral("ADISYON"), QString()));
     };
     std::thread t1(station, std::ref(a)), t2(station, std::ref(b));
     t1.join();
@@ -152,8 +152,7 @@ TOV_ENGINE_TEST_SUITE(SchemaUpkeepTest);
 } // namespace
 
 #include "core/TDDSet.h"
-#include "core/WaitWindow.h"
-#include <QLabel>
+
 
 namespace {
 
@@ -184,27 +183,24 @@ TEST_P(DatasetTableTest, ADatasetsTableIsMadeFromItsFieldsAndItsCounterSeeded)
 // What the user reads while the schema is brought up to date.
 TEST_P(DatasetTableTest, UpkeepTellsWhatItIsMakingInThePleaseWaitWindow)
 {
-    auto waitText = [] {
-        const TFBekle *f = PleaseWaitForm();
-        return f ? f->Lmsg->text() : QStringLiteral("(none)");
-    };
+    tov::test::RecordedScreens screens;
     EXPECT_TRUE(EnsureView(QStringLiteral("1"), QStringLiteral("VWGOREV"), QStringLiteral("SELECT LOGID FROM [LOG]"), false));
-    EXPECT_EQ(waitText(), QStringLiteral("VWGOREV is being created..."));
-    ClosePleaseWait();
+    EXPECT_EQ(screens.pleaseWait, QStringLiteral("VWGOREV is being created...")) << "left open for the caller";
+    screens.closePleaseWait();
     EXPECT_FALSE(EnsureView(QStringLiteral("1"), QStringLiteral("VWGOREV"), QStringLiteral("SELECT LOGID FROM [LOG]"), false));
-    EXPECT_EQ(waitText(), QStringLiteral("(none)")) << "nothing to make, nothing shown";
+    EXPECT_TRUE(screens.pleaseWait.isEmpty()) << "nothing to make, nothing shown";
 
     TDDSet d;
     d.eTableName = QStringLiteral("GOREV");
     d.persistentFields = {{QStringLiteral("GOREVID"), FieldType::Integer}, {QStringLiteral("ADI"), FieldType::Text, 40}};
     EnsureDatasetTable(d);
-    EXPECT_EQ(waitText(), QStringLiteral("GOREV is checked now..."));
+    EXPECT_EQ(screens.pleaseWait, QStringLiteral("GOREV is checked now..."));
     TDDSet other;
     other.eTableName = QStringLiteral("GOREVNOT");
     other.persistentFields = {{QStringLiteral("NOTID"), FieldType::Integer}};
     EnsureSchemaModule({&d, &other});
     EXPECT_TRUE(sdm().DB.dialect().tableExists(QStringLiteral("GOREVNOT")));
-    EXPECT_EQ(waitText(), QStringLiteral("(none)")) << "the module's upkeep closes the window";
+    EXPECT_TRUE(screens.pleaseWait.isEmpty()) << "the module's upkeep closes the window";
 }
 
 TOV_ENGINE_TEST_SUITE(DatasetTableTest);

@@ -7,10 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include "platform/ui/Guard.h"
-#include "platform/ui/Skins.h"
-#include <QApplication>
-#include <QPalette>
-#include <QStyle>
 
 using namespace tov::core;
 using tov::test::CoreTest;
@@ -87,9 +83,7 @@ TEST_P(StartupTest, SecondStartReadsWhatTheFirstWrote)
 
 TEST_P(StartupTest, SkinFollowsTheStoredValueOrTheDay)
 {
-    const QString nativeStyle = QApplication::style()->name();
-    tov::ui::applySkin(QStringLiteral("Blue"));
-    auto windowColour = [] { return QApplication::palette().color(QPalette::Window); };
+    tov::test::RecordedScreens screens;
     auto stored = [this] {
         return sdm().DB.scalar(QStringLiteral("SELECT VALUESTR FROM CONFIG WHERE SECTIONSTR='Gorunum' AND KEYNAME=' Tema'")).toString();
     };
@@ -98,33 +92,23 @@ TEST_P(StartupTest, SkinFollowsTheStoredValueOrTheDay)
     sdm().DataModuleCreate();
     EXPECT_EQ(sdm().SkinName, QStringLiteral("Blue"));
     EXPECT_EQ(stored(), QStringLiteral("Blue"));
-    EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
-    EXPECT_EQ(windowColour(), *tov::ui::skinWindowColour(QStringLiteral("Blue")));
+    EXPECT_EQ(screens.skins, QStringList{QStringLiteral("Blue")});
 
     // A stored empty value picks the skin by the day: 5 March 2024 is day 45356 since
     // 30 December 1899; 45356 mod 5 = 1.
     tov::core::SetParam(QStringLiteral("Gorunum"), QStringLiteral(" Tema"), QString());
     GorunumuAyarla();
     EXPECT_EQ(sdm().SkinName, QStringLiteral("Lilian"));
-    EXPECT_EQ(windowColour(), *tov::ui::skinWindowColour(QStringLiteral("Lilian")));
 
     // A user's own skin; the installation's default for users without one.
     sdm().User = QStringLiteral("AHMET");
     tov::core::SetParam(QStringLiteral("Gorunum"), QStringLiteral("Varsayilan Tema"), QStringLiteral("Caramel"));
     GorunumuAyarla();
     EXPECT_EQ(sdm().SkinName, QStringLiteral("Caramel"));
-    EXPECT_EQ(windowColour(), *tov::ui::skinWindowColour(QStringLiteral("Caramel")));
-    tov::core::SetParam(QStringLiteral("Gorunum"), QStringLiteral("AHMET Tema"), QStringLiteral("Office2010Blue"));
-    GorunumuAyarla();
-    EXPECT_EQ(sdm().SkinName, QStringLiteral("Office2010Blue"));
-    EXPECT_EQ(windowColour(), *tov::ui::skinWindowColour(QStringLiteral("Office2010Blue")));
-
-    // "Native" turns the skins off: the platform's style and its own palette.
     tov::core::SetParam(QStringLiteral("Gorunum"), QStringLiteral("AHMET Tema"), QStringLiteral("Native"));
     GorunumuAyarla();
     EXPECT_EQ(sdm().SkinName, QStringLiteral("Native"));
-    EXPECT_EQ(QApplication::style()->name(), nativeStyle);
-    EXPECT_EQ(windowColour(), QApplication::style()->standardPalette().color(QPalette::Window));
+    EXPECT_EQ(screens.skins, (QStringList{QStringLiteral("Blue"), QStringLiteral("Lilian"), QStringLiteral("Caramel"), QStringLiteral("Native")}));
     sdm().User.clear();
 }
 

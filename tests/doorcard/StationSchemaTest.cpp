@@ -2,8 +2,8 @@
 #include "core/Params.h"
 #include "core/SchemaUpkeep.h"
 #include "core/SqlRoutines.h"
+#include "doorcard/DemoData.h"
 #include "doorcard/StationSchema.h"
-#include "core/WaitWindow.h"
 
 using namespace tov::doorcard;
 using namespace tov::core;
@@ -39,6 +39,7 @@ protected:
 
 TEST_P(StationSchemaTest, FirstStartMakesTheRoomToLockTableFromTheRoomsOnce)
 {
+    tov::test::RecordedScreens screens;
     EnsureStationSchema();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KAPIKILITODALAR")).toInt(), 3);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KAPIKILITODALAR WHERE ODANO=KAPIKILITODANO")).toInt(), 3);
@@ -51,7 +52,7 @@ TEST_P(StationSchemaTest, FirstStartMakesTheRoomToLockTableFromTheRoomsOnce)
         EXPECT_TRUE(sdm().DB.dialect().tableExists(QString::fromLatin1(table))) << table;
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VWFO_REZKISI")).toInt(), 0);
     EXPECT_TRUE(errorsShown().isEmpty()) << errorsShown().join(u'\n').toStdString();
-    EXPECT_EQ(tov::core::PleaseWaitForm(), nullptr) << "the window of the view's creation is closed";
+    EXPECT_TRUE(screens.pleaseWait.isEmpty()) << "the window of the view's creation is closed";
 
     // A later start neither makes nor fills the table again: a room added since and a row the
     // hotel removed stay as they are.
@@ -81,6 +82,21 @@ TEST_P(StationSchemaTest, TheOlderLayoutsLockNumbersMoveIntoLockNo)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KAPIKILITODALAR")).toInt(), 2) << "the rooms are not added again";
     EXPECT_EQ(flag("KAPIKILITODALAR Veri Duzenle"), u"1");
     EXPECT_TRUE(errorsShown().isEmpty()) << errorsShown().join(u'\n').toStdString();
+}
+
+TEST_P(StationSchemaTest, TheDemoLoadedAfterAFirstStartOnAnEmptyHotelGetsALockForEveryRoom)
+{
+    // The station ran once on a hotel database without rooms: its room-to-lock table is made empty.
+    sdm().DB.exec(QStringLiteral("DELETE FROM ODALAR"));
+    EnsureStationSchema();
+    ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KAPIKILITODALAR")).toInt(), 0);
+    ASSERT_EQ(flag("KAPIKILITODALAR Tablosu Olusturuldu"), u"1");
+
+    ASSERT_GT(LoadDemoHotel(QDate(2024, 3, 5)), 0);
+    const int rooms = scalar(QStringLiteral("SELECT COUNT(*) FROM ODALAR")).toInt();
+    EXPECT_GT(rooms, 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KAPIKILITODALAR WHERE ISNULL(LOCKNO,'')<>''")).toInt(), rooms);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT LOCKNO FROM KAPIKILITODALAR WHERE ODANO='101'")).toString(), u"01001");
 }
 
 TOV_ENGINE_TEST_SUITE(StationSchemaTest);

@@ -149,104 +149,6 @@ class Station:
             raise Failure(f"the program did not end; shown: {shown}")
 
     def close(self):
-        self.proc.terminate()
-        self.proc.wait(10)
-
-
-class Station:
-    """One run of the program on a program folder."""
-
-    def __init__(self, binary, home, args=(), env=None):
-        self.home = home
-        e = dict(os.environ)
-        e.update({"TOVARIN_HOME": home, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1",
-                  "QT_QPA_PLATFORM": "xcb", "LANG": "tr_TR.UTF-8"})
-        if env:
-            e.update(env)
-        self.stdout = open(os.path.join(home, "e2e-stdout.txt"), "ab")
-        self.proc = subprocess.Popen([binary, *args], env=e, cwd=home, stdout=self.stdout, stderr=subprocess.STDOUT)
-        self.app = None
-
-    def application(self):
-        """The program's accessible application (waits for it to register)."""
-        if self.app is not None:
-            return self.app
-        deadline = time.time() + 2 * TIMEOUT  # a first start creates its databases
-        seen = []
-        while time.time() < deadline:
-            self.check_alive()
-            desktop = pyatspi.Registry.getDesktop(0)
-            seen = []
-            for i in range(desktop.childCount):
-                a = desktop.getChildAtIndex(i)
-                try:
-                    if a is None:
-                        continue
-                    seen.append((a.name, a.get_process_id()))
-                    if a.get_process_id() == self.proc.pid:
-                        self.app = a
-                        return a
-                except Exception:
-                    pass
-            time.sleep(0.2)
-        raise Failure(f"the program (pid {self.proc.pid}) never showed a window; applications seen: {seen}")
-
-    def check_alive(self):
-        if self.proc.poll() is not None:
-            raise Failure(f"the program ended (exit code {self.proc.returncode})")
-
-    def windows(self):
-        app = self.application()
-        return [app.getChildAtIndex(i) for i in range(app.childCount)]
-
-    def window(self, title, timeout=TIMEOUT):
-        """The top-level window (or dialog) whose title is `title`."""
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            self.check_alive()
-            for w in self.windows():
-                try:
-                    if w is not None and w.name == title and w.getState().contains(pyatspi.STATE_SHOWING):
-                        return w
-                except Exception:
-                    pass
-            time.sleep(0.2)
-        raise Failure(f"no window '{title}'; open: {self.titles()}")
-
-    def titles(self):
-        out = []
-        for w in self.windows():
-            try:
-                out.append(w.name)
-            except Exception:
-                pass
-        return out
-
-    def message(self, contains, timeout=TIMEOUT):
-        """The shown dialog one of whose texts contains `contains`; returns (dialog, its texts)."""
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            self.check_alive()
-            for w in self.windows():
-                try:
-                    if w is None or not w.getState().contains(pyatspi.STATE_SHOWING):
-                        continue
-                    texts = all_texts(w)
-                except Exception:
-                    continue
-                if any(contains in t for t in texts):
-                    return w, texts
-            time.sleep(0.2)
-        raise Failure(f"no message with '{contains}'; open: {self.titles()}")
-
-    def wait_exit(self, timeout=TIMEOUT):
-        try:
-            return self.proc.wait(timeout)
-        except subprocess.TimeoutExpired:
-            shown = [(w.name, all_texts(w)[:6]) for w in self.windows() if w.getState().contains(pyatspi.STATE_SHOWING)]
-            raise Failure(f"the program did not end; shown: {shown}")
-
-    def close(self):
         if self.proc.poll() is None:
             self.proc.terminate()
             try:
@@ -338,17 +240,67 @@ def type_into(acc, role, name, text):
 
 def screenshot(window_title, path):
     """A PNG of one shown top-level window, found by its title on the X display."""
-    ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."],
-                         capture_output=True, text=True).stdout.split()
-    match = [i for i in ids
-             if subprocess.run(["xdotool", "getwindowname", i], capture_output=True).stdout
-             .decode("utf-8", "replace").strip() == window_title.strip()]
+    match = [str(i) for i in x_window_ids(window_title)]
     if not match:
         raise Failure(f"no X window titled '{window_title}' for the screenshot")
     os.makedirs(os.path.dirname(path), exist_ok=True)
     time.sleep(0.3)  # let the last repaint reach the server
     subprocess.run(["import", "-window", match[-1], path], check=True)
     log("screenshot", path)
+
+
+def x_window_ids(title):
+    """The visible X windows whose title is `title`."""
+    ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."],
+                         capture_output=True, text=True).stdout.split()
+    return [int(i) for i in ids
+            if subprocess.run(["xdotool", "getwindowname", i], capture_output=True).stdout
+            .decode("utf-8", "replace").strip() == title.strip()]
+
+
+def close_window(title):
+    """What the close box of the title bar does: a WM_DELETE_WINDOW message to the window
+    (there is no window manager on the test display to send it)."""
+    import ctypes
+    x = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XInternAtom.restype = ctypes.c_ulong
+    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x.XFlush.argtypes = [ctypes.c_void_p]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+    class XEvent(ctypes.Union):
+        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    deadline = time.time() + TIMEOUT
+    ids = x_window_ids(title)
+    while not ids and time.time() < deadline:
+        time.sleep(0.2)
+        ids = x_window_ids(title)
+    if not ids:
+        names = [subprocess.run(["xdotool", "getwindowname", i], capture_output=True).stdout.decode("utf-8", "replace").strip()
+                 for i in subprocess.run(["xdotool", "search", "--name", "."], capture_output=True, text=True).stdout.split()]
+        raise Failure(f"no X window titled '{title}' to close; there are {names}")
+    dpy = x.XOpenDisplay(None)
+    try:
+        ev = XEvent()
+        ev.xclient.type = 33  # ClientMessage
+        ev.xclient.window = ids[-1]
+        ev.xclient.message_type = x.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+        ev.xclient.format = 32
+        ev.xclient.data[0] = x.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+        ev.xclient.data[1] = 0  # CurrentTime
+        x.XSendEvent(dpy, ids[-1], 0, 0, ctypes.byref(ev))
+        x.XFlush(dpy)
+    finally:
+        x.XCloseDisplay(dpy)
 
 
 def login(st, user, password):
@@ -410,6 +362,7 @@ def run(main):
     p = argparse.ArgumentParser()
     p.add_argument("--bin", required=True)
     p.add_argument("--shots", required=True)
+    p.add_argument("--source", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
     p.add_argument("--keep", action="store_true")
     args = p.parse_args()
     display = Display()

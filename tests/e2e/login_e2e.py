@@ -3,7 +3,23 @@ the forced password change, and a second start that logs in with the new passwor
 import os
 import shutil
 
-from desktop import Station, Failure, log, press, answer, login, first_login, screenshot, fresh_home, open_db, run
+from desktop import Station, Failure, log, press, answer, login, first_login, screenshot, fresh_home, open_db, run, close_window
+
+MAIN = "Tovarin Kapı Kart Bas"
+
+
+def close_and_expect_status_0(st, home):
+    """The main window's close box ends the program normally, the database whole in its file."""
+    # This folder has no encoder library: the station says so in its exception box once it is up.
+    box, texts = st.message("DLL Bulunamadı")
+    answer(box, "OK")
+    close_window(MAIN)
+    code = st.wait_exit()
+    if code != 0:
+        raise Failure(f"closing the station ended it with status {code}")
+    wal = os.path.join(home, "DB", "TOVARIN.db-wal")
+    if os.path.exists(wal) and os.path.getsize(wal) > 0:
+        raise Failure("the write-ahead log was left beside the database")
 
 NEW_PASSWORD = "KAPI2024"
 
@@ -17,16 +33,18 @@ def main(args):
             dlg = st.window("Pirvo Login")
             screenshot("Pirvo Login", os.path.join(args.shots, "e2e-login.png"))
             first_login(st, NEW_PASSWORD, args.shots)
-            st.window("Tovarin Kapı Kart Bas")
+            st.window(MAIN)
             log("first start: logged in as S after the password change")
+            close_and_expect_status_0(st, home)
         finally:
             st.close()
 
         st = Station(binary, home)
         try:
             login(st, "S", NEW_PASSWORD)
-            st.window("Tovarin Kapı Kart Bas")
+            st.window(MAIN)
             log("second start: logged in with the new password")
+            close_and_expect_status_0(st, home)
         finally:
             st.close()
 
@@ -47,7 +65,9 @@ def main(args):
             box, _ = st.message("Program Kapanacaktır")
             answer(box, "Yes")
             code = st.wait_exit()
-            log("third start: the empty password is refused, cancelling ends the program, exit code", code)
+            if code != 0:
+                raise Failure(f"leaving the login ended the program with status {code}")
+            log("third start: the empty password is refused, cancelling ends the program with status 0")
         finally:
             st.close()
     finally:

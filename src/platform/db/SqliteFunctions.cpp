@@ -1,7 +1,15 @@
 #include "platform/db/SqliteFunctions.h"
 #include "platform/text/TurkishCase.h"
 
+// Built twice: into the program, calling SQLite directly, and as the loadable extension
+// (TOV_SQLITE_EXTENSION) that gives the sqlite3 shell and other SQLite tools the same
+// functions and collations, calling SQLite through the table the host hands over.
+#ifdef TOV_SQLITE_EXTENSION
+#include <sqlite3ext.h>
+SQLITE_EXTENSION_INIT1
+#else
 #include <sqlite3.h>
+#endif
 
 #include <cctype>
 #include <cerrno>
@@ -1109,3 +1117,17 @@ bool registerSqliteFunctions(sqlite3 *handle)
 }
 
 } // namespace tov::db
+
+#ifdef TOV_SQLITE_EXTENSION
+// The entry point SQLite derives from the file name "tovarin-sqlite"; ".load" finds it alone.
+extern "C" __attribute__((visibility("default"))) int sqlite3_tovarinsqlite_init(sqlite3 *db, char **errorMessage,
+                                                                                 const sqlite3_api_routines *api)
+{
+    SQLITE_EXTENSION_INIT2(api);
+    if (tov::db::registerSqliteFunctions(db))
+        return SQLITE_OK;
+    if (errorMessage)
+        *errorMessage = sqlite3_mprintf("the Tovarin functions and collations could not be registered");
+    return SQLITE_ERROR;
+}
+#endif

@@ -6,6 +6,7 @@
 #include "platform/db/Engine.h"
 #include <QString>
 #include <QVector>
+#include <memory>
 
 namespace tov::db {
 
@@ -27,9 +28,9 @@ public:
     // Translates a whole text (one or more statements separated by ';' or by a new statement
     // keyword, as T-SQL allows). SqlServer returns the text unchanged as one step.
     // Thread-safe; the cache is process-wide. Throws DbError(Untranslatable).
-    // The cache forgets everything when it grows large; the returned script stays valid at
-    // least through the calling thread's next 15 calls of translate().
-    static const SqlScript &translate(const QString &tsql, Engine target);
+    // The script is shared with the cache: it stays valid as long as the caller holds it,
+    // even when the cache forgets everything because it grew large.
+    static std::shared_ptr<const SqlScript> translate(const QString &tsql, Engine target);
 
     // The same without consulting or filling the cache (benchmarks, tests).
     static SqlScript translateUncached(const QString &tsql, Engine target);

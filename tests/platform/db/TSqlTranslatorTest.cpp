@@ -427,10 +427,10 @@ TEST(TSqlTranslator, CacheHandsOutTheSameTranslationToEveryThread)
 {
     TSqlTranslator::clearCache();
     const QString tsql = QStringLiteral("SELECT TOP 1 A + ' ' + B FROM dbo.T WITH (NOLOCK)");
-    const SqlScript &first = TSqlTranslator::translate(tsql, Engine::SQLite);
-    EXPECT_EQ(&first, &TSqlTranslator::translate(tsql, Engine::SQLite));
-    EXPECT_EQ(describe(first), describe(TSqlTranslator::translateUncached(tsql, Engine::SQLite)));
-    EXPECT_NE(first[0].sql, TSqlTranslator::translate(tsql, Engine::PostgreSQL)[0].sql);
+    const std::shared_ptr<const SqlScript> first = TSqlTranslator::translate(tsql, Engine::SQLite);
+    EXPECT_EQ(first.get(), TSqlTranslator::translate(tsql, Engine::SQLite).get());
+    EXPECT_EQ(describe(*first), describe(TSqlTranslator::translateUncached(tsql, Engine::SQLite)));
+    EXPECT_NE((*first)[0].sql, (*TSqlTranslator::translate(tsql, Engine::PostgreSQL))[0].sql);
 
     // Several threads translating overlapping texts get the uncached answer every time.
     std::atomic<int> wrong{0};
@@ -440,7 +440,7 @@ TEST(TSqlTranslator, CacheHandsOutTheSameTranslationToEveryThread)
             for (int i = 0; i < 400; ++i) {
                 const QString text = QStringLiteral("SELECT TOP %1 A FROM T WHERE B = 'x%2'").arg(i % 37).arg((i * 7 + t) % 53);
                 const Engine engine = (i + t) % 2 ? Engine::SQLite : Engine::PostgreSQL;
-                if (describe(TSqlTranslator::translate(text, engine)) != describe(TSqlTranslator::translateUncached(text, engine)))
+                if (describe(*TSqlTranslator::translate(text, engine)) != describe(TSqlTranslator::translateUncached(text, engine)))
                     ++wrong;
             }
         });
@@ -449,4 +449,20 @@ TEST(TSqlTranslator, CacheHandsOutTheSameTranslationToEveryThread)
         th.join();
     EXPECT_EQ(wrong.load(), 0);
     TSqlTranslator::clearCache();
+}
+
+TEST(TSqlTranslator, AHeldTranslationOutlivesTheCacheBeingEmptied)
+{
+    // A long session meets more texts than the cache keeps: the cache empties itself, and a
+    // caller still running an earlier script must keep reading it whole.
+    TSqlTranslator::clearCache();
+    const QString tsql = QStringLiteral("IF EXISTS (SELECT 1 FROM T WHERE A = 1) UPDATE T SET B = 2 ELSE INSERT INTO T (A) VALUES (1)");
+    const std::shared_ptr<const SqlScript> held = TSqlTranslator::translate(tsql, Engine::SQLite);
+    const QString before = describe(*held);
+    for (int i = 0; i < 20500; ++i)
+        TSqlTranslator::translate(QStringLiteral("SELECT A FROM T WHERE B = %1").arg(i), Engine::SQLite);
+    TSqlTranslator::clearCache();
+    EXPECT_EQ(describe(*held), before);
+    ASSERT_EQ(held->size(), 1);
+    EXPECT_EQ(held->front().thenSteps.front().sql, QStringLiteral("UPDATE T SET B = 2"));
 }

@@ -8,10 +8,8 @@
 
 namespace tov::ui {
 
-// The skin in use; "Blue" until another is applied.
-QString currentSkin();
 // Applies the skin. A name without a palette of its own gets the plain Fusion palette; an empty
-// name changes nothing. Without a widget application only the name is kept.
+// name, or no widget application, changes nothing.
 void applySkin(const QString &name);
 // The skins that have a palette of their own.
 QStringList skinNames();

@@ -1,4 +1,4 @@
-#include "platform/ui/Skins.h"
+#include "platform/dialogs/Skins.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -33,12 +33,6 @@ const Skin *find(const QString &name)
     return nullptr;
 }
 
-QString &current()
-{
-    static QString name = QStringLiteral("Blue");
-    return name;
-}
-
 // The style the platform chose before any skin was applied.
 QString nativeStyleName()
 {
@@ -47,8 +41,6 @@ QString nativeStyleName()
 }
 
 } // namespace
-
-QString currentSkin() { return current(); }
 
 QStringList skinNames()
 {
@@ -69,7 +61,6 @@ void applySkin(const QString &name)
 {
     if (name.isEmpty())
         return;
-    current() = name;
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
     const QString native = nativeStyleName();
