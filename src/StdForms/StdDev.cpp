@@ -1581,9 +1581,11 @@ void TFStdDev::ADYenileExecute()
 
 bool TFStdDev::deleteSelected(tov::grid::GridView *grid, tov::db::DataSet &ds)
 {
+    // The focused row counts as selected when at most one other row is.
     QList<int> rows = grid->selectedRows();
-    if (rows.size() <= 1)
-        rows = {ds.recNo() - 1}; // the focused row counts as selected
+    const int focused = ds.recNo() - 1;
+    if (rows.size() <= 1 && !rows.contains(focused))
+        rows << focused;
     if (!AskYesNoBox(QString::number(rows.size()) + u' ' +
                      Translate(QStringLiteral("Adet Seçili Kayıt Silinecektir. Emin misiniz ? "), MessageText)))
         return false;
@@ -1683,9 +1685,18 @@ void TFStdDev::ZorunluAlanKontrol()
         tov::db::Field *f = tGrid->findField(name.trimmed());
         if (!f)
             continue;
-        if (f->isNull() || f->asString().isEmpty())
-            fail(TranslateFormat(QStringLiteral("%1 Alanı Doldurulması Zorunludur. Lütfen Kaydetmeden Önce Bu Alanı Doldurunuz"),
-                                  {dsDBG->displayLabel(f->fieldName())}, MessageText));
+        if (!f->isNull() && !f->asString().isEmpty())
+            continue;
+        // The dictionary keeps this message with its "%s" ("%S ALANI ..."); the field's label
+        // goes where the translation has it.
+        const QString format = QStringLiteral("%s Alanı Doldurulması Zorunludur. Lütfen Kaydetmeden Önce Bu Alanı Doldurunuz");
+        QString text = Translate(format, MessageText);
+        qsizetype at = text.indexOf(QStringLiteral("%s"), 0, Qt::CaseInsensitive);
+        if (at < 0 || text.indexOf(QStringLiteral("%s"), at + 2, Qt::CaseInsensitive) >= 0) {
+            text = format;
+            at = 0;
+        }
+        fail(text.replace(at, 2, dsDBG->displayLabel(f->fieldName())));
     }
 }
 

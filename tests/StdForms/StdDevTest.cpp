@@ -557,6 +557,17 @@ TEST_P(StdDevTest, RequiredFieldStopsTheSaveNamingTheFirst)
     }
     EXPECT_EQ(form->tDBG->state(), tov::db::DataSetState::Insert);
     EXPECT_EQ(count(QStringLiteral("KARTID=20")), 0);
+
+    // A foreign-language user reads the dictionary's text, found under its "%s" form.
+    dictionaryRow(1, QStringLiteral("%s Alanı Doldurulması Zorunludur. Lütfen Kaydetmeden Önce Bu Alanı Doldurunuz"),
+                  QStringLiteral("The field %s must be filled before saving"));
+    english();
+    try {
+        form->AKaydetExecute();
+        FAIL() << "saved without the required fields";
+    } catch (const std::runtime_error &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("The field Şehir must be filled before saving"));
+    }
     form->tDBG->cancel();
 }
 
@@ -575,6 +586,24 @@ TEST_P(StdDevTest, DeleteAsksWithTheCountAndForeignKeyRefusalsAreNamed)
     form->ASilExecute();
     EXPECT_EQ(script_.log().last().text, QStringLiteral("1 Adet Seçili Kayıt Silinecektir. Emin misiniz ? "));
     EXPECT_EQ(count(QStringLiteral("1=1")), 3);
+
+    // One row selected and another focused: both go.
+    form->DBG->clearSelection();
+    ASSERT_TRUE(form->tDBG->locate(QStringLiteral("KARTID"), 2));
+    const int second = form->tDBG->recNo() - 1;
+    QTableView *table = form->DBG->tableView();
+    table->selectionModel()->select(table->model()->index(second, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ASSERT_EQ(form->DBG->selectedRows(), QList<int>{second});
+    ASSERT_TRUE(form->tDBG->locate(QStringLiteral("KARTID"), 3));
+    ASSERT_EQ(form->DBG->selectedRows(), QList<int>{second});
+    script_.answer(tov::ui::Answer::Yes);
+    form->ASilExecute();
+    EXPECT_EQ(script_.log().last().text, QStringLiteral("2 Adet Seçili Kayıt Silinecektir. Emin misiniz ? "));
+    EXPECT_EQ(count(QStringLiteral("KARTID IN (2,3)")), 0);
+    EXPECT_EQ(count(QStringLiteral("1=1")), 1);
+    exec(QStringLiteral("INSERT INTO KARTLAR (KARTID,ADI) VALUES (2,'Alize')"));
+    exec(QStringLiteral("INSERT INTO KARTLAR (KARTID,ADI) VALUES (3,'Veli')"));
+    form->tDBG->CloseOpen();
 
     sdm().DB.execNative(QStringLiteral("CREATE TABLE KARTHAR (HARID INTEGER PRIMARY KEY, KARTID INTEGER REFERENCES KARTLAR(KARTID))"));
     exec(QStringLiteral("INSERT INTO KARTHAR (HARID,KARTID) VALUES (1,1)"));
