@@ -673,9 +673,11 @@ void TFStdDev::FormCreate()
             } catch (const std::exception &e) {
                 ShowInfo(QString::fromUtf8(e.what()));
             }
-        } else if (!Tabs.isEmpty()) {
-            captions = Tabs.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
         }
+        const bool fromQuery = !captions.isEmpty();
+        // A tab query without rows leaves the tabs to the fixed list.
+        if (captions.isEmpty() && !Tabs.isEmpty())
+            captions = Tabs.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
         if (!captions.isEmpty()) {
             const QSignalBlocker block(TabG);
             while (TabG->count())
@@ -684,7 +686,7 @@ void TFStdDev::FormCreate()
             for (const QString &c : captions)
                 TabG->addTab(c);
             TabG->setVisible(true);
-            if (!TabSql.isEmpty())
+            if (fromQuery)
                 TabG->setFixedHeight(24);
         }
     }
@@ -851,6 +853,14 @@ void TFStdDev::FormShow()
     struct Arrow {
         ~Arrow() { RestoreCursor(); }
     } arrow;
+    // The list print's page titles in the system's language.
+    if (IsTurkishSystem()) {
+        PrintFooterRightTitle = QStringLiteral("[Sayfa #] / [Toplam Sayfalar]");
+        PrintHeaderRightTitle = QStringLiteral("[Tarih Yazdırma]\r[Saat Yazdırma]");
+    } else {
+        PrintFooterRightTitle = QStringLiteral("[Page #] / [Total Pages]");
+        PrintHeaderRightTitle = QStringLiteral("[Date Printed]\r[Saat Yazdırma]");
+    }
     // The size is read again when the form is shown again: the settings editor may have
     // changed it meanwhile.
     if (shownOnce_) {

@@ -111,6 +111,8 @@ public:
     bool Modal = false;
     QString TnmFile, TnmFile2;
     QString RaporDizin; // the print chooser's report folder
+    // The list print's titles: the page footer's right title and the page header's right one.
+    QString PrintFooterRightTitle, PrintHeaderRightTitle;
     QVector<QVariant> OldRecord; // the row's values before the last delete or copy of KayitSil/CloneRecClick
     QString FCSRFilitre;
     QString FilitrelemeAlani, TarihFilitresi, TabFilitresi;

@@ -317,6 +317,28 @@ TEST_P(StdDevTest, FirstCreationWritesTheFormlarRowAndTheNextReadsIt)
     EXPECT_EQ(form->ZorunluAlan, QStringLiteral("ADI,SEHIR,"));
 }
 
+// Tabs come from the tab query; a query without rows leaves them to the fixed list.
+TEST_P(StdDevTest, TabsComeFromTheTabQueryOrTheFixedList)
+{
+    exec(QStringLiteral("INSERT INTO FORMLAR (FORMADI,LBASLIK,TABALAN,TABSQL,TABS) VALUES "
+                        "('FKARTLAR','Kartlar','SEHIR','SELECT DISTINCT SEHIR FROM KARTLAR WHERE KARTID=1','&1 Bursa')"));
+    auto form = makeForm();
+    ASSERT_EQ(form->TabG->count(), 2);
+    EXPECT_EQ(form->TabG->tabText(1), QStringLiteral("&1 Ankara"));
+    exec(QStringLiteral("UPDATE FORMLAR SET TABSQL='SELECT SEHIR FROM KARTLAR WHERE 1=0' WHERE FORMADI='FKARTLAR'"));
+    auto empty = makeForm();
+    ASSERT_EQ(empty->TabG->count(), 2);
+    EXPECT_EQ(empty->TabG->tabText(0), QStringLiteral("&0 HEPSI"));
+    EXPECT_EQ(empty->TabG->tabText(1), QStringLiteral("&1 Bursa"));
+    EXPECT_FALSE(empty->TabG->isHidden());
+
+    // The list print's page titles are set at the show, in the system's language.
+    empty->FormShow();
+    EXPECT_EQ(empty->PrintFooterRightTitle,
+              IsTurkishSystem() ? QStringLiteral("[Sayfa #] / [Toplam Sayfalar]") : QStringLiteral("[Page #] / [Total Pages]"));
+    EXPECT_TRUE(empty->PrintHeaderRightTitle.endsWith(QStringLiteral("\r[Saat Yazdırma]")));
+}
+
 TEST_P(StdDevTest, UnfilteredListIsLimitedAndAnyConditionLiftsTheLimit)
 {
     exec(QStringLiteral("INSERT INTO FORMLAR (FORMADI,MAXKAYIT,LBASLIK,TABALAN,TABS) VALUES ('FKARTLAR',2,'Kartlar','SEHIR','&1 Ankara\n&2 İzmir')"));
