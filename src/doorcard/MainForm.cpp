@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -68,6 +69,10 @@ TFMain::TFMain(const QString &libraryPath, QWidget *parent) : TFStdDev(parent), 
 
     buildStationPanel();
     buildMenu();
+    SB = new QStatusBar(this);
+    SB->setObjectName(QStringLiteral("SB"));
+    SB->setSizeGripEnabled(false);
+    layout()->addWidget(SB);
 
     // The guest list's columns.
     struct Col {

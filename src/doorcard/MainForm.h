@@ -10,6 +10,7 @@ class QComboBox;
 class QDateTimeEdit;
 class QLineEdit;
 class QMenuBar;
+class QStatusBar;
 class QPushButton;
 class QTabWidget;
 class QLabel;
@@ -54,6 +55,7 @@ public:
     QLabel *lblCOUTTARIHI = nullptr, *lblCOSAATI = nullptr, *lblSlash = nullptr, *lblSIRA = nullptr;
     QLineEdit *edtMKARTNO = nullptr;
     QMenuBar *MainMenu = nullptr;
+    QStatusBar *SB = nullptr; // the session line and the focused control's name
 
     CardStation &station() { return station_; }
 

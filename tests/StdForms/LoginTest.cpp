@@ -451,6 +451,27 @@ TEST_P(LoginTest, TheLoggedInUserIsRecordedInHistoryRowsAndStamps)
     EXPECT_TRUE(sdm().DB.scalar(QStringLiteral("SELECT ADD_USERID FROM NOTKAYIT WHERE NOTID=?"), {third}).isNull());
 }
 
+// The dialog's first show brings an older user table up to the program's columns, and nobody is
+// logged in while it is up.
+TEST_P(LoginTest, ShowingTheDialogAddsMissingUserColumnsAndClearsTheSession)
+{
+    tov::db::Dialect &d = sdm().DB.dialect();
+    sdm().DB.execNative(QStringLiteral("ALTER TABLE ") + d.quoteIdentifier(QStringLiteral("USER")) + QStringLiteral(" DROP COLUMN ") +
+                        d.quoteIdentifier(QStringLiteral("GOREVI")));
+    ASSERT_FALSE(d.columnExists(QStringLiteral("USER"), QStringLiteral("GOREVI")));
+    sdm().User = QStringLiteral("ONCEKI");
+    sdm().UserG = QStringLiteral("GRUP");
+    sdm().UserName = QStringLiteral("Önceki Kullanıcı");
+    TFLogin *f = showLogin();
+    EXPECT_TRUE(d.columnExists(QStringLiteral("USER"), QStringLiteral("GOREVI")));
+    EXPECT_FALSE(sdm().tUser.isActive()) << "the user table is not kept open";
+    EXPECT_TRUE(sdm().User.isEmpty());
+    EXPECT_TRUE(sdm().UserG.isEmpty());
+    EXPECT_TRUE(sdm().UserName.isEmpty());
+    EXPECT_FALSE(LoginSucceeded);
+    f->close();
+}
+
 TEST_P(LoginTest, FocusCancelAndClosing)
 {
     group(QStringLiteral("MUTFAK"), 3);

@@ -1,6 +1,9 @@
 #include "core/CoreFixture.h"
 #include "StdForms/Config.h"
 #include "StdForms/FrameworkPrompts.h"
+#include "StdForms/Screens.h"
+#include "core/Session.h"
+#include <QStatusBar>
 #include "StdForms/StdFormsFixture.h"
 #include "core/Connections.h"
 #include "core/Rights.h"
@@ -281,6 +284,26 @@ TEST_P(MainFormTest, TheSettingsMenuFollowsTheMenuRights)
     form_->FormShow();
     EXPECT_TRUE(settings->isEnabled());
     tov::core::FormRightsActive = false;
+}
+
+// The session line and the other status texts reach the station's status bar.
+TEST_P(MainFormTest, StatusTextsReachTheStationsStatusBar)
+{
+    form_->show();
+    tov::core::SetStatusTextHandler(tov::stdforms::ShowStatusText);
+    struct Unset {
+        ~Unset() { tov::core::SetStatusTextHandler({}); }
+    } unset;
+    tov::core::RefreshSessionStatus();
+    auto *panel1 = form_->SB->findChild<QLabel *>(QStringLiteral("SBPanel1"));
+    ASSERT_NE(panel1, nullptr);
+    EXPECT_EQ(panel1->text(), tov::core::StatusText(1));
+    EXPECT_TRUE(panel1->text().contains(QStringLiteral(" : S (")));
+    tov::core::SetStatusText(QStringLiteral("edtOdano"), 0);
+    auto *panel0 = form_->SB->findChild<QLabel *>(QStringLiteral("SBPanel0"));
+    ASSERT_NE(panel0, nullptr);
+    EXPECT_EQ(panel0->text(), QStringLiteral("edtOdano"));
+    EXPECT_EQ(panel1->text(), tov::core::StatusText(1)) << "each panel keeps its own text";
 }
 
 TEST_P(MainFormTest, RackViewAndScreenshot)
