@@ -430,6 +430,15 @@ TEST_P(StdDevTest, BoldListSettingsMakeTheRowsBold)
     sdm().StdFormBoldRows = sdm().ListsBoldContent = false;
 }
 
+// A foreign-language user reads the filter row's hint in his language; a Turkish user the text.
+TEST_P(StdDevTest, TheFilterRowHintIsTranslatedForAForeignLanguageUser)
+{
+    EXPECT_EQ(makeForm()->DBG->filterRowHint(), QStringLiteral("Filtrelemek için burayi kullaniniz"));
+    dictionaryRow(0, QStringLiteral("Filtrelemek için burayi kullaniniz"), QStringLiteral("Type here to filter"));
+    english();
+    EXPECT_EQ(makeForm()->DBG->filterRowHint(), QStringLiteral("Type here to filter"));
+}
+
 // The small bar's "&Araçlar" holds the form's tools; "Zorunlu Alanları Seç" is reached there.
 TEST_P(StdDevTest, TheToolsMenuOffersTheFormsTools)
 {

@@ -263,6 +263,7 @@ public:
     QString cellText(int row, int column) const;
     void setEmptyText(const QString &text);
     QString emptyText() const { return emptyText_; }
+    QString filterRowHint() const { return filterRowHint_; }
     void setFilterRowHint(const QString &text);
 
     // ---- selection ----
