@@ -136,21 +136,7 @@ void TFSimple::CaptionKaydet()
 {
     if (GetParam(QStringLiteral("Sistem"), QStringLiteral("Form Adı Kaydet Modu"), QStringLiteral("0")) == u"0")
         return;
-    const QString caption = windowTitle();
-    QFile file(tov::text::programFolder() + QStringLiteral("Users.Cfg"));
-    if (!file.open(QIODevice::ReadWrite))
-        return;
-    const QString text = QString::fromUtf8(file.readAll());
-    QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    // Compared without regard to case, Turkish letters included (ı/I, i/İ).
-    const QString key = tov::text::turkishToUpper(caption);
-    for (const QString &line : lines)
-        if (tov::text::turkishToUpper(line) == key)
-            return;
-    lines << caption;
-    file.resize(0);
-    file.seek(0);
-    file.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    AppendCaptionLine(windowTitle());
 }
 
 void TFSimple::BtnPostClick() { done(mrOk); }
