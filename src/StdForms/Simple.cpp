@@ -5,13 +5,10 @@
 #include "core/SDM.h"
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
-#include "platform/text/ProgramFolder.h"
-#include "platform/text/TurkishCase.h"
 #include "platform/ui/Guard.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
