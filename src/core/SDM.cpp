@@ -404,7 +404,11 @@ bool TFSDM::DMDatabaseYarat(QString SK, const QString &vers, const QString &modu
     if (ConfiguredDatabase.isEmpty() || AskConfirm(QStringLiteral("Bu veritabanının açılışta otomatik olarak gelmesini ister misiniz.?")))
         SetDatabaseIni(QStringLiteral("SQL Server Params"), QStringLiteral("Database Name"), SK);
     DB.close();
+    RefreshSessionStatus();
     SelectedCompanyDb.clear();
+    // The status line may have read the program date from the new database: the next use of
+    // the main connection goes to the configured one again.
+    DB.close();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "CoreFixture.h"
 #include "core/Connections.h"
 #include "core/Params.h"
+#include "core/Session.h"
 #include "core/SqlRoutines.h"
 
 #include <QCoreApplication>
@@ -126,7 +127,10 @@ TEST_P(CompanyDatabaseTest, ANewCompanyDatabaseGetsItsTablesAndIsListed)
     const QString name = QStringLiteral("sirket_%1").arg(QCoreApplication::applicationPid());
     // The file names a database already: the new one is not made the default without asking.
     script_.answer(tov::ui::Answer::No);
+    tov::core::SetStatusText(QString(), 1);
     ASSERT_TRUE(sdm().DMDatabaseYarat(name));
+    // The session line names the new company database.
+    EXPECT_TRUE(tov::core::StatusText(1).contains(name)) << tov::core::StatusText(1).toStdString();
     EXPECT_EQ(readSetting("SQL Server Params", "Database Name") == name, false);
     EXPECT_TRUE(SelectedCompanyDb.isEmpty());
     EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT COUNT(*) FROM RAZEZOVURI..SIRKETLER WHERE SIRKETADI=?"), {name}).toInt(), 1);
