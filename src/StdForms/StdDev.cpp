@@ -2342,12 +2342,20 @@ void InstallStdDevTableEditor()
 {
     SetTableEditor([](const QString &tableOrSelect, const QString &filter, const QString &caption) {
         auto *form = new TFStdDev();
-        form->setWindowTitle(caption.isEmpty() ? tableOrSelect : caption);
-        if (IsSelectText(tableOrSelect.trimmed().toUpper())) {
+        // The caption is also the rights key of the form.
+        form->setWindowTitle(caption.isEmpty() ? tableOrSelect + QStringLiteral(" Listesi") : caption);
+        if (tableOrSelect.toUpper().contains(QStringLiteral("SELECT "))) {
             form->tDBG->setCommandText(tableOrSelect);
             form->tDBG->eNotClrCT = true;
+            // A statement's form is named after the table it reads.
+            static const QRegularExpression from(QStringLiteral("\\bFROM\\s+([\\w\\.\\[\\]]+)"), QRegularExpression::CaseInsensitiveOption);
+            QString table = from.match(tableOrSelect).captured(1);
+            table.remove(u'[').remove(u']');
+            table = table.section(u'.', -1);
+            form->setObjectName(QStringLiteral("F") + table);
         } else {
             form->tDBG->eTableName = tableOrSelect.trimmed();
+            form->setObjectName(tableOrSelect.trimmed());
         }
         form->DoCreate();
         form->tDBG->eFilter = filter;

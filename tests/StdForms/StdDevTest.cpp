@@ -686,6 +686,28 @@ TEST_P(StdDevTest, TableEditorOpensTheStandardListOverATable)
         f->KapatExecute();
     });
     EXPECT_EQ(ShowTableEditor(QStringLiteral("KARTLAR"), QStringLiteral("SEHIR='Ankara'"), QStringLiteral("Kartlar")), int(mrCancel));
+
+    // Without a caption the list is "<table> Listesi"; a statement's form is "F" + its table,
+    // the statement found by "SELECT " anywhere in the text.
+    struct Seen {
+        QString name, caption;
+        int rows = -1;
+    } seen;
+    auto look = [&seen](QWidget *w) {
+        auto *f = qobject_cast<TFStdDev *>(w);
+        ASSERT_NE(f, nullptr);
+        seen = {f->objectName(), f->windowTitle(), f->tDBG->recordCount()};
+        f->KapatExecute();
+    };
+    modal_.then(look);
+    ShowTableEditor(QStringLiteral("USERD"), QString(), QString());
+    EXPECT_EQ(seen.name, QStringLiteral("USERD"));
+    EXPECT_EQ(seen.caption, QStringLiteral("USERD Listesi"));
+    modal_.then(look);
+    ShowTableEditor(QStringLiteral("  select KARTID,ADI from dbo.[KARTLAR] WHERE KARTID<3"), QString(), QStringLiteral("İlk Kartlar"));
+    EXPECT_EQ(seen.name, QStringLiteral("FKARTLAR"));
+    EXPECT_EQ(seen.caption, QStringLiteral("İlk Kartlar"));
+    EXPECT_EQ(seen.rows, 2);
     EXPECT_EQ(modal_.unexpected, 0);
     SetTableEditor({});
 }
