@@ -103,6 +103,13 @@ void WidgetScreens::debugEcho(const QString &line, bool toErrorMemo)
     c.insertText(memo->document()->isEmpty() ? line : line + u'\n');
 }
 
+void WidgetScreens::appendToSqlMemo(const QString &text)
+{
+    if (QWidget *main = MainForm())
+        if (auto *memo = main->findChild<QPlainTextEdit *>(QStringLiteral("mmoSQL")))
+            memo->appendPlainText(text);
+}
+
 void WidgetScreens::showPleaseWait(const QString &text) { ShowPleaseWait(text); }
 void WidgetScreens::closePleaseWait() { ClosePleaseWait(); }
 void WidgetScreens::applySkin(const QString &name) { tov::ui::applySkin(name); }

@@ -19,6 +19,7 @@ public:
     // Into the memo "mmoSQL" (or "mmoSQLError" for errors) of the main form, chosen by the page
     // of its "PCMain" when there is one; nothing while the memo is hidden.
     void debugEcho(const QString &line, bool toErrorMemo) override;
+    void appendToSqlMemo(const QString &text) override;
     void showPleaseWait(const QString &text) override;
     void closePleaseWait() override;
     void applySkin(const QString &name) override;

@@ -41,9 +41,11 @@ public:
     void showPleaseWait(const QString &text) override { pleaseWait = text; }
     void closePleaseWait() override { pleaseWait.clear(); }
     void applySkin(const QString &name) override { skins << name; }
+    void appendToSqlMemo(const QString &text) override { sqlMemo << text; }
 
     QString pleaseWait; // the text of the please-wait form while it is shown
     QStringList skins;  // the skins applied, in order
+    QStringList sqlMemo; // texts for the main form's SQL memo
 
 private:
     tov::core::ScreenService *previous_;
