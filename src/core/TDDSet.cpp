@@ -771,6 +771,14 @@ void TDDTransaction::Post()
 
     // One transaction on every connection the members use; only those begun here are ended here.
     QVector<Connection *> begun;
+    QVector<TDDSet *> written;
+    auto rollBackFrom = [&](int first) {
+        for (int i = first; i < begun.size(); ++i)
+            try {
+                begun[i]->rollback();
+            } catch (...) {
+            }
+    };
     try {
         for (TDDSet *m : order) {
             if (m->pendingCount() == 0 && m->pendingHistory().isEmpty())
@@ -783,22 +791,41 @@ void TDDTransaction::Post()
             m->writeUpdates();
             for (const QString &h : m->pendingHistory())
                 c.exec(h);
+            written.append(m);
         }
-        for (Connection *c : begun)
-            c->commit();
     } catch (...) {
-        for (Connection *c : begun)
-            try {
-                c->rollback();
-            } catch (...) {
-            }
+        rollBackFrom(0);
         throw;
     }
-    for (TDDSet *m : order) {
+    // The members of a committed connection are saved, whatever a later commit does: they are
+    // taken over at once, so a second post never writes them again.
+    auto takeOver = [](TDDSet *m) {
         if (m->pendingCount() > 0)
             m->commitUpdates();
         m->pendingHistory_.clear();
+    };
+    for (int i = 0; i < begun.size(); ++i) {
+        try {
+            begun[i]->commit();
+        } catch (const DbError &e) {
+            rollBackFrom(i);
+            if (i == 0)
+                throw;
+            QStringList unsaved;
+            for (TDDSet *m : std::as_const(written))
+                if (!begun.mid(0, i).contains(&m->ensureConnection()))
+                    unsaved << (m->objectName().isEmpty() ? m->TableNameFind() : m->objectName());
+            unsaved.removeDuplicates();
+            throw DbError(e.kind(),
+                          QStringLiteral("Değişikliklerin bir kısmı kaydedildi; kaydedilemeyenler: %1. %2").arg(unsaved.join(QStringLiteral(", ")), e.message()),
+                          e.nativeCode(), e.sql());
+        }
+        for (TDDSet *m : std::as_const(written))
+            if (&m->ensureConnection() == begun[i])
+                takeOver(m);
     }
+    for (TDDSet *m : order)
+        takeOver(m);
 }
 
 bool TDDTransaction::Cancel()

@@ -91,6 +91,7 @@ TFMain::TFMain(const QString &libraryPath, QWidget *parent) : TFStdDev(parent), 
     DBG->setCardFields({QStringLiteral("ODANO"), QStringLiteral("SIRA"), QStringLiteral("CITARIHI"), QStringLiteral("COUTTARIHI"),
                         QStringLiteral("ADI"), QStringLiteral("MKARTNO")});
     DBG->setEmptyText(QStringLiteral("<Kayıt Yok>"));
+    connectGuarded(DBG, &tov::grid::GridView::currentRowChanged, this, [this](int row) { DBGRowPicked(row); });
     // A guest who holds a card is shown in the card colour, in the list and in the rack.
     DBG->setCellStyler([this](int row, int, const QModelIndex &) {
         tov::grid::CellStyle style;
@@ -276,6 +277,11 @@ void TFMain::FormShow()
     cbMaster->setVisible(GetParam(QStringLiteral("KapiKart"), QStringLiteral("Master Kart Aktif"), QStringLiteral("1")) == u"1");
     cbKlima->setVisible(GetParam(QStringLiteral("KapiKart"), QStringLiteral("Klima Kart Aktif"), QStringLiteral("1")) == u"1");
     TFStdDev::FormShow();
+    // Cards an earlier run made and did not book are shown before anything else is done.
+    tov::ui::guarded([this] {
+        if (station_.RecoverJournal() > 0)
+            requery();
+    });
     showGuest();
     try {
         station_.LoadLibrary();
@@ -311,6 +317,15 @@ void TFMain::tDBGAfterScroll()
     showGuest();
 }
 
+void TFMain::DBGRowPicked(int row)
+{
+    // The clerk picked a row: it is the selected guest again.
+    if (row >= 0 && noSelection_) {
+        noSelection_ = false;
+        showGuest();
+    }
+}
+
 void TFMain::tDBGBeforeOpen()
 {
     QString statuses = SqlQuote(QStringLiteral("Z"));
@@ -324,21 +339,38 @@ void TFMain::tDBGBeforeOpen()
                                    "CITARIHI2,DATEADD(MINUTE,-30,GETDATE()) AS SAAT,ANAHTAR");
 }
 
+void TFMain::reselect(const GuestKey &guest)
+{
+    noSelection_ = false;
+    if (guest.kno && tDBG->locate(QStringLiteral("KNO;SIRA"), {guest.kno, guest.sira})) {
+        DBG->setCurrentRow(tDBG->recNo() - 1);
+    } else if (guest.kno && tDBG->isActive() && !tDBG->isEmpty()) {
+        noSelection_ = true;
+        DBG->setCurrentRow(-1);
+    }
+    showGuest();
+}
+
 void TFMain::requery()
 {
-    const qint64 kno = tDBG->isActive() && !tDBG->eof() ? tDBG->fieldByName(QStringLiteral("KNO")).asLargeInt() : 0;
-    const int sira = tDBG->isActive() && !tDBG->eof() ? tDBG->fieldByName(QStringLiteral("SIRA")).asInteger() : 0;
+    const GuestKey guest = selected_;
     tDBG->CloseOpen();
-    if (kno && tDBG->locate(QStringLiteral("KNO;SIRA"), {kno, sira}))
-        DBG->setCurrentRow(tDBG->recNo() - 1);
-    showGuest();
+    reselect(guest);
+}
+
+void TFMain::Filitrele()
+{
+    // The sort closes the list before it comes here: the guest is the one last shown selected.
+    const GuestKey guest = selected_;
+    TFStdDev::Filitrele();
+    reselect(guest);
 }
 
 GuestRow TFMain::SelectedRow() const
 {
     GuestRow r;
     tov::core::TDDSet &d = *tDBG;
-    if (!d.isActive() || d.eof())
+    if (!d.isActive() || d.eof() || noSelection_)
         return r;
     r.valid = true;
     r.KNO = d.fieldByName(QStringLiteral("KNO")).asLargeInt();
@@ -359,6 +391,7 @@ void TFMain::showGuest()
         lblGuest->clear();
         return;
     }
+    selected_ = {r.KNO, r.SIRA};
     lblGuest->setText(QStringLiteral("%1   %2   %3 %4  /  %5 %6   Sıra %7   Kart No: %8")
                           .arg(r.ODANO, tDBG->fieldByName(QStringLiteral("ADI")).asString(), r.CITARIHI.toString(QStringLiteral("dd.MM.yyyy")),
                                r.CISAATI.toString(QStringLiteral("HH:mm")), r.COUTTARIHI.toString(QStringLiteral("dd.MM.yyyy")),
@@ -369,10 +402,16 @@ void TFMain::showGuest()
 
 void TFMain::SpeedButton1Click()
 {
-    if (PCKartYaz->currentIndex() == 1)
-        station_.WriteManualCard(edtOdano->text(), dtCin->dateTime(), dtCout->dateTime(), SelectedRow());
-    else
-        station_.WriteGuestCard(SelectedRow());
+    try {
+        if (PCKartYaz->currentIndex() == 1)
+            station_.WriteManualCard(edtOdano->text(), dtCin->dateTime(), dtCout->dateTime(), SelectedRow());
+        else
+            station_.WriteGuestCard(SelectedRow());
+    } catch (...) {
+        // A card made and not booked is shown as it now stands in the list.
+        tov::ui::guarded([this] { requery(); });
+        throw;
+    }
     requery();
     ShowInfo(QStringLiteral("Kart Yapıldı"));
 }
@@ -450,8 +489,10 @@ void TFMain::SelectReservation(qint64 reservation)
     requery();
     raise();
     activateWindow();
-    if (tDBG->locate(QStringLiteral("KNO"), reservation, tov::db::LocateOption::PartialKey))
+    if (tDBG->locate(QStringLiteral("KNO"), reservation, tov::db::LocateOption::PartialKey)) {
+        noSelection_ = false;
         DBG->setCurrentRow(tDBG->recNo() - 1);
+    }
     showGuest();
 }
 

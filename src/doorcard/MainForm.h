@@ -63,6 +63,9 @@ public:
     void BilgisayarParametreleri1Click();
     // Re-reads the list and keeps the selected guest.
     void requery();
+    // The list's filter and sort re-read it: the same guest stays selected, or none when the
+    // guest is no longer in the list (a card is never written for the row that took its place).
+    void Filitrele() override;
 
     // The list's status boxes become its filter; its rows cannot be deleted; the guest line
     // follows the current row.
@@ -75,6 +78,17 @@ protected:
 
 private:
     void showGuest();
+    struct GuestKey {
+        qint64 kno = 0;
+        int sira = 0;
+    };
+    // The guest last shown selected (kept while the list is re-read).
+    GuestKey selected_;
+    void reselect(const GuestKey &guest);
+    // The guest selected before a re-read left the list: no row is selected until the clerk
+    // picks one.
+    bool noSelection_ = false;
+    void DBGRowPicked(int row);
     void buildStationPanel();
     void buildMenu();
 

@@ -7,8 +7,10 @@
 #include "doorcard/DemoData.h"
 #include "doorcard/MainForm.h"
 #include "platform/grid/GridView.h"
+#include "platform/ui/Guard.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QCoreApplication>
 #include <QDir>
 #include <QTabWidget>
@@ -70,6 +72,46 @@ TEST_P(MainFormTest, AnotherProgramPointsTheListAtAReservation)
     EXPECT_TRUE(form_->cbCin->isChecked());
     EXPECT_EQ(form_->SelectedRow().KNO, 1003);
     EXPECT_EQ(form_->SelectedRow().SIRA, 1);
+}
+
+TEST_P(MainFormTest, SortingAndFilteringKeepTheSelectedGuestOrSelectNoneVisibly)
+{
+    tov::grid::GridView *grid = form_->DBG;
+    const auto shownGuest = [&] {
+        // The guest the grid shows selected, and the one a card would be written for.
+        const int row = grid->currentRow();
+        return row < 0 ? QString() : form_->tDBG->valueAt(row, form_->tDBG->fieldByName(QStringLiteral("ADI")).index()).toString();
+    };
+    form_->SelectReservation(1003);
+    const GuestRow chosen = form_->SelectedRow();
+    ASSERT_EQ(chosen.KNO, 1003);
+    const QString name = shownGuest();
+    ASSERT_FALSE(name.isEmpty());
+    for (const auto order : {tov::grid::SortOrder::Descending, tov::grid::SortOrder::Ascending}) {
+        grid->sortBy(QStringLiteral("ADI"), order);
+        EXPECT_EQ(form_->SelectedRow().KNO, chosen.KNO);
+        EXPECT_EQ(form_->SelectedRow().SIRA, chosen.SIRA);
+        EXPECT_EQ(shownGuest(), name);
+    }
+    // A filter that leaves the guest out: nothing is selected, and no card can be written.
+    grid->setFilterRowText(QStringLiteral("ODANO"), QStringLiteral("102"));
+    ASSERT_GT(form_->tDBG->recordCount(), 0);
+    EXPECT_FALSE(form_->SelectedRow().valid);
+    EXPECT_EQ(grid->currentRow(), -1);
+    EXPECT_TRUE(form_->lblGuest->text().isEmpty());
+    script_.answer(tov::ui::Answer::Ok);
+    tov::ui::guarded([&] { form_->SpeedButton1Click(); });
+    EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT COUNT(*) FROM ANAHTARLOG")).toInt(), 0);
+    // Picking a row selects it again.
+    grid->setCurrentRow(0);
+    EXPECT_TRUE(form_->SelectedRow().valid);
+    EXPECT_EQ(form_->SelectedRow().ODANO, u"102");
+    // With the filter cleared the guest picked stays selected.
+    const GuestRow picked = form_->SelectedRow();
+    grid->clearFilter();
+    EXPECT_GT(form_->tDBG->recordCount(), 1);
+    EXPECT_EQ(form_->SelectedRow().KNO, picked.KNO);
+    EXPECT_EQ(form_->SelectedRow().SIRA, picked.SIRA);
 }
 
 TEST_P(MainFormTest, AWrittenCardIsShownAndItsNumberCanBeCleared)

@@ -1,4 +1,5 @@
 #include "platform/db/Connection.h"
+#include "platform/db/PostgresFunctions.h"
 #include "platform/db/SqliteFunctions.h"
 #include "platform/db/TSqlTranslator.h"
 
@@ -121,7 +122,7 @@ FieldType typeFromDeclared(const QString &declared, int *size)
         return FieldType::Text;
     if (t == u"FLOAT" || t == u"REAL" || t == u"DOUBLE" || t == u"DOUBLE PRECISION" || t == u"FLOAT8" || t == u"FLOAT4")
         return FieldType::Float;
-    if (t == u"DECIMAL" || t == u"NUMERIC" || t == u"MONEY" || t == u"SMALLMONEY")
+    if (t == u"DECIMAL" || t == u"DECIMAL REAL" || t == u"NUMERIC" || t == u"MONEY" || t == u"SMALLMONEY")
         return FieldType::Decimal;
     if (t.contains(u"BLOB") || t == u"IMAGE" || t == u"VARBINARY" || t == u"BINARY" || t == u"BYTEA")
         return FieldType::Blob;
@@ -168,7 +169,7 @@ Query::~Query() = default;
 void Query::beforeStep()
 {
     if (connection_ && connection_->faults_) {
-        if (auto e = connection_->faults_->beforeFetch(*connection_, fetched_)) {
+        if (auto e = connection_->faults_->beforeFetch(*connection_, sql_, fetched_)) {
             const DbError err = connection_->injectedError(*e, sql_);
             q_->finish();
             throw err;
@@ -190,7 +191,10 @@ bool Query::next()
     if (err.type() != QSqlError::NoError && connection_) {
         DbError e = connection_->makeError(err, sql_);
         q_->finish();
-        throw DbError(e.kind(), QStringLiteral("Kayıtların okunması yarıda kesildi (%1 kayıt okunmuştu): %2").arg(fetched_ - 1).arg(e.message()),
+        // An error the server gave carries its code; one without a code is the connection
+        // itself breaking off under the result.
+        const ErrorKind kind = e.kind() == ErrorKind::Other && err.nativeErrorCode().isEmpty() ? ErrorKind::LostConnection : e.kind();
+        throw DbError(kind, QStringLiteral("Kayıtların okunması yarıda kesildi (%1 kayıt okunmuştu): %2").arg(fetched_ - 1).arg(e.message()),
                       e.nativeCode(), sql_);
     }
     return false;
@@ -403,6 +407,7 @@ void Connection::open(const QString &connectionString)
             if (!zone.isEmpty())
                 execNative(QStringLiteral("SET TIME ZONE '%1'").arg(QString::fromLatin1(zone).remove(u'\'')));
             execNative(QStringLiteral("SET client_encoding TO 'UTF8'"));
+            installPostgresFunctions(*this);
             // "Schema=razezovuri" puts a connection on the setup database's schema.
             const QString schema = cs.value(QStringLiteral("Schema"));
             if (!schema.isEmpty()) {
@@ -583,13 +588,15 @@ std::unique_ptr<QSqlQuery> Connection::run(const QString &sql, const QString &ts
                                            bool forwardOnly, int *rowsAffected, bool counted)
 {
     ensureOpen();
-    refuseNul(sql, tsqlForObservers);
     for (auto *o : observers_)
         o->beforeStatement(*this, tsqlForObservers);
     QElapsedTimer timer;
     timer.start();
     counted = counted && engine_ == Engine::SqlServer;
-    const QString text = faultBefore(counted ? countedStatement(engine_, sql) : sql, tsqlForObservers, timer);
+    const QString full = counted ? countedStatement(engine_, sql) : sql;
+    const QString text = faultBefore(full, tsqlForObservers, timer);
+    // A text the stand-in answers with takes none of the statement's values.
+    const QVariantList &values = text == full ? params : QVariantList();
     auto q = std::make_unique<QSqlQuery>(db_);
     q->setForwardOnly(forwardOnly);
     if (engine_ == Engine::PostgreSQL)
@@ -597,13 +604,13 @@ std::unique_ptr<QSqlQuery> Connection::run(const QString &sql, const QString &ts
     sqlite3 *lite = engine_ == Engine::SQLite ? sqliteHandle(db_) : nullptr;
     const qint64 totalBefore = lite ? sqlite3_total_changes64(lite) : 0;
     bool ok;
-    if (params.isEmpty()) {
+    if (values.isEmpty()) {
         ok = q->exec(text);
     } else {
         ok = q->prepare(text);
         if (ok) {
-            for (int i = 0; i < params.size(); ++i)
-                q->bindValue(i, bindable(params[i], engine_));
+            for (int i = 0; i < values.size(); ++i)
+                q->bindValue(i, bindable(values[i], engine_));
             ok = q->exec();
         }
     }
@@ -663,10 +670,12 @@ int countPlaceholders(const QString &sql)
 
 int Connection::exec(const QString &tsql, const QVariantList &params)
 {
+    refuseNul(tsql, tsql);
     ensureOpen();
     if (engine_ == Engine::SQLite) {
         const std::shared_ptr<const SqlScript> script = TSqlTranslator::translate(tsql, engine_);
-        if (script->size() == 1 && script->front().kind == SqlStep::Kind::Statement && !script->front().returnsRows)
+        if (script->size() == 1 && script->front().kind == SqlStep::Kind::Statement && !script->front().returnsRows &&
+            script->front().binds.isEmpty())
             if (sqlite3 *h = sqliteHandle(db_))
                 return sqliteExec(h, script->front().sql, tsql, params);
     }
@@ -675,6 +684,7 @@ int Connection::exec(const QString &tsql, const QVariantList &params)
 
 Connection::Outcome Connection::runTranslated(const QString &tsql, const QVariantList &params, bool counted)
 {
+    refuseNul(tsql, tsql);
     ensureOpen();
     Outcome out;
     if (engine_ == Engine::SqlServer) {
@@ -683,19 +693,28 @@ Connection::Outcome Connection::runTranslated(const QString &tsql, const QVarian
     }
     const std::shared_ptr<const SqlScript> script = TSqlTranslator::translate(tsql, engine_);
     int nextParam = 0;
-    // A flat parameter list is shared out over the statements by their '?' counts.
-    auto take = [&](const QString &sql) {
-        if (params.isEmpty())
-            return QVariantList();
-        const int n = countPlaceholders(sql);
-        QVariantList p = params.mid(nextParam, n);
-        nextParam += n;
+    QHash<QString, QVariant> variables; // the text's T-SQL variables, NULL until set
+    // A flat parameter list is shared out over the statements by their '?' counts; a step that
+    // uses variables says for each '?' what it binds.
+    auto take = [&](const SqlStep &step) {
+        if (step.binds.isEmpty()) {
+            if (params.isEmpty())
+                return QVariantList();
+            const int n = countPlaceholders(step.sql);
+            QVariantList p = params.mid(nextParam, n);
+            nextParam += n;
+            return p;
+        }
+        QVariantList p;
+        p.reserve(step.binds.size());
+        for (const QString &name : step.binds)
+            p << (name.isEmpty() ? params.value(nextParam++) : variables.value(name));
         return p;
     };
     // The placeholders of a branch that does not run still stand in the text: skip them.
     std::function<void(const SqlScript &)> skipSteps = [&](const SqlScript &steps) {
         for (const SqlStep &step : steps) {
-            nextParam += countPlaceholders(step.sql);
+            nextParam += step.binds.isEmpty() ? countPlaceholders(step.sql) : int(step.binds.count(QString()));
             skipSteps(step.thenSteps);
             skipSteps(step.elseSteps);
         }
@@ -703,22 +722,28 @@ Connection::Outcome Connection::runTranslated(const QString &tsql, const QVarian
     std::function<void(const SqlScript &)> runSteps = [&](const SqlScript &steps) {
         for (const SqlStep &step : steps) {
             if (step.kind == SqlStep::Kind::If) {
-                auto cond = run(step.sql, tsql, take(step.sql), true, nullptr);
+                auto cond = run(step.sql, tsql, take(step), true, nullptr);
                 const bool yes = cond->next() && cond->value(0).toInt() != 0;
                 cond.reset();
                 if (yes) {
                     runSteps(step.thenSteps);
-                    if (!params.isEmpty())
-                        skipSteps(step.elseSteps);
+                    skipSteps(step.elseSteps);
                 } else {
-                    if (!params.isEmpty())
-                        skipSteps(step.thenSteps);
+                    skipSteps(step.thenSteps);
                     runSteps(step.elseSteps);
                 }
                 continue;
             }
+            if (step.kind == SqlStep::Kind::Assign) {
+                // SELECT @a = x FROM ..: the last row's values; no row leaves them as they were.
+                auto q = run(step.sql, tsql, take(step), true, nullptr);
+                while (q->next())
+                    for (int k = 0; k < step.assigns.size(); ++k)
+                        variables.insert(step.assigns[k], q->value(k));
+                continue;
+            }
             int affected = 0;
-            auto q = run(step.sql, tsql, take(step.sql), true, &affected);
+            auto q = run(step.sql, tsql, take(step), true, &affected);
             if (q->isSelect())
                 out.rows = std::move(q);
             else
@@ -788,12 +813,13 @@ Query Connection::query(const QString &tsql, const QVariantList &params)
 
 QVariant Connection::scalar(const QString &tsql, const QVariantList &params)
 {
+    refuseNul(tsql, tsql);
     ensureOpen();
     // One value from SQLite is read straight from the engine: lookups are the program's most
     // frequent statements and need none of the result machinery.
     if (engine_ == Engine::SQLite && params.isEmpty()) {
         const std::shared_ptr<const SqlScript> script = TSqlTranslator::translate(tsql, engine_);
-        if (script->size() == 1 && script->front().kind == SqlStep::Kind::Statement)
+        if (script->size() == 1 && script->front().kind == SqlStep::Kind::Statement && script->front().binds.isEmpty())
             if (sqlite3 *h = sqliteHandle(db_))
                 return sqliteScalar(h, script->front().sql, tsql);
     }
@@ -805,14 +831,13 @@ QVariant Connection::scalar(const QString &tsql, const QVariantList &params)
 
 QVariant Connection::sqliteScalar(sqlite3 *h, const QString &sql, const QString &tsql)
 {
-    refuseNul(sql, tsql);
     for (auto *o : observers_)
         o->beforeStatement(*this, tsql);
     QElapsedTimer timer;
     timer.start();
     const QByteArray text = faultBefore(sql, tsql, timer).toUtf8();
     if (faults_)
-        if (auto e = faults_->beforeFetch(*this, 0))
+        if (auto e = faults_->beforeFetch(*this, tsql, 0))
             throw injectedError(*e, tsql);
     sqlite3_stmt *st = nullptr;
     int rc = sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr);
@@ -864,6 +889,7 @@ QVariant Connection::sqliteScalar(sqlite3 *h, const QString &sql, const QString 
 
 int Connection::execNative(const QString &sql, const QVariantList &params)
 {
+    refuseNul(sql, sql);
     ensureOpen();
     if (engine_ == Engine::SQLite)
         if (sqlite3 *h = sqliteHandle(db_))
@@ -877,7 +903,6 @@ int Connection::execNative(const QString &sql, const QVariantList &params)
 // writes the same INSERT or UPDATE for every row.
 int Connection::sqliteExec(sqlite3 *h, const QString &sql, const QString &tsql, const QVariantList &params)
 {
-    refuseNul(sql, tsql);
     for (auto *o : observers_)
         o->beforeStatement(*this, tsql);
     QElapsedTimer timer;
@@ -896,7 +921,7 @@ int Connection::sqliteExec(sqlite3 *h, const QString &sql, const QString &tsql, 
             int affected = 0;
             ConnectionFaults *faults = std::exchange(faults_, nullptr);
             try {
-                run(sqlRun, tsql, params, true, &affected);
+                run(sqlRun, tsql, sqlRun == sql ? params : QVariantList(), true, &affected);
             } catch (...) {
                 faults_ = faults;
                 throw;
@@ -911,8 +936,9 @@ int Connection::sqliteExec(sqlite3 *h, const QString &sql, const QString &tsql, 
         }
     }
     int changes = 0;
+    const qsizetype bound = sqlRun == sql ? params.size() : 0;
     if (rc == SQLITE_OK && st) {
-        for (int i = 0; i < params.size() && rc == SQLITE_OK; ++i) {
+        for (int i = 0; i < bound && rc == SQLITE_OK; ++i) {
             const QVariant v = bindable(params[i], engine_);
             const int n = i + 1;
             if (v.isNull() || !v.isValid()) {
@@ -980,6 +1006,7 @@ void Connection::finalizeStatements()
 
 Query Connection::queryNative(const QString &sql, const QVariantList &params)
 {
+    refuseNul(sql, sql);
     Query result;
     result.engine_ = engine_;
     result.connection_ = this;
@@ -1019,6 +1046,9 @@ void Connection::transactionStep(TransactionStep step)
         if (auto e = faults_->beforeTransaction(*this, step))
             injected = injectedError(*e, sql);
     QSqlQuery q(db_);
+    // A server whose COMMIT fails has rolled the transaction back; SQLite keeps it open.
+    if (injected && step == TransactionStep::Commit && engine_ != Engine::SQLite)
+        q.exec(QStringLiteral("ROLLBACK"));
     if (injected || !q.exec(sql)) {
         DbError err = injected ? *injected : makeError(q.lastError(), sql);
         // A failed COMMIT on PostgreSQL has already rolled back; SQLite keeps the transaction

@@ -2406,7 +2406,7 @@ UpdateStatus DataSet::updateStatus() const
 
 // ====================================================================== statements
 
-QString DataSet::whereFor(const QVector<QVariant> &original, QVariantList &binds)
+QString DataSet::whereFor(const QVector<QVariant> &original, QVariantList &binds, const QVector<int> &changed)
 {
     TableInfo &t = *table_;
     Dialect &d = connection_->dialect();
@@ -2423,6 +2423,21 @@ QString DataSet::whereFor(const QVector<QVariant> &original, QVariantList &binds
     if (!t.keyFields.isEmpty()) {
         for (int f : std::as_const(t.keyFields))
             add(f);
+        // The changed columns must still hold what this desk read: a row another desk changed
+        // meanwhile matches nothing, and its change is not overwritten. Values the engine cannot
+        // compare exactly (blobs, floating point, SQL Server's old text types) are left out.
+        for (int f : changed) {
+            if (t.keyFields.contains(f))
+                continue;
+            const int c = t.column.value(f, -1);
+            const FieldType type = fields_[size_t(f)]->dataType();
+            if (c < 0 || type == FieldType::Blob || type == FieldType::Float)
+                continue;
+            const QString native = t.columns[c].nativeType.toLower();
+            if (connection_->engine() == Engine::SqlServer && (native == u"text" || native == u"ntext" || native == u"image"))
+                continue;
+            add(f);
+        }
     } else {
         for (int f = 0; f < int(fields_.size()); ++f) {
             const FieldType type = fields_[size_t(f)]->dataType();
@@ -2561,16 +2576,18 @@ void DataSet::writeRow(int kind, const QVector<QVariant> *original, QVector<QVar
     case Change::Update: {
         QStringList sets;
         QVariantList binds;
+        QVector<int> changed;
         for (int f = 0; f < int(fields_.size()); ++f) {
             if (t.column.value(f, -1) < 0 || sameValue(original->value(f), values->value(f)))
                 continue;
             sets << quoted(f) + QStringLiteral(" = ?");
             binds << values->value(f);
+            changed << f;
         }
         if (sets.isEmpty())
             return;
         QVariantList whereBinds;
-        const QString where = whereFor(*original, whereBinds);
+        const QString where = whereFor(*original, whereBinds, changed);
         exactlyOne(where, whereBinds);
         const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), where);
         const int n = connection_->execNative(sql, binds + whereBinds);

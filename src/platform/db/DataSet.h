@@ -387,7 +387,8 @@ private:
     TableInfo &tableInfo();
     void loadTableInfo();
     void writeRow(int kind, const QVector<QVariant> *original, QVector<QVariant> *values);
-    QString whereFor(const QVector<QVariant> &original, QVariantList &binds);
+    // The row's WHERE: its key (all its values without one) and the values as read of `changed`.
+    QString whereFor(const QVector<QVariant> &original, QVariantList &binds, const QVector<int> &changed = {});
     QVector<QVariant> reselect(const QVector<QVariant> &keyValues, bool *found);
     void checkRequired();
     QVariant coerce(const Field &field, const QVariant &value) const;

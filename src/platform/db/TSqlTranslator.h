@@ -5,6 +5,7 @@
 // instead of producing a silently different statement. Results are cached per text and engine.
 #include "platform/db/Engine.h"
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <memory>
 
@@ -12,14 +13,21 @@ namespace tov::db {
 
 // A translated text is a small script: plain statements run in order, and T-SQL's
 // IF [NOT] EXISTS (..) / IF (scalar) = .. branches become a condition the connection evaluates
-// first (a SELECT giving one row with 1 or 0), then the chosen branch.
+// first (a SELECT giving one row with 1 or 0), then the chosen branch. The text's variables
+// (DECLARE @x, SET @x = .., SELECT @x = ..) are kept by the connection while the script runs:
+// an Assign step reads their values, and a statement that uses them binds them.
 struct SqlStep {
-    enum class Kind { Statement, If };
+    enum class Kind { Statement, If, Assign };
     Kind kind = Kind::Statement;
-    QString sql;                  // Statement: engine text. If: the condition SELECT.
+    QString sql;                  // Statement: engine text. If: the condition SELECT. Assign: a SELECT.
     QVector<SqlStep> thenSteps;   // If only
     QVector<SqlStep> elseSteps;   // If only
     bool returnsRows = false;     // Statement: a SELECT (or anything giving a result set)
+    // What each '?' of sql binds, in order: an empty name is the caller's next parameter, any
+    // other the variable of that name. Empty when the text uses no variables.
+    QStringList binds;
+    // Assign: the variables set from the columns of the SELECT's last row (none: unchanged).
+    QStringList assigns;
 };
 using SqlScript = QVector<SqlStep>;
 

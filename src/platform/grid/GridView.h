@@ -259,6 +259,7 @@ public:
 
     // ---- selection ----
     int currentRow() const { return currentRow_; }
+    // A source row; -1 leaves no row current or selected.
     void setCurrentRow(int sourceRow);
     QList<int> selectedRows() const;
     void setMultiSelect(bool on);

@@ -5,47 +5,6 @@
 
 namespace tov::db::tsql {
 
-QString Translator::ddlType(const TypeSpec &ts, QStringList &domains, int at)
-{
-    switch (ts.kw) {
-    case kINT: case kINTEGER: return pg_ ? QStringLiteral("integer") : QStringLiteral("INT");
-    case kBIGINT: return pg_ ? QStringLiteral("bigint") : QStringLiteral("BIGINT");
-    case kSMALLINT: case kTINYINT: return pg_ ? QStringLiteral("smallint") : QStringLiteral("SMALLINT");
-    case kBIT:
-        if (!pg_)
-            return QStringLiteral("BIT");
-        domains << QStringLiteral("tov_bit|smallint");
-        return QStringLiteral("tov_bit");
-    case kFLOAT: case kREAL: return pg_ ? QStringLiteral("double precision") : QStringLiteral("FLOAT");
-    case kDECIMAL: case kNUMERIC: case kMONEY: case kSMALLMONEY: {
-        const bool money = ts.kw == kMONEY || ts.kw == kSMALLMONEY;
-        const int p = money ? 19 : (ts.n1 > 0 ? ts.n1 : 18), sc = money ? 4 : (ts.n2 >= 0 ? ts.n2 : 0);
-        return QStringLiteral("%1(%2,%3)").arg(pg_ ? QStringLiteral("numeric") : QStringLiteral("DECIMAL")).arg(p).arg(sc);
-    }
-    case kVARCHAR: case kNVARCHAR: case kCHAR: case kNCHAR: case kSYSNAME:
-        if (!ts.max) {
-            const int n = ts.n1 > 0 ? ts.n1 : (ts.kw == kSYSNAME ? 128 : 1);
-            if (!pg_)
-                return QStringLiteral("VARCHAR(%1) COLLATE TRNOCASE").arg(n);
-            domains << QStringLiteral("tov_vc%1|citext CHECK (char_length(VALUE) <= %1)").arg(n);
-            return QStringLiteral("tov_vc%1").arg(n);
-        }
-        [[fallthrough]];
-    case kTEXT: case kNTEXT: return pg_ ? QStringLiteral("citext") : QStringLiteral("TEXT COLLATE TRNOCASE");
-    case kDATETIME: case kSMALLDATETIME: case kDATETIME2: return pg_ ? QStringLiteral("timestamp(3)") : QStringLiteral("DATETIME");
-    case kDATE: return pg_ ? QStringLiteral("date") : QStringLiteral("DATE");
-    case kTIME: return pg_ ? QStringLiteral("time(0)") : QStringLiteral("TIME");
-    case kUNIQUEIDENTIFIER:
-        if (!pg_)
-            return QStringLiteral("UNIQUEIDENTIFIER COLLATE TRNOCASE");
-        domains << QStringLiteral("tov_guid|citext CHECK (char_length(VALUE) <= 38)");
-        return QStringLiteral("tov_guid");
-    case kIMAGE: case kVARBINARY: case kBINARY: return pg_ ? QStringLiteral("bytea") : QStringLiteral("BLOB");
-    default: break;
-    }
-    fail(at, QStringLiteral("veri türü %1").arg(ts.name));
-}
-
 TypeSpec Translator::ddlTypeSpec(int b, int e)
 {
     // DDL also knows binary types that CAST does not.
@@ -69,7 +28,9 @@ void Translator::addDomainSteps(const QStringList &domains, SqlScript &out)
         SqlStep step;
         step.kind = SqlStep::Kind::If;
         step.sql = QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM pg_catalog.pg_type WHERE typname = '%1') THEN 0 ELSE 1 END").arg(name);
-        step.thenSteps.append(statement(QStringLiteral("CREATE DOMAIN %1 AS %2").arg(name, d.section(u'|', 1)), false));
+        SqlStep create;
+        create.sql = QStringLiteral("CREATE DOMAIN %1 AS %2").arg(name, d.section(u'|', 1));
+        step.thenSteps.append(create);
         out.append(step);
     }
 }
@@ -136,6 +97,17 @@ QString Translator::addColumnSql(const QString &table, int b, int e, QStringList
 {
     if (b >= e || (tk(b).kind != K::Word && tk(b).kind != K::QIdent) || (tk(b).kind == K::Word && isStructural(tk(b).kw)))
         fail(b, QStringLiteral("ALTER TABLE .. ADD sütun"));
+    const QString sql = finish(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, columnDefinition(b, e, domains)), b, e);
+    if (!takeBinds().isEmpty())
+        fail(b, QStringLiteral("sütun tanımında T-SQL değişkeni"));
+    return sql;
+}
+
+// "NAME type [NULL | NOT NULL] [DEFAULT ..]" in the engine's terms.
+QString Translator::columnDefinition(int b, int e, QStringList &domains)
+{
+    if (b >= e || (tk(b).kind != K::Word && tk(b).kind != K::QIdent) || (tk(b).kind == K::Word && isStructural(tk(b).kw)))
+        fail(b, QStringLiteral("sütun tanımı"));
     const QString column = nameText(b);
     int j = b + 1;
     int typeE = j + 1;
@@ -144,7 +116,7 @@ QString Translator::addColumnSql(const QString &table, int b, int e, QStringList
     if (j >= e)
         fail(b, QStringLiteral("sütun türü"));
     const TypeSpec ts = ddlTypeSpec(j, typeE);
-    QString sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, ddlType(ts, domains, j));
+    QString sql = column + u' ' + ddlType(ts, domains, j);
     j = typeE;
     while (j < e) {
         const std::uint16_t k = kw(j, e);
@@ -181,7 +153,30 @@ QString Translator::addColumnSql(const QString &table, int b, int e, QStringList
             fail(j, QStringLiteral("sütun tanımı %1").arg(text(j).toString()));
         }
     }
-    return finish(sql, b, e);
+    return sql;
+}
+
+// CREATE TABLE #name (column, ..): a temporary table of this connection. The program's own
+// tables are made by the dialect from their specifications.
+void Translator::createTempTable(int &i, int e, SqlScript &out)
+{
+    const int end = findEnd(i, e, StmtKind::Other);
+    const int name = i + 2;
+    if (name + 1 >= end || tk(name + 1).kind != K::LParen || match_[size_t(name + 1)] + 1 != end)
+        fail(name, QStringLiteral("CREATE TABLE #tablo (sütunlar)"));
+    QStringList domains, columns;
+    const auto list = args(name + 1);
+    for (const auto &[cb, ce] : list) {
+        const std::uint16_t k = kw(cb, ce);
+        if (k == kCONSTRAINT || k == kPRIMARY || k == kUNIQUE || k == kFOREIGN || k == kCHECK || k == kINDEX)
+            fail(cb, QStringLiteral("CREATE TABLE .. %1").arg(text(cb).toString().toUpper()));
+        columns << columnDefinition(cb, ce, domains);
+    }
+    if (pg_)
+        addDomainSteps(domains, out);
+    const QString sql = QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(quoteName(text(name)), columns.join(QStringLiteral(", ")));
+    out.append(statement(finish(sql, i, end), false));
+    i = end;
 }
 
 void Translator::createStatement(int &i, int e, SqlScript &out)
@@ -249,6 +244,11 @@ void Translator::createStatement(int &i, int e, SqlScript &out)
                                     i, end),
                              false));
         i = end;
+        return;
+    }
+    if (isKw(i + 1, e, kTABLE) && i + 2 < e && tk(i + 2).kind == K::Word && text(i + 2).startsWith(u'#') &&
+        !text(i + 2).startsWith(QStringLiteral("##"))) {
+        createTempTable(i, e, out);
         return;
     }
     fail(i, QStringLiteral("CREATE %1 (tablolar ve yordamlar dialect ile oluşturulur)").arg(i + 1 < e ? text(i + 1).toString().toUpper() : QString()));

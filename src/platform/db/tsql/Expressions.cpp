@@ -28,6 +28,8 @@ void Translator::closeOrderTerm(OrderBy &ob, int at, bool directionWritten, bool
 void Translator::emitRange(int b, int e)
 {
     DepthGuard guard(*this, b);
+    if (emitCompound(b, e))
+        return;
     std::vector<Chain> chains;
     findChains(b, e, chains);
     size_t nextChain = 0;
@@ -45,6 +47,8 @@ void Translator::emitRange(int b, int e)
             ++nextChain;
             continue;
         }
+        if (!aliasAt_.empty())
+            closeAlias(i);
         if (skip_[size_t(i)]) {
             skipped(i);
             ++i;
@@ -75,7 +79,19 @@ void Translator::emitRange(int b, int e)
             hasPlaceholders_ = true;
             ++i;
             break;
-        case K::Variable: fail(i, QStringLiteral("T-SQL değişkeni %1").arg(text(i).toString()));
+        case K::Variable: {
+            const QString name = text(i).toString().toLower();
+            const auto var = vars_.find(name);
+            if (var == vars_.end())
+                fail(i, QStringLiteral("T-SQL değişkeni %1 tanımlanmamış (DECLARE)").arg(text(i).toString()));
+            sp(i);
+            // The connection binds the variable's value here. PostgreSQL must be told its type.
+            QString mark = QChar(kMarkOpen) + u'v' + QString::number(i) + QChar(kMarkClose);
+            out_ += pg_ ? QStringLiteral("CAST(%1 AS %2)").arg(mark, castType(var->second)) : mark;
+            hasPlaceholders_ = true;
+            ++i;
+            break;
+        }
         case K::SysVar:
             if (text(i).compare(u"@@IDENTITY", Qt::CaseInsensitive) == 0) {
                 sp(i);
@@ -95,6 +111,13 @@ void Translator::emitRange(int b, int e)
                 skipped(i);
                 i = close + 1;
                 break;
+            }
+            if (!pg_ && isKw(i + 1, close, kVALUES)) {
+                const int r = emitValuesTable(i, e);
+                if (r >= 0) {
+                    i = r;
+                    break;
+                }
             }
             sp(i);
             out_ += u'(';
@@ -121,6 +144,8 @@ void Translator::emitRange(int b, int e)
         case K::Semi: put(i); ++i; break;
         }
     }
+    if (!aliasAt_.empty())
+        closeAlias(e);
     closeOrderTerm(ob, e);
     if (topAt >= 0) {
         if (!percentBody.isEmpty())
@@ -134,14 +159,32 @@ void Translator::emitString(int i, int b, int e)
 {
     sp(i);
     const QStringView lit = tk(i).kind == K::NString ? text(i).mid(1) : text(i);
-    out_ += lit;
+    const bool comparedBefore = i > b && isComparison(i - 1, e);
+    const bool comparedAfter = i + 1 < e && isComparison(i + 1, e);
+    auto isString = [&](int j) { return j >= b && j < e && (tk(j).kind == K::String || tk(j).kind == K::NString); };
+    // A text holding a number compared with a number: SQL Server compares them as numbers
+    // ('10' > 9), where SQLite would put every text above every number.
+    if (((comparedBefore && i - 2 >= b && tk(i - 2).kind == K::Number) || (comparedAfter && i + 2 < e && tk(i + 2).kind == K::Number)) &&
+        isNumberText(lit)) {
+        out_ += lit.mid(1, lit.size() - 2).trimmed();
+        return;
+    }
     if (pg_) {
         if (i > b && isKw(i - 1, e, kLIKE)) {
-            if (lit.contains(u'['))
-                fail(i, QStringLiteral("LIKE içinde [..] karakter sınıfı"));
+            if (lit.contains(u'[')) {
+                emitLikeRegex(i, e, lit);
+                return;
+            }
+            out_ += lit;
             if (lit.contains(u'\\') && !isKw(i + 1, e, kESCAPE))
                 out_ += QStringLiteral(" ESCAPE ''"); // T-SQL has no escape character by default
+            return;
         }
+        // Two literals compare case-insensitively, as the columns do.
+        if ((comparedBefore && isString(i - 2)) || (comparedAfter && isString(i + 2)))
+            out_ += QStringLiteral("CAST(%1 AS citext)").arg(lit);
+        else
+            out_ += lit;
         return;
     }
     // A date-time literal compared with a date-time: SQLite holds them as texts, so
@@ -152,10 +195,20 @@ void Translator::emitString(int i, int b, int e)
         const bool compared = (i > b && isComparison(i - 1, e)) || (i + 1 < e && isComparison(i + 1, e));
         const bool whole = (i + 1 >= e || tk(i + 1).kind != K::Op || isComparison(i + 1, e)) &&
                            (i <= b || tk(i - 1).kind != K::Op || isComparison(i - 1, e));
-        if ((between || compared) && whole && !isKw(i + 1, e, kCOLLATE))
+        if ((between || compared) && whole && !isKw(i + 1, e, kCOLLATE)) {
+            // 'yyyymmdd' is written with dashes: a date-time column's numeric affinity would
+            // otherwise turn the literal into the number 20240305.
+            if (lit.size() >= 10 && lit[5] != u'-')
+                out_ += QStringLiteral("'%1-%2-%3").arg(lit.mid(1, 4), lit.mid(5, 2), lit.mid(7));
+            else
+                out_ += lit;
             out_ += QStringLiteral(" COLLATE TSQLDATE");
+        } else {
+            out_ += lit;
+        }
         return;
     }
+    out_ += lit;
     // SQLite compares an expression with a literal in binary; a literal that holds letters
     // takes the Turkish case-insensitive collation, as the text columns have it.
     bool letters = false;
@@ -182,7 +235,7 @@ void Translator::emitString(int i, int b, int e)
 
 bool Translator::isDateLiteral(QStringView lit)
 {
-    const QStringView v = lit.mid(1, lit.size() - 2);
+    QStringView v = lit.mid(1, lit.size() - 2);
     auto digits = [&](int from, int n) {
         if (from + n > v.size())
             return false;
@@ -191,6 +244,15 @@ bool Translator::isDateLiteral(QStringView lit)
                 return false;
         return true;
     };
+    // 'yyyymmdd', the form SQL Server reads the same under every language setting.
+    QString dashed;
+    if (digits(0, 8) && (v.size() == 8 || v[8] == u' ' || v[8] == u'T')) {
+        const int month = v.mid(4, 2).toInt(), day = v.mid(6, 2).toInt();
+        if (month < 1 || month > 12 || day < 1 || day > 31)
+            return false;
+        dashed = v.left(4).toString() + u'-' + v.mid(4, 2).toString() + u'-' + v.mid(6).toString();
+        v = dashed;
+    }
     if (v.size() < 10 || !digits(0, 4) || v[4] != u'-' || !digits(5, 2) || v[7] != u'-' || !digits(8, 2))
         return false;
     if (v.size() == 10)
@@ -279,6 +341,7 @@ int Translator::emitWord(int i, int b, int e, OrderBy &ob, QString &limit, QStri
                 fail(j, QStringLiteral("TOP .. WITH TIES"));
             forceSpace_ = true;
         }
+        markSelectAliases(j, e);
         return j;
     }
     case kTOP: fail(i, QStringLiteral("TOP"));
@@ -311,10 +374,10 @@ int Translator::emitWord(int i, int b, int e, OrderBy &ob, QString &limit, QStri
         put(i);
         return i + 1;
     case kOFFSET:
-        if (!pg_)
-            fail(i, QStringLiteral("OFFSET .. FETCH"));
         closeOrderTerm(ob, i);
         ob = OrderBy{};
+        if (!pg_)
+            return emitOffset(i, e);
         break;
     case kFOR: fail(i, QStringLiteral("FOR XML/BROWSE"));
     case kOPTION: fail(i, QStringLiteral("OPTION (..) sorgu ipucu"));
@@ -327,6 +390,17 @@ int Translator::emitWord(int i, int b, int e, OrderBy &ob, QString &limit, QStri
             }
             fail(i, QStringLiteral("WITH (..) seçenekleri"));
         }
+        if (isRecursiveWith(i, e)) {
+            // T-SQL tells a recursive common table expression by its body alone.
+            sp(i);
+            out_ += QStringLiteral("WITH RECURSIVE");
+            return i + 1;
+        }
+        break;
+    case kCROSS:
+    case kOUTER:
+        if (isKw(i + 1, e, kAPPLY))
+            return emitApply(i, e);
         break;
     case kCOLLATE: {
         ob.collate = true;
@@ -360,6 +434,284 @@ int Translator::emitWord(int i, int b, int e, OrderBy &ob, QString &limit, QStri
         return emitName(i, e);
     put(i);
     return i + 1;
+}
+
+// SELECT name = expression: the other spelling of "expression AS name".
+void Translator::markSelectAliases(int b, int e)
+{
+    int end = b;
+    while (end < e) {
+        const std::uint16_t k = kw(end, e);
+        if (k == kFROM || k == kINTO || k == kWHERE || k == kGROUP || k == kHAVING || k == kORDER || k == kUNION ||
+            k == kEXCEPT || k == kINTERSECT || k == kOPTION || k == kFOR || (k != kNone && isStatementStart(k) && k != kEND && k != kSELECT))
+            break;
+        if (isKw(end, e, kCASE))
+            end = caseEnd(end, e);
+        if (end < e)
+            end = after(end);
+    }
+    int item = b;
+    for (int q = b; q <= end; q = q < end ? after(q) : q + 1) {
+        if (q < end && tk(q).kind != K::Comma)
+            continue;
+        const bool named = item + 2 < q && (tk(item).kind == K::QIdent || (tk(item).kind == K::Word && !isStructural(tk(item).kw))) &&
+                           isOp(item + 1, q, "=");
+        if (named) {
+            skip_[size_t(item)] = skip_[size_t(item + 1)] = true;
+            aliasAt_.emplace(q, nameText(item));
+        }
+        item = q + 1;
+    }
+}
+
+void Translator::closeAlias(int at)
+{
+    const auto it = aliasAt_.find(at);
+    if (it == aliasAt_.end())
+        return;
+    out_ += QStringLiteral(" AS ") + it->second;
+    aliasAt_.erase(it);
+}
+
+// OFFSET n ROWS [FETCH NEXT m ROWS ONLY] on SQLite: LIMIT m OFFSET n.
+int Translator::emitOffset(int i, int e)
+{
+    int rows = i + 1;
+    while (rows < e && !isKw(rows, e, kROWS) && !isKw(rows, e, kROW))
+        rows = after(rows);
+    if (rows == i + 1 || rows >= e)
+        fail(i, QStringLiteral("OFFSET .. ROWS"));
+    const QString offset = sub(i + 1, rows);
+    int j = rows + 1;
+    QString count = QStringLiteral("-1");
+    if (isKw(j, e, kFETCH)) {
+        if (!isKw(j + 1, e, kNEXT) && !isKw(j + 1, e, kFIRST))
+            fail(j, QStringLiteral("FETCH NEXT"));
+        int stop = j + 2;
+        while (stop < e && !isKw(stop, e, kROWS) && !isKw(stop, e, kROW))
+            stop = after(stop);
+        if (stop == j + 2 || stop + 1 >= e || text(stop + 1).compare(u"ONLY", Qt::CaseInsensitive) != 0)
+            fail(j, QStringLiteral("FETCH NEXT .. ROWS ONLY"));
+        count = sub(j + 2, stop);
+        j = stop + 2;
+    }
+    out_ += QStringLiteral(" LIMIT %1 OFFSET %2").arg(count, offset);
+    return j;
+}
+
+// WITH name [(columns)] AS (body) [, ..]: whether a body names its own expression.
+bool Translator::isRecursiveWith(int i, int e) const
+{
+    int j = i + 1;
+    while (j < e && (tk(j).kind == K::Word || tk(j).kind == K::QIdent)) {
+        const QString name = partValue(j);
+        ++j;
+        if (j < e && tk(j).kind == K::LParen)
+            j = match_[size_t(j)] + 1;
+        if (!isKw(j, e, kAS) || j + 1 >= e || tk(j + 1).kind != K::LParen)
+            return false;
+        const int close = match_[size_t(j + 1)];
+        for (int q = j + 2; q < close; ++q)
+            if ((tk(q).kind == K::Word || tk(q).kind == K::QIdent) && partValue(q).compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        j = close + 1;
+        if (j >= e || tk(j).kind != K::Comma)
+            return false;
+        ++j;
+    }
+    return false;
+}
+
+// CROSS APPLY (..) x and OUTER APPLY (..) x: a lateral join on PostgreSQL. SQLite has no
+// lateral joins, so the statement is refused there rather than changed in meaning.
+int Translator::emitApply(int i, int e)
+{
+    const bool outer = tk(i).kw == kOUTER;
+    if (!pg_)
+        fail(i, outer ? QStringLiteral("OUTER APPLY (SQLite'ta yanal birleştirme yok)") : QStringLiteral("CROSS APPLY (SQLite'ta yanal birleştirme yok)"));
+    int j = i + 2;
+    if (j >= e || tk(j).kind != K::LParen)
+        fail(j, outer ? QStringLiteral("OUTER APPLY tablo işlevi") : QStringLiteral("CROSS APPLY tablo işlevi"));
+    sp(i);
+    out_ += outer ? QStringLiteral("LEFT JOIN LATERAL (") : QStringLiteral("CROSS JOIN LATERAL (");
+    const int close = match_[size_t(j)];
+    out_ += sub(j + 1, close) + u')';
+    j = close + 1;
+    if (isKw(j, e, kAS))
+        ++j;
+    if (j < e && (tk(j).kind == K::QIdent || (tk(j).kind == K::Word && !isStructural(tk(j).kw)))) {
+        out_ += QStringLiteral(" AS ") + nameText(j);
+        ++j;
+        if (j < e && tk(j).kind == K::LParen) {
+            out_ += QStringLiteral(" (") + sub(j + 1, match_[size_t(j)]) + u')';
+            j = match_[size_t(j)] + 1;
+        }
+    } else {
+        fail(j, QStringLiteral("APPLY takma adı"));
+    }
+    if (outer)
+        out_ += QStringLiteral(" ON TRUE");
+    return j;
+}
+
+// A SELECT whose branches carry their own TOP, or (on SQLite) stand in parentheses: each such
+// branch becomes a derived table, so its TOP stays its own and the final ORDER BY sorts the
+// whole result. Returns false for any other range.
+bool Translator::emitCompound(int b, int e)
+{
+    if (b >= e || !(isKw(b, e, kSELECT) || tk(b).kind == K::LParen))
+        return false;
+    std::vector<int> ops;
+    for (int q = b; q < e; q = after(q))
+        if (isKw(q, e, kUNION) || isKw(q, e, kEXCEPT) || isKw(q, e, kINTERSECT))
+            ops.push_back(q);
+    if (ops.empty())
+        return false;
+    auto topOf = [&](int s, int stop) {
+        int j = s + 1;
+        if (isKw(j, stop, kDISTINCT) || isKw(j, stop, kALL))
+            ++j;
+        return isKw(s, stop, kSELECT) && isKw(j, stop, kTOP);
+    };
+    // The branches, and the ORDER BY that closes the last one and sorts them all.
+    std::vector<std::pair<int, int>> branches;
+    int start = b;
+    for (int op : ops) {
+        branches.emplace_back(start, op);
+        start = op + 1 + (isKw(op + 1, e, kALL) ? 1 : 0);
+    }
+    int orderAt = e;
+    for (int q = start; q < e; q = after(q))
+        if (isKw(q, e, kORDER) && isKw(q + 1, e, kBY)) {
+            orderAt = q;
+            break;
+        }
+    branches.emplace_back(start, orderAt);
+    bool needed = false;
+    for (const auto &[s, stop] : branches) {
+        const bool group = tk(s).kind == K::LParen && match_[size_t(s)] + 1 == stop;
+        if (topOf(s, stop) || (group && !pg_))
+            needed = true;
+        if (s >= stop)
+            fail(s, QStringLiteral("UNION"));
+    }
+    if (!needed)
+        return false;
+    QString sql;
+    for (size_t k = 0; k < branches.size(); ++k) {
+        const auto [s, stop] = branches[k];
+        if (k > 0) {
+            const int op = ops[k - 1];
+            sql += u' ' + text(op).toString().toUpper() + (isKw(op + 1, e, kALL) ? QStringLiteral(" ALL ") : QStringLiteral(" "));
+        }
+        const bool group = tk(s).kind == K::LParen && match_[size_t(s)] + 1 == stop;
+        const int inB = group ? s + 1 : s, inE = group ? stop - 1 : stop;
+        const QString inner = sub(inB, inE);
+        if (group && pg_)
+            sql += u'(' + inner + u')';
+        else if (group || topOf(inB, inE))
+            sql += QStringLiteral("SELECT * FROM (%1) AS tov_u%2").arg(inner).arg(k + 1);
+        else
+            sql += inner;
+    }
+    if (orderAt < e)
+        sql += u' ' + sub(orderAt, e);
+    sp(b);
+    out_ += sql;
+    return true;
+}
+
+// (VALUES (..), (..)) [AS] t (a, b) on SQLite, which names the columns of VALUES column1,
+// column2 ..: a SELECT gives them their names. -1 when no column names follow.
+int Translator::emitValuesTable(int g, int e)
+{
+    const int close = match_[size_t(g)];
+    int j = close + 1;
+    if (isKw(j, e, kAS))
+        ++j;
+    if (j >= e || !(tk(j).kind == K::QIdent || (tk(j).kind == K::Word && !isStructural(tk(j).kw))) || j + 1 >= e ||
+        tk(j + 1).kind != K::LParen)
+        return -1;
+    const int alias = j, cols = j + 1;
+    QStringList names;
+    for (const auto &[cb, ce] : args(cols)) {
+        if (ce != cb + 1 || (tk(cb).kind != K::Word && tk(cb).kind != K::QIdent))
+            fail(cb, QStringLiteral("VALUES sütun adı"));
+        names << QStringLiteral("column%1 AS %2").arg(names.size() + 1).arg(nameText(cb));
+    }
+    sp(g);
+    out_ += QStringLiteral("(SELECT %1 FROM (%2)) AS %3").arg(names.join(QStringLiteral(", ")), sub(g + 1, close), nameText(alias));
+    return match_[size_t(cols)] + 1;
+}
+
+// '12', ' -3.5': a text SQL Server would read as a number.
+bool Translator::isNumberText(QStringView lit)
+{
+    const QStringView v = lit.mid(1, lit.size() - 2).trimmed();
+    if (v.isEmpty() || v.size() > 30)
+        return false;
+    int k = v[0] == u'-' || v[0] == u'+' ? 1 : 0;
+    bool digits = false, point = false;
+    for (; k < v.size(); ++k) {
+        if (v[k].unicode() >= '0' && v[k].unicode() <= '9')
+            digits = true;
+        else if (v[k] == u'.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits;
+}
+
+// x [NOT] LIKE '..[..]..' on PostgreSQL, whose LIKE has no character classes: the same
+// pattern as a case-insensitive regular expression.
+void Translator::emitLikeRegex(int i, int e, QStringView lit)
+{
+    if (isKw(i + 1, e, kESCAPE))
+        fail(i, QStringLiteral("LIKE içinde [..] karakter sınıfı ile ESCAPE"));
+    // Take back the LIKE (and NOT) already written.
+    while (out_.endsWith(u' '))
+        out_.chop(1);
+    if (!out_.endsWith(QStringLiteral("LIKE"), Qt::CaseInsensitive))
+        fail(i, QStringLiteral("LIKE içinde [..] karakter sınıfı"));
+    out_.chop(4);
+    while (out_.endsWith(u' '))
+        out_.chop(1);
+    bool negated = false;
+    if (out_.endsWith(QStringLiteral("NOT"), Qt::CaseInsensitive) && (out_.size() == 3 || !out_[out_.size() - 4].isLetterOrNumber())) {
+        out_.chop(3);
+        negated = true;
+    }
+    QString pattern = lit.mid(1, lit.size() - 2).toString();
+    pattern.replace(QStringLiteral("''"), QStringLiteral("'"));
+    QString re = QStringLiteral("^");
+    for (int k = 0; k < pattern.size(); ++k) {
+        const QChar c = pattern[k];
+        if (c == u'%') {
+            re += QStringLiteral(".*");
+        } else if (c == u'_') {
+            re += u'.';
+        } else if (c == u'[') {
+            const int close = int(pattern.indexOf(u']', k + 2 <= pattern.size() ? k + 2 : k + 1));
+            if (close < 0) {
+                re += QStringLiteral("\\[");
+                continue;
+            }
+            QString cls = pattern.mid(k + 1, close - k - 1);
+            cls.replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
+            re += u'[' + cls + u']';
+            k = close;
+        } else if (QStringLiteral(".^$*+?(){}|\\]").contains(c)) {
+            re += u'\\';
+            re += c;
+        } else {
+            re += c;
+        }
+    }
+    re += u'$';
+    re.replace(QStringLiteral("'"), QStringLiteral("''"));
+    out_ += negated ? QStringLiteral(" !~* '") : QStringLiteral(" ~* '");
+    out_ += re + u'\'';
 }
 
 } // namespace tov::db::tsql

@@ -13,7 +13,8 @@ bool Translator::isFunctionKeyword(std::uint16_t k)
     case kCHARINDEX: case kLEN: case kSUBSTRING: case kLEFT: case kRIGHT: case kUPPER: case kLOWER: case kLTRIM:
     case kRTRIM: case kTRIM: case kREPLACE: case kNEWID: case kROUND: case kCEILING: case kLOG: case kSPACE:
     case kREPLICATE: case kCHAR: case kNCHAR: case kASCII: case kUNICODE: case kIIF: case kCONCAT:
-    case kCOUNT_BIG: case kSCOPE_IDENTITY:
+    case kCOUNT_BIG: case kSCOPE_IDENTITY: case kSTUFF: case kAVG: case kTRY_CONVERT: case kTRY_CAST: case kEOMONTH:
+    case kDATEFROMPARTS: case kDATETIMEFROMPARTS: case kTIMEFROMPARTS: case kSTRING_AGG:
         return true;
     default: return isRefusedFunction(k);
     }
@@ -40,7 +41,8 @@ Translator::DatePart Translator::datePart(int b, int e)
         {"hour", DatePart::Hour},       {"hh", DatePart::Hour},          {"minute", DatePart::Minute},
         {"mi", DatePart::Minute},       {"n", DatePart::Minute},         {"second", DatePart::Second},
         {"ss", DatePart::Second},       {"s", DatePart::Second},         {"millisecond", DatePart::Millisecond},
-        {"ms", DatePart::Millisecond},
+        {"ms", DatePart::Millisecond},  {"iso_week", DatePart::IsoWeek}, {"isowk", DatePart::IsoWeek},
+        {"isoww", DatePart::IsoWeek},
     };
     for (const auto &n : names)
         if (p == QLatin1String(n.n))
@@ -62,6 +64,7 @@ const char *Translator::partName(DatePart d)
     case DatePart::Minute: return "minute";
     case DatePart::Second: return "second";
     case DatePart::Millisecond: return "millisecond";
+    case DatePart::IsoWeek: return "iso_week";
     }
     return "day";
 }
@@ -138,12 +141,131 @@ const Translator::StyleFormat *Translator::styleFormat(int style)
     return nullptr;
 }
 
-QString Translator::convertTo(const TypeSpec &ts, const QString &x, int style, int at)
+// The T-SQL type of [b, e) when it is written down: a CAST or CONVERT to a type, a declared
+// variable, or arithmetic with a float among its operands (then FLOAT).
+std::optional<TypeSpec> Translator::sourceSpec(int b, int e)
 {
+    if (b >= e)
+        return std::nullopt;
+    if (e == b + 1 && tk(b).kind == K::Variable) {
+        const auto var = vars_.find(text(b).toString().toLower());
+        if (var != vars_.end())
+            return var->second;
+        return std::nullopt;
+    }
+    auto castAt = [&](int i) -> std::optional<TypeSpec> {
+        if (!(isKw(i, e, kCAST) || isKw(i, e, kCONVERT)) || i + 1 >= e || tk(i + 1).kind != K::LParen)
+            return std::nullopt;
+        const auto list = args(i + 1);
+        if (tk(i).kw == kCONVERT) {
+            if (list.size() < 2)
+                return std::nullopt;
+            return typeSpec(list[0].first, list[0].second);
+        }
+        if (list.size() != 1)
+            return std::nullopt;
+        for (int q = list[0].first; q < list[0].second; q = after(q))
+            if (isKw(q, list[0].second, kAS))
+                return typeSpec(q + 1, list[0].second);
+        return std::nullopt;
+    };
+    if (tk(b).kind == K::Word && b + 1 < e && tk(b + 1).kind == K::LParen && match_[size_t(b + 1)] + 1 == e)
+        return castAt(b);
+    if (tk(b).kind == K::LParen && match_[size_t(b)] + 1 == e)
+        return sourceSpec(b + 1, e - 1);
+    bool arithmetic = false, floating = false;
+    for (int q = b; q < e; q = after(q)) {
+        if (tk(q).kind == K::Op && (text(q) == u"*" || text(q) == u"/" || text(q) == u"+" || text(q) == u"-"))
+            arithmetic = true;
+        if (tk(q).kind == K::Word && q + 1 < e && tk(q + 1).kind == K::LParen) {
+            const auto ts = castAt(q);
+            floating |= ts && (ts->kw == kFLOAT || ts->kw == kREAL);
+        }
+    }
+    if (arithmetic && floating) {
+        TypeSpec f;
+        f.kw = kFLOAT;
+        f.name = QStringLiteral("FLOAT");
+        return f;
+    }
+    return std::nullopt;
+}
+
+// 'hh:mi[:ss]' alone: SQL Server reads it as that time on 1900-01-01.
+static bool isTimeLiteral(QStringView lit)
+{
+    const QStringView v = lit.mid(1, lit.size() - 2).trimmed();
+    if (v.size() < 4 || v.size() > 12)
+        return false;
+    const qsizetype colon = v.indexOf(u':');
+    if (colon < 1 || colon > 2)
+        return false;
+    for (QChar c : v)
+        if (!c.isDigit() && c != u':' && c != u'.')
+            return false;
+    return true;
+}
+
+// A date argument in the engine's moment form. PostgreSQL takes a number as days since
+// 1900-01-01 (T-SQL's day 0, used in DATEADD(dd, DATEDIFF(dd, 0, d), 0)), and a time alone as
+// that time on 1900-01-01; SQLite's functions do both themselves.
+std::optional<QString> Translator::numberOrTimeMoment(int b, int e)
+{
+    if (!pg_)
+        return std::nullopt;
+    if (e == b + 1 && tk(b).kind == K::String && isTimeLiteral(text(b)))
+        return QStringLiteral("CAST('1900-01-01 %1' AS timestamp)").arg(text(b).mid(1, text(b).size() - 2).trimmed());
+    const bool signedNumber = tk(b).kind == K::Op && (text(b) == u"-" || text(b) == u"+") && rangeType(b + 1, e) == Type::Number;
+    if (rangeType(b, e) == Type::Number || signedNumber)
+        return QStringLiteral("(TIMESTAMP '1900-01-01' + (%1) * INTERVAL '1 day')").arg(sub(b, e));
+    return std::nullopt;
+}
+
+QString Translator::moment(int b, int e)
+{
+    if (!pg_)
+        return sub(b, e);
+    if (auto special = numberOrTimeMoment(b, e))
+        return *special;
+    return QStringLiteral("CAST(%1 AS timestamp)").arg(sub(b, e));
+}
+
+// CAST/CONVERT of [b, e) to a T-SQL type, with an input or output style.
+QString Translator::convertTo(const TypeSpec &ts, int b, int e, int style, int at)
+{
+    const QString x = sub(b, e);
+    const Type from = rangeType(b, e);
     switch (ts.kw) {
     case kVARCHAR: case kNVARCHAR: case kCHAR: case kNCHAR: case kTEXT: case kNTEXT: case kSYSNAME: {
         const bool unlimited = ts.max || ts.kw == kTEXT || ts.kw == kNTEXT;
         const int n = unlimited ? -1 : (ts.n1 >= 0 ? ts.n1 : (ts.kw == kSYSNAME ? 128 : 30));
+        auto cut = [&](const QString &core) {
+            if (n < 0)
+                return pg_ ? castCitext(core) : core;
+            return pg_ ? castCitext(QStringLiteral("left(%1, %2)").arg(core).arg(n)) : QStringLiteral("substr(%1, 1, %2)").arg(core).arg(n);
+        };
+        // Numbers of a known type print as SQL Server prints them.
+        if (const auto src = sourceSpec(b, e)) {
+            if (src->kw == kMONEY || src->kw == kSMALLMONEY) {
+                if (style > 2)
+                    fail(at, QStringLiteral("CONVERT biçimi %1 (para)").arg(style));
+                const int decimals = style == 2 ? 4 : 2;
+                if (!pg_)
+                    return cut(QStringLiteral("TSQL_FIXEDTEXT(%1, %2, %3)").arg(x).arg(decimals).arg(style == 1 ? 1 : 0));
+                if (style == 1)
+                    return cut(QStringLiteral("to_char(%1, 'FM999,999,999,999,999,990.00')").arg(x));
+                return cut(QStringLiteral("CAST(round(CAST(%1 AS numeric), %2) AS text)").arg(x).arg(decimals));
+            }
+            if (src->kw == kDECIMAL || src->kw == kNUMERIC) {
+                const int scale = src->n2 >= 0 ? src->n2 : 0;
+                return cut(pg_ ? QStringLiteral("CAST(%1 AS text)").arg(x) : QStringLiteral("TSQL_FIXEDTEXT(%1, %2)").arg(x).arg(scale));
+            }
+            if (src->kw == kFLOAT || src->kw == kREAL) {
+                if (style > 0)
+                    fail(at, QStringLiteral("CONVERT biçimi %1 (float)").arg(style));
+                return cut(pg_ ? QStringLiteral("tsql_float_text(%1)").arg(x) : QStringLiteral("TSQL_FLOATTEXT(%1)").arg(x));
+            }
+        }
         if (style >= 0) {
             const StyleFormat *f = styleFormat(style);
             if (!f)
@@ -152,8 +274,8 @@ QString Translator::convertTo(const TypeSpec &ts, const QString &x, int style, i
                 const QString core = QStringLiteral("TSQL_FORMATDATE(%1, %2)").arg(x).arg(style);
                 return n >= 0 ? QStringLiteral("substr(%1, 1, %2)").arg(core).arg(n) : core;
             }
-            const QString core = f->time ? QStringLiteral("to_char(CAST(%1 AS time), '%2')").arg(x, QLatin1String(f->pg))
-                                         : QStringLiteral("to_char(CAST(%1 AS timestamp), '%2')").arg(x, QLatin1String(f->pg));
+            const QString core = f->time ? QStringLiteral("to_char(CAST(%1 AS time), '%2')").arg(numberOrTimeMoment(b, e).value_or(x), QLatin1String(f->pg))
+                                         : QStringLiteral("to_char(%1, '%2')").arg(moment(b, e), QLatin1String(f->pg));
             return n >= 0 && n < f->length ? QStringLiteral("left(%1, %2)").arg(core).arg(n) : core;
         }
         if (!pg_) {
@@ -167,23 +289,24 @@ QString Translator::convertTo(const TypeSpec &ts, const QString &x, int style, i
         return pg_ ? QStringLiteral("CAST(%1 AS citext)").arg(x) : QStringLiteral("CAST(%1 AS TEXT)").arg(x);
     case kINT: case kINTEGER: case kBIGINT: case kSMALLINT: case kTINYINT:
         if (!pg_)
-            return QStringLiteral("CAST(%1 AS INTEGER)").arg(x);
-        return QStringLiteral("CAST(%1 AS %2)")
-            .arg(x, ts.kw == kBIGINT ? QStringLiteral("bigint")
-                    : (ts.kw == kSMALLINT || ts.kw == kTINYINT) ? QStringLiteral("smallint")
-                                                                 : QStringLiteral("integer"));
+            return QStringLiteral("CAST(%1 AS INTEGER)").arg(x); // SQLite cuts the fraction as T-SQL does
+        // PostgreSQL rounds where T-SQL cuts toward zero.
+        if (!isIntegerLiteral(b, e))
+            return QStringLiteral("CAST(%1(%2) AS %3)").arg(from == Type::Number ? QStringLiteral("trunc") : QStringLiteral("tsql_trunc"), x, castType(ts));
+        return QStringLiteral("CAST(%1 AS %2)").arg(x, castType(ts));
     case kBIT:
         return pg_ ? QStringLiteral("CAST(CAST(CAST(%1 AS integer) <> 0 AS integer) AS smallint)").arg(x)
                    : QStringLiteral("(CAST(%1 AS INTEGER) <> 0)").arg(x);
     case kFLOAT: case kREAL:
-        return pg_ ? QStringLiteral("CAST(%1 AS %2)").arg(x, ts.kw == kREAL ? QStringLiteral("real") : QStringLiteral("double precision"))
-                   : QStringLiteral("CAST(%1 AS REAL)").arg(x);
+        // A date-time as a number is its days since 1900-01-01 with the time as the fraction.
+        if (from == Type::Number)
+            return QStringLiteral("CAST(%1 AS %2)").arg(x, castType(ts));
+        return pg_ ? QStringLiteral("CAST(tsql_float(%1) AS %2)").arg(x, castType(ts)) : QStringLiteral("TSQL_FLOAT(%1)").arg(x);
     case kDECIMAL: case kNUMERIC: case kMONEY: case kSMALLMONEY: {
         const bool money = ts.kw == kMONEY || ts.kw == kSMALLMONEY;
-        const int p = money ? 19 : (ts.n1 > 0 ? ts.n1 : 18);
         const int sc = money ? 4 : (ts.n2 >= 0 ? ts.n2 : 0);
         if (pg_)
-            return QStringLiteral("CAST(%1 AS numeric(%2,%3))").arg(x).arg(p).arg(sc);
+            return QStringLiteral("CAST(%1 AS %2)").arg(x, castType(ts));
         return sc == 0 ? QStringLiteral("CAST(ROUND(CAST(%1 AS REAL), 0) AS INTEGER)").arg(x)
                        : QStringLiteral("ROUND(CAST(%1 AS REAL), %2)").arg(x).arg(sc);
     }
@@ -194,13 +317,11 @@ QString Translator::convertTo(const TypeSpec &ts, const QString &x, int style, i
             return style >= 0 ? QStringLiteral("%1(%2, %3)").arg(QLatin1String(fn), x).arg(style)
                               : QStringLiteral("%1(%2)").arg(QLatin1String(fn), x);
         }
-        const QString target = kind == 1 ? QStringLiteral("date")
-                               : kind == 2 ? QStringLiteral("time(0)")
-                               : ts.kw == kSMALLDATETIME ? QStringLiteral("timestamp(0)")
-                                                         : QStringLiteral("timestamp(3)");
+        const QString target = castType(ts);
         if (style < 0 || style == 20 || style == 120 || style == 21 || style == 121 || style == 23 || style == 126 ||
-            style == 127 || style == 25 || style == 0 || style == 100)
-            return QStringLiteral("CAST(%1 AS %2)").arg(x, target);
+            style == 127 || style == 25 || style == 0 || style == 100) {
+            return QStringLiteral("CAST(%1 AS %2)").arg(kind == 2 ? x : numberOrTimeMoment(b, e).value_or(x), target);
+        }
         static const struct {
             int style;
             const char *fmt;
@@ -215,6 +336,33 @@ QString Translator::convertTo(const TypeSpec &ts, const QString &x, int style, i
     default: break;
     }
     fail(at, QStringLiteral("veri türü %1").arg(ts.name));
+}
+
+// TRY_CONVERT / TRY_CAST: NULL where CONVERT would fail.
+QString Translator::tryConvertTo(const TypeSpec &ts, int b, int e, int at)
+{
+    const QString x = sub(b, e);
+    switch (ts.kw) {
+    case kVARCHAR: case kNVARCHAR: case kCHAR: case kNCHAR: case kTEXT: case kNTEXT: case kSYSNAME: case kUNIQUEIDENTIFIER:
+        return convertTo(ts, b, e, -1, at);
+    case kINT: case kINTEGER: case kBIGINT: case kSMALLINT: case kTINYINT:
+        return pg_ ? QStringLiteral("CAST(tsql_try_int(%1) AS %2)").arg(x, castType(ts)) : QStringLiteral("TSQL_TRY_INT(%1)").arg(x);
+    case kFLOAT: case kREAL:
+        return pg_ ? QStringLiteral("CAST(tsql_try_float(CAST(%1 AS text)) AS %2)").arg(x, castType(ts)) : QStringLiteral("TSQL_TRY_FLOAT(%1)").arg(x);
+    case kDECIMAL: case kNUMERIC: case kMONEY: case kSMALLMONEY: {
+        const int sc = (ts.kw == kMONEY || ts.kw == kSMALLMONEY) ? 4 : (ts.n2 >= 0 ? ts.n2 : 0);
+        return pg_ ? QStringLiteral("CAST(tsql_try_numeric(CAST(%1 AS text)) AS %2)").arg(x, castType(ts))
+                   : QStringLiteral("ROUND(TSQL_TRY_FLOAT(%1), %2)").arg(x).arg(sc);
+    }
+    case kDATETIME: case kSMALLDATETIME: case kDATETIME2:
+        return pg_ ? QStringLiteral("CAST(tsql_try_timestamp(CAST(%1 AS text)) AS %2)").arg(x, castType(ts)) : QStringLiteral("TSQL_TRY_DATETIME(%1)").arg(x);
+    case kDATE:
+        return pg_ ? QStringLiteral("tsql_try_date(CAST(%1 AS text))").arg(x) : QStringLiteral("TSQL_TRY_DATE(%1)").arg(x);
+    case kTIME:
+        return pg_ ? QStringLiteral("tsql_try_time(CAST(%1 AS text))").arg(x) : QStringLiteral("TSQL_TRY_TIME(%1)").arg(x);
+    default: break;
+    }
+    fail(at, QStringLiteral("TRY_CONVERT veri türü %1").arg(ts.name));
 }
 
 QString Translator::castCitext(const QString &expr)
@@ -282,7 +430,9 @@ int Translator::emitFunction(int i, int e)
     case kDATEADD: {
         need(3, 3);
         const DatePart p = datePart(list[0].first, list[0].second);
-        const QString num = A(1), date = A(2);
+        if (p == DatePart::IsoWeek)
+            fail(list[0].first, QStringLiteral("DATEADD(iso_week)"));
+        const QString num = A(1), date = pg_ ? moment(list[2].first, list[2].second) : A(2);
         if (!pg_) {
             r = QStringLiteral("DATEADD('%1', %2, %3)").arg(QLatin1String(partName(p)), num, date);
             break;
@@ -300,19 +450,21 @@ int Translator::emitFunction(int i, int e)
         default: break;
         }
         const bool literal = isIntegerLiteral(list[1].first, list[1].second);
-        r = QStringLiteral("(CAST(%1 AS timestamp) + %2 * INTERVAL '%3')")
+        // timestamp(3) as T-SQL's datetime, also where a recursive WITH needs one type.
+        r = QStringLiteral("CAST(%1 + %2 * INTERVAL '%3' AS timestamp(3))")
                 .arg(date, literal ? u'(' + num + u')' : QStringLiteral("TRUNC(%1)").arg(num), QLatin1String(unit));
         break;
     }
     case kDATEDIFF: {
         need(3, 3);
         const DatePart p = datePart(list[0].first, list[0].second);
-        const QString a = A(1), b = A(2);
+        if (p == DatePart::IsoWeek)
+            fail(list[0].first, QStringLiteral("DATEDIFF(iso_week)"));
         if (!pg_) {
-            r = QStringLiteral("DATEDIFF('%1', %2, %3)").arg(QLatin1String(partName(p)), a, b);
+            r = QStringLiteral("DATEDIFF('%1', %2, %3)").arg(QLatin1String(partName(p)), A(1), A(2));
             break;
         }
-        const QString ta = QStringLiteral("CAST(%1 AS timestamp)").arg(a), tb = QStringLiteral("CAST(%1 AS timestamp)").arg(b);
+        const QString ta = moment(list[1].first, list[1].second), tb = moment(list[2].first, list[2].second);
         auto ex = [](const char *field, const QString &t) { return QStringLiteral("EXTRACT(%1 FROM %2)").arg(QLatin1String(field), t); };
         auto trunc = [&](const char *unit, int divisor) {
             return QStringLiteral("CAST(EXTRACT(EPOCH FROM date_trunc('%1', %2) - date_trunc('%1', %3)) / %4 AS bigint)")
@@ -354,24 +506,25 @@ int Translator::emitFunction(int i, int e)
     case kMONTH:
     case kDAY: {
         DatePart p;
-        QString d;
+        int arg = 0;
         if (f == kDATEPART) {
             need(2, 2);
             p = datePart(list[0].first, list[0].second);
-            d = A(1);
+            arg = 1;
         } else {
             need(1, 1);
             p = f == kYEAR ? DatePart::Year : f == kMONTH ? DatePart::Month : DatePart::Day;
-            d = A(0);
         }
+        const QString d = A(arg);
         if (p == DatePart::Week || p == DatePart::WeekDay)
             fail(i, QStringLiteral("DATEPART(%1) (haftanın ilk günü sunucu ayarına bağlı)").arg(QLatin1String(partName(p))));
         if (!pg_) {
             r = QStringLiteral("DATEPART('%1', %2)").arg(QLatin1String(partName(p)), d);
             break;
         }
-        const QString t = QStringLiteral("CAST(%1 AS timestamp)").arg(d);
+        const QString t = moment(list[size_t(arg)].first, list[size_t(arg)].second);
         switch (p) {
+        case DatePart::IsoWeek: r = QStringLiteral("CAST(EXTRACT(WEEK FROM %1) AS integer)").arg(t); break;
         case DatePart::Year: r = QStringLiteral("CAST(EXTRACT(YEAR FROM %1) AS integer)").arg(t); break;
         case DatePart::Quarter: r = QStringLiteral("CAST(EXTRACT(QUARTER FROM %1) AS integer)").arg(t); break;
         case DatePart::Month: r = QStringLiteral("CAST(EXTRACT(MONTH FROM %1) AS integer)").arg(t); break;
@@ -397,7 +550,7 @@ int Translator::emitFunction(int i, int e)
                 fail(list[2].first, QStringLiteral("CONVERT biçimi (sabit sayı olmalı)"));
             style = int(v);
         }
-        r = convertTo(ts, A(1), style, i);
+        r = convertTo(ts, list[1].first, list[1].second, style, i);
         break;
     }
     case kCAST: {
@@ -411,7 +564,7 @@ int Translator::emitFunction(int i, int e)
         const TypeSpec ts = typeSpec(as + 1, list[0].second);
         if (as == list[0].first)
             fail(i, QStringLiteral("CAST"));
-        r = convertTo(ts, sub(list[0].first, as), -1, i);
+        r = convertTo(ts, list[0].first, as, -1, i);
         break;
     }
     case kCHARINDEX: {
@@ -480,8 +633,13 @@ int Translator::emitFunction(int i, int e)
         need(2, 3);
         if (n == 3) {
             qint64 v = 1;
-            if (!isIntegerLiteral(list[2].first, list[2].second, &v) || v != 0)
-                fail(i, QStringLiteral("ROUND(.., .., kırpma)"));
+            if (!isIntegerLiteral(list[2].first, list[2].second, &v))
+                fail(i, QStringLiteral("ROUND(.., .., kırpma) (sabit sayı olmalı)"));
+            if (v != 0) {
+                // A third argument other than 0 cuts instead of rounding.
+                r = pg_ ? QStringLiteral("trunc(CAST(%1 AS numeric), %2)").arg(A(0), A(1)) : QStringLiteral("TSQL_TRUNCATE(%1, %2)").arg(A(0), A(1));
+                break;
+            }
         }
         r = pg_ ? QStringLiteral("round(CAST(%1 AS numeric), %2)").arg(A(0), A(1)) : QStringLiteral("round(%1, %2)").arg(A(0), A(1));
         break;
@@ -497,11 +655,12 @@ int Translator::emitFunction(int i, int e)
         break;
     case kSPACE:
         need(1, 1);
-        r = pg_ ? QStringLiteral("repeat(' ', %1)").arg(A(0)) : QStringLiteral("TSQL_REPLICATE(' ', %1)").arg(A(0));
+        r = pg_ ? replicatePg(QStringLiteral("' '"), list[0].first, list[0].second) : QStringLiteral("TSQL_REPLICATE(' ', %1)").arg(A(0));
         break;
     case kREPLICATE:
         need(2, 2);
-        r = pg_ ? citext(QStringLiteral("repeat(CAST(%1 AS text), %2)").arg(A(0), A(1))) : QStringLiteral("TSQL_REPLICATE(%1, %2)").arg(A(0), A(1));
+        r = pg_ ? citext(replicatePg(QStringLiteral("CAST(%1 AS text)").arg(A(0)), list[1].first, list[1].second))
+                : QStringLiteral("TSQL_REPLICATE(%1, %2)").arg(A(0), A(1));
         break;
     case kCHAR:
     case kNCHAR:
@@ -536,11 +695,115 @@ int Translator::emitFunction(int i, int e)
         need(0, 0);
         r = identityExpr();
         break;
+    case kAVG: {
+        if (isKw(close + 1, e, kOVER))
+            return -1; // a window average keeps the engine's own
+        need(1, 1);
+        const bool distinct = isKw(g + 1, close, kDISTINCT);
+        const QString all = sub(g + 1, close);
+        r = pg_ ? QStringLiteral("tsql_avg_as(CAST(AVG(%1) AS numeric), MIN(%2))").arg(all, distinct ? sub(g + 2, close) : all)
+                : QStringLiteral("TSQL_AVG(%1)").arg(all);
+        break;
+    }
+    case kSTUFF: {
+        need(4, 4);
+        if (!pg_) {
+            r = QStringLiteral("TSQL_STUFF(%1, %2, %3, %4)").arg(A(0), A(1), A(2), A(3));
+            break;
+        }
+        const QString x = QStringLiteral("CAST(%1 AS text)").arg(A(0)), st = A(1), len = A(2);
+        r = citext(QStringLiteral("CASE WHEN %2 < 1 OR %2 > length(%1) OR %3 < 0 THEN NULL ELSE overlay(%1 placing CAST(%4 AS text) from %2 for %3) END")
+                       .arg(x, st, len, A(3)));
+        break;
+    }
+    case kTRY_CONVERT:
+    case kTRY_CAST: {
+        TypeSpec ts;
+        int vb = 0, ve = 0;
+        if (f == kTRY_CONVERT) {
+            need(2, 2);
+            ts = typeSpec(list[0].first, list[0].second);
+            vb = list[1].first;
+            ve = list[1].second;
+        } else {
+            need(1, 1);
+            int as = -1;
+            for (int q = list[0].first; q < list[0].second; q = after(q))
+                if (isKw(q, list[0].second, kAS))
+                    as = q;
+            if (as <= list[0].first)
+                fail(i, QStringLiteral("TRY_CAST .. AS"));
+            ts = typeSpec(as + 1, list[0].second);
+            vb = list[0].first;
+            ve = as;
+        }
+        r = tryConvertTo(ts, vb, ve, i);
+        break;
+    }
+    case kEOMONTH: {
+        need(1, 2);
+        if (!pg_) {
+            r = n == 1 ? QStringLiteral("TSQL_EOMONTH(%1)").arg(A(0)) : QStringLiteral("TSQL_EOMONTH(%1, %2)").arg(A(0), A(1));
+            break;
+        }
+        r = QStringLiteral("CAST(date_trunc('month', %1) + (%2) * INTERVAL '1 month' - INTERVAL '1 day' AS date)")
+                .arg(moment(list[0].first, list[0].second), n == 1 ? QStringLiteral("1") : A(1) + QStringLiteral(" + 1"));
+        break;
+    }
+    case kDATEFROMPARTS:
+        need(3, 3);
+        r = pg_ ? QStringLiteral("make_date(%1, %2, %3)").arg(A(0), A(1), A(2)) : QStringLiteral("TSQL_DATEFROMPARTS(%1, %2, %3)").arg(A(0), A(1), A(2));
+        break;
+    case kDATETIMEFROMPARTS: {
+        need(7, 7);
+        QStringList a;
+        for (int k = 0; k < 7; ++k)
+            a << A(k);
+        r = pg_ ? QStringLiteral("CAST(make_timestamp(%1, %2, %3, %4, %5, (%6) + (%7) / 1000.0) AS timestamp(3))").arg(a[0], a[1], a[2], a[3], a[4], a[5], a[6])
+                : QStringLiteral("TSQL_DATETIMEFROMPARTS(%1)").arg(a.join(QStringLiteral(", ")));
+        break;
+    }
+    case kTIMEFROMPARTS: {
+        need(5, 5);
+        qint64 precision = 0, fractions = -1;
+        if (!isIntegerLiteral(list[4].first, list[4].second, &precision) || precision < 0 || precision > 7)
+            fail(list[4].first, QStringLiteral("TIMEFROMPARTS duyarlığı (sabit sayı olmalı)"));
+        if (!isIntegerLiteral(list[3].first, list[3].second, &fractions) || fractions != 0)
+            fail(list[3].first, QStringLiteral("TIMEFROMPARTS saniye kesirleri"));
+        r = pg_ ? QStringLiteral("CAST(make_time(%1, %2, %3) AS time(0))").arg(A(0), A(1), A(2))
+                : QStringLiteral("TSQL_TIMEFROMPARTS(%1, %2, %3, 0, 0)").arg(A(0), A(1), A(2));
+        break;
+    }
+    case kSTRING_AGG: {
+        need(2, 2);
+        const int w = close + 1;
+        QString order;
+        int next = close + 1;
+        if (isKw(w, e, kWITHIN) && isKw(w + 1, e, kGROUP) && w + 2 < e && tk(w + 2).kind == K::LParen) {
+            if (!pg_)
+                fail(w, QStringLiteral("STRING_AGG .. WITHIN GROUP (SQLite sırayı tutmaz)"));
+            order = u' ' + sub(w + 3, match_[size_t(w + 2)]);
+            next = match_[size_t(w + 2)] + 1;
+        }
+        r = pg_ ? citext(QStringLiteral("string_agg(CAST(%1 AS text), %2%3)").arg(A(0), A(1), order))
+                : QStringLiteral("group_concat(CAST(%1 AS TEXT), %2)").arg(A(0), A(1));
+        sp(i);
+        out_ += r;
+        return next;
+    }
     default: return -1;
     }
     sp(i);
     out_ += r;
     return close + 1;
+}
+
+// REPLICATE on PostgreSQL: SQL Server stops at 8000 characters, and so do the copies here,
+// however large n is (repeat() would copy even an empty text n times); a negative n is NULL.
+QString Translator::replicatePg(const QString &text, int b, int e)
+{
+    const QString count = sub(b, e);
+    return QStringLiteral("left(repeat(%1, LEAST(%2, 8000)), CASE WHEN %2 < 0 THEN NULL ELSE 8000 END)").arg(text, count);
 }
 
 } // namespace tov::db::tsql

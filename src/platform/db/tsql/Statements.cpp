@@ -93,21 +93,33 @@ QString Translator::finish(QString sql, int b, int e)
     for (int q = b; q < e; ++q)
         if (tk(q).kind == K::Placeholder)
             ++expected;
+    binds_.clear();
     if (hasPlaceholders_ || expected) {
         QString done;
         done.reserve(sql.size());
         int last = -1, count = 0;
+        QStringList binds;
+        bool variables = false;
         for (int p = 0; p < sql.size(); ++p) {
             if (sql[p] != QChar(kMarkOpen)) {
                 done += sql[p];
                 continue;
             }
             const int end = int(sql.indexOf(QChar(kMarkClose), p));
+            if (sql[p + 1] == u'v') {
+                // A variable: bound by the connection, as often as it is used.
+                binds << text(sql.mid(p + 2, end - p - 2).toInt()).toString().toLower();
+                variables = true;
+                done += u'?';
+                p = end;
+                continue;
+            }
             const int idx = sql.mid(p + 1, end - p - 1).toInt();
             if (idx <= last || idx < b || idx >= e)
                 fail(idx, QStringLiteral("'?' parametresinin yeri değişiyor ya da tekrarlanıyor"));
             last = idx;
             ++count;
+            binds << QString();
             done += u'?';
             p = end;
         }
@@ -115,6 +127,8 @@ QString Translator::finish(QString sql, int b, int e)
             fail(b, QStringLiteral("'?' parametresi kayboluyor"));
         sql = done;
         hasPlaceholders_ = false;
+        if (variables)
+            binds_ = binds;
     }
     return sql.trimmed();
 }
@@ -125,7 +139,15 @@ SqlStep Translator::statement(const QString &sql, bool rows)
     s.kind = SqlStep::Kind::Statement;
     s.sql = sql;
     s.returnsRows = rows;
+    s.binds = takeBinds();
     return s;
+}
+
+QStringList Translator::takeBinds()
+{
+    QStringList b;
+    b.swap(binds_);
+    return b;
 }
 
 QString Translator::plain(int b, int e)
@@ -142,7 +164,7 @@ void Translator::parseOne(int &i, int e, SqlScript &out)
     const Tok &k = tk(i);
     if (k.kind != K::Word) {
         if (k.kind == K::LParen && isKw(i + 1, e, kSELECT)) {
-            const int end = findEnd(i, e, StmtKind::Select);
+            const int end = findEnd(match_[size_t(i)], e, StmtKind::Select);
             out.append(statement(plain(i, end), true));
             i = end;
             return;
@@ -200,7 +222,12 @@ void Translator::parseOne(int &i, int e, SqlScript &out)
             i += 3; // row counts are not reported by these engines anyway
             return;
         }
-        fail(i, QStringLiteral("SET"));
+        if (i + 1 < e && tk(i + 1).kind == K::Variable) {
+            setStatement(i, e, out);
+            return;
+        }
+        fail(i, QStringLiteral("SET %1").arg(i + 1 < e ? text(i + 1).toString().toUpper() : QString()));
+    case kDECLARE: declareStatement(i, e, out); return;
     case kELSE: fail(i, QStringLiteral("IF olmadan ELSE"));
     default: break;
     }
@@ -211,6 +238,8 @@ void Translator::parseOne(int &i, int e, SqlScript &out)
 
 SqlStep Translator::selectStatement(int b, int e)
 {
+    if (isKw(b, e, kSELECT) && b + 1 < e && tk(b + 1).kind == K::Variable && isOp(b + 2, e, "="))
+        return assignStatement(b, e);
     // SELECT .. INTO T FROM .. makes the table from the result.
     int into = -1;
     for (int q = b; q < e; q = after(q)) {
@@ -228,7 +257,7 @@ SqlStep Translator::selectStatement(int b, int e)
     const int nameEnd = chainEnd(into + 1, e);
     out_.clear();
     forceSpace_ = false;
-    out_ += QStringLiteral("CREATE TABLE");
+    out_ += tk(into + 1).kind == K::Word && text(into + 1).startsWith(u'#') ? QStringLiteral("CREATE TEMP TABLE") : QStringLiteral("CREATE TABLE");
     emitName(into + 1, nameEnd);
     out_ += QStringLiteral(" AS ");
     const QString head = out_;
@@ -464,12 +493,25 @@ QString Translator::assignmentList(int b, int e)
 QString Translator::deleteStatement(int b, int e)
 {
     int i = b + 1;
-    if (isKw(i, e, kTOP))
-        fail(i, QStringLiteral("DELETE TOP"));
+    QString top;
+    if (isKw(i, e, kTOP)) {
+        // DELETE TOP (n): n rows of those the statement names, whichever the engine finds first.
+        ++i;
+        if (i < e && tk(i).kind == K::LParen) {
+            top = sub(i + 1, match_[size_t(i)]);
+            i = match_[size_t(i)] + 1;
+        } else if (i < e && tk(i).kind == K::Number) {
+            top = text(i).toString();
+            ++i;
+        } else {
+            fail(i, QStringLiteral("DELETE TOP"));
+        }
+        if (isKw(i, e, kPERCENT))
+            fail(i, QStringLiteral("DELETE TOP .. PERCENT"));
+    }
     if (isKw(i, e, kFROM))
         ++i;
     const auto [targetB, targetE] = dmlTarget(i, e, QStringLiteral("DELETE hedefi"));
-    QString sql = QStringLiteral("DELETE FROM ");
     int where = -1;
     for (int q = i; q < e; q = after(q))
         if (isKw(q, e, kWHERE)) {
@@ -477,21 +519,43 @@ QString Translator::deleteStatement(int b, int e)
             break;
         }
     const int restE = where >= 0 ? where : e;
+    const QString whereText = where >= 0 ? sub(where + 1, e) : QString();
+    // The rows to delete, chosen by the engine's row address, when the statement joins other
+    // tables or takes only the first n.
+    const QString rowid = pg_ ? QStringLiteral("ctid") : QStringLiteral("rowid");
+    QString sql;
     if (isKw(i, e, kFROM)) {
         const std::vector<FromItem> items = fromItems(i + 1, restE);
         const int t = matchTarget(items, lastPart(targetB, targetE));
-        if (items.size() != 1 || t != 0)
-            fail(i, QStringLiteral("DELETE .. FROM ile birleştirme"));
-        sql += itemText(items[0]);
+        if (t < 0)
+            fail(i, QStringLiteral("DELETE hedefi FROM listesinde yok"));
+        const FromItem &target = items[size_t(t)];
+        if (tk(target.srcB).kind == K::LParen)
+            fail(target.srcB, QStringLiteral("DELETE hedefi alt sorgu"));
+        if (items.size() == 1 && top.isEmpty()) {
+            sql = QStringLiteral("DELETE FROM ") + itemText(target);
+            if (!whereText.isEmpty())
+                sql += QStringLiteral(" WHERE ") + whereText;
+            return finish(sql, b, e);
+        }
+        const QString ref = target.alias >= 0 ? nameText(target.alias) : sub(target.srcB, target.srcE);
+        sql = QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT %3.%2 FROM %4%5%6)")
+                  .arg(sub(target.srcB, target.srcE), rowid, ref, sub(i + 1, restE),
+                       whereText.isEmpty() ? QString() : QStringLiteral(" WHERE ") + whereText,
+                       top.isEmpty() ? QString() : QStringLiteral(" LIMIT ") + top);
     } else if (i != restE) {
         if (isKw(i, e, kOUTPUT) || isKw(i, e, kOPTION))
             fail(i, text(i).toString().toUpper());
         fail(i, QStringLiteral("DELETE"));
+    } else if (!top.isEmpty()) {
+        const QString table = sub(targetB, targetE);
+        sql = QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT %2 FROM %1%3 LIMIT %4)")
+                  .arg(table, rowid, whereText.isEmpty() ? QString() : QStringLiteral(" WHERE ") + whereText, top);
     } else {
-        sql += sub(targetB, targetE);
+        sql = QStringLiteral("DELETE FROM ") + sub(targetB, targetE);
+        if (!whereText.isEmpty())
+            sql += QStringLiteral(" WHERE ") + whereText;
     }
-    if (where >= 0)
-        sql += QStringLiteral(" WHERE ") + sub(where + 1, e);
     return finish(sql, b, e);
 }
 
@@ -518,6 +582,7 @@ void Translator::ifStatement(int &i, int e, SqlScript &out)
     forceSpace_ = false;
     emitRange(condB, condE);
     step.sql = finish(QStringLiteral("SELECT CASE WHEN ") + out_.trimmed() + QStringLiteral(" THEN 1 ELSE 0 END"), condB, condE);
+    step.binds = takeBinds();
     i = condE;
     if (isKw(i, e, kELSE) || isKw(i, e, kEND))
         fail(i, QStringLiteral("IF komutu eksik"));

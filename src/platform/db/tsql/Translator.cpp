@@ -189,6 +189,8 @@ QString Translator::nameText(int i) const
     if (tk(i).kind == K::QIdent)
         return quoteName(identValue(i));
     const QStringView w = text(i);
+    if (w.startsWith(u'#'))
+        return quoteName(w); // a temporary table: the name as it stands, quoted
     if (pg_) {
         for (QChar c : w)
             if (c.unicode() >= 0x80)
@@ -260,8 +262,8 @@ int Translator::emitName(int i, int e)
         if (tk(p).kind == K::Word && (isCatalogName(tk(p).kw) ||
                                       ((tk(p).kw == kSYS || tk(p).kw == kINFORMATION_SCHEMA) && k + 1 < np)))
             fail(i, QStringLiteral("SQL Server katalog nesnesi %1").arg(partValue(p)));
-        if (tk(p).kind == K::Word && text(p).startsWith(u'#'))
-            fail(i, QStringLiteral("geçici tablo %1").arg(text(p).toString()));
+        if (tk(p).kind == K::Word && text(p).startsWith(u'#') && (np - first > 1 || text(p).startsWith(QStringLiteral("##"))))
+            fail(i, QStringLiteral("genel ya da nitelenmiş geçici tablo %1").arg(text(p).toString()));
     }
     if (!db.isEmpty() && !knownDatabase(db))
         fail(i, QStringLiteral("başka veritabanındaki nesne (%1..)").arg(db));

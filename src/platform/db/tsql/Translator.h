@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <array>
+#include <unordered_map>
 #include <optional>
 #include <vector>
 
@@ -196,7 +197,7 @@ private:
 
     // ------------------------------------------------------------ functions
 
-    enum class DatePart { Year, Quarter, Month, DayOfYear, Day, Week, WeekDay, Hour, Minute, Second, Millisecond };
+    enum class DatePart { Year, Quarter, Month, DayOfYear, Day, Week, WeekDay, Hour, Minute, Second, Millisecond, IsoWeek };
 
     DatePart datePart(int b, int e);
 
@@ -215,7 +216,12 @@ private:
     static const StyleFormat *styleFormat(int style);
 
     // CAST/CONVERT of the translated expression x to a T-SQL type, with an input or output style.
-    QString convertTo(const TypeSpec &ts, const QString &x, int style, int at);
+    QString convertTo(const TypeSpec &ts, int b, int e, int style, int at);
+    QString tryConvertTo(const TypeSpec &ts, int b, int e, int at);
+    std::optional<TypeSpec> sourceSpec(int b, int e);
+    QString moment(int b, int e);
+    std::optional<QString> numberOrTimeMoment(int b, int e);
+    QString replicatePg(const QString &text, int b, int e);
 
     // CAST(x AS citext), unless x already is exactly that.
     static QString castCitext(const QString &expr);
@@ -248,6 +254,23 @@ private:
     QString finish(QString sql, int b, int e);
 
     SqlStep statement(const QString &sql, bool rows);
+    void markSelectAliases(int b, int e);
+    void closeAlias(int at);
+    int emitOffset(int i, int e);
+    bool isRecursiveWith(int i, int e) const;
+    int emitApply(int i, int e);
+    bool emitCompound(int b, int e);
+    int emitValuesTable(int g, int e);
+    static bool isNumberText(QStringView lit);
+    void emitLikeRegex(int i, int e, QStringView lit);
+    // The binds of the text finish() gave last (empty: only the caller's parameters).
+    QStringList takeBinds();
+    // DECLARE @a type [= value], ..; SET @a = value; SELECT @a = x, .. FROM ..
+    void declareStatement(int &i, int e, SqlScript &out);
+    void setStatement(int &i, int e, SqlScript &out);
+    SqlStep assignStatement(int b, int e);
+    // The engine's type for a T-SQL type, as CAST writes it.
+    QString castType(const TypeSpec &ts) const;
 
     // Translates [b, e) as it stands, into a finished statement text.
     QString plain(int b, int e);
@@ -301,6 +324,8 @@ private:
     QString addColumnSql(const QString &table, int b, int e, QStringList &domains);
 
     void createStatement(int &i, int e, SqlScript &out);
+    QString columnDefinition(int b, int e, QStringList &domains);
+    void createTempTable(int &i, int e, SqlScript &out);
 
     void dropStatement(int b, int e, SqlScript &out);
 
@@ -313,6 +338,9 @@ private:
     QString out_;
     bool forceSpace_ = false;
     bool hasPlaceholders_ = false;
+    std::unordered_map<int, QString> aliasAt_;      // SELECT name = expr: " AS name" goes before this token
+    QStringList binds_;                             // what the '?' of the last finished text bind
+    std::unordered_map<QString, TypeSpec> vars_;    // the text's declared variables ("@name")
     int depth_ = 0;
     int parseDepth_ = 0;
     int typeDepth_ = 0;

@@ -9,7 +9,8 @@ bool Translator::isTextFunction(std::uint16_t k)
 {
     switch (k) {
     case kLEFT: case kRIGHT: case kSUBSTRING: case kUPPER: case kLOWER: case kLTRIM: case kRTRIM: case kTRIM:
-    case kREPLACE: case kSPACE: case kREPLICATE: case kCHAR: case kNCHAR: case kNEWID: case kCONCAT:
+    case kREPLACE: case kSPACE: case kREPLICATE: case kCHAR: case kNCHAR: case kNEWID: case kCONCAT: case kSTUFF:
+    case kSTRING_AGG:
         return true;
     default: return false;
     }
@@ -50,6 +51,10 @@ Type Translator::atomType(int b, int e)
     case K::Number:
     case K::HexNumber: return Type::Number;
     case K::SysVar: return Type::Number;
+    case K::Variable: {
+        const auto var = vars_.find(text(b).toString().toLower());
+        return var == vars_.end() ? Type::Unknown : typeOfTypeKw(var->second.kw);
+    }
     case K::LParen: {
         const int close = match_[size_t(b)];
         if (close + 1 != e)
@@ -74,7 +79,8 @@ Type Translator::atomType(int b, int e)
             return Type::Unknown;
         }
         if (k.kw == kGETDATE || k.kw == kSYSDATETIME || k.kw == kGETUTCDATE || k.kw == kSYSUTCDATETIME ||
-            k.kw == kCURRENT_TIMESTAMP || k.kw == kDATEADD)
+            k.kw == kCURRENT_TIMESTAMP || k.kw == kDATEADD || k.kw == kEOMONTH || k.kw == kDATEFROMPARTS ||
+            k.kw == kDATETIMEFROMPARTS || k.kw == kTIMEFROMPARTS)
             return Type::DateTime;
         if (b + 1 < e && tk(b + 1).kind == K::LParen && match_[size_t(b + 1)] + 1 == e) {
             if (isTextFunction(k.kw))
@@ -82,9 +88,9 @@ Type Translator::atomType(int b, int e)
             if (isNumberFunction(k.kw))
                 return Type::Number;
             const auto list = args(b + 1);
-            if (k.kw == kCONVERT && !list.empty())
+            if ((k.kw == kCONVERT || k.kw == kTRY_CONVERT) && !list.empty())
                 return typeOfTypeKw(kw(list[0].first, list[0].second));
-            if (k.kw == kCAST && list.size() == 1) {
+            if ((k.kw == kCAST || k.kw == kTRY_CAST) && list.size() == 1) {
                 for (int i = list[0].first; i < list[0].second; i = after(i))
                     if (isKw(i, list[0].second, kAS))
                         return typeOfTypeKw(kw(i + 1, list[0].second));
@@ -301,24 +307,30 @@ int Translator::caseEnd(int i, int e)
 
 void Translator::considerSegment(int b, int e, std::vector<Chain> &chains)
 {
-    bool hasPlus = false;
-    for (int i = b; i < e; i = after(i))
+    bool hasPlus = false, hasMinus = false;
+    for (int i = b; i < e; i = after(i)) {
         if (tk(i).kind == K::Op && text(i) == u"+")
             hasPlus = true;
-    if (!hasPlus)
+        if (tk(i).kind == K::Op && text(i) == u"-")
+            hasMinus = true;
+    }
+    // PostgreSQL knows its column types: '-' and a date-time plus days need nothing here.
+    if (!hasPlus && (pg_ || !hasMinus))
         return;
     Chain c;
     if (!splitChain(b, e, c.ops, c.signs))
         return;
-    bool text = false, number = false, date = false;
+    bool text = false, unknown = false, date = false;
     for (const Operand &o : c.ops) {
         text |= o.type == Type::Text;
-        number |= o.type == Type::Number;
+        unknown |= o.type == Type::Unknown;
         date |= o.type == Type::DateTime;
     }
-    if (text) {
+    if (text && hasPlus) {
         c.mode = ChainMode::Concat;
-    } else if (!pg_ && (date || !number)) {
+    } else if (!pg_ && !text && (date || unknown)) {
+        // SQLite holds date-times as texts: "GIRIS + 1" and "GETDATE() - 3" would count with
+        // the year. The engine's TSQL_ADD/TSQL_SUB decide by the values.
         c.mode = ChainMode::Add;
     } else {
         return;
@@ -350,11 +362,14 @@ void Translator::emitChain(const Chain &c)
         return;
     }
     QString acc = texts[0];
+    bool accNumber = c.ops[0].type == Type::Number;
     for (size_t k = 1; k < texts.size(); ++k) {
-        if (c.signs[k - 1] == '+')
-            acc = QStringLiteral("TSQL_ADD(%1, %2)").arg(acc, texts[k]);
+        const bool numbers = accNumber && c.ops[k].type == Type::Number;
+        if (numbers)
+            acc = acc + (c.signs[k - 1] == '+' ? QStringLiteral(" + ") : QStringLiteral(" - ")) + texts[k];
         else
-            acc = acc + QStringLiteral(" - ") + texts[k];
+            acc = QStringLiteral("%1(%2, %3)").arg(c.signs[k - 1] == '+' ? QStringLiteral("TSQL_ADD") : QStringLiteral("TSQL_SUB"), acc, texts[k]);
+        accNumber = numbers;
     }
     out_ += acc;
 }

@@ -1,0 +1,159 @@
+// The table of T-SQL cases (tests/fixtures/tsql/cases.sql) run through the connection: each
+// gives the rows SQL Server gives, or is refused by the translator naming the construct, with
+// its line and column, in Turkish.
+#include "TSqlTranslatorFixture.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Dialect.h"
+#include "platform/db/TSqlTranslator.h"
+#include "support/TestDb.h"
+
+#include <QDateTime>
+#include <cmath>
+
+using namespace tov::db;
+using tov::test::EngineTest;
+
+namespace {
+
+using tov::test::tsql::Case;
+
+QString shown(const QVariant &v)
+{
+    if (v.isNull())
+        return QStringLiteral("NULL");
+    switch (v.typeId()) {
+    case QMetaType::QDateTime: {
+        const QDateTime d = v.toDateTime();
+        return d.toString(d.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    default: return v.toString();
+    }
+}
+
+bool isNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
+        return true;
+    default: return false;
+    }
+}
+
+bool sameCell(const QString &expected, const QVariant &actual)
+{
+    if (expected == shown(actual))
+        return true;
+    if (!isNumber(actual))
+        return false;
+    bool ok = false;
+    const double want = expected.toDouble(&ok);
+    if (!ok)
+        return false;
+    const double got = actual.toDouble();
+    return std::fabs(want - got) <= 1e-9 * std::max(1.0, std::fabs(want));
+}
+
+class TSqlCases : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        tov::test::tsql::createCaseTables(db());
+    }
+
+    // Empty when the case holds; else what went wrong.
+    QString check(const Case &c)
+    {
+        const QString engineText = engineName(engine());
+        const QString refused = c.refusedOn.value(engineText, c.refused);
+        if (!refused.isEmpty()) {
+            for (const QString &text : {c.run, c.query}) {
+                if (text.isEmpty())
+                    continue;
+                try {
+                    TSqlTranslator::translateUncached(text, engine());
+                } catch (const DbError &e) {
+                    if (e.kind() != ErrorKind::Untranslatable)
+                        return QStringLiteral("refused with the wrong kind: ") + e.message();
+                    if (!e.message().contains(refused, Qt::CaseInsensitive) || !e.message().contains(QStringLiteral("satır")) ||
+                        !e.message().contains(QStringLiteral("sütun")))
+                        return QStringLiteral("refusal does not name '%1' with line and column: %2").arg(refused, e.message());
+                    return {};
+                }
+            }
+            return QStringLiteral("translated, but should be refused naming '%1'").arg(refused);
+        }
+        QStringList got;
+        try {
+            if (!c.run.isEmpty())
+                db().exec(c.run);
+            Query q = db().query(c.query);
+            int row = 0;
+            while (q.next()) {
+                QStringList cells;
+                for (int k = 0; k < q.columnCount(); ++k)
+                    cells << shown(q.value(k));
+                got << cells.join(u'|');
+                if (row < c.rows.size()) {
+                    const QStringList want = c.rows[row].split(u'|');
+                    bool same = want.size() == q.columnCount();
+                    for (int k = 0; same && k < want.size(); ++k)
+                        same = sameCell(want[k], q.value(k));
+                    if (!same)
+                        got.back().prepend(QStringLiteral("≠ "));
+                }
+                ++row;
+            }
+        } catch (const DbError &e) {
+            return QStringLiteral("failed: ") + e.message();
+        }
+        bool same = got.size() == c.rows.size();
+        for (const QString &g : got)
+            same = same && !g.startsWith(QStringLiteral("≠ "));
+        if (same)
+            return {};
+        return QStringLiteral("rows\n  %1\nexpected\n  %2").arg(got.join(QStringLiteral("\n  ")), c.rows.join(QStringLiteral("\n  ")));
+    }
+};
+
+TEST_P(TSqlCases, GiveWhatSqlServerGivesOrAreRefusedByName)
+{
+    const QVector<Case> cases = tov::test::tsql::loadCases();
+    ASSERT_GT(cases.size(), 50);
+    for (const Case &c : cases) {
+        ASSERT_FALSE(c.query.isEmpty()) << "cases.sql:" << c.line << " has no query";
+        if (c.gapOn.contains(engineName(engine())))
+            continue;
+        db().begin();
+        const QString failure = check(c);
+        db().rollback();
+        EXPECT_TRUE(failure.isEmpty()) << "cases.sql:" << c.line << " " << c.name.toStdString() << "\n" << c.query.toStdString()
+                                       << failure.toStdString();
+    }
+}
+
+TEST_P(TSqlCases, VariablesAndParametersEachBindTheirOwnPlaces)
+{
+    // The caller's '?' keep their order around the variables, also in a branch that does not run.
+    const QString tsql = QStringLiteral("DECLARE @n int = ?\n"
+                                        "IF @n > 100 SELECT ADI FROM R WHERE ID = ? ELSE SET @n = @n + ?\n"
+                                        "SELECT ADI, @n FROM R WHERE ID = @n AND ADI <> ?");
+    Query q = db().query(tsql, {1, 999, 1, QStringLiteral("x")});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("Ayşe"));
+    EXPECT_EQ(q.value(1).toInt(), 2);
+    EXPECT_FALSE(q.next());
+    // A variable set by a SELECT that finds no row keeps its value.
+    EXPECT_EQ(db().scalar(QStringLiteral("DECLARE @a varchar(10) = 'önce'\nSELECT @a = ADI FROM R WHERE ID = 99\nSELECT @a")).toString(),
+              QStringLiteral("önce"));
+    // exec() runs a script with variables too.
+    EXPECT_EQ(db().exec(QStringLiteral("DECLARE @id int = 4\nUPDATE R SET ADET = 7 WHERE ID = @id")), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT ADET FROM R WHERE ID = 4")).toInt(), 7);
+}
+
+TOV_ENGINE_TEST_SUITE(TSqlCases);
+
+} // namespace
