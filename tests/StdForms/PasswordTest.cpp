@@ -2,6 +2,7 @@
 #include "StdForms/Passwords.h"
 #include "core/Connections.h"
 #include "core/Params.h"
+#include "support/FailingConnection.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -97,6 +98,48 @@ TEST_P(PasswordTest, ChangeWritesTheHashOrWithTheOlderSettingTheScrambledForm)
     EXPECT_EQ(scrambledFlag(), 1);
     EXPECT_EQ(UnscramblePassword(stored()), QStringLiteral("ÜÇÜNCÜ"));
     EXPECT_TRUE(StoredPasswordMatches(stored(), true, QStringLiteral("ÜÇÜNCÜ")));
+}
+
+// An older database whose password column is as narrow as the plain passwords were: the column
+// is widened before the hash is written, so the user logs in with the new password; a column
+// that cannot be widened refuses before anything is written.
+TEST_P(PasswordTest, ANarrowPasswordColumnIsWidenedBeforeTheHashIsWritten)
+{
+    auto &db = sdm().DB;
+    db.dialect().dropTable(QStringLiteral("USER"));
+    db.dialect().createTable(tov::db::TableSpec{QStringLiteral("USER"),
+                                                {{QStringLiteral("KODU"), tov::db::FieldType::Text, 20},
+                                                 {QStringLiteral("ADI"), tov::db::FieldType::Text, 100},
+                                                 {QStringLiteral("SIFRESI"), tov::db::FieldType::Text, 10},
+                                                 {QStringLiteral("SIFRESIFRELI"), tov::db::FieldType::Boolean},
+                                                 {QStringLiteral("YGRUBU"), tov::db::FieldType::Integer}},
+                                                QStringLiteral("KODU"),
+                                                tov::db::KeyKind::Text});
+    db.exec(QStringLiteral("INSERT INTO [USER] (KODU,ADI,SIFRESI,SIFRESIFRELI,YGRUBU) VALUES ('AHMET','Ahmet','ESKİ',0,0)"));
+    auto width = [&] {
+        for (const auto &c : db.dialect().columns(QStringLiteral("USER")))
+            if (c.name == u"SIFRESI")
+                return c.size;
+        return -1;
+    };
+    {
+        tov::test::FailingConnection standIn(db);
+        standIn.failStatement(1, tov::test::FailingConnection::lost(), QStringLiteral("ALTER"));
+        standIn.failStatement(1, tov::test::FailingConnection::lost(), QStringLiteral("writable_schema"));
+        try {
+            SaveUserPassword(QStringLiteral("AHMET"), QStringLiteral("YENİ"));
+            ADD_FAILURE() << "written";
+        } catch (const std::exception &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Şifre kaydedilemedi"))) << e.what();
+        }
+    }
+    EXPECT_EQ(stored(), QStringLiteral("ESKİ"));
+    EXPECT_EQ(width(), 10);
+
+    const QString hash = SaveUserPassword(QStringLiteral("AHMET"), QStringLiteral("YENİ"));
+    EXPECT_GE(width(), hash.size());
+    EXPECT_EQ(stored(), hash);
+    EXPECT_TRUE(StoredPasswordMatches(stored(), false, QStringLiteral("YENİ")));
 }
 
 TEST_P(PasswordTest, PasswordPromptAndRevealingAStoredPassword)

@@ -122,7 +122,7 @@ FieldType typeFromDeclared(const QString &declared, int *size)
         return FieldType::Text;
     if (t == u"FLOAT" || t == u"REAL" || t == u"DOUBLE" || t == u"DOUBLE PRECISION" || t == u"FLOAT8" || t == u"FLOAT4")
         return FieldType::Float;
-    if (t == u"DECIMAL" || t == u"NUMERIC" || t == u"MONEY" || t == u"SMALLMONEY")
+    if (t == u"DECIMAL" || t == u"DECIMAL REAL" || t == u"NUMERIC" || t == u"MONEY" || t == u"SMALLMONEY")
         return FieldType::Decimal;
     if (t.contains(u"BLOB") || t == u"IMAGE" || t == u"VARBINARY" || t == u"BINARY" || t == u"BYTEA")
         return FieldType::Blob;
@@ -191,7 +191,10 @@ bool Query::next()
     if (err.type() != QSqlError::NoError && connection_) {
         DbError e = connection_->makeError(err, sql_);
         q_->finish();
-        throw DbError(e.kind(), QStringLiteral("Kayıtların okunması yarıda kesildi (%1 kayıt okunmuştu): %2").arg(fetched_ - 1).arg(e.message()),
+        // An error the server gave carries its code; one without a code is the connection
+        // itself breaking off under the result.
+        const ErrorKind kind = e.kind() == ErrorKind::Other && err.nativeErrorCode().isEmpty() ? ErrorKind::LostConnection : e.kind();
+        throw DbError(kind, QStringLiteral("Kayıtların okunması yarıda kesildi (%1 kayıt okunmuştu): %2").arg(fetched_ - 1).arg(e.message()),
                       e.nativeCode(), sql_);
     }
     return false;
@@ -590,7 +593,10 @@ std::unique_ptr<QSqlQuery> Connection::run(const QString &sql, const QString &ts
     QElapsedTimer timer;
     timer.start();
     counted = counted && engine_ == Engine::SqlServer;
-    const QString text = faultBefore(counted ? countedStatement(engine_, sql) : sql, tsqlForObservers, timer);
+    const QString full = counted ? countedStatement(engine_, sql) : sql;
+    const QString text = faultBefore(full, tsqlForObservers, timer);
+    // A text the stand-in answers with takes none of the statement's values.
+    const QVariantList &values = text == full ? params : QVariantList();
     auto q = std::make_unique<QSqlQuery>(db_);
     q->setForwardOnly(forwardOnly);
     if (engine_ == Engine::PostgreSQL)
@@ -598,13 +604,13 @@ std::unique_ptr<QSqlQuery> Connection::run(const QString &sql, const QString &ts
     sqlite3 *lite = engine_ == Engine::SQLite ? sqliteHandle(db_) : nullptr;
     const qint64 totalBefore = lite ? sqlite3_total_changes64(lite) : 0;
     bool ok;
-    if (params.isEmpty()) {
+    if (values.isEmpty()) {
         ok = q->exec(text);
     } else {
         ok = q->prepare(text);
         if (ok) {
-            for (int i = 0; i < params.size(); ++i)
-                q->bindValue(i, bindable(params[i], engine_));
+            for (int i = 0; i < values.size(); ++i)
+                q->bindValue(i, bindable(values[i], engine_));
             ok = q->exec();
         }
     }
@@ -915,7 +921,7 @@ int Connection::sqliteExec(sqlite3 *h, const QString &sql, const QString &tsql, 
             int affected = 0;
             ConnectionFaults *faults = std::exchange(faults_, nullptr);
             try {
-                run(sqlRun, tsql, params, true, &affected);
+                run(sqlRun, tsql, sqlRun == sql ? params : QVariantList(), true, &affected);
             } catch (...) {
                 faults_ = faults;
                 throw;
@@ -930,8 +936,9 @@ int Connection::sqliteExec(sqlite3 *h, const QString &sql, const QString &tsql, 
         }
     }
     int changes = 0;
+    const qsizetype bound = sqlRun == sql ? params.size() : 0;
     if (rc == SQLITE_OK && st) {
-        for (int i = 0; i < params.size() && rc == SQLITE_OK; ++i) {
+        for (int i = 0; i < bound && rc == SQLITE_OK; ++i) {
             const QVariant v = bindable(params[i], engine_);
             const int n = i + 1;
             if (v.isNull() || !v.isValid()) {

@@ -6,7 +6,7 @@ namespace tov::db {
 namespace {
 
 // Raise the number when the set changes: a database holding an older set gets the new one.
-const char *const kMarker = "tsql_support_v1";
+const char *const kMarker = "tsql_support_v2";
 
 const char *const kDefinitions[] = {
     // T-SQL's datetime + n and datetime - n move by n days (fractions are parts of a day).
@@ -56,6 +56,10 @@ const char *const kDefinitions[] = {
     "CREATE OR REPLACE FUNCTION public.tsql_trunc(numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT trunc($1) $$",
     "CREATE OR REPLACE FUNCTION public.tsql_trunc(bigint) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT $1::numeric $$",
     "CREATE OR REPLACE FUNCTION public.tsql_trunc(text) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT btrim($1)::bigint::numeric $$",
+    // AVG of integers is an integer in T-SQL: the average takes the type of the values.
+    "CREATE OR REPLACE FUNCTION public.tsql_avg_as(a numeric, sample anyelement) RETURNS anyelement LANGUAGE plpgsql IMMUTABLE AS $$ "
+    "BEGIN IF pg_typeof(sample) IN ('integer'::regtype, 'smallint'::regtype, 'bigint'::regtype) THEN RETURN trunc(a); END IF; "
+    "RETURN a; END $$",
     // CAST(float AS varchar): six significant digits, a three-digit exponent when large or small.
     "CREATE OR REPLACE FUNCTION public.tsql_float_text(x double precision) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$ "
     "DECLARE e integer; m numeric; BEGIN "

@@ -515,24 +515,31 @@ bool parseMoment(const char *text, int length, Order order, bool twoDigitYear, M
     return false;
 }
 
+// A number of days since 1900-01-01 as T-SQL counts them, the fraction being the time of day.
+bool momentFromSerial(double serial, Moment &out)
+{
+    if (!std::isfinite(serial) || std::fabs(serial) > 3.0e6)
+        return false;
+    const double whole = std::floor(serial);
+    out = Moment{};
+    out.days = kDay1900 + std::int64_t(whole);
+    out.ms = std::int64_t(std::llround((serial - whole) * double(kMsPerDay)));
+    if (out.ms >= kMsPerDay) {
+        out.days += 1;
+        out.ms -= kMsPerDay;
+    }
+    return true;
+}
+
 // The value of a date argument: stored text, or a number of days since 1900-01-01 as T-SQL
 // counts them. Returns false (and sets an error) for anything else.
 bool momentOf(sqlite3_context *ctx, sqlite3_value *v, const char *fn, Moment &out, int style = 0)
 {
     const int type = sqlite3_value_type(v);
     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
-        const double serial = sqlite3_value_double(v);
-        if (!std::isfinite(serial) || std::fabs(serial) > 3.0e6) {
+        if (!momentFromSerial(sqlite3_value_double(v), out)) {
             resultError(ctx, std::string(fn) + ": geçersiz tarih sayısı");
             return false;
-        }
-        const double whole = std::floor(serial);
-        out = Moment{};
-        out.days = kDay1900 + std::int64_t(whole);
-        out.ms = std::int64_t(std::llround((serial - whole) * double(kMsPerDay)));
-        if (out.ms >= kMsPerDay) {
-            out.days += 1;
-            out.ms -= kMsPerDay;
         }
         return true;
     }
@@ -1038,8 +1045,9 @@ void tsqlAdd(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
     const bool na = ta == SQLITE_INTEGER || ta == SQLITE_FLOAT, nb = tb == SQLITE_INTEGER || tb == SQLITE_FLOAT;
     if (na && nb) {
-        if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER)
-            sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]) + sqlite3_value_int64(argv[1]));
+        std::int64_t sum = 0;
+        if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER && !__builtin_add_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &sum))
+            sqlite3_result_int64(ctx, sum);
         else
             sqlite3_result_double(ctx, sqlite3_value_double(argv[0]) + sqlite3_value_double(argv[1]));
         return;
@@ -1059,8 +1067,9 @@ void tsqlAdd(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     bool isInt = false;
     std::int64_t iv = 0;
     if (numericText(t, v, isInt, iv)) {
-        if (isInt && sqlite3_value_type(numArg) == SQLITE_INTEGER)
-            sqlite3_result_int64(ctx, iv + sqlite3_value_int64(numArg));
+        std::int64_t sum = 0;
+        if (isInt && sqlite3_value_type(numArg) == SQLITE_INTEGER && !__builtin_add_overflow(iv, sqlite3_value_int64(numArg), &sum))
+            sqlite3_result_int64(ctx, sum);
         else
             sqlite3_result_double(ctx, v + sqlite3_value_double(numArg));
         return;
@@ -1369,13 +1378,7 @@ void tryConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     Moment m;
     bool ok = false;
     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
-        const double serial = sqlite3_value_double(v);
-        ok = Kind == 2 && std::isfinite(serial) && std::fabs(serial) < 3.0e6;
-        if (ok) {
-            const double whole = std::floor(serial);
-            m.days = kDay1900 + std::int64_t(whole);
-            m.ms = std::int64_t(std::llround((serial - whole) * double(kMsPerDay)));
-        }
+        ok = Kind == 2 && momentFromSerial(sqlite3_value_double(v), m);
     } else {
         const Utf8 t = textOf(v);
         ok = parseMoment(reinterpret_cast<const char *>(t.p), t.n, Order::Ymd, false, m);
@@ -1409,6 +1412,46 @@ void truncateNumber(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         scaled = std::round(scaled * magnitude) / magnitude;
     }
     sqlite3_result_double(ctx, std::trunc(scaled) / scale);
+}
+
+// AVG as T-SQL computes it: the average of integers is an integer (cut toward zero), of
+// anything else a fraction number.
+// SQLite hands out the state zero-filled, without running a constructor.
+struct Average {
+    std::int64_t count;
+    std::int64_t intSum;
+    double sum;
+    bool fractions; // a value that is no integer, or an integer sum that overflowed
+};
+
+void averageStep(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_NULL)
+        return;
+    auto *a = static_cast<Average *>(sqlite3_aggregate_context(ctx, sizeof(Average)));
+    if (!a)
+        return;
+    ++a->count;
+    if (type == SQLITE_INTEGER && !a->fractions && !__builtin_add_overflow(a->intSum, sqlite3_value_int64(argv[0]), &a->intSum)) {
+        a->sum += double(sqlite3_value_int64(argv[0]));
+        return;
+    }
+    a->fractions = true;
+    a->sum += sqlite3_value_double(argv[0]);
+}
+
+void averageFinal(sqlite3_context *ctx)
+{
+    auto *a = static_cast<Average *>(sqlite3_aggregate_context(ctx, 0));
+    if (!a || a->count == 0) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (!a->fractions)
+        sqlite3_result_int64(ctx, a->intSum / a->count);
+    else
+        sqlite3_result_double(ctx, a->sum / double(a->count));
 }
 
 struct Function {
@@ -1468,6 +1511,9 @@ bool registerSqliteFunctions(sqlite3 *handle)
         {"TSQL_TRY_TIME", 1, true, tryConvert<4>},
         {"TSQL_TRUNCATE", 2, true, truncateNumber},
     };
+    if (sqlite3_create_function_v2(handle, "TSQL_AVG", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, averageStep,
+                                   averageFinal, nullptr) != SQLITE_OK)
+        return false;
     for (const Function &f : functions) {
         const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
         if (sqlite3_create_function_v2(handle, f.name, f.args, flags, nullptr, f.fn, nullptr, nullptr, nullptr) != SQLITE_OK)

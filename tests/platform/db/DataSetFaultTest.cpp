@@ -332,7 +332,9 @@ TEST_P(DataSetFaultTest, AServerKilledMidReadRaises)
 {
     if (engine() != Engine::PostgreSQL)
         GTEST_SKIP() << "needs a server process to kill";
-    db().execNative(QStringLiteral("INSERT INTO misafir (adi) SELECT 'K' || g FROM generate_series(1, 20000) g"));
+    // Wide rows, so that the result outgrows what the sockets can buffer and the server is still
+    // sending when it is killed.
+    db().execNative(QStringLiteral("INSERT INTO misafir (adi, notu) SELECT 'K' || g, repeat('x', 2000) FROM generate_series(1, 20000) g"));
     auto killer = openSecond();
     const qint64 pid = db().scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
     auto kill = [&] {
@@ -355,7 +357,7 @@ TEST_P(DataSetFaultTest, AServerKilledMidReadRaises)
     db().close();
     db().open(scratch().connectionString());
     const qint64 pid2 = db().scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
-    Query q = db().query(QStringLiteral("SELECT MISAFIRID FROM MISAFIR"));
+    Query q = db().query(QStringLiteral("SELECT MISAFIRID, NOTU FROM MISAFIR"));
     ASSERT_TRUE(q.next());
     killer->scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid2});
     QThread::msleep(200);

@@ -13,7 +13,7 @@ bool Translator::isFunctionKeyword(std::uint16_t k)
     case kCHARINDEX: case kLEN: case kSUBSTRING: case kLEFT: case kRIGHT: case kUPPER: case kLOWER: case kLTRIM:
     case kRTRIM: case kTRIM: case kREPLACE: case kNEWID: case kROUND: case kCEILING: case kLOG: case kSPACE:
     case kREPLICATE: case kCHAR: case kNCHAR: case kASCII: case kUNICODE: case kIIF: case kCONCAT:
-    case kCOUNT_BIG: case kSCOPE_IDENTITY: case kSTUFF: case kTRY_CONVERT: case kTRY_CAST: case kEOMONTH:
+    case kCOUNT_BIG: case kSCOPE_IDENTITY: case kSTUFF: case kAVG: case kTRY_CONVERT: case kTRY_CAST: case kEOMONTH:
     case kDATEFROMPARTS: case kDATETIMEFROMPARTS: case kTIMEFROMPARTS: case kSTRING_AGG:
         return true;
     default: return isRefusedFunction(k);
@@ -695,6 +695,16 @@ int Translator::emitFunction(int i, int e)
         need(0, 0);
         r = identityExpr();
         break;
+    case kAVG: {
+        if (isKw(close + 1, e, kOVER))
+            return -1; // a window average keeps the engine's own
+        need(1, 1);
+        const bool distinct = isKw(g + 1, close, kDISTINCT);
+        const QString all = sub(g + 1, close);
+        r = pg_ ? QStringLiteral("tsql_avg_as(CAST(AVG(%1) AS numeric), MIN(%2))").arg(all, distinct ? sub(g + 2, close) : all)
+                : QStringLiteral("TSQL_AVG(%1)").arg(all);
+        break;
+    }
     case kSTUFF: {
         need(4, 4);
         if (!pg_) {
