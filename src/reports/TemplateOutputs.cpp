@@ -9,6 +9,7 @@
 #include "platform/ui/Prompt.h"
 #include "reports/Cikti.h"
 #include "reports/DosCikti.h"
+#include "reports/FastReportHost.h"
 #include "reports/ReportSettings.h"
 #include "reports/TextReports.h"
 #include "reports/template/DosPaging.h"
@@ -16,6 +17,7 @@
 #include "StdForms/FormOpeners.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QXmlStreamWriter>
 
@@ -39,8 +41,26 @@ void TemplateOutputs::bandedScreen(const QString &fileName, tov::db::DataSet *he
         reportHosts().bandedScreen(fileName, header);
         return;
     }
-    ShowInfo(QStringLiteral("Ekran II çıktısı (şablondan üretilen rapor tasarımı) bu kurulumda henüz kullanılamıyor; "
-                            "raporu Ekran I ile açabilirsiniz."));
+    TFFastReport3::PrepareForm(0);
+    TFFastReport3 *host = TFFastReport3::FFastReport3;
+    struct Free {
+        ~Free() { TFFastReport3::FreeForm(); }
+    } free;
+    host->SetReportDataSet(1, header);
+    host->TSRFile = fileName;
+    host->Duzenle();
+    if (!host->PrepareReport())
+        return;
+    // The generated layout is kept once, for the designer and later runs of type 6.
+    QString layoutPath = tov::text::programFolder() + Fr3Folder + u'/' + bandedLayoutName(fileName);
+    try {
+        layoutPath = Fr3Dir() + bandedLayoutName(fileName);
+        if (!QFileInfo::exists(layoutPath))
+            host->fr.layout().saveFile(layoutPath);
+    } catch (const std::exception &) {
+        ShowInfo(layoutPath + QStringLiteral(" Tasarımı Kaydedilemedi"));
+    }
+    host->ShowPrepared();
 }
 
 void TemplateOutputs::file(const QStringList &lines)

@@ -10,8 +10,9 @@
 
 namespace tov::reports {
 
-// Where a filled template can go. The default outputs are the program's own; the banded host,
-// the Excel export and the layout runner come from the screens that provide them.
+// Where a filled template can go. The default outputs are the program's own (screen II on the
+// banded report host); the Excel export and the layout runner come from the screens that
+// provide them.
 class TemplateOutputs {
 public:
     virtual ~TemplateOutputs() = default;
