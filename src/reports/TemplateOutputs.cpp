@@ -17,6 +17,7 @@
 #include "StdForms/FormOpeners.h"
 
 #include <QFile>
+#include <QLockFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QXmlStreamWriter>
@@ -249,17 +250,28 @@ void WriteXmlRowset(tov::db::DataSet &data, const QString &path)
 
 // ------------------------------------------------------------------ raw printing
 
-QString SpoolFileName()
+SpoolFile::SpoolFile()
 {
     const QString folder = tov::text::appSubDir(QStringLiteral("Temp"));
     for (int n = 0; n < 1000; ++n) {
         const QString path = folder + QStringLiteral("Dokum%1.Txt").arg(n);
+        // A spool file another desk or window is printing from stays its own until that job
+        // is sent, also when the program folder is shared.
+        auto lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
+        lock->setStaleLockTime(0);
+        if (!lock->tryLock(0))
+            continue;
         QFile probe(path);
-        if (probe.open(QIODevice::WriteOnly | QIODevice::Append))
-            return path;
+        if (probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            path_ = path;
+            lock_ = std::move(lock);
+            return;
+        }
     }
     throw TemplateError(folder + QStringLiteral(" içinde yazdırma dosyası açılamadı"));
 }
+
+SpoolFile::~SpoolFile() = default;
 
 static bool sendRaw(const QStringList &lines, const QString &printerName, const QString &spool)
 {
@@ -283,7 +295,8 @@ bool PrintTextDos(const QStringList &lines, const QString &header1, const QStrin
 {
     if (lines.isEmpty())
         return true;
-    const QString spool = SpoolFileName();
+    const SpoolFile spoolFile;
+    const QString &spool = spoolFile.path();
     const QStringList laid = layoutDosText(lines, findPageHeader(lines, header1, header2), DosPrintSettings());
     return sendRaw(laid, printerName, spool);
 }
@@ -293,7 +306,8 @@ bool PrintLongBillDos(const QStringList &lines, const QString &header1, const QS
 {
     if (lines.isEmpty())
         return true;
-    const QString spool = SpoolFileName();
+    const SpoolFile spoolFile;
+    const QString &spool = spoolFile.path();
     const LongBillSettings settings = LongBillPrintSettings();
     const QStringList laid = layoutLongBill(lines, findPageHeader(lines, header1, header2), settings);
     if (!settings.piecesAsJobs)

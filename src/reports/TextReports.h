@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+
+class QLockFile;
 
 namespace tov::reports {
 
@@ -56,7 +59,19 @@ bool PrintTextDos(const QStringList &lines, const QString &header1, const QStrin
 bool PrintLongBillDos(const QStringList &lines, const QString &header1, const QString &header2,
                       const QString &printerName);
 
-// The spool file of raw printing: Temp/Dokum<n>.Txt, the first that can be written.
-QString SpoolFileName();
+// The spool file of raw printing: Temp/Dokum<n>.Txt, the first that no other print holds and
+// that can be written; held while the object lives.
+class SpoolFile {
+public:
+    SpoolFile();
+    ~SpoolFile();
+    SpoolFile(const SpoolFile &) = delete;
+    SpoolFile &operator=(const SpoolFile &) = delete;
+    const QString &path() const { return path_; }
+
+private:
+    QString path_;
+    std::unique_ptr<QLockFile> lock_;
+};
 
 } // namespace tov::reports
