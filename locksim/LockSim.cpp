@@ -1,7 +1,8 @@
 // Encoder stand-in: the card lying on the encoder is a small key=value file in a card folder.
 //
 //   <folder>/card.txt      the card on the encoder (absent = no card)
-//   <folder>/counter       last card number issued
+//   <folder>/counter       serial of the last card issued (a card number is the encoder's
+//                          two-digit id followed by six digits of the serial)
 //   <folder>/encoder.lock  flock()ed around every call, so several stations on one folder
 //                          never interleave a counter update or a card write
 //   <folder>/issued.log    every card written, one line each in the order written:
@@ -14,6 +15,7 @@
 //
 // The folder is $LOCKSIM_DIR when set, else CardFolder= of LockSim.ini beside this library
 // (relative to the library's folder), else <library folder>/LockSim; it is created when missing.
+// The encoder's id is $LOCKSIM_ENCODER_ID, else EncoderId= of LockSim.ini (0 to 99).
 //
 // Order of checks in every call: encoder folder usable, injected result, configuration done,
 // arguments; a failing call changes neither the card, the counter nor the caller's buffers.
@@ -43,7 +45,7 @@ namespace {
 constexpr std::size_t kBuf = LOCKSDK_BUFFER_SIZE;
 constexpr std::size_t kMaxText = kBuf - 1;     // a value must fit a buffer with its zero
 constexpr std::size_t kDateLen = 19;           // yyyy-mm-dd HH:MM:SS
-constexpr unsigned long kMaxCardNo = 99999999; // card numbers are 8 digits
+constexpr unsigned long kMaxSerial = 999999; // card numbers are 8 digits: encoder id, then 6 of the serial
 
 std::atomic<bool> g_configured{false};
 std::atomic<int> g_lockType{0};
@@ -201,34 +203,63 @@ bool makeFolders(const std::string &dir)
     return false;
 }
 
+std::optional<long> parseInteger(std::string_view text);
+
+// A key of LockSim.ini beside this library (empty when the file or the key is not there).
+std::string settingValue(std::string_view key)
+{
+    std::string ini;
+    if (readFile(joinPath(g_libDir, "LockSim.ini"), ini) != ReadStatus::Ok)
+        return {};
+    std::string_view rest(ini);
+    if (rest.substr(0, 3) == "\xEF\xBB\xBF")
+        rest.remove_prefix(3);
+    while (!rest.empty()) {
+        std::size_t eol = rest.find('\n');
+        std::string_view line = trim(rest.substr(0, eol));
+        rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
+        std::size_t eq = line.find('=');
+        if (eq != std::string_view::npos && equalsNoCase(trim(line.substr(0, eq)), key))
+            return std::string(trim(line.substr(eq + 1)));
+    }
+    return {};
+}
+
 std::string cardFolder()
 {
     const char *env = std::getenv("LOCKSIM_DIR");
     if (env && *env)
         return env;
-
     std::string libDir = g_libDir;
-    std::string ini;
-    if (readFile(joinPath(libDir, "LockSim.ini"), ini) == ReadStatus::Ok) {
-        std::string_view rest(ini);
-        if (rest.substr(0, 3) == "\xEF\xBB\xBF")
-            rest.remove_prefix(3);
-        while (!rest.empty()) {
-            std::size_t eol = rest.find('\n');
-            std::string_view line = trim(rest.substr(0, eol));
-            rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
-            std::size_t eq = line.find('=');
-            if (eq == std::string_view::npos || !equalsNoCase(trim(line.substr(0, eq)), "CardFolder"))
-                continue;
-            std::string_view value = trim(line.substr(eq + 1));
-            if (value.empty())
-                break;
-            if (value.front() == '/')
-                return std::string(value);
-            return joinPath(libDir, value);
-        }
+    const std::string value = settingValue("CardFolder");
+    if (value.empty())
+        return joinPath(libDir, "LockSim");
+    if (value.front() == '/')
+        return value;
+    return joinPath(libDir, value);
+}
+
+// The encoder's id, the first two digits of every card number it issues, so that the encoders of
+// several desks never hand out the same number: $LOCKSIM_ENCODER_ID, else EncoderId= of
+// LockSim.ini, else a number taken from the computer's name and the card folder. Nothing when a
+// configured id is not a number from 0 to 99.
+std::optional<unsigned long> encoderId(const std::string &folder)
+{
+    const char *env = std::getenv("LOCKSIM_ENCODER_ID");
+    std::string configured = env && *env ? std::string(env) : settingValue("EncoderId");
+    if (!configured.empty()) {
+        std::optional<long> v = parseInteger(configured);
+        if (!v || *v < 0 || *v > 99)
+            return std::nullopt;
+        return static_cast<unsigned long>(*v);
     }
-    return joinPath(libDir, "LockSim");
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    unsigned long h = 5381;
+    for (const char *p : {static_cast<const char *>(host), folder.c_str()})
+        for (; *p; ++p)
+            h = h * 33 + static_cast<unsigned char>(*p);
+    return 1 + h % 99;
 }
 
 // Holds the encoder for the length of one call.
@@ -437,9 +468,9 @@ int readCard(const std::string &folder, Card &card)
     return LOCKSDK_OK;
 }
 
-// Issues the next card number; a counter file that is not a number stops the encoder rather
-// than starting again at 1 and handing out numbers that are already on guests' cards.
-std::optional<unsigned long> nextCardNumber(const std::string &folder)
+// Issues the next serial of this encoder; a counter file that is not a number stops the encoder
+// rather than starting again at 1 and handing out numbers that are already on guests' cards.
+std::optional<unsigned long> nextSerial(const std::string &folder)
 {
     std::string path = joinPath(folder, "counter");
     std::string text;
@@ -451,12 +482,13 @@ std::optional<unsigned long> nextCardNumber(const std::string &folder)
         return std::nullopt;
     case ReadStatus::Ok: {
         std::optional<long> v = parseInteger(text);
-        if (!v || *v < 0 || static_cast<unsigned long>(*v) > kMaxCardNo)
+        if (!v || *v < 0)
             return std::nullopt;
-        last = static_cast<unsigned long>(*v);
+        // A counter of an encoder without an id held the whole number.
+        last = static_cast<unsigned long>(*v) % (kMaxSerial + 1);
     }
     }
-    unsigned long next = last >= kMaxCardNo ? 1 : last + 1;
+    unsigned long next = last >= kMaxSerial ? 1 : last + 1;
     if (!replaceFile(path, std::to_string(next) + "\n", true))
         return std::nullopt;
     return next;
@@ -497,11 +529,14 @@ LOCKSDK_API int LOCKSDK_CALL TP_MakeGuestCard(char *card, const char *lockNo, co
     if (!isLockText(lock) || !isDateText(from) || !isDateText(to) || !(from < to))
         return LOCKSDK_BAD_INPUT;
 
-    std::optional<unsigned long> serial = nextCardNumber(call.folder);
+    std::optional<unsigned long> id = encoderId(call.folder);
+    if (!id)
+        return LOCKSDK_ENCODER_FAILURE;
+    std::optional<unsigned long> serial = nextSerial(call.folder);
     if (!serial)
         return LOCKSDK_ENCODER_FAILURE;
     char digits[16];
-    std::snprintf(digits, sizeof digits, "%08lu", *serial);
+    std::snprintf(digits, sizeof digits, "%02lu%06lu", *id, *serial);
     std::string suffix;
     if (readFile(joinPath(call.folder, "suffix"), suffix) == ReadStatus::Ok)
         suffix = std::string(trim(suffix.substr(0, suffix.find('\n'))));

@@ -1,10 +1,13 @@
 #include "doorcard/CardOperations.h"
 #include "core/Messages.h"
+#include "core/Params.h"
 #include "core/SDM.h"
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Guard.h"
+
+#include <functional>
 
 namespace tov::doorcard {
 
@@ -21,8 +24,7 @@ QString bookedNumber(const QString &number) { return number.left(8); }
 // not there at all: never a guest's card number without its key-log row, or a key-log row that the
 // key count misses. Returns the failure to report, empty when booked. The caller reports it once
 // the transaction is over, as the report reads settings, which an aborted transaction refuses.
-template <std::size_t N>
-QString bookInOneTransaction(const QString (&statements)[N])
+QString inOneTransaction(const std::function<void(tov::db::Connection &)> &statements)
 {
     tov::db::Connection &db = FSDM->DB;
     const bool ownTransaction = !db.inTransaction();
@@ -30,27 +32,40 @@ QString bookInOneTransaction(const QString (&statements)[N])
     try {
         if (ownTransaction)
             db.begin();
-        for (const QString &sql : statements) {
-            try {
-                db.exec(sql);
-            } catch (const tov::db::DbError &e) {
-                failure = e.message() + u' ' + sql;
-                throw;
-            }
-        }
+        statements(db);
         if (ownTransaction)
             db.commit();
     } catch (const tov::db::DbError &e) {
-        if (failure.isEmpty())
-            failure = e.message();
-        if (ownTransaction) {
-            try {
-                db.rollback();
-            } catch (...) {
-            }
+        failure = e.sql().isEmpty() ? e.message() : e.message() + u' ' + e.sql();
+    } catch (const EException &e) {
+        failure = e.message();
+    }
+    if (!failure.isEmpty() && ownTransaction) {
+        try {
+            db.rollback();
+        } catch (...) {
         }
     }
     return failure;
+}
+
+// Runs one statement of a booking; a failure carries the statement's text.
+int run(tov::db::Connection &db, const QString &sql)
+{
+    try {
+        return db.exec(sql);
+    } catch (const tov::db::DbError &e) {
+        throw tov::db::DbError(e.kind(), e.message(), e.nativeCode(), sql);
+    }
+}
+
+// The lock error log gets the line; the failure of the log itself is ignored.
+void logLockError(const QString &message)
+{
+    try {
+        WriteActionLog(QStringLiteral("KaleKilit_Error.log"), QStringLiteral("Hata :") + message);
+    } catch (...) {
+    }
 }
 
 } // namespace
@@ -73,10 +88,7 @@ void RaiseLockError(int code, const QString &operation)
 {
     const qint16 shortCode = qint16(code);
     const QString message = u'[' + operation + QStringLiteral("](") + QString::number(shortCode) + u')' + LockResultText(shortCode);
-    try {
-        WriteActionLog(QStringLiteral("KaleKilit_Error.log"), QStringLiteral("Hata :") + message);
-    } catch (...) {
-    }
+    logLockError(message);
     throw EException(message);
 }
 
@@ -120,36 +132,113 @@ QString CardStation::WriteManualCard(const QString &room, const QDateTime &arriv
                      row);
 }
 
+QString CardStation::BookCard(const QString &card, const GuestRow &guest)
+{
+    const QString kno = QString::number(guest.KNO), sira = QString::number(guest.SIRA);
+    return inOneTransaction([&](tov::db::Connection &db) {
+        // The reservation's row is taken first, so a second desk booking a card of the same
+        // reservation waits for this booking to end; its count then follows this card's.
+        if (run(db, QStringLiteral("UPDATE RES SET ANAHTAR=ISNULL(ANAHTAR,0)+1 WHERE KNO=") + kno) != 1)
+            throw EException(kno + QStringLiteral(" Nolu Rezervasyon Bulunamadı"));
+        // A card number is one guest's: a number another guest holds means two cards open with
+        // one number, which the clerk must sort out.
+        const QString holder = db.scalar(QStringLiteral("SELECT KNO FROM REZKISI WHERE MKARTNO=") + SqlQuote(card) +
+                                         QStringLiteral(" AND NOT (KNO=") + kno + QStringLiteral(" AND SIRA=") + sira + u')')
+                                   .toString();
+        if (!holder.isEmpty())
+            throw EException(card + QStringLiteral(" Nolu Kart Başka Bir Misafirde Kayıtlı (Rezervasyon ") + holder + u')');
+        if (run(db, QStringLiteral("UPDATE REZKISI SET MKARTNO=") + SqlQuote(card) + QStringLiteral(" WHERE KNO=") + kno +
+                        QStringLiteral(" AND SIRA=") + sira) != 1)
+            throw EException(kno + u'/' + sira + QStringLiteral(" Nolu Misafir Bulunamadı"));
+        run(db, QStringLiteral("INSERT INTO ANAHTARLOG (KNO,ODANO,COUTTARIH,COUTSAAT,VERNO,KAYDEDEN,KAYITTARIH) VALUES(") + kno + u',' +
+                    SqlQuote(guest.ODANO) + u',' + SqlDateTime(guest.COUTTARIHI) + u',' + SqlDateTime(guest.COSAATI) + u',' +
+                    SqlQuote(card) + u',' + SqlQuote(FSDM->User) + QStringLiteral(",GETDATE()) "));
+    });
+}
+
 QString CardStation::writeCard(const QString &lock, const QString &arrival, const QString &departure, const GuestRow &row)
 {
+    // A card is made only for a guest it can be booked on.
+    if (!row.valid)
+        throw EException(QStringLiteral("Kart Yazılacak Misafir Seçili Değil! Kart Yapılmadı."));
+    // The intent is on the disk before the encoder makes a card.
+    const QString entry = journal_.begin(row, lock, FSDM->User);
     QString number;
     const int rc = library_.makeGuestCard(lock, arrival, departure, 0, number);
-    if (rc != 1)
+    if (rc != 1) {
+        journal_.close(entry, CardJournal::Close::NoCard);
         RaiseLockError(rc, QStringLiteral("KartYap"));
-    const QString card = bookedNumber(number);
-    const QString kno = QString::number(row.KNO);
-    const QString booking[] = {
-        // The reservation's row is taken first, so a second desk booking a card of the same
-        // reservation waits for this booking to end, and its count then includes this card: on a
-        // server each statement sees only what was committed when it began, and a count taken
-        // before the row's lock was granted would miss the card booked meanwhile.
-        QStringLiteral("UPDATE RES SET ANAHTAR=ANAHTAR WHERE KNO=") + kno,
-        QStringLiteral("UPDATE REZKISI SET MKARTNO=") + SqlQuote(card) + QStringLiteral(" WHERE KNO=") + kno + QStringLiteral(" AND SIRA=") +
-            QString::number(row.SIRA),
-        QStringLiteral("INSERT INTO ANAHTARLOG (KNO,ODANO,COUTTARIH,COUTSAAT,VERNO,KAYDEDEN,KAYITTARIH) VALUES(") + kno + u',' +
-            SqlQuote(row.ODANO) + u',' + SqlDateTime(row.COUTTARIHI) + u',' + SqlDateTime(row.COSAATI) + u',' + SqlQuote(card) + u',' +
-            SqlQuote(FSDM->User) + QStringLiteral(",GETDATE()) "),
-        QStringLiteral("UPDATE RES SET ANAHTAR=(SELECT COUNT(DISTINCT A.VERNO) FROM ANAHTARLOG AS A WHERE A.KNO=RES.KNO) FROM RES WHERE KNO=") + kno,
-    };
-    // The card exists now: a failed booking is reported and the clerk still sees it as made.
-    const QString failure = bookInOneTransaction(booking);
-    if (!failure.isEmpty()) {
-        try {
-            ReportError(failure);
-        } catch (...) {
-        }
     }
+    const QString card = bookedNumber(number);
+    try {
+        journal_.cardWritten(entry, card);
+    } catch (const EException &) {
+        // The intent is recorded: a card it cannot name is still shown at the next start.
+    }
+    const QString failure = BookCard(card, row);
+    if (!failure.isEmpty()) {
+        // The card exists and opens the door: the clerk must know it is not booked. The entry
+        // stays open, so the next start offers the booking again.
+        if (GetParam(QStringLiteral("Error Handling"), QStringLiteral("Error Mesajlarini Kaydet"), QStringLiteral("1")) == u"1")
+            WriteErrorLog(failure);
+        logLockError(QStringLiteral("[KartYap]") + card + QStringLiteral(" Nolu Kart Yapıldı, Kaydedilemedi: ") + failure);
+        throw EException(card + QStringLiteral(" Nolu Kart Yapıldı, Ama Sisteme Kaydedilemedi!\r\n") + failure +
+                         QStringLiteral("\r\nKart, program yeniden açıldığında kaydedilmek üzere tekrar sorulacak."));
+    }
+    journal_.close(entry, CardJournal::Close::Booked);
     return card;
+}
+
+int CardStation::RecoverJournal()
+{
+    int shown = 0;
+    for (const CardJournal::Entry &e : journal_.openEntries()) {
+        ++shown;
+        const QString guest = SqlLookup(QStringLiteral("SELECT AD +' '+SOYAD FROM REZKISI WHERE KNO=") + QString::number(e.KNO) +
+                                        QStringLiteral(" AND SIRA=") + QString::number(e.SIRA));
+        const QString who = QStringLiteral("Oda: %1   Misafir: %2 (%3/%4)   Yazılış: %5")
+                                .arg(e.ODANO, guest)
+                                .arg(e.KNO)
+                                .arg(e.SIRA)
+                                .arg(e.at.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+        if (e.card.isEmpty()) {
+            // Cut off while the encoder worked: whether a card came out is not known.
+            ShowWarningMsg(QStringLiteral("İstasyon bir kart yazarken kapanmış; kartın yapılıp yapılmadığı bilinmiyor.\r\n") + who +
+                           QStringLiteral("\r\nKart elinizdeyse \"Kart Oku\" ile kontrol edin."));
+            logLockError(QStringLiteral("[KartYap]Yarım kalan kart yazımı işaretlendi. ") + who);
+            journal_.close(e.id, CardJournal::Close::Marked, QStringLiteral("bilinmiyor"));
+            continue;
+        }
+        // Killed after the booking committed, before the entry was closed.
+        if (SqlLookupInt(QStringLiteral("SELECT COUNT(*) FROM ANAHTARLOG WHERE VERNO=") + SqlQuote(e.card) + QStringLiteral(" AND KNO=") +
+                         QString::number(e.KNO)) > 0) {
+            --shown;
+            journal_.close(e.id, CardJournal::Close::Booked);
+            continue;
+        }
+        if (AskConfirm(e.card + QStringLiteral(" Nolu Kart Yapılmış, Ama Sisteme Kaydedilmemiş!\r\n") + who +
+                       QStringLiteral("\r\nKart şimdi bu misafire kaydedilsin mi?"))) {
+            GuestRow row;
+            row.valid = true;
+            row.KNO = e.KNO;
+            row.SIRA = e.SIRA;
+            row.ODANO = e.ODANO;
+            row.COUTTARIHI = e.COUTTARIHI;
+            row.COSAATI = e.COSAATI;
+            const QString failure = BookCard(e.card, row);
+            if (failure.isEmpty()) {
+                journal_.close(e.id, CardJournal::Close::Booked);
+                continue;
+            }
+            logLockError(QStringLiteral("[KartYap]") + e.card + QStringLiteral(" Nolu Kart Kaydedilemedi: ") + failure);
+            ShowWarningMsg(e.card + QStringLiteral(" Nolu Kart Kaydedilemedi!\r\n") + failure);
+            continue; // asked again at the next start
+        }
+        logLockError(QStringLiteral("[KartYap]") + e.card + QStringLiteral(" Nolu Kart Kaydedilmedi, Kullanıcı İşaretledi. ") + who);
+        journal_.close(e.id, CardJournal::Close::Marked, FSDM->User);
+    }
+    journal_.compact();
+    return shown;
 }
 
 QString CardStation::ReadCard()
@@ -172,18 +261,23 @@ QString CardStation::EraseCard(const GuestRow &selected)
     if (rc != 1)
         RaiseLockError(rc, QStringLiteral("KartSil"));
     const QString booked = bookedNumber(card);
-    const int reservation = SqlLookupInt(QStringLiteral("SELECT KNO FROM REZKISI WHERE MKARTNO=") + SqlQuote(booked));
+    // An empty number would find every guest without a card, and take the first one's key.
+    const int reservation = booked.trimmed().isEmpty()
+                                ? 0
+                                : SqlLookupInt(QStringLiteral("SELECT KNO FROM REZKISI WHERE MKARTNO=") + SqlQuote(booked));
     if (reservation == 0)
         StopWithError(card + QStringLiteral(" Nolu Kart Sistem Bulunamadı"));
-    const QString unbooking[] = {
-        QStringLiteral("UPDATE REZKISI SET MKARTNO=") + SqlQuote(QString()) + QStringLiteral(" WHERE ISNULL(MKARTNO,'')=") + SqlQuote(booked),
-        QStringLiteral("UPDATE RES SET ANAHTAR=ANAHTAR-1 WHERE KNO=") + QString::number(reservation),
-        QStringLiteral("INSERT INTO ANAHTARLOG (KNO,ANAHTARNO,KAYDEDEN,KAYITTARIH,VERNO) VALUES(0") +
-            (selected.valid ? QString::number(selected.KNO) : QString()) + u',' + SqlQuote(QString()) + u',' + SqlQuote(FSDM->User) +
-            QStringLiteral(",GETDATE(),'SIL') "),
-    };
+    const QString failure = inOneTransaction([&](tov::db::Connection &db) {
+        run(db, QStringLiteral("UPDATE REZKISI SET MKARTNO=") + SqlQuote(QString()) + QStringLiteral(" WHERE ISNULL(MKARTNO,'')=") +
+                    SqlQuote(booked));
+        // The count is of the cards that still open a door.
+        run(db, QStringLiteral("UPDATE RES SET ANAHTAR=ANAHTAR-1 WHERE KNO=") + QString::number(reservation) +
+                    QStringLiteral(" AND ANAHTAR>0"));
+        run(db, QStringLiteral("INSERT INTO ANAHTARLOG (KNO,ANAHTARNO,KAYDEDEN,KAYITTARIH,VERNO) VALUES(0") +
+                    (selected.valid ? QString::number(selected.KNO) : QString()) + u',' + SqlQuote(QString()) + u',' +
+                    SqlQuote(FSDM->User) + QStringLiteral(",GETDATE(),'SIL') "));
+    });
     // A failure shown to the clerk ends the operation (the card stays erased).
-    const QString failure = bookInOneTransaction(unbooking);
     if (!failure.isEmpty())
         ReportError(failure);
     return card;

@@ -1,6 +1,7 @@
 #pragma once
 // Writing, reading and erasing guest key cards through the encoder library, and booking every
 // card in the hotel database (the guest's card number, the key log, the reservation's key count).
+#include "doorcard/CardJournal.h"
 #include "doorcard/LockLibrary.h"
 
 #include <QDateTime>
@@ -47,6 +48,14 @@ public:
     // "Kart Yaz" on the hand-entry page: a room typed by the clerk and two date-times; the card
     // is booked with the selected row.
     QString WriteManualCard(const QString &room, const QDateTime &arrival, const QDateTime &departure, const GuestRow &row);
+    // Books a card the encoder made on a guest (card number, key-log row, key count) in one
+    // transaction; the failure, empty when booked.
+    QString BookCard(const QString &card, const GuestRow &guest);
+    // At the start: every card of an earlier run that the journal holds open is shown to the
+    // clerk, then booked or marked. Returns how many were shown.
+    int RecoverJournal();
+    CardJournal &journal() { return journal_; }
+
     // "Kart Oku": the text of the card-information box.
     QString ReadCard();
     // "Kart Sil", after the clerk confirmed; returns the erased card's number.
@@ -57,6 +66,7 @@ private:
     QString writeCard(const QString &lock, const QString &arrival, const QString &departure, const GuestRow &row);
 
     LockLibrary library_;
+    CardJournal journal_;
 };
 
 } // namespace tov::doorcard

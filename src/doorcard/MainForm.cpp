@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -68,6 +69,10 @@ TFMain::TFMain(const QString &libraryPath, QWidget *parent) : TFStdDev(parent), 
 
     buildStationPanel();
     buildMenu();
+    SB = new QStatusBar(this);
+    SB->setObjectName(QStringLiteral("SB"));
+    SB->setSizeGripEnabled(false);
+    layout()->addWidget(SB);
 
     // The guest list's columns.
     struct Col {
@@ -91,6 +96,7 @@ TFMain::TFMain(const QString &libraryPath, QWidget *parent) : TFStdDev(parent), 
     DBG->setCardFields({QStringLiteral("ODANO"), QStringLiteral("SIRA"), QStringLiteral("CITARIHI"), QStringLiteral("COUTTARIHI"),
                         QStringLiteral("ADI"), QStringLiteral("MKARTNO")});
     DBG->setEmptyText(QStringLiteral("<Kayıt Yok>"));
+    connectGuarded(DBG, &tov::grid::GridView::currentRowChanged, this, [this](int row) { DBGRowPicked(row); });
     // A guest who holds a card is shown in the card colour, in the list and in the rack.
     DBG->setCellStyler([this](int row, int, const QModelIndex &) {
         tov::grid::CellStyle style;
@@ -168,10 +174,32 @@ void TFMain::buildStationPanel()
     auto *tbMisafir = new QWidget(PCKartYaz);
     tbMisafir->setObjectName(QStringLiteral("tbMisafir"));
     auto *oto = new QHBoxLayout(tbMisafir);
-    lblGuest = new QLabel(tbMisafir);
-    lblGuest->setObjectName(QStringLiteral("lblGuest"));
-    lblGuest->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    oto->addWidget(lblGuest, 1);
+    auto fieldLabel = [&](const char *name, const QString &text = {}) {
+        auto *l = new QLabel(text, tbMisafir);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+        oto->addWidget(l);
+        return l;
+    };
+    lblODANO = fieldLabel("lblODANO");
+    lblADI = fieldLabel("lblADI");
+    lblCITARIHI = fieldLabel("lblCITARIHI");
+    lblCISAATI = fieldLabel("lblCISAATI");
+    lblCOUTTARIHI = fieldLabel("lblCOUTTARIHI");
+    lblCOSAATI = fieldLabel("lblCOSAATI");
+    lblSlash = fieldLabel("lblSlash", QStringLiteral("/"));
+    lblSIRA = fieldLabel("lblSIRA");
+    // The list is a view of the front office's tables: the stored number is shown, not edited
+    // here ("Kart No Sil" clears it).
+    edtMKARTNO = new QLineEdit(tbMisafir);
+    edtMKARTNO->setObjectName(QStringLiteral("edtMKARTNO"));
+    edtMKARTNO->setReadOnly(true);
+    edtMKARTNO->setMaximumWidth(140);
+    oto->addWidget(edtMKARTNO);
+    oto->addStretch();
     cxButton1 = new QPushButton(QStringLiteral("Kart No Sil"), tbMisafir);
     cxButton1->setObjectName(QStringLiteral("cxButton1"));
     oto->addWidget(cxButton1);
@@ -276,13 +304,20 @@ void TFMain::FormShow()
     cbMaster->setVisible(GetParam(QStringLiteral("KapiKart"), QStringLiteral("Master Kart Aktif"), QStringLiteral("1")) == u"1");
     cbKlima->setVisible(GetParam(QStringLiteral("KapiKart"), QStringLiteral("Klima Kart Aktif"), QStringLiteral("1")) == u"1");
     TFStdDev::FormShow();
+    // Cards an earlier run made and did not book are shown before anything else is done.
+    tov::ui::guarded([this] {
+        if (station_.RecoverJournal() > 0)
+            requery();
+    });
     showGuest();
+    // A library that cannot be used is an error of the station, shown in the exception box; the
+    // list stays usable (reading the guests, the settings menus).
     try {
         station_.LoadLibrary();
     } catch (const LockLibraryError &e) {
-        ShowWarningMsg(e.message());
+        tov::ui::prompts().showException(e.message());
     } catch (const EException &e) {
-        ShowWarningMsg(e.message());
+        tov::ui::prompts().showException(e.message());
     }
 }
 
@@ -311,6 +346,15 @@ void TFMain::tDBGAfterScroll()
     showGuest();
 }
 
+void TFMain::DBGRowPicked(int row)
+{
+    // The clerk picked a row: it is the selected guest again.
+    if (row >= 0 && noSelection_) {
+        noSelection_ = false;
+        showGuest();
+    }
+}
+
 void TFMain::tDBGBeforeOpen()
 {
     QString statuses = SqlQuote(QStringLiteral("Z"));
@@ -324,21 +368,38 @@ void TFMain::tDBGBeforeOpen()
                                    "CITARIHI2,DATEADD(MINUTE,-30,GETDATE()) AS SAAT,ANAHTAR");
 }
 
+void TFMain::reselect(const GuestKey &guest)
+{
+    noSelection_ = false;
+    if (guest.kno && tDBG->locate(QStringLiteral("KNO;SIRA"), {guest.kno, guest.sira})) {
+        DBG->setCurrentRow(tDBG->recNo() - 1);
+    } else if (guest.kno && tDBG->isActive() && !tDBG->isEmpty()) {
+        noSelection_ = true;
+        DBG->setCurrentRow(-1);
+    }
+    showGuest();
+}
+
 void TFMain::requery()
 {
-    const qint64 kno = tDBG->isActive() && !tDBG->eof() ? tDBG->fieldByName(QStringLiteral("KNO")).asLargeInt() : 0;
-    const int sira = tDBG->isActive() && !tDBG->eof() ? tDBG->fieldByName(QStringLiteral("SIRA")).asInteger() : 0;
+    const GuestKey guest = selected_;
     tDBG->CloseOpen();
-    if (kno && tDBG->locate(QStringLiteral("KNO;SIRA"), {kno, sira}))
-        DBG->setCurrentRow(tDBG->recNo() - 1);
-    showGuest();
+    reselect(guest);
+}
+
+void TFMain::Filitrele()
+{
+    // The sort closes the list before it comes here: the guest is the one last shown selected.
+    const GuestKey guest = selected_;
+    TFStdDev::Filitrele();
+    reselect(guest);
 }
 
 GuestRow TFMain::SelectedRow() const
 {
     GuestRow r;
     tov::core::TDDSet &d = *tDBG;
-    if (!d.isActive() || d.eof())
+    if (!d.isActive() || d.eof() || noSelection_)
         return r;
     r.valid = true;
     r.KNO = d.fieldByName(QStringLiteral("KNO")).asLargeInt();
@@ -355,24 +416,31 @@ GuestRow TFMain::SelectedRow() const
 void TFMain::showGuest()
 {
     const GuestRow r = SelectedRow();
-    if (!r.valid) {
-        lblGuest->clear();
-        return;
-    }
-    lblGuest->setText(QStringLiteral("%1   %2   %3 %4  /  %5 %6   Sıra %7   Kart No: %8")
-                          .arg(r.ODANO, tDBG->fieldByName(QStringLiteral("ADI")).asString(), r.CITARIHI.toString(QStringLiteral("dd.MM.yyyy")),
-                               r.CISAATI.toString(QStringLiteral("HH:mm")), r.COUTTARIHI.toString(QStringLiteral("dd.MM.yyyy")),
-                               r.COSAATI.toString(QStringLiteral("HH:mm")))
-                          .arg(r.SIRA)
-                          .arg(r.MKARTNO));
+    if (r.valid)
+        selected_ = {r.KNO, r.SIRA};
+    const QString date = QStringLiteral("dd.MM.yyyy"), time = QStringLiteral("HH:mm");
+    lblODANO->setText(r.valid ? r.ODANO : QString());
+    lblADI->setText(r.valid ? tDBG->fieldByName(QStringLiteral("ADI")).asString() : QString());
+    lblCITARIHI->setText(r.valid ? r.CITARIHI.toString(date) : QString());
+    lblCISAATI->setText(r.valid ? r.CISAATI.toString(time) : QString());
+    lblCOUTTARIHI->setText(r.valid ? r.COUTTARIHI.toString(date) : QString());
+    lblCOSAATI->setText(r.valid ? r.COSAATI.toString(time) : QString());
+    lblSIRA->setText(r.valid ? QString::number(r.SIRA) : QString());
+    edtMKARTNO->setText(r.valid ? r.MKARTNO : QString());
 }
 
 void TFMain::SpeedButton1Click()
 {
-    if (PCKartYaz->currentIndex() == 1)
-        station_.WriteManualCard(edtOdano->text(), dtCin->dateTime(), dtCout->dateTime(), SelectedRow());
-    else
-        station_.WriteGuestCard(SelectedRow());
+    try {
+        if (PCKartYaz->currentIndex() == 1)
+            station_.WriteManualCard(edtOdano->text(), dtCin->dateTime(), dtCout->dateTime(), SelectedRow());
+        else
+            station_.WriteGuestCard(SelectedRow());
+    } catch (...) {
+        // A card made and not booked is shown as it now stands in the list.
+        tov::ui::guarded([this] { requery(); });
+        throw;
+    }
     requery();
     ShowInfo(QStringLiteral("Kart Yapıldı"));
 }
@@ -450,8 +518,10 @@ void TFMain::SelectReservation(qint64 reservation)
     requery();
     raise();
     activateWindow();
-    if (tDBG->locate(QStringLiteral("KNO"), reservation, tov::db::LocateOption::PartialKey))
+    if (tDBG->locate(QStringLiteral("KNO"), reservation, tov::db::LocateOption::PartialKey)) {
+        noSelection_ = false;
         DBG->setCurrentRow(tDBG->recNo() - 1);
+    }
     showGuest();
 }
 

@@ -10,6 +10,7 @@ class QComboBox;
 class QDateTimeEdit;
 class QLineEdit;
 class QMenuBar;
+class QStatusBar;
 class QPushButton;
 class QTabWidget;
 class QLabel;
@@ -48,8 +49,13 @@ public:
     QLineEdit *edtOdano = nullptr;
     QDateTimeEdit *dtCin = nullptr, *dtCout = nullptr;
     QPushButton *SpeedButton1 = nullptr, *SpeedButton2 = nullptr, *SpeedButton3 = nullptr, *cxButton1 = nullptr;
-    QLabel *lblGuest = nullptr;
+    // The "OTO" page: a label per field of the current guest (and the "/" between the
+    // departure and the guest's number), and the card-number box.
+    QLabel *lblODANO = nullptr, *lblADI = nullptr, *lblCITARIHI = nullptr, *lblCISAATI = nullptr;
+    QLabel *lblCOUTTARIHI = nullptr, *lblCOSAATI = nullptr, *lblSlash = nullptr, *lblSIRA = nullptr;
+    QLineEdit *edtMKARTNO = nullptr;
     QMenuBar *MainMenu = nullptr;
+    QStatusBar *SB = nullptr; // the session line and the focused control's name
 
     CardStation &station() { return station_; }
 
@@ -63,6 +69,9 @@ public:
     void BilgisayarParametreleri1Click();
     // Re-reads the list and keeps the selected guest.
     void requery();
+    // The list's filter and sort re-read it: the same guest stays selected, or none when the
+    // guest is no longer in the list (a card is never written for the row that took its place).
+    void Filitrele() override;
 
     // The list's status boxes become its filter; its rows cannot be deleted; the guest line
     // follows the current row.
@@ -75,6 +84,17 @@ protected:
 
 private:
     void showGuest();
+    struct GuestKey {
+        qint64 kno = 0;
+        int sira = 0;
+    };
+    // The guest last shown selected (kept while the list is re-read).
+    GuestKey selected_;
+    void reselect(const GuestKey &guest);
+    // The guest selected before a re-read left the list: no row is selected until the clerk
+    // picks one.
+    bool noSelection_ = false;
+    void DBGRowPicked(int row);
     void buildStationPanel();
     void buildMenu();
 

@@ -4,9 +4,11 @@
 // the booking behind.
 #include "doorcard/StationFixture.h"
 #include "core/Params.h"
+#include "core/SqlRoutines.h"
 #include "doorcard/CardOperations.h"
 #include "doorcard/DemoData.h"
 #include "platform/ui/Guard.h"
+#include "support/FailingConnection.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -118,7 +120,7 @@ TEST_P(CardBookingTest, AnEncoderThatRefusedItsConfigurationBooksNothing)
         EXPECT_TRUE(lines.contains(QString::fromUtf8(m))) << m;
 }
 
-TEST_P(CardBookingTest, AFailingBookingStatementLeavesTheCardUnbooked)
+TEST_P(CardBookingTest, AFailingBookingStatementLeavesTheCardUnbookedAndTheClerkIsToldItsNumber)
 {
     const GuestRow guest = row(1001, 1);
     station_->WriteGuestCard(guest);
@@ -126,28 +128,61 @@ TEST_P(CardBookingTest, AFailingBookingStatementLeavesTheCardUnbooked)
     ASSERT_EQ(booked.size(), 8);
     // The key log is gone: the guest's card number is written, then the key-log row fails.
     sdm().DB.dialect().dropTable(QStringLiteral("ANAHTARLOG"));
-    for (const bool shown : {true, false}) {
-        SCOPED_TRACE(shown ? "error shown" : "error only logged");
-        tov::core::SetParam(QStringLiteral("Error Handling"), QStringLiteral("Error Mesajlarini Goster"), shown ? QStringLiteral("1") : QStringLiteral("0"));
+    for (const bool logged : {true, false}) {
+        SCOPED_TRACE(logged ? "errors logged" : "errors not logged");
+        tov::core::SetParam(QStringLiteral("Error Handling"), QStringLiteral("Error Mesajlarini Kaydet"), logged ? QStringLiteral("1") : QStringLiteral("0"));
         const qsizetype asked = script_.log().size();
-        if (shown)
-            script_.answer(tov::ui::Answer::Ok);
-        QString card;
-        EXPECT_NO_THROW(card = station_->WriteGuestCard(guest));
-        EXPECT_EQ(card.size(), 8) << "the card exists and the clerk is told so";
-        EXPECT_EQ(script_.log().size(), asked + (shown ? 1 : 0));
-        if (shown) {
-            EXPECT_TRUE(script_.log().back().text.contains(QStringLiteral("INSERT INTO ANAHTARLOG"))) << script_.log().back().text.toStdString();
-        }
+        const qsizetype issuedBefore = QFile(cards_.filePath(QStringLiteral("issued.log"))).size();
+        const QString failure = failureOf([&] { station_->WriteGuestCard(guest); });
+        EXPECT_GT(QFile(cards_.filePath(QStringLiteral("issued.log"))).size(), issuedBefore) << "the encoder made the card";
+        // The clerk is told which card exists without its booking, and why.
+        const QString card = failure.left(8);
+        EXPECT_TRUE(failure.contains(QStringLiteral(" Nolu Kart Yapıldı, Ama Sisteme Kaydedilemedi!"))) << failure.toStdString();
+        EXPECT_TRUE(failure.contains(QStringLiteral("INSERT INTO ANAHTARLOG"))) << failure.toStdString();
+        EXPECT_NE(card, booked);
+        EXPECT_TRUE(lockLog().contains(card + QStringLiteral(" Nolu Kart Yapıldı, Kaydedilemedi"))) << lockLog().toStdString();
+        EXPECT_EQ(script_.log().size(), asked) << "no second box beside the exception";
         EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT MKARTNO FROM REZKISI WHERE KNO=1001 AND SIRA=1")).toString(), booked)
             << "the card number went back with the failed booking";
         EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT ANAHTAR FROM RES WHERE KNO=1001")).toInt(), 1);
         EXPECT_FALSE(sdm().DB.inTransaction());
+        // The journal keeps the card open for the next start.
+        bool open = false;
+        for (const CardJournal::Entry &e : CardJournal().openEntriesOfAnyProcess())
+            open = open || e.card == card;
+        EXPECT_TRUE(open);
     }
     QFile errors(home_.filePath(QStringLiteral("Errors/ErrorLog.Txt")));
     ASSERT_TRUE(errors.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(errors.readAll()).split(u'\n');
-    EXPECT_EQ(lines.filter(QStringLiteral("INSERT INTO ANAHTARLOG")).size(), 2) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("INSERT INTO ANAHTARLOG")).size(), 1) << lines.join(u'\n').toStdString();
+}
+
+TEST_P(CardBookingTest, AManualCardWithNoGuestSelectedIsNotMade)
+{
+    const QDateTime now = clock_.now();
+    const QString failure = failureOf([&] { station_->WriteManualCard(QStringLiteral("101"), now, now.addDays(1), GuestRow{}); });
+    EXPECT_EQ(failure, QStringLiteral("Kart Yazılacak Misafir Seçili Değil! Kart Yapılmadı."));
+    EXPECT_FALSE(QFile::exists(cards_.filePath(QStringLiteral("issued.log")))) << "the encoder was called";
+    EXPECT_EQ(count(QStringLiteral("ANAHTARLOG")), 0);
+}
+
+TEST_P(CardBookingTest, ANumberAnotherGuestHoldsIsNotBookedAndTheClerkIsTold)
+{
+    const QString first = station_->WriteGuestCard(row(1001, 1));
+    // A second encoder hands out the same number again (its counter behind this one's).
+    QFile counter(cards_.filePath(QStringLiteral("counter")));
+    ASSERT_TRUE(counter.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    counter.write(QByteArray::number(first.mid(2).toInt() - 1) + '\n');
+    counter.close();
+    const QString failure = failureOf([&] { station_->WriteGuestCard(row(1002, 1)); });
+    EXPECT_TRUE(failure.startsWith(first + QStringLiteral(" Nolu Kart Yapıldı, Ama Sisteme Kaydedilemedi!"))) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QStringLiteral("Başka Bir Misafirde Kayıtlı (Rezervasyon 1001)"))) << failure.toStdString();
+    EXPECT_TRUE(lockLog().contains(first + QStringLiteral(" Nolu Kart Yapıldı, Kaydedilemedi"))) << lockLog().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MKARTNO FROM REZKISI WHERE KNO=1002 AND SIRA=1")).toString(), QString());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MKARTNO FROM REZKISI WHERE KNO=1001 AND SIRA=1")).toString(), first);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ANAHTARLOG WHERE VERNO=") + tov::core::SqlQuote(first)).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ANAHTAR FROM RES WHERE KNO=1002")).toInt(), 0);
 }
 
 TEST_P(CardBookingTest, AFailingUnbookingLeavesTheGuestsCardBookedAndAShownErrorEndsTheErase)
@@ -165,6 +200,51 @@ TEST_P(CardBookingTest, AFailingUnbookingLeavesTheGuestsCardBookedAndAShownError
     EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT MKARTNO FROM REZKISI WHERE KNO=1001 AND SIRA=1")).toString(), booked);
     EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT ANAHTAR FROM RES WHERE KNO=1001")).toInt(), 1) << "the count went back too";
     EXPECT_FALSE(sdm().DB.inTransaction());
+}
+
+// Whichever step of a booking the database fails (each statement, the commit, a connection lost
+// on the way), the card stays unbooked: no card number, no key-log row, the key count as it was.
+TEST_P(CardBookingTest, ABookingFailingAtAnyStepLeavesNothingOfIt)
+{
+    const GuestRow guest = row(1001, 1);
+    tov::core::SetParam(QStringLiteral("Error Handling"), QStringLiteral("Error Mesajlarini Goster"), QStringLiteral("0"));
+    const QVariant card = sdm().DB.scalar(QStringLiteral("SELECT MKARTNO FROM REZKISI WHERE KNO=1001 AND SIRA=1"));
+    const int keys = sdm().DB.scalar(QStringLiteral("SELECT ANAHTAR FROM RES WHERE KNO=1001")).toInt();
+    const int logRows = count(QStringLiteral("ANAHTARLOG"));
+    using tov::test::FailingConnection;
+    struct Case {
+        const char *step; // a text of the failing statement; empty: the commit
+        FailingConnection::Error error;
+    } cases[] = {
+        {"UPDATE RES ", FailingConnection::lost()},
+        {"UPDATE REZKISI ", FailingConnection::code(tov::db::Engine::SqlServer, QStringLiteral("1205"))},
+        {"INSERT INTO ANAHTARLOG", FailingConnection::code(tov::db::Engine::SqlServer, QStringLiteral("2627"))},
+        {"WHERE MKARTNO=", FailingConnection::lost()},
+        {"", FailingConnection::lost()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.step);
+        FailingConnection standIn(sdm().DB);
+        if (*c.step)
+            standIn.failStatement(1, c.error, QString::fromLatin1(c.step));
+        else
+            standIn.failTransaction(tov::db::TransactionStep::Commit, 1, c.error);
+        // The card exists and opens the door: the clerk is told its number and that it is not booked.
+        QString told;
+        try {
+            station_->WriteGuestCard(guest);
+        } catch (const EException &e) {
+            told = e.message();
+        }
+        EXPECT_TRUE(told.contains(QStringLiteral(" Nolu Kart Yapıldı, Ama Sisteme Kaydedilemedi!"))) << told.toStdString();
+        EXPECT_FALSE(sdm().DB.inTransaction());
+        EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT MKARTNO FROM REZKISI WHERE KNO=1001 AND SIRA=1")), card);
+        EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT ANAHTAR FROM RES WHERE KNO=1001")).toInt(), keys);
+        EXPECT_EQ(count(QStringLiteral("ANAHTARLOG")), logRows);
+    }
+    // Without a fault the same card books.
+    station_->WriteGuestCard(guest);
+    EXPECT_EQ(count(QStringLiteral("ANAHTARLOG")), logRows + 1);
 }
 
 TOV_ENGINE_TEST_SUITE(CardBookingTest);

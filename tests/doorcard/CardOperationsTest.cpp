@@ -149,6 +149,37 @@ TEST_P(CardOperationsTest, ACardNumberLongerThanEightIsBookedByItsFirstEightAndS
     EXPECT_EQ(scalar(QStringLiteral("SELECT ANAHTAR FROM RES WHERE KNO=1001")).toInt(), 0);
 }
 
+TEST_P(CardOperationsTest, TheKeyCountIsTheCardsWrittenLessTheCardsErased)
+{
+    const auto keys = [&] { return scalar(QStringLiteral("SELECT ANAHTAR FROM RES WHERE KNO=1001")).toInt(); };
+    station_->WriteGuestCard(row(1001, 1));
+    station_->EraseCard(row(1001, 1));
+    EXPECT_EQ(keys(), 0);
+    station_->WriteGuestCard(row(1001, 1));
+    EXPECT_EQ(keys(), 1) << "the erase marker and the erased card are not keys";
+    station_->WriteGuestCard(row(1001, 2));
+    EXPECT_EQ(keys(), 2);
+    station_->EraseCard(row(1001, 2));
+    EXPECT_EQ(keys(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ANAHTARLOG WHERE VERNO='SIL'")).toInt(), 2);
+}
+
+TEST_P(CardOperationsTest, AnEncoderAnsweringWithNoNumberUnbooksNobody)
+{
+    const QString card = station_->WriteGuestCard(row(1001, 1));
+    const QString before = scalar(QStringLiteral("SELECT SUM(ANAHTAR) FROM RES")).toString();
+    // An encoder that erases a card and names no number: an empty number would match every
+    // guest without a card.
+    CardStation blank(QCoreApplication::applicationDirPath() + QStringLiteral("/BlankLockSDK.so"));
+    blank.LoadLibrary();
+    script_.answer(tov::ui::Answer::Ok);
+    EXPECT_THROW(blank.EraseCard(row(1001, 2)), tov::ui::SilentAbort);
+    EXPECT_EQ(script_.log().back().text, QStringLiteral(" Nolu Kart Sistem Bulunamadı"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SUM(ANAHTAR) FROM RES")).toString(), before) << "another reservation lost a key";
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MKARTNO FROM REZKISI WHERE KNO=1001 AND SIRA=1")).toString(), card);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ANAHTARLOG WHERE VERNO='SIL'")).toInt(), 0);
+}
+
 TOV_ENGINE_TEST_SUITE(CardOperationsTest);
 
 } // namespace

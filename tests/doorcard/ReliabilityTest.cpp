@@ -2,6 +2,7 @@
 // card writes, and two of them writing on one database at once. Afterwards the hotel database
 // must agree with the encoder's record of the cards it wrote.
 #include "core/CoreFixture.h"
+#include "doorcard/CardOperations.h"
 #include "doorcard/DemoData.h"
 
 #include <QCoreApplication>
@@ -82,11 +83,13 @@ protected:
         CoreTest::TearDown();
     }
 
-    QProcess &startWriter(const QStringList &options, const QTemporaryDir *encoder = nullptr)
+    QProcess &startWriter(const QStringList &options, const QTemporaryDir *encoder = nullptr, const QString &encoderId = {})
     {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LOCKSIM_DIR"), (encoder ? encoder : &cards_)->path());
+        if (!encoderId.isEmpty())
+            env.insert(QStringLiteral("LOCKSIM_ENCODER_ID"), encoderId);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.remove(QStringLiteral("TOVARIN_HOME"));
         p->setProcessEnvironment(env);
@@ -245,19 +248,15 @@ TEST_P(StationProcessTest, AStationKilledWhileWritingLeavesAtMostItsLastCardUnbo
 
 TEST_P(StationProcessTest, TwoStationsWritingAtOnceBookEveryCard)
 {
-    // Two desks, each with its encoder (the card system gave the second one its own range of
-    // numbers), writing for the same reservations at once, a different guest of each at either.
-    {
-        QFile counter(cards2_.filePath(QStringLiteral("counter")));
-        ASSERT_TRUE(counter.open(QIODevice::WriteOnly));
-        counter.write("50000000\n");
-    }
+    // Two desks, each with its encoder (each with its own id, which leads its numbers), writing
+    // for the same reservations at once, a different guest of each at either.
     const QString guests[] = {QStringLiteral("1001:1,1003:1,1005:1,1010:1,1012:1"),
                               QStringLiteral("1001:2,1003:2,1005:2,1010:2,1012:2,1010:3")};
     constexpr int kCards = 150;
     QProcess *w[2];
     for (int s = 0; s < 2; ++s)
-        w[s] = &startWriter({QStringLiteral("--cards"), QString::number(kCards), QStringLiteral("--guests"), guests[s]}, s ? &cards2_ : &cards_);
+        w[s] = &startWriter({QStringLiteral("--cards"), QString::number(kCards), QStringLiteral("--guests"), guests[s]}, s ? &cards2_ : &cards_,
+                            s ? QStringLiteral("22") : QStringLiteral("11"));
     QHash<QString, Guest> guestOf;
     QHash<Guest, QString> lastCard;
     int total = 0;
@@ -280,6 +279,37 @@ TEST_P(StationProcessTest, TwoStationsWritingAtOnceBookEveryCard)
     EXPECT_EQ(issued(&cards_).size() + issued(&cards2_).size(), total);
     EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT COUNT(*) FROM ANAHTARLOG")).toInt(), total) << "every card booked once";
     expectBooksAgree(guestOf, lastCard);
+}
+
+TEST_P(StationProcessTest, AStationKilledBetweenTheCardAndItsBookingLeavesTheCardToTheNextStart)
+{
+    // The booking is held back after the encoder made the card; the station is killed in that gap.
+    QProcess &w = startWriter({QStringLiteral("--cards"), QStringLiteral("1"), QStringLiteral("--guests"), QStringLiteral("1003:1"),
+                               QStringLiteral("--slow-booking"), QStringLiteral("30000")});
+    QByteArray out;
+    QElapsedTimer t;
+    t.start();
+    while (!out.contains("booking") && w.state() == QProcess::Running && t.elapsed() < 20000) {
+        w.waitForReadyRead(10);
+        out += w.readAllStandardOutput();
+    }
+    ASSERT_TRUE(out.contains("booking")) << w.readAllStandardError().toStdString();
+    ASSERT_EQ(issued().size(), 1);
+    ::kill(pid_t(w.processId()), SIGKILL);
+    ASSERT_TRUE(w.waitForFinished(10000));
+    tov::db::Connection &db = sdm().DB;
+    const QString card = issued().front().card;
+    ASSERT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ANAHTARLOG")).toInt(), 0) << "the card was booked";
+
+    // The next start shows the card; the clerk books it on its guest.
+    tov::doorcard::CardStation next(home_.filePath(QStringLiteral("LockSDK.so")));
+    script_.answer(tov::ui::Answer::Yes);
+    EXPECT_EQ(next.RecoverJournal(), 1);
+    EXPECT_TRUE(script_.log().back().text.startsWith(card + QStringLiteral(" Nolu Kart Yapılmış"))) << script_.log().back().text.toStdString();
+    QHash<QString, Guest> guestOf{{card, {1003, 1}}};
+    QHash<Guest, QString> lastCard{{{1003, 1}, card}};
+    expectBooksAgree(guestOf, lastCard);
+    EXPECT_EQ(next.RecoverJournal(), 0);
 }
 
 TOV_ENGINE_TEST_SUITE(StationProcessTest);

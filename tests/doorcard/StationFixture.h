@@ -22,6 +22,8 @@ protected:
             return;
         ASSERT_TRUE(cards_.isValid());
         qputenv("LOCKSIM_DIR", cards_.path().toLocal8Bit());
+        // Encoder 01: its numbers begin with 01.
+        qputenv("LOCKSIM_ENCODER_ID", "1");
         sdm().DataModuleCreate();
         sdm().User = QStringLiteral("S");
         ASSERT_GT(tov::doorcard::LoadDemoHotel(clock_.now().date()), 0);
@@ -32,6 +34,7 @@ protected:
     {
         station_.reset();
         qunsetenv("LOCKSIM_DIR");
+        qunsetenv("LOCKSIM_ENCODER_ID");
         CoreTest::TearDown();
     }
     tov::doorcard::GuestRow row(qint64 kno, int sira) { return guestRow(sdm().DB, kno, sira); }

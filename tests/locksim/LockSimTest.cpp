@@ -179,9 +179,12 @@ protected:
         fs::create_directories(program);
         fs::copy_file(builtLibrary(), program / "LockSDK.so");
         setenv("LOCKSIM_DIR", cards.c_str(), 1);
+        // Encoder 00: card numbers are the serial alone.
+        setenv("LOCKSIM_ENCODER_ID", "0", 1);
     }
     void TearDown() override
     {
+        unsetenv("LOCKSIM_ENCODER_ID");
         if (m_oldDir)
             setenv("LOCKSIM_DIR", m_oldDir->c_str(), 1);
         else
@@ -635,6 +638,57 @@ TEST_F(LockSimTest, CardFolderComesFromEnvironmentThenSettingsFileThenLibraryFol
         ASSERT_EQ(encoder.make(card, "4"), kOk);
         EXPECT_TRUE(fs::exists(cards / "from-env" / "card.txt"));
     }
+}
+
+TEST_F(LockSimTest, EachEncoderPutsItsIdBeforeItsSerialSoDesksNeverShareANumber)
+{
+    struct Case {
+        const char *what, *env, *ini;
+        std::string first; // empty: the encoder refuses to work
+    } cases[] = {
+        {"id from the environment", "7", nullptr, "07000001"},
+        {"id from the settings file", nullptr, "[LockSim]\nEncoderId=42\n", "42000001"},
+        {"the environment before the file", "3", "EncoderId=42\n", "03000001"},
+        {"an id that is no number", "desk", nullptr, ""},
+        {"an id of three digits", nullptr, "EncoderId=100\n", ""},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        setenv("LOCKSIM_DIR", (cards / std::to_string(++n)).c_str(), 1);
+        if (c.env)
+            setenv("LOCKSIM_ENCODER_ID", c.env, 1);
+        else
+            unsetenv("LOCKSIM_ENCODER_ID");
+        std::error_code ec;
+        fs::remove(program / "LockSim.ini", ec);
+        if (c.ini)
+            spit(program / "LockSim.ini", c.ini);
+        Encoder encoder(library());
+        ASSERT_EQ(encoder.configure(), kOk);
+        Buffer card;
+        if (c.first.empty()) {
+            EXPECT_EQ(encoder.make(card, "101"), kEncoderFailure);
+            EXPECT_TRUE(card.untouched());
+            continue;
+        }
+        ASSERT_EQ(encoder.make(card, "101"), kOk);
+        EXPECT_EQ(card.text(), c.first);
+    }
+    // Without any setting the id comes from the computer and the card folder: the same one at
+    // every call, and two digits from 01 to 99.
+    unsetenv("LOCKSIM_ENCODER_ID");
+    fs::remove(program / "LockSim.ini");
+    setenv("LOCKSIM_DIR", (cards / "default").c_str(), 1);
+    Encoder encoder(library());
+    ASSERT_EQ(encoder.configure(), kOk);
+    Buffer a, b;
+    ASSERT_EQ(encoder.make(a, "101"), kOk);
+    ASSERT_EQ(encoder.make(b, "101"), kOk);
+    EXPECT_EQ(a.text().substr(0, 2), b.text().substr(0, 2));
+    EXPECT_NE(a.text().substr(0, 2), "00");
+    EXPECT_EQ(a.text().substr(2), "000001");
+    EXPECT_EQ(b.text().substr(2), "000002");
 }
 
 TEST_F(LockSimTest, UnusableEncoderIsReportedNotIgnored)

@@ -19,10 +19,10 @@ FailingConnection &FailingConnection::failStatement(int nth, const Error &error,
     return *this;
 }
 
-FailingConnection &FailingConnection::dropResultAt(int rows, bool once)
+FailingConnection &FailingConnection::dropResultAt(int row, const QString &match)
 {
-    dropAt_ = rows;
-    dropOnce_ = once;
+    dropAt_ = row;
+    dropMatch_ = match;
     return *this;
 }
 
@@ -39,6 +39,12 @@ FailingConnection &FailingConnection::failTransaction(TransactionStep step, int 
     Rule r{Rule::Step, {}, nth, error};
     r.step = step;
     rules_.push_back(r);
+    return *this;
+}
+
+FailingConnection &FailingConnection::beforeRunning(const QString &match, std::function<void()> act)
+{
+    acts_.emplace_back(match, std::move(act));
     return *this;
 }
 
@@ -76,6 +82,9 @@ std::optional<FailingConnection::Error> FailingConnection::beforeStatement(tov::
             break;
         }
     statements_ << sql;
+    for (auto &[match, act] : acts_)
+        if (act && sql.contains(match, Qt::CaseInsensitive))
+            std::exchange(act, nullptr)();
     for (Rule &r : rules_) {
         if (r.kind != Rule::Fail || r.done || !sql.contains(r.match, Qt::CaseInsensitive))
             continue;
@@ -100,12 +109,11 @@ int FailingConnection::rowsAffected(tov::db::Connection &, const QString &sql, i
     return reported;
 }
 
-std::optional<FailingConnection::Error> FailingConnection::beforeFetch(tov::db::Connection &, int row)
+std::optional<FailingConnection::Error> FailingConnection::beforeFetch(tov::db::Connection &, const QString &sql, int row)
 {
-    if (dropAt_ < 0 || row != dropAt_)
+    if (dropAt_ < 0 || row != dropAt_ || !sql.contains(dropMatch_, Qt::CaseInsensitive))
         return {};
-    if (dropOnce_)
-        dropAt_ = -1;
+    dropAt_ = -1;
     return lost();
 }
 

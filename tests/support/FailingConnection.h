@@ -7,6 +7,7 @@
 #include "platform/db/Connection.h"
 
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace tov::test {
@@ -20,13 +21,16 @@ public:
     // The nth statement from now (1-based) whose text contains `match` (any text when empty)
     // fails with `error`.
     FailingConnection &failStatement(int nth, const Error &error, const QString &match = {});
-    // Every result breaks off before row `rows` (0-based) with a lost connection; once only when
-    // `once`.
-    FailingConnection &dropResultAt(int rows, bool once = true);
+    // The next result of a statement containing `match` breaks off before its row `row`
+    // (0-based) with a lost connection.
+    FailingConnection &dropResultAt(int row, const QString &match);
     // The nth statement containing `match` reports `count` affected rows.
     FailingConnection &rowCount(const QString &match, int count, int nth = 1);
     // The nth step of this kind from now fails.
     FailingConnection &failTransaction(tov::db::TransactionStep step, int nth, const Error &error);
+    // Just before the next statement containing `match` runs, `act` runs (another desk doing
+    // something in between).
+    FailingConnection &beforeRunning(const QString &match, std::function<void()> act);
     // Every statement containing `match` runs `instead` in its place.
     FailingConnection &answer(const QString &match, const QString &instead);
 
@@ -39,7 +43,7 @@ public:
 
     std::optional<Error> beforeStatement(tov::db::Connection &, const QString &sql, QString *runInstead) override;
     int rowsAffected(tov::db::Connection &, const QString &sql, int reported) override;
-    std::optional<Error> beforeFetch(tov::db::Connection &, int row) override;
+    std::optional<Error> beforeFetch(tov::db::Connection &, const QString &sql, int row) override;
     std::optional<Error> beforeTransaction(tov::db::Connection &, tov::db::TransactionStep step) override;
 
 private:
@@ -55,9 +59,10 @@ private:
     tov::db::Connection &connection_;
     std::vector<Rule> rules_;
     std::vector<std::pair<QString, QString>> answers_;
+    std::vector<std::pair<QString, std::function<void()>>> acts_;
     QStringList statements_;
     int dropAt_ = -1;
-    bool dropOnce_ = true;
+    QString dropMatch_;
 };
 
 } // namespace tov::test

@@ -32,6 +32,8 @@ public:
     {
         proc_ = std::make_unique<QProcess>();
         proc_->setProcessChannelMode(QProcess::SeparateChannels);
+        // Not the test's current folder, which may be a temporary one gone by now.
+        proc_->setWorkingDirectory(QDir::tempPath());
         proc_->start(QStringLiteral("/usr/bin/python3"), QStringList{serverScript(script)} + args);
         if (!proc_->waitForStarted(10000))
             return fail(error, QStringLiteral("python3 did not start"));

@@ -59,8 +59,8 @@ public:
     virtual std::optional<Error> beforeStatement(Connection &, const QString &sql, QString *runInstead) { return {}; }
     // The count of rows a statement without a result affected, as the engine reported it.
     virtual int rowsAffected(Connection &, const QString &sql, int reported) { return reported; }
-    // Before row `row` (0-based) of an open result is read.
-    virtual std::optional<Error> beforeFetch(Connection &, int row) { return {}; }
+    // Before row `row` (0-based) of the open result of `sql` is read.
+    virtual std::optional<Error> beforeFetch(Connection &, const QString &sql, int row) { return {}; }
     virtual std::optional<Error> beforeTransaction(Connection &, TransactionStep) { return {}; }
 };
 

@@ -634,12 +634,19 @@ QString detectTable(const QString &sql)
     return {};
 }
 
+// Every open splits its sort text: by hand, as a regular expression would be compiled each time.
 QStringList splitNames(const QString &names)
 {
     QStringList out;
-    for (const QString &part : names.split(QRegularExpression(QStringLiteral("[;,]"))))
-        if (!part.trimmed().isEmpty())
-            out << part.trimmed();
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= names.size(); ++i) {
+        if (i < names.size() && names[i] != u';' && names[i] != u',')
+            continue;
+        const QString part = names.mid(from, i - from).trimmed();
+        if (!part.isEmpty())
+            out << part;
+        from = i + 1;
+    }
     return out;
 }
 
@@ -667,6 +674,7 @@ struct DataSet::TableInfo {
     // Built once per table for the rows a post writes: quoted field names, and the INSERT text
     // per set of columns the row fills.
     QVector<QString> quotedFields;
+    QString quotedTable;
     QHash<QByteArray, QString> insertTexts;
 };
 
@@ -986,9 +994,9 @@ private:
 QVariant Field::value() const { return owner_->currentValue(index_); }
 QVariant Field::oldValue() const { return owner_->originalValue(index_); }
 bool Field::isNull() const { return isNullValue(value()); }
-QString Field::asString() const
+QString Field::asString() const { return textOf(value()); }
+QString Field::textOf(const QVariant &v)
 {
-    const QVariant v = value();
     if (isNullValue(v))
         return {};
     if (v.typeId() == QMetaType::QDateTime)
@@ -1013,9 +1021,9 @@ bool Field::asBoolean() const
         return v.toDouble() != 0;
     return v.toBool();
 }
-QDateTime Field::asDateTime() const
+QDateTime Field::asDateTime() const { return momentOf(value()); }
+QDateTime Field::momentOf(const QVariant &v)
 {
-    const QVariant v = value();
     if (isNullValue(v))
         return {};
     return toMoment(v);
@@ -2406,7 +2414,7 @@ UpdateStatus DataSet::updateStatus() const
 
 // ====================================================================== statements
 
-QString DataSet::whereFor(const QVector<QVariant> &original, QVariantList &binds)
+QString DataSet::whereFor(const QVector<QVariant> &original, QVariantList &binds, const QVector<int> &changed)
 {
     TableInfo &t = *table_;
     Dialect &d = connection_->dialect();
@@ -2423,6 +2431,21 @@ QString DataSet::whereFor(const QVector<QVariant> &original, QVariantList &binds
     if (!t.keyFields.isEmpty()) {
         for (int f : std::as_const(t.keyFields))
             add(f);
+        // The changed columns must still hold what this desk read: a row another desk changed
+        // meanwhile matches nothing, and its change is not overwritten. Values the engine cannot
+        // compare exactly (blobs, floating point, SQL Server's old text types) are left out.
+        for (int f : changed) {
+            if (t.keyFields.contains(f))
+                continue;
+            const int c = t.column.value(f, -1);
+            const FieldType type = fields_[size_t(f)]->dataType();
+            if (c < 0 || type == FieldType::Blob || type == FieldType::Float)
+                continue;
+            const QString native = t.columns[c].nativeType.toLower();
+            if (connection_->engine() == Engine::SqlServer && (native == u"text" || native == u"ntext" || native == u"image"))
+                continue;
+            add(f);
+        }
     } else {
         for (int f = 0; f < int(fields_.size()); ++f) {
             const FieldType type = fields_[size_t(f)]->dataType();
@@ -2485,13 +2508,14 @@ void DataSet::writeRow(int kind, const QVector<QVariant> *original, QVector<QVar
 {
     TableInfo &t = tableInfo();
     Dialect &d = connection_->dialect();
-    const QString table = d.quoteIdentifier(t.table);
     if (t.quotedFields.size() != int(fields_.size())) {
         t.quotedFields.clear();
         t.insertTexts.clear();
         for (const auto &f : fields_)
             t.quotedFields.append(d.quoteIdentifier(f->fieldName()));
+        t.quotedTable = d.quoteIdentifier(t.table);
     }
+    const QString &table = t.quotedTable;
     auto quoted = [&](int f) { return t.quotedFields[f]; };
     auto exactlyOne = [&](const QString &where, const QVariantList &binds) {
         // Without a key a statement could meet several equal rows; it runs only when it meets one.
@@ -2513,6 +2537,7 @@ void DataSet::writeRow(int kind, const QVector<QVariant> *original, QVector<QVar
         QVector<QVariant> &row = *values;
         QByteArray mask(int(fields_.size()), '0');
         QVariantList binds;
+        binds.reserve(int(fields_.size()));
         for (int f = 0; f < int(fields_.size()); ++f) {
             if (t.column.value(f, -1) < 0 || isNullValue(row.value(f)))
                 continue;
@@ -2561,16 +2586,18 @@ void DataSet::writeRow(int kind, const QVector<QVariant> *original, QVector<QVar
     case Change::Update: {
         QStringList sets;
         QVariantList binds;
+        QVector<int> changed;
         for (int f = 0; f < int(fields_.size()); ++f) {
             if (t.column.value(f, -1) < 0 || sameValue(original->value(f), values->value(f)))
                 continue;
             sets << quoted(f) + QStringLiteral(" = ?");
             binds << values->value(f);
+            changed << f;
         }
         if (sets.isEmpty())
             return;
         QVariantList whereBinds;
-        const QString where = whereFor(*original, whereBinds);
+        const QString where = whereFor(*original, whereBinds, changed);
         exactlyOne(where, whereBinds);
         const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), where);
         const int n = connection_->execNative(sql, binds + whereBinds);

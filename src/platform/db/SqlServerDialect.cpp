@@ -151,7 +151,7 @@ QString SqlServerDialect::columnSql(const ColumnInfo &c, bool isKey, KeyKind key
     return sql;
 }
 
-void SqlServerDialect::addColumn(const QString &table, const ColumnInfo &column)
+void SqlServerDialect::makeColumn(const QString &table, const ColumnInfo &column)
 {
     connection_.execNative(QStringLiteral("ALTER TABLE %1 ADD %2").arg(quoteIdentifier(table), columnSql(column, false, KeyKind::None)));
 }
@@ -192,7 +192,7 @@ void SqlServerDialect::widenColumn(const QString &table, const QString &column, 
                                .arg(collate, nullable ? QStringLiteral("NULL") : QStringLiteral("NOT NULL")));
 }
 
-void SqlServerDialect::dropAndCreateView(const QString &view, const QString &tsqlSelect)
+void SqlServerDialect::makeView(const QString &view, const QString &tsqlSelect)
 {
     const auto [db, object] = catalogParts(view);
     if (!db.isEmpty())

@@ -143,7 +143,7 @@ QString SqliteDialect::columnSql(const ColumnInfo &c, bool isKey, KeyKind keyKin
     return sql;
 }
 
-void SqliteDialect::addColumn(const QString &table, const ColumnInfo &column)
+void SqliteDialect::makeColumn(const QString &table, const ColumnInfo &column)
 {
     ColumnInfo c = column;
     // SQLite cannot add a NOT NULL column without a default; existing rows would break it.
@@ -206,7 +206,7 @@ void SqliteDialect::widenColumn(const QString &table, const QString &column, int
     }
 }
 
-void SqliteDialect::dropAndCreateView(const QString &view, const QString &tsqlSelect)
+void SqliteDialect::makeView(const QString &view, const QString &tsqlSelect)
 {
     const QString body = TSqlTranslator::translateStatement(tsqlSelect, Engine::SQLite);
     connection_.execNative(QStringLiteral("DROP VIEW IF EXISTS %1").arg(quoteIdentifier(view)));

@@ -100,10 +100,24 @@ void FtpSession::open(const FtpSettings &s)
         curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
         perform();
         reset();
+        char *entry = nullptr;
+        curl_easy_getinfo(c, CURLINFO_FTP_ENTRY_PATH, &entry);
+        entryPath_ = entry ? QString::fromUtf8(entry) : QStringLiteral("/");
     } catch (...) {
         h_.reset();
         throw;
     }
+}
+
+QString FtpSession::absolutePath(const QString &path) const
+{
+    QString base = entryPath_.isEmpty() ? QStringLiteral("/") : entryPath_;
+    if (!base.endsWith(u'/'))
+        base += u'/';
+    QString p = path;
+    while (p.startsWith(u'/'))
+        p.remove(0, 1);
+    return base + p;
 }
 
 void FtpSession::close() { h_.reset(); }

@@ -40,6 +40,9 @@ public:
     // localFile stored under remotePath; the remote folders are made when missing. commandsBefore
     // run first in the login folder (a leading '*' ignores the command's failure).
     void upload(const QString &localFile, const QString &remotePath, const QStringList &commandsBefore = {});
+    // path from the login folder as an absolute path, for commands that run wherever the
+    // connection's current folder happens to be.
+    QString absolutePath(const QString &path) const;
     // The entries of a remote folder, without "." and "..".
     QList<FtpEntry> list(const QString &remoteFolder);
 
@@ -50,6 +53,7 @@ private:
     void perform();
     std::unique_ptr<Handle> h_;
     FtpSettings settings_;
+    QString entryPath_;
 };
 
 // The entries of an MLSD reply (facts "type=dir;" or "type=file;" and the name after a blank).

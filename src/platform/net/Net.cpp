@@ -71,6 +71,9 @@ CURL *newHandle(char *errorBuffer)
     if (!ca.isEmpty())
         curl_easy_setopt(c, CURLOPT_CAINFO, ca.toLocal8Bit().constData());
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, discard);
+    // The protocol exchange on standard error, for whoever sets up a connection by hand.
+    if (qEnvironmentVariableIsSet("TOVARIN_NET_TRACE"))
+        curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
     return c;
 }
 

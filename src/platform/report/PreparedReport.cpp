@@ -53,9 +53,9 @@ QString PreparedReport::dump() const
     for (size_t p = 0; p < pages.size(); ++p) {
         const PreparedPage &pg = pages[p];
         out += QStringLiteral("page %1 %2x%3\n").arg(p + 1).arg(n(pg.widthPx), n(pg.heightPx));
-        for (const auto &t : pg.texts) {
-            const QRectF r = rect(t);
-            QString s = pg.text(t);
+        for (size_t i = 0; i < pg.texts.size(); ++i) {
+            const QRectF r = rect(pg.texts[i]);
+            QString s = pg.text(i);
             s.replace(QLatin1Char('\n'), QLatin1String("\\n"));
             out += QStringLiteral("text %1,%2 %3x%4 \"%5\"\n").arg(n(r.x()), n(r.y()), n(r.width()), n(r.height()), s);
         }
@@ -73,8 +73,8 @@ QStringList PreparedReport::texts(int page) const
     for (size_t p = 0; p < pages.size(); ++p) {
         if (page >= 0 && int(p) != page)
             continue;
-        for (const auto &t : pages[p].texts)
-            out << pages[p].text(t);
+        for (size_t i = 0; i < pages[p].texts.size(); ++i)
+            out << pages[p].text(i);
     }
     return out;
 }
@@ -106,7 +106,7 @@ PreparedReport::Hit PreparedReport::find(const QString &what, Hit from, Qt::Case
     int p = qMax(0, from.page), t = from.page < 0 ? 0 : from.text + 1;
     for (; p < int(pages.size()); ++p, t = 0)
         for (; t < int(pages[size_t(p)].texts.size()); ++t)
-            if (pages[size_t(p)].text(pages[size_t(p)].texts[size_t(t)]).contains(what, cs))
+            if (pages[size_t(p)].text(size_t(t)).contains(what, cs))
                 return {p, t};
     return {-1, -1};
 }

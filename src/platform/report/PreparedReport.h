@@ -33,11 +33,11 @@ struct TextGeometry {
     bool operator==(const TextGeometry &o) const { return x == o.x && w == o.w && h == o.h && style == o.style; }
 };
 
+// A text ends where the next text of its page begins (its page's buffer ends the last one).
 struct TextPrim {
     quint32 geometry;
     float y;
     quint32 offset; // into the page's text buffer; lines of a wrapped text are separated by '\n'
-    quint32 length;
 };
 
 struct LinePrim {
@@ -61,7 +61,8 @@ struct PreparedPage {
     std::vector<LinePrim> lines;
     std::vector<PicturePrim> pictures;
 
-    QString text(const TextPrim &t) const { return QString::fromUtf8(chars.constData() + t.offset, qsizetype(t.length)); }
+    quint32 length(size_t i) const { return (i + 1 < texts.size() ? texts[i + 1].offset : quint32(chars.size())) - texts[i].offset; }
+    QString text(size_t i) const { return QString::fromUtf8(chars.constData() + texts[i].offset, qsizetype(length(i))); }
 };
 
 class PreparedReport {

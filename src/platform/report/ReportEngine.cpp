@@ -11,6 +11,12 @@ namespace tov::report {
 
 namespace {
 
+struct Evaluated {
+    QString text;
+    bool highlighted = false;
+    double w = 0, h = 0;
+};
+
 struct CObject {
     const ReportObject *obj = nullptr;
     QVector<TextPart> parts;
@@ -20,6 +26,10 @@ struct CObject {
     TextStyle style, hlStyle;
     int image = -1;
     bool measure = false; // its height or width follows its text
+    // indices into the report being made, found once
+    qint64 styleIdx = -1, hlStyleIdx = -1;
+    TextGeometry lastGeometry{-1, -1, -1, 0};
+    quint32 lastGeometryIdx = 0;
 };
 
 struct CBand {
@@ -27,6 +37,7 @@ struct CBand {
     std::vector<CObject> objects;
     Expression condition;
     std::vector<int> aggSlots; // aggregates inside the band, reset once it is printed
+    std::vector<Evaluated> scratch; // reused for every print of the band
 };
 
 struct Unit {
@@ -61,13 +72,26 @@ struct Acc {
 };
 
 constexpr double kPadX = 2, kPadY = 1;
+
+void appendUtf8(QByteArray &out, const QString &s)
+{
+    const qsizetype n = s.size();
+    const QChar *d = s.constData();
+    qsizetype i = 0;
+    while (i < n && d[i].unicode() < 0x80)
+        ++i;
+    if (i == n) { // plain ASCII: byte for byte
+        const qsizetype at = out.size();
+        out.resize(at + n);
+        char *p = out.data() + at;
+        for (qsizetype k = 0; k < n; ++k)
+            p[k] = char(d[k].unicode());
+        return;
+    }
+    out.append(s.toUtf8());
+}
 constexpr double kDotCellW = 9.6, kDotCellH = 16;
 
-struct Evaluated {
-    QString text;
-    bool highlighted = false;
-    double w = 0, h = 0;
-};
 
 } // namespace
 
@@ -136,6 +160,7 @@ private:
     double y_ = 0, bodyTop_ = 0, pageHeight_ = 0;
     bool bodyEmpty_ = true;
     bool inPageBand_ = false;
+    CBand *breaking_ = nullptr; // the band that is moving to a new page
     int col_ = 0;
     double lineTop_ = 0, lineHeight_ = 0;
     QDate today_;
@@ -559,7 +584,7 @@ void ReportEngine::Run::emitBand(CBand &cb, double x0, double y0, double bandWid
     if (!out_)
         return;
     for (size_t i = 0; i < cb.objects.size(); ++i) {
-        const CObject &co = cb.objects[i];
+        CObject &co = cb.objects[i];
         const ReportObject &o = *co.obj;
         const Evaluated &e = ev[i];
         if (!o.visible)
@@ -588,11 +613,16 @@ void ReportEngine::Run::emitBand(CBand &cb, double x0, double y0, double bandWid
         const TextStyle &st = e.highlighted ? co.hlStyle : co.style;
         if (e.text.isEmpty() && !st.fill.isValid() && !st.frame.any())
             continue;
-        const quint32 style = out_->styleIndex(st);
-        const quint32 geom = out_->geometryIndex({float(x), float(e.w), float(e.h), style});
-        const QByteArray utf8 = e.text.toUtf8();
-        sheet_->texts.push_back({geom, float(y), quint32(sheet_->chars.size()), quint32(utf8.size())});
-        sheet_->chars.append(utf8);
+        qint64 &styleIdx = e.highlighted ? co.hlStyleIdx : co.styleIdx;
+        if (styleIdx < 0)
+            styleIdx = out_->styleIndex(st);
+        const TextGeometry g{float(x), float(e.w), float(e.h), quint32(styleIdx)};
+        if (!(g == co.lastGeometry)) {
+            co.lastGeometry = g;
+            co.lastGeometryIdx = out_->geometryIndex(g);
+        }
+        sheet_->texts.push_back({co.lastGeometryIdx, float(y), quint32(sheet_->chars.size())});
+        appendUtf8(sheet_->chars, e.text);
     }
 }
 
@@ -600,7 +630,7 @@ void ReportEngine::Run::printFixed(CBand *cb, double y)
 {
     if (!cb || !cb->band->visible)
         return;
-    std::vector<Evaluated> ev;
+    std::vector<Evaluated> &ev = cb->scratch;
     const double w = bandWidthFor(*cb->band);
     evaluateBand(*cb, w, ev);
     const Page &p = *page_->page;
@@ -637,11 +667,12 @@ void ReportEngine::Run::startPage()
     if (page_->columnHeader)
         printBand(page_->columnHeader);
     // headers of the data being printed, when they repeat on a new page
+    // (not the band whose height broke the page: it follows at once)
     for (Unit *u : running_) {
-        if (u->header && u->header->band->reprintOnNewPage)
+        if (u->header && u->header->band->reprintOnNewPage && u->header != breaking_)
             printBand(u->header);
         for (CBand *g : u->groupHeaders)
-            if (g->band->reprintOnNewPage)
+            if (g->band->reprintOnNewPage && g != breaking_)
                 printBand(g);
     }
     inPageBand_ = false;
@@ -681,15 +712,19 @@ void ReportEngine::Run::printBand(CBand *cb, bool dataRow)
     if (!columns)
         flushColumns();
     const double w = bandWidthFor(b);
-    std::vector<Evaluated> ev;
-    if (!inPageBand_ && b.startNewPage && !bodyEmpty_ && (!columns || col_ == 0)) {
+    std::vector<Evaluated> &ev = cb->scratch;
+    auto breakPage = [&] {
+        CBand *outer = breaking_;
+        breaking_ = cb;
         finishPage();
         startPage();
-    }
+        breaking_ = outer;
+    };
+    if (!inPageBand_ && b.startNewPage && !bodyEmpty_ && (!columns || col_ == 0))
+        breakPage();
     double h = evaluateBand(*cb, w, ev);
     if (!inPageBand_ && (!columns || col_ == 0) && y_ + h > bodyLimit() && !bodyEmpty_) {
-        finishPage();
-        startPage();
+        breakPage();
         h = evaluateBand(*cb, w, ev);
     }
     const Page &p = *page_->page;
@@ -794,6 +829,11 @@ void ReportEngine::Run::execute(PreparedReport *out, int totalPages)
     running_.clear();
     for (Acc &a : accs_)
         a.reset();
+    for (auto &b : bands_)
+        for (auto &o : b->objects) {
+            o.styleIdx = o.hlStyleIdx = -1;
+            o.lastGeometry = TextGeometry{-1, -1, -1, 0};
+        }
     const QDateTime now = tov::ui::now();
     today_ = now.date();
     time_ = now.time();

@@ -192,6 +192,8 @@ public:
     // ---- finding and changing
     ReportObject *findObject(const QString &objectName);
     Band *findBand(const QString &bandName);
+    const ReportObject *findObject(const QString &objectName) const { return const_cast<Layout *>(this)->findObject(objectName); }
+    const Band *findBand(const QString &bandName) const { return const_cast<Layout *>(this)->findBand(bandName); }
     Band *bandOf(const QString &objectName);
     bool removeBand(const QString &bandName);
     // Adds a text object to a band (ReportError when the band is missing); a name already used

@@ -35,8 +35,9 @@ struct FontCache {
     }
 };
 
-void drawText(QPainter &p, const PreparedReport &r, const PreparedPage &pg, const TextPrim &t, FontCache &fc, quint32 &lastStyle)
+void drawText(QPainter &p, const PreparedReport &r, const PreparedPage &pg, size_t index, FontCache &fc, quint32 &lastStyle)
 {
+    const TextPrim &t = pg.texts[index];
     const TextGeometry &g = r.geometries[t.geometry];
     const TextStyle &st = r.styles[g.style];
     const QRectF rect(g.x, t.y, g.w, g.h);
@@ -50,9 +51,9 @@ void drawText(QPainter &p, const PreparedReport &r, const PreparedPage &pg, cons
         if (st.frame.bottom) p.drawLine(rect.bottomLeft(), rect.bottomRight());
         lastStyle = UINT32_MAX;
     }
-    if (t.length == 0)
+    if (pg.length(index) == 0)
         return;
-    const QString text = pg.text(t);
+    const QString text = pg.text(index);
     const QFontMetricsF &fm = metricsFor(st.font);
     if (lastStyle != g.style) {
         p.setFont(fc.get(r, g.style));
@@ -111,8 +112,8 @@ void paintPage(QPainter &p, const PreparedReport &r, int page, double deviceDpi)
         }
         p.drawImage(target, img);
     }
-    for (const auto &t : pg.texts)
-        drawText(p, r, pg, t, fc, lastStyle);
+    for (size_t i = 0; i < pg.texts.size(); ++i)
+        drawText(p, r, pg, i, fc, lastStyle);
     for (const auto &l : pg.lines) {
         p.setPen(QPen(QColor::fromRgba(l.color), l.width));
         p.drawLine(QPointF(l.x1, l.y1), QPointF(l.x2, l.y2));
@@ -214,7 +215,8 @@ void writeHtml(const PreparedReport &r, const QString &path)
     for (int i = 0; i < r.pageCount(); ++i) {
         const PreparedPage &pg = r.pages[size_t(i)];
         html += QStringLiteral("<div class=\"page\" style=\"width:%1px;height:%2px\">\n").arg(qRound(pg.widthPx)).arg(qRound(pg.heightPx));
-        for (const auto &t : pg.texts) {
+        for (size_t i = 0; i < pg.texts.size(); ++i) {
+            const TextPrim &t = pg.texts[i];
             const QRectF rc = r.rect(t);
             const TextStyle &st = r.style(t);
             QString css = QStringLiteral("left:%1px;top:%2px;width:%3px;height:%4px;font-family:'%5';font-size:%6pt;color:%7")
@@ -239,7 +241,7 @@ void writeHtml(const PreparedReport &r, const QString &path)
             side(st.frame.top, "top");
             side(st.frame.right, "right");
             side(st.frame.bottom, "bottom");
-            html += QStringLiteral("<div class=\"t\" style=\"%1\">%2</div>\n").arg(css, pg.text(t).toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>")));
+            html += QStringLiteral("<div class=\"t\" style=\"%1\">%2</div>\n").arg(css, pg.text(i).toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>")));
         }
         for (const auto &l : pg.lines) {
             const double x = qMin(l.x1, l.x2), y = qMin(l.y1, l.y2);
@@ -294,9 +296,9 @@ void writeXlsx(const PreparedReport &r, const QString &path)
     constexpr double tol = 4;
     std::vector<double> xs;
     for (const auto &pg : r.pages)
-        for (const auto &t : pg.texts)
-            if (t.length)
-                xs.push_back(r.rect(t).x());
+        for (size_t i = 0; i < pg.texts.size(); ++i)
+            if (pg.length(i))
+                xs.push_back(r.rect(pg.texts[i]).x());
     const std::vector<double> cols = clusters(xs, tol);
     const QString temp = tempPathBeside(path);
     QFile::remove(temp);
@@ -309,17 +311,18 @@ void writeXlsx(const PreparedReport &r, const QString &path)
     int rowBase = 0;
     for (const auto &pg : r.pages) {
         std::vector<double> ys;
-        for (const auto &t : pg.texts)
-            if (t.length)
-                ys.push_back(t.y);
+        for (size_t i = 0; i < pg.texts.size(); ++i)
+            if (pg.length(i))
+                ys.push_back(pg.texts[i].y);
         const std::vector<double> rows = clusters(ys, tol);
-        for (const auto &t : pg.texts) {
-            if (!t.length)
+        for (size_t i = 0; i < pg.texts.size(); ++i) {
+            const TextPrim &t = pg.texts[i];
+            if (!pg.length(i))
                 continue;
             const QRectF rc = r.rect(t);
             const int row = rowBase + clusterOf(rows, t.y, tol);
             const int col = clusterOf(cols, rc.x(), tol);
-            const QString text = pg.text(t).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            const QString text = pg.text(i).replace(QLatin1Char('\n'), QLatin1Char(' '));
             lxw_format *fmt = r.style(t).font.bold ? bold : nullptr;
             double number = 0;
             if (parseShownNumber(text, &number))
@@ -345,14 +348,15 @@ QString renderText(const PreparedReport &r)
         const int rowsCount = pg.dotMatrix ? pg.rows : int(std::ceil(pg.heightPx / kDotCellH));
         QVector<QString> grid(rowsCount, QString(columns, QLatin1Char(' ')));
         int used = 0;
-        for (const auto &t : pg.texts) {
-            if (!t.length)
+        for (size_t i = 0; i < pg.texts.size(); ++i) {
+            const TextPrim &t = pg.texts[i];
+            if (!pg.length(i))
                 continue;
             const QRectF rc = r.rect(t);
             const TextStyle &st = r.style(t);
             const int col0 = int(std::lround(rc.x() / kDotCellW));
             const int width = qMax(1, int(std::lround(rc.width() / kDotCellW)));
-            const QStringList lines = pg.text(t).split(QLatin1Char('\n'));
+            const QStringList lines = pg.text(i).split(QLatin1Char('\n'));
             for (int li = 0; li < lines.size(); ++li) {
                 const int row = int(std::lround(rc.y() / kDotCellH)) + li;
                 if (row < 0 || row >= rowsCount)

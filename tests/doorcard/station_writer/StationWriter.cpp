@@ -4,7 +4,7 @@
 // on one database.
 //
 //   tov_station_writer <program folder> [--cards N] [--guests KNO:SIRA,KNO:SIRA,...]
-//                      [--user CODE] [--seconds S]
+//                      [--user CODE] [--seconds S] [--slow-booking MS]
 //
 // Without --guests it writes for every guest row of the list view, in reservation and guest
 // order, and starts again at the first; --cards 0 (the default) goes on until it is killed or
@@ -14,7 +14,10 @@
 //   booked <card> <KNO> <SIRA>
 // Every message or question that reaches the clerk is written to stderr as "PROMPT ..." and
 // ends the run with exit code 3; an exception that ends a write gives "EXCEPTION ..." and 2;
-// bad arguments or a station that cannot start give 1.
+// bad arguments or a station that cannot start give 1. --slow-booking makes each booking wait
+// that long before its first statement (after the encoder made the card), printing
+//   booking <KNO>
+// first, so a test can kill the station in that gap.
 #include "core/Globals.h"
 #include "core/SDM.h"
 #include "doorcard/CardOperations.h"
@@ -27,6 +30,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QStringList>
+#include <QThread>
 #include <cstdio>
 #include <vector>
 
@@ -76,6 +80,22 @@ private:
     }
 };
 
+// Holds each booking back at its first statement (the reservation's row is taken first).
+class SlowBooking : public tov::db::ConnectionObserver {
+public:
+    explicit SlowBooking(int ms) : ms_(ms) {}
+    void beforeStatement(tov::db::Connection &, const QString &tsql) override
+    {
+        if (!tsql.startsWith(QStringLiteral("UPDATE RES SET ANAHTAR=")))
+            return;
+        std::printf("booking %s\n", qPrintable(tsql.section(u'=', -1)));
+        QThread::msleep(ulong(ms_));
+    }
+
+private:
+    int ms_;
+};
+
 int usage(const char *why)
 {
     std::fprintf(stderr, "tov_station_writer: %s\nusage: tov_station_writer <program folder> [--cards N] [--guests KNO:SIRA,...] "
@@ -93,7 +113,7 @@ int main(int argc, char **argv)
         return usage("no program folder");
     const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     long long cards = 0;
-    int seconds = 60;
+    int seconds = 60, slowBooking = 0;
     QString user = QStringLiteral("S"), guestList;
     for (int i = 2; i < argc; ++i) {
         const QByteArray a = argv[i];
@@ -109,6 +129,8 @@ int main(int argc, char **argv)
             user = v;
         else if (a == "--guests")
             guestList = v;
+        else if (a == "--slow-booking")
+            slowBooking = v.toInt(&ok);
         else
             return usage("unknown option");
         if (!ok || cards < 0 || seconds <= 0)
@@ -159,6 +181,9 @@ int main(int argc, char **argv)
     }
     if (guests.empty())
         return usage("no guests to write for");
+    SlowBooking slow(slowBooking);
+    if (slowBooking > 0)
+        sdm.DB.addObserver(&slow);
     if (prompts.shown)
         return 3;
 

@@ -53,9 +53,10 @@ struct DumpLine {
 std::vector<DumpLine> textsOf(const PreparedReport &r, int page)
 {
     std::vector<DumpLine> out;
-    for (const auto &t : r.pages[size_t(page)].texts) {
-        const QRectF rc = r.rect(t);
-        out.push_back({QStringLiteral("text"), rc.x(), rc.y(), rc.width(), rc.height(), r.pages[size_t(page)].text(t)});
+    const PreparedPage &pg = r.pages[size_t(page)];
+    for (size_t i = 0; i < pg.texts.size(); ++i) {
+        const QRectF rc = r.rect(pg.texts[i]);
+        out.push_back({QStringLiteral("text"), rc.x(), rc.y(), rc.width(), rc.height(), pg.text(i)});
     }
     return out;
 }

@@ -28,7 +28,18 @@ class EvilFS(AbstractedFS):
 authorizer = DummyAuthorizer()
 authorizer.add_user(args.user, args.password, args.root, perm='elradfmwMT')
 if args.cert:
+    from pyftpdlib.handlers import TLS_DTPHandler
+
+    class DataChannel(TLS_DTPHandler):
+        # A client that starts its data-connection handshake before the transfer command
+        # (curl does) must not see the channel closed while the handshake is under way.
+        def readable(self):
+            if getattr(self, '_ssl_accepting', False) and not self._initialized:
+                return True
+            return super().readable()
+
     handler = TLS_FTPHandler
+    handler.dtp_handler = DataChannel
     handler.certfile = args.cert
     handler.keyfile = args.key
     handler.tls_control_required = True
@@ -41,8 +52,11 @@ handler.banner = 'test ftp ready'
 if args.evil:
     handler.abstracted_fs = EvilFS
 
-import logging
-logging.basicConfig(level=logging.CRITICAL)
+import logging, os
+if os.environ.get('TOVARIN_FTP_LOG'):
+    logging.basicConfig(filename=os.environ['TOVARIN_FTP_LOG'], level=logging.DEBUG)
+else:
+    logging.basicConfig(level=logging.CRITICAL)
 server = FTPServer(('127.0.0.1', 0), handler)
 port = server.socket.getsockname()[1]
 print('PORT %d' % port, flush=True)

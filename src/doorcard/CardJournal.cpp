@@ -1,0 +1,177 @@
+#include "doorcard/CardJournal.h"
+#include "doorcard/CardOperations.h"
+#include "platform/text/ProgramFolder.h"
+#include "platform/ui/Clock.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QUuid>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace tov::doorcard {
+
+namespace {
+
+// A held exclusive lock on the journal file: appends of several stations on one program folder
+// never interleave, and the file is emptied only while nobody appends.
+class LockedFile {
+public:
+    LockedFile(const QString &path, int flags)
+    {
+        fd_ = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, 0600);
+        if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~LockedFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_); // releases the lock
+    }
+    LockedFile(const LockedFile &) = delete;
+    LockedFile &operator=(const LockedFile &) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
+bool writeAll(int fd, const QByteArray &data)
+{
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+QString clean(QString field) { return field.replace(u'\t', u' ').replace(u'\n', u' ').replace(u'\r', u' '); }
+
+QString iso(const QDateTime &t) { return t.isValid() ? t.toString(Qt::ISODate) : QString(); }
+
+bool processRunning(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+    if (pid == qint64(::getpid()))
+        return true;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+} // namespace
+
+QString CardJournal::defaultPath() { return tov::text::programFolder() + QStringLiteral("KartGunlugu.log"); }
+
+CardJournal::CardJournal(const QString &path) : path_(path) {}
+
+void CardJournal::append(const QStringList &fields, bool sync)
+{
+    const bool created = !QFileInfo::exists(path_);
+    LockedFile f(path_, O_WRONLY | O_APPEND | O_CREAT);
+    QStringList cleaned;
+    for (const QString &field : fields)
+        cleaned << clean(field);
+    const QByteArray line = cleaned.join(u'\t').toUtf8() + '\n';
+    if (f.fd() < 0 || !writeAll(f.fd(), line) || (sync && ::fdatasync(f.fd()) != 0))
+        throw EException(QStringLiteral("Kart günlüğüne yazılamıyor: ") + path_ + QStringLiteral("\r\nKart yapılmadı."));
+    if (created && sync) {
+        // The new file's name must reach the disk too.
+        const int dir = ::open(QFile::encodeName(QFileInfo(path_).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
+}
+
+QString CardJournal::begin(const GuestRow &guest, const QString &lock, const QString &user)
+{
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    append({QStringLiteral("A"), id, QString::number(::getpid()), iso(tov::ui::now()), QString::number(guest.KNO), QString::number(guest.SIRA),
+            guest.ODANO, iso(guest.COUTTARIHI), iso(guest.COSAATI), user, lock},
+           true);
+    return id;
+}
+
+void CardJournal::cardWritten(const QString &id, const QString &card) { append({QStringLiteral("C"), id, card}, true); }
+
+void CardJournal::close(const QString &id, Close how, const QString &note)
+{
+    const QString kind = how == Close::Booked ? QStringLiteral("B") : how == Close::NoCard ? QStringLiteral("E") : QStringLiteral("M");
+    // A lost closing line costs nothing but a question: the next start finds the booking and
+    // closes the entry itself.
+    append({kind, id, note}, false);
+}
+
+QVector<CardJournal::Entry> CardJournal::openEntriesOfAnyProcess() const
+{
+    QFile f(path_);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QVector<Entry> entries;
+    QHash<QString, qsizetype> index;
+    for (const QByteArray &raw : f.readAll().split('\n')) {
+        const QStringList t = QString::fromUtf8(raw).split(u'\t');
+        if (t.size() < 2)
+            continue;
+        const QString &kind = t[0], &id = t[1];
+        if (kind == u"A" && t.size() >= 11) {
+            Entry e;
+            e.id = id;
+            e.pid = t[2].toLongLong();
+            e.at = QDateTime::fromString(t[3], Qt::ISODate);
+            e.KNO = t[4].toLongLong();
+            e.SIRA = t[5].toInt();
+            e.ODANO = t[6];
+            e.COUTTARIHI = QDateTime::fromString(t[7], Qt::ISODate);
+            e.COSAATI = QDateTime::fromString(t[8], Qt::ISODate);
+            e.user = t[9];
+            e.lock = t[10];
+            index.insert(id, entries.size());
+            entries.push_back(e);
+        } else if (kind == u"C" && t.size() >= 3 && index.contains(id)) {
+            entries[index.value(id)].card = t[2];
+        } else if ((kind == u"B" || kind == u"E" || kind == u"M") && index.contains(id)) {
+            entries[index.value(id)].id.clear(); // closed
+        }
+    }
+    QVector<Entry> open;
+    for (const Entry &e : entries)
+        if (!e.id.isEmpty())
+            open.push_back(e);
+    return open;
+}
+
+QVector<CardJournal::Entry> CardJournal::openEntries() const
+{
+    QVector<Entry> out;
+    for (const Entry &e : openEntriesOfAnyProcess())
+        if (!processRunning(e.pid))
+            out.push_back(e);
+    return out;
+}
+
+void CardJournal::compact()
+{
+    if (!QFileInfo::exists(path_))
+        return;
+    LockedFile f(path_, O_WRONLY);
+    if (f.fd() < 0 || !openEntriesOfAnyProcess().isEmpty())
+        return;
+    if (::ftruncate(f.fd(), 0) == 0)
+        ::fdatasync(f.fd());
+}
+
+} // namespace tov::doorcard
