@@ -15,6 +15,7 @@
 #include "platform/ui/Clock.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompt.h"
+#include "reports/FastReportHost.h"
 #include "reports/Mail.h"
 #include "reports/StdFtp.h"
 
@@ -164,6 +165,8 @@ TFRaporSec::~TFRaporSec() = default;
 
 ReportChooserHost &TFRaporSec::host()
 {
+    if (!Host && TFFastReport3::FFastReport3)
+        Host = MakeReportChooserHost(TFFastReport3::FFastReport3);
     if (!Host)
         ShowErrorMsg(ReportHostMissingText());
     return *Host;

@@ -5,8 +5,8 @@
 // fix a printer for the computer (or for the computer and the layout), and update or upload the
 // folder's layouts through the update FTP server.
 //
-// The report itself is run by the banded report host form through ReportChooserHost; a chooser
-// without a host says so instead of running.
+// The report itself is run by the banded report host form (TFFastReport3) through
+// ReportChooserHost; a chooser without a host says so instead of running.
 #include "StdForms/Simple.h"
 
 #include <QListWidget>
@@ -44,6 +44,10 @@ public:
     virtual QString recipient() const = 0;
 };
 
+class TFFastReport3;
+// The chooser's view of the banded report host form.
+std::unique_ptr<ReportChooserHost> MakeReportChooserHost(TFFastReport3 *form);
+
 // The file list: the layout files of one folder.
 class TFileListBox : public QListWidget {
     Q_OBJECT
@@ -80,7 +84,8 @@ public:
     QString setup_altdizin;
     tov::grid::GridView *DBG = nullptr;
     tov::grid::GridView *RDBD = nullptr;
-    // The report host; none: the runs say the report engine is not available.
+    // The report host; none: the host form of the program when there is one, else the runs say
+    // the report engine is not available.
     std::unique_ptr<ReportChooserHost> Host;
 
     void FormShow() override;

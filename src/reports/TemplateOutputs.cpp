@@ -9,6 +9,7 @@
 #include "platform/ui/Prompt.h"
 #include "reports/Cikti.h"
 #include "reports/DosCikti.h"
+#include "reports/FastReportHost.h"
 #include "reports/ReportSettings.h"
 #include "reports/TextReports.h"
 #include "reports/template/DosPaging.h"
@@ -16,6 +17,8 @@
 #include "StdForms/FormOpeners.h"
 
 #include <QFile>
+#include <QLockFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QXmlStreamWriter>
 
@@ -39,8 +42,26 @@ void TemplateOutputs::bandedScreen(const QString &fileName, tov::db::DataSet *he
         reportHosts().bandedScreen(fileName, header);
         return;
     }
-    ShowInfo(QStringLiteral("Ekran II çıktısı (şablondan üretilen rapor tasarımı) bu kurulumda henüz kullanılamıyor; "
-                            "raporu Ekran I ile açabilirsiniz."));
+    TFFastReport3::PrepareForm(0);
+    TFFastReport3 *host = TFFastReport3::FFastReport3;
+    struct Free {
+        ~Free() { TFFastReport3::FreeForm(); }
+    } free;
+    host->SetReportDataSet(1, header);
+    host->TSRFile = fileName;
+    host->Duzenle();
+    if (!host->PrepareReport())
+        return;
+    // The generated layout is kept once, for the designer and later runs of type 6.
+    QString layoutPath = tov::text::programFolder() + Fr3Folder + u'/' + bandedLayoutName(fileName);
+    try {
+        layoutPath = Fr3Dir() + bandedLayoutName(fileName);
+        if (!QFileInfo::exists(layoutPath))
+            host->fr.layout().saveFile(layoutPath);
+    } catch (const std::exception &) {
+        ShowInfo(layoutPath + QStringLiteral(" Tasarımı Kaydedilemedi"));
+    }
+    host->ShowPrepared();
 }
 
 void TemplateOutputs::file(const QStringList &lines)
@@ -229,17 +250,28 @@ void WriteXmlRowset(tov::db::DataSet &data, const QString &path)
 
 // ------------------------------------------------------------------ raw printing
 
-QString SpoolFileName()
+SpoolFile::SpoolFile()
 {
     const QString folder = tov::text::appSubDir(QStringLiteral("Temp"));
     for (int n = 0; n < 1000; ++n) {
         const QString path = folder + QStringLiteral("Dokum%1.Txt").arg(n);
+        // A spool file another desk or window is printing from stays its own until that job
+        // is sent, also when the program folder is shared.
+        auto lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
+        lock->setStaleLockTime(0);
+        if (!lock->tryLock(0))
+            continue;
         QFile probe(path);
-        if (probe.open(QIODevice::WriteOnly | QIODevice::Append))
-            return path;
+        if (probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            path_ = path;
+            lock_ = std::move(lock);
+            return;
+        }
     }
     throw TemplateError(folder + QStringLiteral(" içinde yazdırma dosyası açılamadı"));
 }
+
+SpoolFile::~SpoolFile() = default;
 
 static bool sendRaw(const QStringList &lines, const QString &printerName, const QString &spool)
 {
@@ -263,7 +295,8 @@ bool PrintTextDos(const QStringList &lines, const QString &header1, const QStrin
 {
     if (lines.isEmpty())
         return true;
-    const QString spool = SpoolFileName();
+    const SpoolFile spoolFile;
+    const QString &spool = spoolFile.path();
     const QStringList laid = layoutDosText(lines, findPageHeader(lines, header1, header2), DosPrintSettings());
     return sendRaw(laid, printerName, spool);
 }
@@ -273,7 +306,8 @@ bool PrintLongBillDos(const QStringList &lines, const QString &header1, const QS
 {
     if (lines.isEmpty())
         return true;
-    const QString spool = SpoolFileName();
+    const SpoolFile spoolFile;
+    const QString &spool = spoolFile.path();
     const LongBillSettings settings = LongBillPrintSettings();
     const QStringList laid = layoutLongBill(lines, findPageHeader(lines, header1, header2), settings);
     if (!settings.piecesAsJobs)

@@ -7,11 +7,15 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+
+class QLockFile;
 
 namespace tov::reports {
 
-// Where a filled template can go. The default outputs are the program's own; the banded host,
-// the Excel export and the layout runner come from the screens that provide them.
+// Where a filled template can go. The default outputs are the program's own (screen II on the
+// banded report host); the Excel export and the layout runner come from the screens that
+// provide them.
 class TemplateOutputs {
 public:
     virtual ~TemplateOutputs() = default;
@@ -55,7 +59,19 @@ bool PrintTextDos(const QStringList &lines, const QString &header1, const QStrin
 bool PrintLongBillDos(const QStringList &lines, const QString &header1, const QString &header2,
                       const QString &printerName);
 
-// The spool file of raw printing: Temp/Dokum<n>.Txt, the first that can be written.
-QString SpoolFileName();
+// The spool file of raw printing: Temp/Dokum<n>.Txt, the first that no other print holds and
+// that can be written; held while the object lives.
+class SpoolFile {
+public:
+    SpoolFile();
+    ~SpoolFile();
+    SpoolFile(const SpoolFile &) = delete;
+    SpoolFile &operator=(const SpoolFile &) = delete;
+    const QString &path() const { return path_; }
+
+private:
+    QString path_;
+    std::unique_ptr<QLockFile> lock_;
+};
 
 } // namespace tov::reports

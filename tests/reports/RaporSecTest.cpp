@@ -7,6 +7,8 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/grid/GridView.h"
+#include "platform/report/ReportPreview.h"
+#include "reports/FastReportHost.h"
 #include "reports/Mail.h"
 #include "reports/RaporSec.h"
 
@@ -292,6 +294,55 @@ TEST_P(RaporSecTest, UploadNeedsTheUploadCode)
     f->btnUpload->click();
     EXPECT_EQ(script_.log().last().text, QStringLiteral("ftp sitesine dosyalar yüklecek. Emin misiniz?\r\nFR3/Folio/Fatura.fr3"));
     EXPECT_EQ(script_.pending(), 0);
+}
+
+TEST_P(RaporSecTest, TheProgramsReportHostFormRunsTheLayout)
+{
+    using namespace tov::report;
+    resetReportHostActions();
+    QStringList previews;
+    reportHostActions().showPreview = [&](ReportPreviewDialog &d) { previews << d.preview()->report().texts(); };
+    Layout l = Layout::empty();
+    Band title;
+    title.name = QStringLiteral("ReportTitle1");
+    title.kind = BandKind::ReportTitle;
+    title.height = 40;
+    l.pages.front().bands.push_back(title);
+    ReportObject unvan;
+    unvan.name = QStringLiteral("Unvan1");
+    unvan.width = 300;
+    unvan.text = QStringLiteral("?");
+    l.addText(QStringLiteral("ReportTitle1"), unvan);
+    l.saveFile(folder_ + QStringLiteral("/Fatura.fr3"));
+
+    sdm().DB.ensureOpen();
+    sdm().DB.dialect().createTable({QStringLiteral("MISAFIR"),
+                                    {{QStringLiteral("ADI"), tov::db::FieldType::Text, 40}, {QStringLiteral("EMAIL"), tov::db::FieldType::Text, 80}}});
+    tov::core::ExecSql(QStringLiteral("INSERT INTO MISAFIR VALUES ('Ayşe','ayse@example.com')"), &sdm().DB);
+    tov::db::DataSet ds;
+    ds.setConnection(&sdm().DB);
+    ds.setCommandText(QStringLiteral("SELECT * FROM MISAFIR"));
+    ds.open();
+    TFFastReport3::PrepareForm(0);
+    TFFastReport3::FFastReport3->SetReportDataSet(1, &ds);
+
+    TFRaporSec *f = chooser(false); // no host given: the program's host form is taken
+    f->RFLB->selectFile(QStringLiteral("Fatura.fr3"));
+    f->btnekran->click();
+    ASSERT_EQ(previews.size(), 1);
+    EXPECT_TRUE(previews[0].contains(QStringLiteral("Otel Güneş"))) << previews[0].toStdString();
+
+    const auto host = MakeReportChooserHost(TFFastReport3::FFastReport3);
+    EXPECT_EQ(host->recipient(), QStringLiteral("ayse@example.com"));
+    ASSERT_TRUE(host->loadLayout(folder_ + QStringLiteral("/Fatura.fr3")));
+    ASSERT_TRUE(host->prepare());
+    const QString pdf = path(QStringLiteral("EXPORT/Fatura.pdf"));
+    QDir().mkpath(path(QStringLiteral("EXPORT")));
+    EXPECT_TRUE(host->exportPdf(pdf));
+    EXPECT_TRUE(readFile(pdf).startsWith("%PDF"));
+    delete form_;
+    TFFastReport3::FreeForm();
+    resetReportHostActions();
 }
 
 INSTANTIATE_TEST_SUITE_P(SQLite, RaporSecTest, ::testing::Values(tov::db::Engine::SQLite));

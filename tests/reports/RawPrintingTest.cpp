@@ -7,6 +7,9 @@
 #include "support/PrivateCups.h"
 
 #include "platform/text/CodePage.h"
+#include "platform/text/ProgramFolder.h"
+
+#include <QTemporaryDir>
 
 #include <QProcess>
 
@@ -125,3 +128,18 @@ TEST_P(RawPrinting, LongBillPagesAsJobsOfTheirOwn)
 }
 
 INSTANTIATE_TEST_SUITE_P(SQLite, RawPrinting, ::testing::Values(tov::db::Engine::SQLite), engineParamName);
+
+TEST(SpoolFiles, EachPrintHoldsItsOwn)
+{
+    QTemporaryDir home;
+    tov::text::setProgramFolderForTesting(home.path());
+    {
+        const SpoolFile first;
+        const SpoolFile second;
+        EXPECT_TRUE(first.path().endsWith(QStringLiteral("Temp/Dokum0.Txt"))) << first.path().toStdString();
+        EXPECT_TRUE(second.path().endsWith(QStringLiteral("Temp/Dokum1.Txt")));
+    }
+    const SpoolFile again;
+    EXPECT_TRUE(again.path().endsWith(QStringLiteral("Temp/Dokum0.Txt"))); // released after its job
+    tov::text::setProgramFolderForTesting({});
+}

@@ -4,6 +4,7 @@
 #include "core/Params.h"
 #include "core/SDM.h"
 #include "core/SqlRoutines.h"
+#include "reports/FastReportHost.h"
 #include "platform/text/ProgramFolder.h"
 
 #include <QApplication>
@@ -187,17 +188,28 @@ TEST_P(TextReports, FileOutputIsWrittenWhole)
     outputs.file({"x"}); // cancelled: nothing
 }
 
-TEST_P(TextReports, BandedScreenIsNotAvailableYet)
+TEST_P(TextReports, BandedScreenGeneratesTheLayoutOnceAndPreviewsIt)
 {
-    script_.answer(tov::ui::Answer::Ok);
+    tov::core::Fr3Folder = QStringLiteral("FR3");
+    writeTemplate("KONUK.RPR", {" Konuk Listesi", " Oda     Adı", " ------- ----------", "{[ODANO] [ADI     ]}"});
+    tov::db::DataSet &q = sdm().q2;
+    q.setCommandText(QStringLiteral("SELECT ODANO, ADI FROM KONUK ORDER BY ODANO"));
+    q.open();
+    int previews = 0;
+    reportHostActions().showPreview = [&](tov::report::ReportPreviewDialog &) { ++previews; };
     TemplateOutputs outputs;
-    outputs.bandedScreen("A.RPR", nullptr);
-    ASSERT_EQ(script_.log().size(), 1);
-    EXPECT_TRUE(script_.log()[0].text.contains(QStringLiteral("Ekran II"))) << script_.log()[0].text.toStdString();
-    QString seen;
-    reportHosts().bandedScreen = [&](const QString &f, tov::db::DataSet *) { seen = f; };
-    outputs.bandedScreen("A.RPR", nullptr);
-    EXPECT_EQ(seen, QStringLiteral("A.RPR"));
+    outputs.bandedScreen("KONUK.RPR", &q);
+    EXPECT_EQ(previews, 1);
+    const QString layout = tov::core::Fr3Dir() + QStringLiteral("KONUK.FR3");
+    ASSERT_TRUE(QFile::exists(layout));
+    // An existing layout is the user's: it is not written again.
+    QFile::setPermissions(layout, QFile::ReadOwner);
+    const QDateTime written = QFileInfo(layout).lastModified();
+    outputs.bandedScreen("KONUK.RPR", &q);
+    EXPECT_EQ(previews, 2);
+    EXPECT_EQ(QFileInfo(layout).lastModified(), written);
+    EXPECT_EQ(tov::reports::TFFastReport3::FFastReport3, nullptr); // freed afterwards
+    resetReportHostActions();
 }
 
 TEST_P(TextReports, CodePageFileFromAnOlderInstallation)

@@ -15,6 +15,16 @@ NetErrorKind kindOf(CURLcode code);
 // A write callback that throws the data away.
 size_t discard(char *, size_t size, size_t count, void *);
 
+// An owned easy handle with its error buffer.
+struct EasyHandle {
+    CURL *curl = nullptr;
+    char error[CURL_ERROR_SIZE] = {};
+    EasyHandle() { curl = newHandle(error); }
+    ~EasyHandle() { curl_easy_cleanup(curl); }
+    EasyHandle(const EasyHandle &) = delete;
+    EasyHandle &operator=(const EasyHandle &) = delete;
+};
+
 // An owned curl_slist.
 class StringList {
 public:

@@ -7,15 +7,7 @@ namespace tov::net {
 
 using namespace detail;
 
-struct SmtpSession::Handle {
-    CURL *curl = nullptr;
-    char error[CURL_ERROR_SIZE] = {};
-    ~Handle()
-    {
-        if (curl)
-            curl_easy_cleanup(curl);
-    }
-};
+struct SmtpSession::Handle : EasyHandle {};
 
 namespace {
 
@@ -59,7 +51,6 @@ void SmtpSession::open(const SmtpSettings &s)
         useSsl = CURLUSESSL_TRY;
 
     auto h = std::make_unique<Handle>();
-    h->curl = newHandle(h->error);
     CURL *c = h->curl;
     const QString url = QString::fromLatin1(s.security == SmtpSecurity::Implicit ? "smtps://" : "smtp://") +
                         hostPart(s.host.trimmed()) + u':' + QString::number(s.port);
