@@ -10,6 +10,8 @@
 #include "doorcard/Program.h"
 #include "platform/ui/Prompt.h"
 
+#include "platform/ui/Clock.h"
+
 #include <QApplication>
 #include <QPointer>
 
@@ -25,6 +27,7 @@ public:
 
 int main(int argc, char **argv)
 {
+    tov::ui::PinLocalTimeZone();
     QApplication app(argc, argv);
     using namespace tov::core;
     tov::doorcard::SetStationProgramValues();
