@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QStringList>
+#include <QUrl>
 
 class QLineEdit;
 class QPlainTextEdit;

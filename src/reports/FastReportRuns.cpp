@@ -2,6 +2,7 @@
 
 #include "reports/FastReportHost.h"
 #include "reports/ReportChoosers.h"
+#include "reports/TextReports.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/Params.h"
@@ -391,6 +392,11 @@ void RunTemplateAsBandedReport(const QString &templateName, tov::db::DataSet *ro
     }
     CurrentReportFile = host->fr.layout().name;
     host->ShowReport();
+}
+
+void RegisterBandedReportHosts()
+{
+    reportHosts().bandedScreen = [](const QString &fileName, tov::db::DataSet *header) { RunTemplateAsBandedReport(fileName, header); };
 }
 
 } // namespace tov::reports

@@ -33,6 +33,10 @@ void FRExport(const QString &FRName, const QString &FlName, const QString &Expor
 // folder "Tsr") over the rows, previewed.
 void RunTemplateAsBandedReport(const QString &templateName, tov::db::DataSet *rows, int currentRecordId = 0);
 
+// Makes the text templates' second screen output (ReportHosts::bandedScreen) run here; the
+// program calls it once at start.
+void RegisterBandedReportHosts();
+
 // The output question of the runs for high user levels; tests replace it. Returns 11 to 15.
 using OutputQuestion = std::function<int()>;
 void SetOutputQuestion(OutputQuestion question);

@@ -9,6 +9,8 @@
 #include "platform/ui/Prompt.h"
 #include "reports/Cikti.h"
 #include "reports/DosCikti.h"
+#include "reports/Export.h"
+#include "reports/FastReportRuns.h"
 #include "reports/FastReportHost.h"
 #include "reports/ReportSettings.h"
 #include "reports/TextReports.h"
@@ -112,16 +114,17 @@ void TemplateOutputs::excel(tov::db::DataSet *detail, const QString &fileName)
         reportHosts().excelExport(detail, fileName);
         return;
     }
-    ShowInfo(QStringLiteral("Excel çıktısı bu kurulumda henüz kullanılamıyor."));
+    if (detail)
+        ExportReportToExcel(*detail, fileName);
 }
 
-void TemplateOutputs::fastReport(const QString &layoutFileName)
+void TemplateOutputs::fastReport(const QString &layoutFileName, tov::db::DataSet *detail)
 {
     if (reportHosts().fastReport) {
         reportHosts().fastReport(layoutFileName);
         return;
     }
-    ShowInfo(QStringLiteral("Rapor tasarımı çıktısı bu kurulumda henüz kullanılamıyor: ") + layoutFileName);
+    RunFastReportFile(layoutFileName, detail);
 }
 
 // ------------------------------------------------------------------ XML packet

@@ -75,7 +75,7 @@ void dispatch(const QString &fileName, const QStringList &lines, tov::db::DataSe
             QString layout = fileName;
             const qsizetype at = layout.toUpper().lastIndexOf(QLatin1String(".LST"));
             layout.replace(at, 4, QStringLiteral(".FR3"));
-            out.fastReport(layout);
+            out.fastReport(layout, detail);
             break;
         }
         default: break;

@@ -13,9 +13,9 @@ class QLockFile;
 
 namespace tov::reports {
 
-// Where a filled template can go. The default outputs are the program's own (screen II on the
-// banded report host); the Excel export and the layout runner come from the screens that
-// provide them.
+// Where a filled template can go: the program's own outputs (screen II on the banded report
+// host, the report export to Excel, the layout runner), unless a host in reportHosts() takes
+// one over.
 class TemplateOutputs {
 public:
     virtual ~TemplateOutputs() = default;
@@ -25,7 +25,7 @@ public:
     virtual void xml(tov::db::DataSet *detail);
     virtual void printer(const QStringList &lines, const QString &fileName, const QString &printerName);
     virtual void excel(tov::db::DataSet *detail, const QString &fileName);
-    virtual void fastReport(const QString &layoutFileName);
+    virtual void fastReport(const QString &layoutFileName, tov::db::DataSet *detail);
 };
 TemplateOutputs &templateOutputs();
 // nullptr: the defaults again. Returns the one replaced.

@@ -16,6 +16,7 @@
 #include "reports/FastReportRuns.h"
 #include "reports/LayoutQueries.h"
 #include "reports/ReportChoosers.h"
+#include "reports/TextReports.h"
 
 #include <QApplication>
 #include <QPrinter>
@@ -537,7 +538,9 @@ TEST_P(FastReportRunsTest, GeneratedListReportFromATemplate)
     EXPECT_TRUE(messages().last().startsWith(QStringLiteral("Yazıcı raporu kabul etmedi: no-such-printer-17")));
 
     // the template's second screen output runs the same way and previews
-    RunTemplateAsBandedReport(QStringLiteral("MISAFIR.RPR"), &many);
+    RegisterBandedReportHosts();
+    templateOutputs().bandedScreen(QStringLiteral("MISAFIR.RPR"), &many);
+    reportHosts().bandedScreen = nullptr;
     ASSERT_EQ(previews.size(), 1);
     EXPECT_TRUE(previews.front().contains(QStringLiteral("Misafir 120")));
     TFFastReport3::PrepareForm(7);

@@ -30,7 +30,7 @@ struct RecordedOutputs : tov::reports::TemplateOutputs {
         detail = d;
         record("excel", {}, f);
     }
-    void fastReport(const QString &f) override { record("fastreport", {}, f); }
+    void fastReport(const QString &f, tov::db::DataSet *) override { record("fastreport", {}, f); }
     void record(const QString &what, const QStringList &l, const QString &f)
     {
         calls << what;

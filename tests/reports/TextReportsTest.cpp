@@ -212,6 +212,20 @@ TEST_P(TextReports, BandedScreenGeneratesTheLayoutOnceAndPreviewsIt)
     resetReportHostActions();
 }
 
+TEST_P(TextReports, ExcelOutputExportsTheDetailRows)
+{
+    tov::core::SetComputerParam("Excel", "Exceli acmadan kaydet", "1");
+    tov::core::ClearParamCache();
+    tov::db::DataSet &q = sdm().q2;
+    q.setCommandText(QStringLiteral("SELECT ODANO, ADI FROM KONUK ORDER BY ODANO"));
+    q.open();
+    TemplateOutputs outputs;
+    outputs.excel(nullptr, "KONUK.RPR"); // no rows: nothing
+    EXPECT_TRUE(QDir(tov::core::ExportDir()).entryList({"*.xlsx", "*.csv"}).isEmpty());
+    outputs.excel(&q, "KONUK.RPR");
+    EXPECT_EQ(QDir(tov::core::ExportDir()).entryList({"*.xlsx", "*.csv"}).size(), 1);
+}
+
 TEST_P(TextReports, CodePageFileFromAnOlderInstallation)
 {
     record();

@@ -211,9 +211,10 @@ void SqlServerDialect::dropTable(const QString &table)
 // The server's own counter procedure reads and increments in one statement.
 qint64 SqlServerDialect::nextId(const CounterStore &store, const QString &name, const QString &fieldName)
 {
+    if (!isSafeIdentifier(store.procedure))
+        throw DbError(ErrorKind::Other, QStringLiteral("Geçersiz sayaç yordamı adı: %1").arg(store.procedure));
     Query q = connection_.queryNative(
-        QStringLiteral("SET NOCOUNT ON; DECLARE @ID INT; EXEC %1 ?, ?, @ID OUTPUT; SELECT @ID").arg(quoteIdentifier(store.procedure)),
-        {name, fieldName});
+        QStringLiteral("SET NOCOUNT ON; DECLARE @ID INT; EXEC %1 ?, ?, @ID OUTPUT; SELECT @ID").arg(store.procedure), {name, fieldName});
     if (!q.next() || q.isNull(0))
         throw DbError(ErrorKind::Other, QStringLiteral("%1 numara vermedi: %2").arg(store.procedure, name));
     return q.value(0).toLongLong();

@@ -3,6 +3,7 @@
 #include "platform/grid/GridCardView.h"
 
 #include <QApplication>
+#include <cmath>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -946,6 +947,24 @@ void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) cons
     e->selectAll();
 }
 
+namespace {
+
+// What a cell editor's text writes: a value of the column's type, and on a whole-number column
+// a whole number only ("0,008" is no value of it, rather than the 0 or 8 it would become).
+std::optional<QVariant> cellValue(const QString &text, ValueType type, const QLocale &locale)
+{
+    std::optional<QVariant> v = parseValue(text, type, locale);
+    if (v && type == ValueType::Integer && v->typeId() == QMetaType::Double) {
+        const double d = v->toDouble();
+        if (d != std::trunc(d) || std::fabs(d) >= 9.2e18)
+            return std::nullopt;
+        v = QVariant(qlonglong(d));
+    }
+    return v;
+}
+
+} // namespace
+
 bool GridDelegate::textReads(QWidget *editor, const QModelIndex &index) const
 {
     auto *e = qobject_cast<QLineEdit *>(editor);
@@ -953,7 +972,7 @@ bool GridDelegate::textReads(QWidget *editor, const QModelIndex &index) const
         return true;
     const ValueType type = typeOf(index);
     const QString text = e->text();
-    return type == ValueType::Text || text.trimmed().isEmpty() || parseValue(text.trimmed(), type, grid_->locale()).has_value();
+    return type == ValueType::Text || text.trimmed().isEmpty() || cellValue(text.trimmed(), type, grid_->locale()).has_value();
 }
 
 void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
@@ -972,7 +991,7 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
     if (type == ValueType::Text)
         value = text.isEmpty() ? QVariant() : QVariant(text);
     else if (!text.trimmed().isEmpty()) {
-        const auto parsed = parseValue(text.trimmed(), type, grid_->locale());
+        const auto parsed = cellValue(text.trimmed(), type, grid_->locale());
         if (!parsed)
             return; // not a value of the column: the cell keeps its value
         value = *parsed;

@@ -46,12 +46,11 @@ QByteArray FtpSession::url(const QString &path) const
 
 void FtpSession::perform()
 {
-    CURLcode code = CURLE_OK;
-    CURL *c = h_->curl;
-    h_->error[0] = '\0';
-    runWhileWaiting([&] { code = curl_easy_perform(c); });
-    reset(); // the next transfer starts from the connection's own options
-    check(code, h_->error);
+    struct ResetAfter {
+        FtpSession *s;
+        ~ResetAfter() { s->reset(); } // the next transfer starts from the connection's own options
+    } resetAfter{this};
+    performWhileWaiting(*h_);
 }
 
 void FtpSession::reset()
@@ -69,6 +68,8 @@ void FtpSession::reset()
 
 void FtpSession::open(const FtpSettings &s)
 {
+    if (h_ && h_->busy)
+        throw NetError(NetErrorKind::Local, QStringLiteral("bağlantı başka bir aktarım için kullanılıyor"));
     close();
     if (s.host.trimmed().isEmpty())
         throw NetError(NetErrorKind::Connect, QStringLiteral("no FTP server given"));
@@ -111,7 +112,12 @@ QString FtpSession::absolutePath(const QString &path) const
     return base + p;
 }
 
-void FtpSession::close() { h_.reset(); }
+void FtpSession::close()
+{
+    if (h_ && h_->busy)
+        return; // never under a running transfer
+    h_.reset();
+}
 
 void FtpSession::download(const QString &remotePath, const QString &localFile)
 {

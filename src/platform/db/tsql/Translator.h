@@ -263,6 +263,7 @@ private:
     bool emitCompound(int b, int e);
     int emitValuesTable(int g, int e);
     static bool isNumberText(QStringView lit);
+    bool isComparedWithColumn(int i, int b, int e) const;
     void emitLikeRegex(int i, int e, QStringView lit);
     // The binds of the text finish() gave last (empty: only the caller's parameters).
     QStringList takeBinds();
