@@ -96,7 +96,7 @@ private:
 
 ReportDesigner::ReportDesigner(ReportEngine &engine, QWidget *parent) : QDialog(parent), engine_(engine)
 {
-    setObjectName(QStringLiteral("frxDesigner1"));
+    setObjectName(QStringLiteral("ReportDesigner"));
     setWindowTitle(QStringLiteral("Rapor Tasarımı"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     auto *layout = new QVBoxLayout(this);
