@@ -37,7 +37,10 @@ void RunTemplateAsBandedReport(const QString &templateName, tov::db::DataSet *ro
 using OutputQuestion = std::function<int()>;
 void SetOutputQuestion(OutputQuestion question);
 
-// Fills the named objects of the loaded layout (logo, titles, conditions, signatories).
-void FillNamedObjects(TFFastReport3 &host, bool withLogoObject, bool firstPageOnly = false);
+// Fills the named objects of the loaded layout (logo, titles, conditions, signatories) the way
+// each routine does: the file run also fills "Logo", the export only its six objects (the
+// picture and the titles on the first page).
+enum class NamedObjects { FileRun, FormRun, Export };
+void FillNamedObjects(TFFastReport3 &host, NamedObjects which);
 
 } // namespace tov::reports

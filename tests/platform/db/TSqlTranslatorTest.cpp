@@ -172,7 +172,7 @@ TEST(TSqlTranslator, TypeConversions)
     checkTable({
         {"SELECT CONVERT(INT, C), CAST(D AS NVARCHAR(20)), CAST(D AS NVARCHAR), CAST(D AS NVARCHAR(MAX))",
          "SELECT CAST(C AS INTEGER), substr(CAST(D AS TEXT), 1, 20), substr(CAST(D AS TEXT), 1, 30), CAST(D AS TEXT)",
-         "SELECT CAST(tsql_trunc(C) AS integer), CAST(CAST(D AS varchar(20)) AS citext), CAST(CAST(D AS varchar(30)) AS citext), CAST(D AS citext)"},
+         "SELECT CAST(tsql_trunc(C) AS integer), CAST(CAST(tsql_text(D) AS varchar(20)) AS citext), CAST(CAST(tsql_text(D) AS varchar(30)) AS citext), CAST(tsql_text(D) AS citext)"},
         {"SELECT CAST(E AS DECIMAL(18,2)), CAST(E AS NUMERIC(10)), CAST(E AS FLOAT)",
          "SELECT ROUND(CAST(E AS REAL), 2), CAST(ROUND(CAST(E AS REAL), 0) AS INTEGER), TSQL_FLOAT(E)",
          "SELECT CAST(E AS numeric(18,2)), CAST(E AS numeric(10,0)), CAST(tsql_float(E) AS double precision)"},
@@ -214,7 +214,7 @@ TEST(TSqlTranslator, StringPlusRule)
         {"SELECT ISNULL(AD, '') + ' ' + ISNULL(SOYAD, '') AS ADI FROM T", "SELECT IFNULL(AD, '') || ' ' || IFNULL(SOYAD, '') AS ADI FROM T",
          "SELECT CAST(COALESCE(AD, '') || ' ' || COALESCE(SOYAD, '') AS citext) AS ADI FROM T"},
         {"SELECT LEFT(A, 1) + B, CAST(N AS VARCHAR(5)) + B FROM T", "SELECT substr(A, 1, 1) || B, substr(CAST(N AS TEXT), 1, 5) || B FROM T",
-         "SELECT CAST(CAST(left(CAST(A AS text), 1) AS citext) || B AS citext), CAST(CAST(CAST(N AS varchar(5)) AS citext) || B AS citext) FROM T"},
+         "SELECT CAST(CAST(left(CAST(A AS text), 1) AS citext) || B AS citext), CAST(CAST(CAST(tsql_text(N) AS varchar(5)) AS citext) || B AS citext) FROM T"},
         {"SELECT CASE WHEN A = 1 THEN 'y' ELSE 'z' END + B FROM T", "SELECT CASE WHEN A = 1 THEN 'y' ELSE 'z' END || B FROM T",
          "SELECT CAST(CASE WHEN A = 1 THEN 'y' ELSE 'z' END || B AS citext) FROM T"},
         // Operands with their own operators keep them.
@@ -335,7 +335,7 @@ TEST(TSqlTranslator, ConstructsWithoutCounterpartAreRefusedByName)
         {"UPDATE T SET A += 1", "bileşik atama"},
         {"SELECT DATEPART(dw, A) FROM T", "DATEPART(weekday)"},
         {"SELECT DATEADD(fortnight, 1, A)", "fortnight"},
-        {"SELECT CONVERT(VARCHAR, A, 0)", "CONVERT biçimi 0"},
+        {"SELECT CONVERT(VARCHAR, A, 7)", "CONVERT biçimi 7"},
         {"SELECT CONVERT(VARCHAR, A, B)", "CONVERT biçimi"},
         {"SELECT CAST(A AS XML)", "XML"},
         {"SELECT FORMAT(A, 'N2')", "FORMAT()"},

@@ -222,6 +222,7 @@ private:
     QString moment(int b, int e);
     std::optional<QString> numberOrTimeMoment(int b, int e);
     QString replicatePg(const QString &text, int b, int e);
+    static QString formatPattern(const QString &pattern);
 
     // CAST(x AS citext), unless x already is exactly that.
     static QString castCitext(const QString &expr);
