@@ -9,6 +9,9 @@
 #include "doorcard/MainForm.h"
 #include "doorcard/Program.h"
 #include "platform/ui/Prompt.h"
+#include "reports/StdFtp.h"
+
+#include "platform/ui/Clock.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -25,6 +28,7 @@ public:
 
 int main(int argc, char **argv)
 {
+    tov::ui::PinLocalTimeZone();
     QApplication app(argc, argv);
     using namespace tov::core;
     tov::doorcard::SetStationProgramValues();
@@ -36,6 +40,8 @@ int main(int argc, char **argv)
     tov::stdforms::InstallStdDevTableEditor();
     // Settings that name no database open the database dialog instead of failing.
     tov::stdforms::InstallDatabaseSelection();
+    // Report runs fetch missing or outdated layouts from the update server.
+    tov::reports::InstallReportFtpTransfers();
 
     TFSDM sdm;
     // A start-up that fails ends the program with one message: the station never runs on a

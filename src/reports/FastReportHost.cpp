@@ -6,6 +6,7 @@
 #include "core/NumberWords.h"
 #include "core/Params.h"
 #include "core/SDM.h"
+#include "core/Session.h"
 #include "platform/report/ReportDesigner.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportRender.h"
@@ -85,7 +86,11 @@ void TFFastReport3::FormCreate()
     TFormML::FormCreate();
     fr.setValueCallback([this](const QString &name, QVariant *v) { return frGetValue(name, v); });
     fr.setFunctionCallback([this](const QString &name, const QVariantList &args, QVariant *r) { return frUserFunction(name, args, r); });
-    fr.setBaseFolder(QDir::currentPath());
+    fr.setBaseFolder(tov::text::programFolder()); // pictures named relative to the program folder
+    fr.setProgressCallback([this](int page) {
+        SetStatusText(QStringLiteral("Hazırlanıyor... %1").arg(page));
+        return !cancelRequested_;
+    });
 }
 
 void TFFastReport3::PrepareForm(int ACurrentRecordId)
@@ -244,8 +249,10 @@ void TFFastReport3::Duzenle()
 
 bool TFFastReport3::PrepareReport()
 {
+    cancelRequested_ = false;
     try {
         prepared_ = fr.prepare();
+        SetStatusText(QStringLiteral("Hazır - %1 / %2").arg(prepared_.pageCount() ? 1 : 0).arg(prepared_.pageCount()));
         return true;
     } catch (const ReportCancelled &) {
         return false;
@@ -302,6 +309,7 @@ void TFFastReport3::ExportPrepared(const QString &path)
 void TFFastReport3::DesignReport(const QString &fileName)
 {
     ReportDesigner designer(fr, this);
+    designer.setObjectName(QStringLiteral("frxDesigner1"));
     designer.setFolder(Fr3Dir());
     if (!fileName.isEmpty())
         designer.setFileName(fileName);

@@ -84,11 +84,15 @@ public:
     // Dot-matrix pages as text in the DOS code page, sent to a printer as one raw job.
     bool PrintDotMatrix(const QString &printerName);
 
+    // Asks a preparation under way to stop after its current page.
+    void CancelPreparation() { cancelRequested_ = true; }
+
     // Set by the report's SetMailExportInfo.
     QString MailAddress = QStringLiteral("."), MailSubject = QStringLiteral("."), MailText = QStringLiteral(".");
 
 private:
     void rebindDetails();
+    bool cancelRequested_ = false;
     TemplateFieldTable fields_;
     tov::report::PreparedReport prepared_;
     tov::db::DataSet *sets_[8] = {};

@@ -2,6 +2,7 @@
 
 #include "reports/FastReportHost.h"
 #include "reports/ReportChoosers.h"
+#include "reports/TextReports.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/Params.h"
@@ -90,6 +91,23 @@ void setupLayoutDetails(TFFastReport3 &host)
     }
 }
 
+// A layout that fails to load stops the run with the reason.
+void loadLayoutOrStop(TFFastReport3 &host, const QString &path)
+{
+    try {
+        host.fr.setLayout(Layout::loadFile(path));
+    } catch (const tov::report::ReportError &e) {
+        StopWithError(e.message());
+    }
+}
+
+// A missing layout: an empty one is saved under the name and loaded.
+void createAndDesign(TFFastReport3 &host, const QString &path)
+{
+    Layout::empty().saveFile(path);
+    host.fr.setLayout(Layout::loadFile(path));
+}
+
 bool designWithPassword(TFFastReport3 &host, const QString &file)
 {
     if (!AskPassword(QStringLiteral("FR Rapor Tasarım")))
@@ -149,10 +167,6 @@ bool UpdateReportFromFtp(const QString &FileName, QString FolderName, const QStr
     if (!missing && GetParam(QStringLiteral("Rapor Versiyon"), file, Version) == Version)
         return false;
     const ReportFtpTransfer download = ReportFtpDownload();
-    if (!download) {
-        WriteErrorLog(QStringLiteral("FTP aktarımı kurulu değil; %1 indirilmedi.").arg(FolderName + file));
-        return false;
-    }
     bool ok = false;
     try {
         ok = download(FolderName + file, FolderName);
@@ -177,11 +191,12 @@ void ReportFileBaseName(const QString &Name, const QString &Ext, QString &Result
     Result = Name.left(dot).toUpper() + Ext.toUpper();
 }
 
-void FillNamedObjects(TFFastReport3 &host, bool withLogoObject, bool firstPageOnly)
+void FillNamedObjects(TFFastReport3 &host, NamedObjects which)
 {
     Layout &l = host.fr.layout();
-    auto find = [&](const char *name) -> ReportObject * {
-        if (!firstPageOnly)
+    const bool exporting = which == NamedObjects::Export;
+    auto find = [&](const char *name, bool firstPage = false) -> ReportObject * {
+        if (!firstPage)
             return l.findObject(QLatin1String(name));
         if (l.pages.empty())
             return nullptr;
@@ -192,18 +207,20 @@ void FillNamedObjects(TFFastReport3 &host, bool withLogoObject, bool firstPageOn
     };
     const QString logo = tov::text::programFolder() + QStringLiteral("LOGO/LOGO.JPG");
     if (QFile::exists(logo)) {
-        QStringList names{QStringLiteral("Picture1"), QStringLiteral("PictureLogo"), QStringLiteral("PictureLogo2")};
-        if (withLogoObject)
+        QStringList names{QStringLiteral("Picture1")};
+        if (!exporting)
+            names << QStringLiteral("PictureLogo") << QStringLiteral("PictureLogo2");
+        if (which == NamedObjects::FileRun)
             names << QStringLiteral("Logo");
         for (const QString &n : names)
-            if (ReportObject *o = find(n.toLatin1().constData()); o && o->kind == ObjectKind::Picture) {
+            if (ReportObject *o = find(n.toLatin1().constData(), exporting); o && o->kind == ObjectKind::Picture) {
                 o->pictureFile = logo;
                 o->pictureData.clear();
             }
     }
-    if (ReportObject *o = find("Unvan1"))
+    if (ReportObject *o = find("Unvan1", exporting))
         o->text = FSDM ? HotelName() : CurrentHotelName;
-    if (ReportObject *o = find("Unvan2"))
+    if (ReportObject *o = find("Unvan2", exporting))
         o->text = ReportTitleLine2;
     if (!ReportConditions.isEmpty())
         if (ReportObject *o = find("Kosullar"))
@@ -211,7 +228,7 @@ void FillNamedObjects(TFFastReport3 &host, bool withLogoObject, bool firstPageOn
     if (!ReportTitle.isEmpty())
         if (ReportObject *o = find("Baslik"))
             o->text = ReportTitle;
-    if (ModuleNo == 128) {
+    if (ModuleNo == 128 && !exporting) {
         if (ReportObject *o = find("AKTIFDONEMAY"))
             o->text = QString::number(ActivePeriodMonth);
         if (ReportObject *o = find("AKTIFDONEMYIL"))
@@ -223,7 +240,7 @@ void FillNamedObjects(TFFastReport3 &host, bool withLogoObject, bool firstPageOn
     const QString user = FSDM ? FSDM->UserName : QString();
     if (!user.isEmpty())
         for (const char *n : {"YetkiliAdi", "Yetkili", "Yetkili2"})
-            if (ReportObject *o = find(n))
+            if (ReportObject *o = find(n); o && (!exporting || QLatin1String(n) == QLatin1String("YetkiliAdi")))
                 o->text = user;
 }
 
@@ -251,17 +268,12 @@ void RunFastReportFile(const QString &ReportName, tov::db::DataSet *DataSet)
     if (!QFile::exists(path)) {
         if (!AskConfirm(QStringLiteral("FR3 dizaynı bulunmadı; şimdi siz oluşturmak ister misiniz ? ")))
             return;
-        Layout::empty().saveFile(path);
-        host->fr.setLayout(Layout::loadFile(path));
+        createAndDesign(*host, path);
         ShowInfo(QStringLiteral("Dizayn Dosyası Yaratıldı ; Rapor İçin FSDM.q tablosunu kullanınız..."));
         host->DesignReport(path);
         return;
     }
-    try {
-        host->fr.setLayout(Layout::loadFile(path));
-    } catch (const tov::report::ReportError &e) {
-        StopWithError(e.message());
-    }
+    loadLayoutOrStop(*host, path);
     try {
         setupLayoutDetails(*host);
     } catch (const tov::report::ReportError &e) {
@@ -281,7 +293,7 @@ void RunFastReportFile(const QString &ReportName, tov::db::DataSet *DataSet)
             return;
         }
     }
-    FillNamedObjects(*host, true);
+    FillNamedObjects(*host, NamedObjects::FileRun);
     if (branches)
         host->SetReportDataSet(6, branches.get());
     host->SetBranchDataSet(branches.get());
@@ -308,16 +320,11 @@ void RunFastReportForm(const QString &ReportName, tov::db::DataSet *DataSet1, to
     host->SetBranchDataSet(DataSet6 ? DataSet6 : branches.get());
     const QString path = Fr3Dir() + layoutFile(ReportName);
     if (!QFile::exists(path)) {
-        Layout::empty().saveFile(path);
-        host->fr.setLayout(Layout::loadFile(path));
+        createAndDesign(*host, path);
         host->DesignReport(path);
         return;
     }
-    try {
-        host->fr.setLayout(Layout::loadFile(path));
-    } catch (const tov::report::ReportError &e) {
-        StopWithError(e.message());
-    }
+    loadLayoutOrStop(*host, path);
     CurrentReportFile = ReportName;
     int answer = frsEkran;
     if (!PrintDirect && UserLevel > 5) {
@@ -330,7 +337,7 @@ void RunFastReportForm(const QString &ReportName, tov::db::DataSet *DataSet1, to
         }
     }
     try {
-        FillNamedObjects(*host, false);
+        FillNamedObjects(*host, NamedObjects::FormRun);
     } catch (const std::exception &) {
         // the named objects are a courtesy: a layout that lacks or misuses them still runs
     }
@@ -358,7 +365,7 @@ void FRExport(const QString &FRName, const QString &FlName, const QString &Expor
     host->SetReportDataSet(6, branches.get());
     host->fr.setLayout(Layout::loadFile(tov::text::programFolder() + QStringLiteral("FR3/") + layoutFile(FRName)));
     try {
-        FillNamedObjects(*host, false, true);
+        FillNamedObjects(*host, NamedObjects::Export);
     } catch (const std::exception &) {
     }
     host->fr.layout().setFirstPageHeight(100000);
@@ -385,6 +392,11 @@ void RunTemplateAsBandedReport(const QString &templateName, tov::db::DataSet *ro
     }
     CurrentReportFile = host->fr.layout().name;
     host->ShowReport();
+}
+
+void RegisterBandedReportHosts()
+{
+    reportHosts().bandedScreen = [](const QString &fileName, tov::db::DataSet *header) { RunTemplateAsBandedReport(fileName, header); };
 }
 
 } // namespace tov::reports

@@ -33,11 +33,18 @@ void FRExport(const QString &FRName, const QString &FlName, const QString &Expor
 // folder "Tsr") over the rows, previewed.
 void RunTemplateAsBandedReport(const QString &templateName, tov::db::DataSet *rows, int currentRecordId = 0);
 
+// Makes the text templates' second screen output (ReportHosts::bandedScreen) run here; the
+// program calls it once at start.
+void RegisterBandedReportHosts();
+
 // The output question of the runs for high user levels; tests replace it. Returns 11 to 15.
 using OutputQuestion = std::function<int()>;
 void SetOutputQuestion(OutputQuestion question);
 
-// Fills the named objects of the loaded layout (logo, titles, conditions, signatories).
-void FillNamedObjects(TFFastReport3 &host, bool withLogoObject, bool firstPageOnly = false);
+// Fills the named objects of the loaded layout (logo, titles, conditions, signatories) the way
+// each routine does: the file run also fills "Logo", the export only its six objects (the
+// picture and the titles on the first page).
+enum class NamedObjects { FileRun, FormRun, Export };
+void FillNamedObjects(TFFastReport3 &host, NamedObjects which);
 
 } // namespace tov::reports

@@ -98,27 +98,10 @@ void parseDetailLine(QString detail, QString heading, TemplateFieldTable &t, con
 
 ReportObject memo(const QString &name, double left, double top, double width, double height, const QString &text)
 {
-    ReportObject o;
-    o.kind = ObjectKind::Text;
-    o.name = name;
-    o.left = left;
-    o.top = top;
-    o.width = width;
-    o.height = height;
-    o.text = text;
-    o.font.size = 8;
-    o.wordWrap = false;
-    return o;
+    return textObject(name, left, top, width, height, text);
 }
 
-Band band(BandKind kind, const QString &name, double height)
-{
-    Band b;
-    b.kind = kind;
-    b.name = name;
-    b.height = height;
-    return b;
-}
+Band band(BandKind kind, const QString &name, double height) { return makeBand(kind, name, height); }
 
 FieldKind kindOf(const ReportDataSource *frDB, const QString &field)
 {

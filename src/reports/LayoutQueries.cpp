@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
+#include "platform/db/tsql/Lexer.h"
 #include "platform/report/ReportModel.h"
 #include "platform/report/ReportExpression.h"
 
@@ -14,70 +15,45 @@ using tov::report::ReportError;
 
 bool IsReadOnlySelect(const QString &sql, QString *whyNot)
 {
+    namespace t = tov::db::tsql;
     auto no = [&](const QString &why) {
         if (whyNot)
             *whyNot = why;
         return false;
     };
-    // words outside comments and quotes
-    QStringList words;
-    bool afterEnd = false;
-    const int n = int(sql.size());
-    for (int i = 0; i < n;) {
-        const QChar c = sql[i];
-        if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            while (i < n && sql[i] != u'\n')
-                ++i;
-        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
-            const int end = int(sql.indexOf(QStringLiteral("*/"), i + 2));
-            i = end < 0 ? n : end + 2;
-        } else if (c == u'\'' || c == u'"' || c == u'[') {
-            const QChar close = c == u'[' ? u']' : c;
-            ++i;
-            while (i < n) {
-                if (sql[i] == close) {
-                    if (i + 1 < n && sql[i + 1] == close && close != u']') {
-                        i += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++i;
-            }
-            ++i;
-            if (afterEnd)
-                return no(QStringLiteral("birden çok komut"));
-        } else if (c.isLetter() || c == u'_' || c == u'@' || c == u'#') {
-            int j = i;
-            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == u'_' || sql[j] == u'@' || sql[j] == u'#'))
-                ++j;
-            if (afterEnd)
-                return no(QStringLiteral("birden çok komut"));
-            words << sql.mid(i, j - i).toUpper();
-            i = j;
-        } else {
-            if (c == u';')
-                afterEnd = true;
-            else if (!c.isSpace() && afterEnd)
-                return no(QStringLiteral("birden çok komut"));
-            ++i;
-        }
+    std::vector<t::Tok> tokens;
+    try {
+        tokens = t::lex(sql); // the translator's own cut: texts, names and comments end where it says
+    } catch (const t::LexError &e) {
+        return no(e.construct);
     }
-    if (words.isEmpty() || (words.front() != u"SELECT" && words.front() != u"WITH"))
+    static const std::uint16_t writing[] = {t::kINSERT, t::kUPDATE, t::kDELETE,  t::kMERGE,  t::kDROP,  t::kALTER,  t::kCREATE,
+                                            t::kTRUNCATE, t::kEXEC, t::kEXECUTE, t::kGRANT,  t::kREVOKE, t::kDENY,  t::kINTO,
+                                            t::kDECLARE, t::kSET,   t::kUSE,     t::kDBCC,   t::kBACKUP, t::kRESTORE, t::kWAITFOR};
+    static const QStringList writingNames = {QStringLiteral("ATTACH"),     QStringLiteral("DETACH"),        QStringLiteral("PRAGMA"),
+                                             QStringLiteral("COPY"),       QStringLiteral("CALL"),          QStringLiteral("SHUTDOWN"),
+                                             QStringLiteral("OPENROWSET"), QStringLiteral("OPENQUERY"),     QStringLiteral("OPENDATASOURCE"),
+                                             QStringLiteral("XP_CMDSHELL"), QStringLiteral("SP_EXECUTESQL"), QStringLiteral("VACUUM"),
+                                             QStringLiteral("REINDEX")};
+    bool first = true, ended = false;
+    for (const t::Tok &tok : tokens) {
+        if (ended)
+            return no(QStringLiteral("birden çok komut"));
+        if (tok.kind == t::K::Semi) {
+            ended = true;
+            continue;
+        }
+        if (tok.kind != t::K::Word)
+            continue;
+        if (first && tok.kw != t::kSELECT && tok.kw != t::kWITH)
+            return no(QStringLiteral("SELECT ile başlamıyor"));
+        first = false;
+        const QString word = sql.mid(tok.pos, tok.len).toUpper();
+        if (std::find(std::begin(writing), std::end(writing), tok.kw) != std::end(writing) || writingNames.contains(word))
+            return no(QStringLiteral("'%1' içeriyor").arg(word));
+    }
+    if (first)
         return no(QStringLiteral("SELECT ile başlamıyor"));
-    static const QStringList writing = {
-        QStringLiteral("INSERT"),  QStringLiteral("UPDATE"),   QStringLiteral("DELETE"),   QStringLiteral("MERGE"),
-        QStringLiteral("DROP"),    QStringLiteral("ALTER"),    QStringLiteral("CREATE"),   QStringLiteral("TRUNCATE"),
-        QStringLiteral("EXEC"),    QStringLiteral("EXECUTE"),  QStringLiteral("GRANT"),    QStringLiteral("REVOKE"),
-        QStringLiteral("INTO"),    QStringLiteral("DECLARE"),  QStringLiteral("ATTACH"),   QStringLiteral("DETACH"),
-        QStringLiteral("PRAGMA"),  QStringLiteral("COPY"),     QStringLiteral("CALL"),     QStringLiteral("SHUTDOWN"),
-        QStringLiteral("BACKUP"),  QStringLiteral("RESTORE"),  QStringLiteral("OPENROWSET"), QStringLiteral("OPENQUERY"),
-        QStringLiteral("OPENDATASOURCE"), QStringLiteral("XP_CMDSHELL"), QStringLiteral("SP_EXECUTESQL"), QStringLiteral("DBCC"),
-        QStringLiteral("VACUUM"),  QStringLiteral("REINDEX"),  QStringLiteral("SET"),      QStringLiteral("USE"),
-    };
-    for (const QString &w : words)
-        if (writing.contains(w))
-            return no(QStringLiteral("'%1' içeriyor").arg(w));
     return true;
 }
 

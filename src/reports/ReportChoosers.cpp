@@ -6,6 +6,7 @@
 #include "core/Params.h"
 #include "core/Session.h"
 #include "StdForms/TextFiles.h"
+#include "reports/StdFtp.h"
 #include "platform/ui/Prompt.h"
 
 #include <QGroupBox>
@@ -23,20 +24,20 @@ using namespace tov::core;
 namespace {
 ReportFtpTransfer &downloadSlot()
 {
-    static ReportFtpTransfer f;
+    static ReportFtpTransfer f = FtpDownloadFiles;
     return f;
 }
 ReportFtpTransfer &uploadSlot()
 {
-    static ReportFtpTransfer f;
+    static ReportFtpTransfer f = FtpUploadFiles;
     return f;
 }
 } // namespace
 
 void SetReportFtpTransfers(ReportFtpTransfer download, ReportFtpTransfer upload)
 {
-    downloadSlot() = std::move(download);
-    uploadSlot() = std::move(upload);
+    downloadSlot() = download ? std::move(download) : ReportFtpTransfer(FtpDownloadFiles);
+    uploadSlot() = upload ? std::move(upload) : ReportFtpTransfer(FtpUploadFiles);
 }
 ReportFtpTransfer ReportFtpDownload() { return downloadSlot(); }
 ReportFtpTransfer ReportFtpUpload() { return uploadSlot(); }
@@ -91,10 +92,6 @@ void TFRSor::btnftpguncelleClick()
     if (!AskSystemPassword())
         return;
     const ReportFtpTransfer download = ReportFtpDownload();
-    if (!download) {
-        WriteErrorLog(QStringLiteral("FTP aktarımı kurulu değil; %1 güncellenmedi.").arg(CurrentReportFile));
-        return;
-    }
     download(QStringLiteral("FR3/") + CurrentReportFile, QString());
 }
 
@@ -106,10 +103,6 @@ void TFRSor::btnUploadClick()
     if (!typed || code.isEmpty() || *typed != code)
         return;
     const ReportFtpTransfer upload = ReportFtpUpload();
-    if (!upload) {
-        WriteErrorLog(QStringLiteral("FTP aktarımı kurulu değil; %1 yüklenmedi.").arg(CurrentReportFile));
-        return;
-    }
     upload(QStringLiteral("FR3/") + CurrentReportFile, QString());
 }
 

@@ -54,8 +54,8 @@ public:
     QToolButton *SpeedButton1;
 };
 
-// The FTP transfer of report designs, installed by the FTP routines: (file list, default
-// folder) -> success. Not installed: transfers are skipped and logged.
+// The FTP transfer of report designs: (file list, default folder) -> success. The FTP routines
+// by default; tests put stand-ins here (an empty function puts the FTP routines back).
 using ReportFtpTransfer = std::function<bool(const QString &fileList, const QString &defaultFolder)>;
 void SetReportFtpTransfers(ReportFtpTransfer download, ReportFtpTransfer upload);
 ReportFtpTransfer ReportFtpDownload();

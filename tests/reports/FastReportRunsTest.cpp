@@ -16,6 +16,7 @@
 #include "reports/FastReportRuns.h"
 #include "reports/LayoutQueries.h"
 #include "reports/ReportChoosers.h"
+#include "reports/TextReports.h"
 
 #include <QApplication>
 #include <QPrinter>
@@ -177,6 +178,25 @@ TEST_P(FastReportRunsTest, RunShowsTheLayoutWithItsNamedObjects)
     EXPECT_TRUE(editShown);
 }
 
+TEST_P(FastReportRunsTest, FootersOverADataSetShowTheLastRowOfTheirGroup)
+{
+    TFFastReport3::PrepareForm(0);
+    TFFastReport3 &host = *TFFastReport3::FFastReport3;
+    host.SetReportDataSet(1, &guests);
+    Band group = makeBand(BandKind::GroupHeader, QStringLiteral("GroupHeader1"), 16, {textObject(QStringLiteral("G"), 0, 0, 100, 16, QStringLiteral("grup [frDB.\"ID\"]"))});
+    group.condition = QStringLiteral("frDB.\"ID\"");
+    Band data = makeBand(BandKind::MasterData, QStringLiteral("MasterData1"), 16, {textObject(QStringLiteral("D"), 0, 0, 100, 16, QStringLiteral("[frDB.\"ADI\"]"))});
+    data.dataSet = QStringLiteral("frDB");
+    Layout l = Layout::empty();
+    l.pages.front().bands = {group, data,
+                             makeBand(BandKind::GroupFooter, QStringLiteral("GroupFooter1"), 16, {textObject(QStringLiteral("GF"), 0, 0, 100, 16, QStringLiteral("son [frDB.\"ADI\"]"))}),
+                             makeBand(BandKind::Footer, QStringLiteral("Footer1"), 16, {textObject(QStringLiteral("F"), 0, 0, 100, 16, QStringLiteral("bitti [frDB.\"ADI\"] [frDB.RecordCount]"))})};
+    host.fr.setLayout(l);
+    ASSERT_TRUE(host.PrepareReport());
+    EXPECT_EQ(host.Prepared().texts(), (QStringList{QStringLiteral("grup 1"), QStringLiteral("Ayşe"), QStringLiteral("son Ayşe"), QStringLiteral("grup 2"),
+                                                    QStringLiteral("Veli"), QStringLiteral("son Veli"), QStringLiteral("bitti Veli 2")}));
+}
+
 TEST_P(FastReportRunsTest, DetailQueriesLinkAndOnlyRead)
 {
     writeLayout(QStringLiteral("DETAY.FR3"), [](Layout &l) {
@@ -282,7 +302,11 @@ TEST_P(FastReportRunsTest, RightsAndTheOutputQuestion)
     EXPECT_EQ(printed, 1);
     EXPECT_GT(QFileInfo(path(QStringLiteral("printed.pdf"))).size(), 500);
     answer = frsMail;
-    RunFastReportForm(QStringLiteral("LISTE.FR3"), &guests);
+    tov::db::DataSet one; // a record's own report: its one row gives the recipient
+    one.setConnection(&sdm().DB);
+    one.setCommandText(QStringLiteral("SELECT * FROM RG_GUEST WHERE ID=1"));
+    one.open();
+    RunFastReportForm(QStringLiteral("LISTE.FR3"), &one);
     ASSERT_EQ(mails.size(), 1);
     const QStringList argv = mails.front();
     EXPECT_EQ(argv.front(), QStringLiteral("xdg-email"));
@@ -314,6 +338,22 @@ TEST_P(FastReportRunsTest, MissingLayoutsAreCreatedAndNamesStayInTheFolder)
     EXPECT_TRUE(QFile::exists(tov::core::Fr3Dir() + QStringLiteral("KACAK.FR3")));
     EXPECT_FALSE(QFile::exists(home_.filePath(QStringLiteral("../KACAK.FR3"))));
     EXPECT_EQ(designed.size(), 2);
+}
+
+TEST_P(FastReportRunsTest, ADamagedLayoutStopsTheRunWithItsReason)
+{
+    writeFile(tov::core::Fr3Dir() + QStringLiteral("BOZUK.FR3"), "this is not a layout");
+    writeFile(tov::core::Fr3Dir() + QStringLiteral("YENI.FR3"), "<TovarinReport version=\"7\"/>");
+    script_.answer(Answer::Ok).answer(Answer::Ok);
+    EXPECT_ANY_THROW(RunFastReportFile(QStringLiteral("BOZUK.FR3"), &guests));
+    EXPECT_ANY_THROW(RunFastReportForm(QStringLiteral("YENI.FR3"), &guests));
+    const QStringList m = messages();
+    ASSERT_EQ(m.size(), 2);
+    EXPECT_TRUE(m[0].contains(QStringLiteral("XML okunamadı"))) << m[0].toStdString();
+    EXPECT_TRUE(m[1].contains(QStringLiteral("daha yeni bir sürümle"))) << m[1].toStdString();
+    EXPECT_TRUE(previews.isEmpty());
+    EXPECT_TRUE(designed.isEmpty());
+    EXPECT_EQ(readFile(tov::core::Fr3Dir() + QStringLiteral("BOZUK.FR3")), QByteArray("this is not a layout")); // left as it was
 }
 
 TEST_P(FastReportRunsTest, ExportWithoutQuestionsWritesOneLongPage)
@@ -417,6 +457,19 @@ TEST_P(FastReportRunsTest, OutputChoosers)
     script_.enter(QStringLiteral("4321"));
     f->btnUploadClick();
     EXPECT_EQ(uploads, QStringList{QStringLiteral("FR3/LISTE.FR3")});
+    // the update asks the system password first
+    QStringList downloads;
+    SetReportFtpTransfers([&](const QString &list, const QString &) {
+        downloads << list;
+        return true;
+    }, {});
+    setParam(QStringLiteral("Sistem"), QStringLiteral("Sistem Şifresi"), QStringLiteral("sys"));
+    script_.enter(QStringLiteral("yanlış")).answer(Answer::Ok);
+    f->btnftpguncelleClick();
+    EXPECT_TRUE(downloads.isEmpty());
+    script_.enter(QStringLiteral("sys"));
+    f->btnftpguncelleClick();
+    EXPECT_EQ(downloads, QStringList{QStringLiteral("FR3/LISTE.FR3")});
     EXPECT_TRUE(script_.problems().isEmpty());
     f->release();
 
@@ -485,7 +538,9 @@ TEST_P(FastReportRunsTest, GeneratedListReportFromATemplate)
     EXPECT_TRUE(messages().last().startsWith(QStringLiteral("Yazıcı raporu kabul etmedi: no-such-printer-17")));
 
     // the template's second screen output runs the same way and previews
-    RunTemplateAsBandedReport(QStringLiteral("MISAFIR.RPR"), &many);
+    RegisterBandedReportHosts();
+    templateOutputs().bandedScreen(QStringLiteral("MISAFIR.RPR"), &many);
+    reportHosts().bandedScreen = nullptr;
     ASSERT_EQ(previews.size(), 1);
     EXPECT_TRUE(previews.front().contains(QStringLiteral("Misafir 120")));
     TFFastReport3::PrepareForm(7);

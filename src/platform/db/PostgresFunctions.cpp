@@ -6,7 +6,7 @@ namespace tov::db {
 namespace {
 
 // Raise the number when the set changes: a database holding an older set gets the new one.
-const char *const kMarker = "tsql_support_v2";
+const char *const kMarker = "tsql_support_v3";
 
 const char *const kDefinitions[] = {
     // T-SQL's datetime + n and datetime - n move by n days (fractions are parts of a day).
@@ -73,6 +73,19 @@ const char *const kDefinitions[] = {
     "RETURN trim_scale(m)::text || 'e' || CASE WHEN e < 0 THEN '-' ELSE '+' END || lpad(abs(e)::text, 3, '0'); "
     "END IF; "
     "RETURN trim_scale(round(x::numeric, 5 - e))::text; END $$",
+    // CAST(x AS varchar) as SQL Server writes each type (after tsql_float_text, which it calls).
+    "CREATE OR REPLACE FUNCTION public.tsql_text(double precision) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT public.tsql_float_text($1) $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_text(real) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT public.tsql_float_text($1) $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_text(numeric) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT $1::text $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_text(integer) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT $1::text $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_text(bigint) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT $1::text $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_text(smallint) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT $1::text $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_text(text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT $1 $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_text(date) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT to_char($1, 'YYYY-MM-DD') $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_text(time) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT to_char($1, 'HH24:MI:SS') $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_text(timestamp) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT to_char($1, 'Mon') || ' ' || "
+    "lpad(to_char($1, 'FMDD'), 2) || ' ' || to_char($1, 'YYYY') || ' ' || lpad(to_char($1, 'FMHH12'), 2) || ':' || to_char($1, 'MI') || "
+    "to_char($1, 'AM') $$",
 };
 
 } // namespace

@@ -808,6 +808,12 @@ void formatDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     char b[48];
     int n = -1;
     switch (style) {
+    case 0: case 100: {
+        // SQL Server's default text of a date-time: "Mar  5 2024  2:30PM".
+        static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+        n = std::snprintf(b, sizeof b, "%s %2d %04d %2d:%02d%s", months[mo - 1], d, y, h % 12 == 0 ? 12 : h % 12, mi, h < 12 ? "AM" : "PM");
+        break;
+    }
     case 1: n = std::snprintf(b, sizeof b, "%02d/%02d/%02d", mo, d, yy); break;
     case 101: n = std::snprintf(b, sizeof b, "%02d/%02d/%04d", mo, d, y); break;
     case 2: n = std::snprintf(b, sizeof b, "%02d.%02d.%02d", yy, mo, d); break;
@@ -1390,6 +1396,49 @@ void tryConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     resultText(ctx, formatMoment(m, Kind != 4, Kind != 3));
 }
 
+// FORMAT(date, 'dd.MM.yyyy HH:mm'): the date and time fields of a .NET pattern (the translator
+// lets no other pattern through).
+void formatPattern(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    Moment m;
+    if (!momentOf(ctx, argv[0], "FORMAT", m))
+        return;
+    int y = 0, mo = 0, d = 0;
+    civilFromDays(m.days, y, mo, d);
+    const int h = int(m.ms / 3600000), mi = int(m.ms / 60000 % 60), sec = int(m.ms / 1000 % 60), ms = int(m.ms % 1000);
+    const Utf8 p = textOf(argv[1]);
+    const std::string pattern(reinterpret_cast<const char *>(p.p), size_t(p.n));
+    std::string out;
+    char b[16];
+    for (size_t k = 0; k < pattern.size();) {
+        const char c = pattern[k];
+        size_t run = 1;
+        while (k + run < pattern.size() && pattern[k + run] == c)
+            ++run;
+        int value = -1, width = int(run);
+        switch (c) {
+        case 'y': value = run >= 4 ? y : y % 100; width = run >= 4 ? 4 : 2; break;
+        case 'M': value = mo; break;
+        case 'd': value = d; break;
+        case 'H': value = h; break;
+        case 'h': value = h % 12 == 0 ? 12 : h % 12; break;
+        case 'm': value = mi; break;
+        case 's': value = sec; break;
+        case 'f': value = ms; width = 3; break;
+        case 't': out += h < 12 ? "AM" : "PM"; k += run; continue;
+        default: out.append(run, c); k += run; continue;
+        }
+        std::snprintf(b, sizeof b, "%0*d", run == 1 && c != 'f' ? 1 : width, value);
+        out += b;
+        k += run;
+    }
+    resultText(ctx, out);
+}
+
 // ROUND(x, n, 1): cut after n decimals instead of rounding. The product is first rounded to
 // 12 significant digits, so 1.15 (held as 1.149999..) keeps its last decimal as SQL Server's
 // exact decimals do.
@@ -1510,6 +1559,7 @@ bool registerSqliteFunctions(sqlite3 *handle)
         {"TSQL_TRY_DATE", 1, true, tryConvert<3>},
         {"TSQL_TRY_TIME", 1, true, tryConvert<4>},
         {"TSQL_TRUNCATE", 2, true, truncateNumber},
+        {"TSQL_FORMAT", 2, true, formatPattern},
     };
     if (sqlite3_create_function_v2(handle, "TSQL_AVG", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, averageStep,
                                    averageFinal, nullptr) != SQLITE_OK)

@@ -261,10 +261,12 @@ int GridHeader::filterHeight() const
     return h;
 }
 
+int GridHeader::newItemHeight() const { return grid_->newItemRowShown() ? fontMetrics().height() + 6 : 0; }
+
 QSize GridHeader::sizeHint() const
 {
     QSize s = QHeaderView::sizeHint();
-    s.setHeight(bandHeight() + captionHeight() + filterHeight());
+    s.setHeight(bandHeight() + captionHeight() + filterHeight() + newItemHeight());
     return s;
 }
 
@@ -471,6 +473,12 @@ void GridHeader::paintEvent(QPaintEvent *event)
     const int fh = filterHeight();
     if (fh > 0)
         p.fillRect(QRect(0, bh + captionHeight(), viewport()->width(), fh), palette().base());
+    if (const int nh = newItemHeight(); nh > 0) {
+        const QRect strip(0, bh + captionHeight() + fh, viewport()->width(), nh);
+        p.fillRect(strip, palette().alternateBase());
+        p.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+        p.drawText(strip.adjusted(6, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter, grid_->newItemRowText_);
+    }
 }
 
 bool GridHeader::onHandle(const QPoint &pos) const
@@ -487,6 +495,12 @@ void GridHeader::mousePressEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
     const int bh = bandHeight();
+    const int newItemTop = bh + captionHeight() + filterHeight();
+    if (event->button() == Qt::LeftButton && newItemHeight() > 0 && pos.y() >= newItemTop && pos.y() < newItemTop + newItemHeight()) {
+        event->accept();
+        emit grid_->insertRequested();
+        return;
+    }
     if (event->button() == Qt::LeftButton && pos.y() >= bh && pos.y() < bh + captionHeight() && !onHandle(pos)) {
         pressed_ = logicalIndexAt(pos);
         pressPos_ = pos;

@@ -130,6 +130,10 @@ struct Band {
     ReportObject *findObject(const QString &objectName);
 };
 
+// A text object without word wrap in the given place, font size 8 (the size lists use).
+ReportObject textObject(const QString &name, double left, double top, double width, double height, const QString &text);
+Band makeBand(BandKind kind, const QString &name, double height, std::vector<ReportObject> objects = {});
+
 struct Style {
     QString name;
     FontSpec font;
