@@ -53,6 +53,8 @@ public:
     // Drops the view when present and creates it from a T-SQL SELECT body.
     virtual void dropAndCreateView(const QString &view, const QString &tsqlSelect) = 0;
     virtual void dropTable(const QString &table) = 0;
+    // Creates the index `name` over the columns of the table unless an index of that name is there.
+    void ensureIndex(const QString &table, const QString &name, const QStringList &columns);
 
     // The counter behind the SPREADID2 procedure: returns the next number of counter `name` in
     // SAYACLAR and consumes it, atomically also against other stations. Without a counter row the
