@@ -125,7 +125,7 @@ QByteArray shellScript(const QStringList &texts, int run, int *others)
         const bool list = tsql.contains(QLatin1String("VWFO_REZKISI"), Qt::CaseInsensitive);
         if (list)
             out += ".output /dev/null\n";
-        for (const tov::db::SqlStep &step : tov::db::TSqlTranslator::translate(tsql, tov::db::Engine::SQLite)) {
+        for (const tov::db::SqlStep &step : *tov::db::TSqlTranslator::translate(tsql, tov::db::Engine::SQLite)) {
             if (step.kind != tov::db::SqlStep::Kind::Statement) {
                 std::fprintf(stderr, "a statement with a condition: %s\n", qPrintable(tsql));
                 std::exit(1);

@@ -1,6 +1,7 @@
 // The language dictionary: loading 20,000 UI rows at login against the sqlite3 shell reading
 // the same rows from the same file, and translating a form of 300 widgets against setting the
 // same translated texts directly on an identical form.
+#include "StdForms/FormTexts.h"
 #include "core/Dictionary.h"
 #include "core/Globals.h"
 #include "core/SDM.h"
@@ -28,6 +29,7 @@
 #include <vector>
 
 using namespace tov::core;
+using tov::stdforms::TranslateForm;
 
 namespace {
 

@@ -117,7 +117,7 @@ int main(int argc, char **argv)
 
         timer.start();
         for (const QString &t : texts)
-            checksum += size_t(TSqlTranslator::translate(t, Engine::SQLite).size());
+            checksum += size_t(TSqlTranslator::translate(t, Engine::SQLite)->size());
         cachedNs += timer.nsecsElapsed();
     }
     if (checksum == 0)

@@ -34,6 +34,13 @@ TFConfig::TFConfig(QWidget *parent) : TFStdDev(parent)
     setObjectName(QStringLiteral("FConfig"));
     setWindowTitle(QStringLiteral("Konfigürasyon Tablosu"));
     tDBG->eTableName = QStringLiteral("CONFIG");
+    // Passwords of the settings are not shown, in the list nor on the record page.
+    dsDBG->displayText = [this](int row, int column, const QString &text) {
+        tov::db::Field *key = tDBG->findField(QStringLiteral("KEYNAME"));
+        if (!key || !tDBG->isActive() || tDBG->field(column).fieldName().compare(u"VALUESTR", Qt::CaseInsensitive) != 0)
+            return text;
+        return tov::core::ShownParamValue(tDBG->valueAt(row, key->index()).toString(), text);
+    };
 
     for (const ListColumn &c : listColumns) {
         tov::grid::GridColumn column;
@@ -84,6 +91,10 @@ void TFConfig::showRecord()
     for (QLineEdit *e : editors_) {
         tov::db::Field *f = active ? tDBG->findField(e->objectName()) : nullptr;
         e->setText(f ? f->asString() : QString());
+        if (e->objectName() == u"VALUESTR") {
+            tov::db::Field *key = active ? tDBG->findField(QStringLiteral("KEYNAME")) : nullptr;
+            e->setEchoMode(key && tov::core::IsSecretParamKey(key->asString()) ? QLineEdit::Password : QLineEdit::Normal);
+        }
         e->setReadOnly(!editing || !f || f->isReadOnly() || f->isAutoIncrement() || e->objectName() == u"CONFIGID");
     }
     // An edit is for the value; a new row starts at its program name.

@@ -1,3 +1,4 @@
+#include "StdForms/FormTexts.h"
 #include "StdForms/FormML.h"
 #include "StdForms/FormOpeners.h"
 #include "core/Dictionary.h"

@@ -1,3 +1,4 @@
+#include "StdForms/Screens.h"
 #include "StdForms/FormOpeners.h"
 #include "StdForms/FormML.h"
 #include "core/Globals.h"

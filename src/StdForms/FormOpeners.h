@@ -77,7 +77,9 @@ void SetTableEditor(TableEditor editor);
 // Shows the open form named after the sender (a menu item) from its fifth character on.
 void ShowNavForm(QObject *sender);
 
-// The open-forms bar "PCForms" at the bottom of the main window (null without a main window).
+// The open-forms bar "PCForms" at the bottom of the main window, while there is one.
+inline QTabBar *FormTabBar = nullptr;
+// The bar, made when missing (null without a main window).
 QTabBar *EnsureFormTabBar();
 void AddFormTab(const QString &caption, QWidget *form);
 // A caption with "-": the part before it and at most 20 characters from it on.

@@ -3,7 +3,7 @@
 // TFConfirmMsgForm (so the core message routines show it); the Yes/No/Cancel box with a caption
 // (AskYesNoBox) stays the platform's plain box, untranslated; entries, file dialogs and the
 // exception box are the plain Qt dialogs.
-#include "platform/ui/Prompt.h"
+#include "platform/dialogs/QtPrompts.h"
 
 namespace tov::stdforms {
 

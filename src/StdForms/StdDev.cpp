@@ -1,3 +1,5 @@
+#include "StdForms/FormTexts.h"
+#include "StdForms/Screens.h"
 #include "StdForms/StdDev.h"
 
 #include "StdForms/StdDevSql.h"
@@ -12,7 +14,7 @@
 #include "core/SchemaUpkeep.h"
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
-#include "core/WaitWindow.h"
+#include "StdForms/WaitWindow.h"
 #include "platform/db/Dialect.h"
 #include "platform/text/ProgramFolder.h"
 #include "platform/ui/Clock.h"
@@ -169,6 +171,14 @@ QVariant StdDevModel::headerData(int section, Qt::Orientation orientation, int r
         return role == tov::grid::FieldNameRole ? QVariant(f.fieldName()) : QVariant(metaTypeOf(f.dataType()));
     }
     return tov::db::DataSetModel::headerData(section, orientation, role);
+}
+
+QVariant StdDevModel::data(const QModelIndex &index, int role) const
+{
+    QVariant v = tov::db::DataSetModel::data(index, role);
+    if (role == Qt::DisplayRole && displayText && index.isValid())
+        return displayText(index.row(), index.column(), v.toString());
+    return v;
 }
 
 Qt::ItemFlags StdDevModel::flags(const QModelIndex &index) const

@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QDate>
 #include <QStringList>
+#include <functional>
 
 class QDateEdit;
 class QKeyEvent;
@@ -48,6 +49,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // Replaces the shown text of a cell (row, column, text as the dataset gives it); none: as given.
+    std::function<QString(int row, int column, const QString &text)> displayText;
     void setAutoEdit(bool on) { autoEdit_ = on; }
     bool autoEdit() const { return autoEdit_; }
 

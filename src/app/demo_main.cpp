@@ -1,5 +1,6 @@
 // Fills a new embedded database in a program folder with the demonstration hotel, so the station
 // can be tried without a hotel database: tovarin-demo [program folder]
+#include "StdForms/Screens.h"
 #include "core/SDM.h"
 #include "doorcard/DemoData.h"
 #include "doorcard/Program.h"
@@ -19,6 +20,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     using namespace tov::core;
     tov::doorcard::SetStationProgramValues();
+    tov::stdforms::InstallScreens();
     try {
         TFSDM sdm;
         sdm.DataModuleCreate();

@@ -4,6 +4,7 @@
 #include "core/Startup.h"
 #include "StdForms/DatabaseSelect.h"
 #include "StdForms/FrameworkPrompts.h"
+#include "StdForms/Screens.h"
 #include "StdForms/StdDev.h"
 #include "doorcard/MainForm.h"
 #include "doorcard/Program.h"
@@ -29,6 +30,8 @@ int main(int argc, char **argv)
     tov::doorcard::SetStationProgramValues();
     // Messages and questions appear in the program's own message box.
     tov::stdforms::InstallFrameworkPrompts();
+    // What the core shows of its own (wait forms, captions, the debug memo) goes to the windows.
+    tov::stdforms::InstallScreens();
     // The generic table editor of the settings menus is the standard list form.
     tov::stdforms::InstallStdDevTableEditor();
     // Settings that name no database open the database dialog instead of failing.

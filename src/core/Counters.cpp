@@ -5,6 +5,13 @@
 
 namespace tov::core {
 
+const tov::db::CounterStore &CounterTable()
+{
+    static const tov::db::CounterStore store{QStringLiteral("SAYACLAR"), QStringLiteral("TABLENAME"), QStringLiteral("SIRANO"),
+                                             QStringLiteral("SPREADID2")};
+    return store;
+}
+
 QString CounterProcedureBody()
 {
     // One transaction with an application lock per counter name: the counter row may not exist
@@ -48,7 +55,7 @@ qint64 NextCounter(const QString &name, tov::db::Connection *connection)
 {
     tov::db::Connection &c = connection ? *connection : FSDM->DB;
     try {
-        return c.dialect().nextId(name, QString());
+        return c.dialect().nextId(CounterTable(), name, QString());
     } catch (const tov::db::DbError &e) {
         ReportError(QStringLiteral("Sıradaki Fis No Okunamıyor; Sayaclar Dosyasına Bakım Yaptırınız.(") + e.message() + u')');
         throw;

@@ -6,6 +6,9 @@
 
 namespace tov::core {
 
+// The counter table SAYACLAR (TABLENAME, SIRANO) and, on SQL Server, its procedure SPREADID2.
+const tov::db::CounterStore &CounterTable();
+
 // Installs the server's counter procedure SPREADID2 (SQL Server; the other engines hand out
 // numbers through the connection itself).
 void EnsureCounterProcedure(tov::db::Connection *connection = nullptr, const QString &connectionName = QStringLiteral("DB"));

@@ -372,4 +372,73 @@ void ClearDictionaryCaches()
     messageCache().clear();
 }
 
+namespace {
+
+bool needsQuotes(const QString &item)
+{
+    for (QChar c : item)
+        if (c.unicode() <= u' ' || c == u',' || c == u'"')
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString JoinDelimitedText(const QStringList &items)
+{
+    QStringList out;
+    out.reserve(items.size());
+    for (const QString &item : items) {
+        if (needsQuotes(item)) {
+            QString q = item;
+            q.replace(u'"', QStringLiteral("\"\""));
+            out << u'"' + q + u'"';
+        } else {
+            out << item;
+        }
+    }
+    return out.join(u',');
+}
+
+QStringList SplitDelimitedText(const QString &text)
+{
+    QStringList out;
+    if (text.isEmpty())
+        return out;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (true) {
+        while (i < n && text[i] == u' ')
+            ++i;
+        QString item;
+        if (i < n && text[i] == u'"') {
+            ++i;
+            while (i < n) {
+                if (text[i] == u'"') {
+                    if (i + 1 < n && text[i + 1] == u'"') {
+                        item += u'"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += text[i++];
+            }
+            // Anything between the closing quote and the next comma belongs to the item.
+            while (i < n && text[i] != u',')
+                item += text[i++];
+        } else {
+            while (i < n && text[i] != u',')
+                item += text[i++];
+            item = item.trimmed();
+        }
+        out << item;
+        if (i >= n)
+            break;
+        ++i; // the comma
+    }
+    return out;
+}
+
 } // namespace tov::core

@@ -6,7 +6,6 @@
 
 #include <QString>
 
-class QTabBar;
 
 namespace tov::core {
 
@@ -24,7 +23,6 @@ inline QString OwnInstanceName;
 inline QString RprFolder, Fr3Folder, FrfFolder;
 inline QString ListRecordLimit;
 inline int UserLevel = 0;
-inline QTabBar *FormTabBar = nullptr;
 inline QString RightsFormColumn;
 inline QString WindowsUserName;
 inline QString LocalHostName, LocalIpAddress;

@@ -1,4 +1,5 @@
 #include "core/Messages.h"
+#include "core/Screens.h"
 #include "core/Dictionary.h"
 #include "core/Globals.h"
 #include "core/Language.h"
@@ -14,10 +15,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QPlainTextEdit>
-#include <QTabWidget>
-#include <QTextCursor>
-#include <QTextDocument>
 
 namespace tov::core {
 
@@ -104,27 +101,7 @@ void DebugLog(const QString &text, bool toErrorMemo)
 {
     if (!DebugMemoOn)
         return;
-    QWidget *main = MainForm();
-    if (!main)
-        return;
-    QString target = QStringLiteral("mmoSQL");
-    if (auto *pages = main->findChild<QTabWidget *>(QStringLiteral("PCMain"))) {
-        if (pages->currentIndex() == 0 && !toErrorMemo)
-            target = QStringLiteral("mmoSQL");
-        else if (pages->currentIndex() == 1 && toErrorMemo)
-            target = QStringLiteral("mmoSQLError");
-        else
-            return;
-    }
-    auto *memo = main->findChild<QPlainTextEdit *>(target);
-    if (!memo || !memo->isVisible())
-        return;
-    if (memo->document()->blockCount() > 5000)
-        memo->clear();
-    QTextCursor c(memo->document());
-    c.movePosition(QTextCursor::Start);
-    const QString line = tov::ui::now().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(" : ") + text;
-    c.insertText(memo->document()->isEmpty() ? line : line + u'\n');
+    screens().debugEcho(tov::ui::now().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(" : ") + text, toErrorMemo);
 }
 
 } // namespace tov::core

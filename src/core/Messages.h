@@ -23,9 +23,8 @@ bool AskYesNoBox(const QString &text);
 void ReportError(const QString &text);
 // Writes an entry into <program folder>Errors/ErrorLog.Txt; never fails.
 void WriteErrorLog(const QString &text);
-// Echo into the debug memo of the main form (a QPlainTextEdit "mmoSQL", or "mmoSQLError" for
-// errors, chosen by the page of "PCMain" when there is one), only while DebugMemoOn. The
-// station's main form has no memo, so here it shows nothing.
+// Echo into the debug memo of the main form (screens().debugEcho, with the time in front), only
+// while DebugMemoOn. The station's main form has no memo, so here it shows nothing.
 void DebugLog(const QString &text, bool toErrorMemo = false);
 
 // Message text used by StopWithError for an empty text.

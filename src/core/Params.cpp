@@ -99,6 +99,18 @@ void saveParsedIni(tov::text::IniFile &ini)
 
 } // namespace
 
+bool IsSecretParamKey(const QString &key)
+{
+    const QString k = key.toLower();
+    return k.contains(u"password") || k.contains(QStringLiteral("şifre")) || k.contains(QStringLiteral("sifre")) ||
+           k.contains(QStringLiteral("parola")) || k.contains(QStringLiteral("şİfre").toLower());
+}
+
+QString ShownParamValue(const QString &key, const QString &value)
+{
+    return IsSecretParamKey(key) && !value.isEmpty() ? QStringLiteral("********") : value;
+}
+
 QString ComputerSection(const QString &section) { return ComputerName() + u'-' + section; }
 
 bool FindCachedParam(const QString &section, const QString &key, QString &value)
@@ -113,7 +125,7 @@ bool FindCachedParam(const QString &section, const QString &key, QString &value)
         return false;
     value = *it;
     if (ShowParamsOnScreen)
-        DebugLog(section + QStringLiteral(" : ") + key + QStringLiteral(" : ") + value);
+        DebugLog(section + QStringLiteral(" : ") + key + QStringLiteral(" : ") + ShownParamValue(key, value));
     return true;
 }
 
@@ -175,7 +187,7 @@ void GetParam(const QString &section, const QString &key, const QString &default
         value = q.fieldByName(QStringLiteral("VALUESTR")).asString();
     }
     if (ShowParamsOnScreen && DebugMemoOn)
-        DebugLog(section + QStringLiteral(" : ") + key + QStringLiteral(" : ") + value);
+        DebugLog(section + QStringLiteral(" : ") + key + QStringLiteral(" : ") + ShownParamValue(key, value));
     CacheParam(section, key, value);
     q.close();
 }

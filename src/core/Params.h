@@ -45,6 +45,12 @@ QString GetTnmValue(const QString &fileBase, const QString &section, const QStri
 // The shortcut of a standard form's button from CONFIG ("Sistem"/"Standart Form <caption> Kısayolu").
 void ApplyFormShortcut(QAction *button);
 
+// Keys holding a password or secret (their name has "password", "şifre" or "parola" in it):
+// their values are never written to a log and are shown masked.
+bool IsSecretParamKey(const QString &key);
+// The value as a log or list may show it: "********" for a secret key with a value.
+QString ShownParamValue(const QString &key, const QString &value);
+
 // The per-computer section name: "<computer name>-<section>".
 QString ComputerSection(const QString &section);
 

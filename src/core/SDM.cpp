@@ -9,18 +9,16 @@
 #include "core/SchemaData.h"
 #include "core/SchemaUpkeep.h"
 #include "core/SqlRoutines.h"
-#include "core/WaitWindow.h"
+#include "core/Screens.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/text/ProgramFolder.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Guard.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QWidget>
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <sys/socket.h>
@@ -92,12 +90,7 @@ void TFSDM::DBEntBeforeConnect(tov::db::Connection &c)
     CurrentBranchId.toLongLong(&numeric);
     if (!numeric)
         StopWithError(QStringLiteral("Kullanıcı Şubesi Belirlenmemiş ! Ent DB Açılamaz."));
-    auto formExists = [](const char *name) {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String(name))
-                return true;
-        return false;
-    };
+    auto formExists = [](const char *name) { return screens().formOpen(QString::fromLatin1(name)); };
     QString column = formExists("FPersonelEnt") ? QStringLiteral("PERSONELCONNSTR") : QStringLiteral("HOTELCONNSTR");
     if (formExists("FMuhFisAktarim"))
         column = QStringLiteral("YZKCONNSTR");
@@ -135,7 +128,6 @@ void TFSDM::DataModuleCreate()
 {
     // 1-4
     StartupRandom = int(QRandomGenerator::global()->bounded(15));
-    FormTabBar = nullptr;
     OverrideConnectionString.clear();
     OwnInstanceName = QStringLiteral("ZEZUROVA");
     RprFolder = QStringLiteral("RPR");
@@ -153,7 +145,7 @@ void TFSDM::DataModuleCreate()
                QStringLiteral(" SELECT LOGID,TARIH,SAAT,[USER] AS KULLANICI,ISLEM,[TABLE] AS TABLOADI,ICERIK1,KAYITNO,DEGISIKLIK FROM [LOG] "
                               "WITH(NOLOCK) "),
                false);
-    ClosePleaseWait(); // 7
+    screens().closePleaseWait(); // 7
     // 8-10
     RightsFormColumn = QStringLiteral(" FORM ");
     ignoringFailures([] { WindowsUserName = tov::ui::userName(); });

@@ -366,7 +366,7 @@ void EnsureDatasetTable(TDDSet &dataSet)
         if (key.type == FieldType::Integer && !key.autoIncrement) {
             // The table's counter starts again after its largest key.
             RunSql(QStringLiteral("DELETE FROM SAYACLAR WHERE [TABLENAME]=") + SqlQuote(table), &c);
-            c.dialect().nextId(table, key.name);
+            c.dialect().nextId(CounterTable(), table, key.name);
         }
         dataSet.eFilter = QStringLiteral("1=0");
         dataSet.OpenFix();

@@ -5,31 +5,22 @@
 #include "core/Messages.h"
 #include "core/Params.h"
 #include "core/SDM.h"
+#include "core/Screens.h"
 #include "core/SqlRoutines.h"
 #include "platform/db/DataSet.h"
-#include "platform/text/CodePage.h"
 #include "platform/text/IniFile.h"
 #include "platform/text/ProgramFolder.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Prompt.h"
 
-#include <QApplication>
-#include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QLabel>
-#include <QPlainTextEdit>
-#include <QPointer>
 #include <QProcess>
-#include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUuid>
-#include <QVBoxLayout>
 
 namespace tov::core {
 
@@ -47,26 +38,6 @@ std::function<void(int, const QString &)> &handler()
     return h;
 }
 
-QPointer<QWidget> &registeredMainForm()
-{
-    static QPointer<QWidget> w;
-    return w;
-}
-
-bool haveWidgets() { return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr; }
-
-QList<QWidget *> applicationForms(std::initializer_list<const char *> names)
-{
-    QList<QWidget *> out;
-    if (!haveWidgets())
-        return out;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        for (const char *n : names)
-            if (w->objectName() == QLatin1String(n))
-                out << w;
-    return out;
-}
-
 const QString noRightText = QStringLiteral("Bu İşlemi Yapmak İçin Yetkiniz Yok !");
 
 // A whole number as text, or empty: ids from the database go into statements only this way.
@@ -77,91 +48,7 @@ QString wholeNumber(const QString &text)
     return ok ? QString::number(n) : QString();
 }
 
-// Text files of older installations are CP1254; they are written back the way they were read.
-struct TextFile {
-    QString text;
-    bool cp1254 = false;
-};
-
-bool readTextFile(const QString &path, TextFile &out)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray bytes = f.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    out.cp1254 = !tov::text::isValidUtf8(bytes);
-    out.text = out.cp1254 ? tov::text::decode(bytes, tov::text::CodePage::Cp1254) : QString::fromUtf8(bytes);
-    return true;
-}
-
-bool writeTextFile(const QString &path, const TextFile &file)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const QByteArray bytes = file.cp1254 ? tov::text::encode(file.text, tov::text::CodePage::Cp1254) : file.text.toUtf8();
-    return f.write(bytes) == bytes.size();
-}
-
-// The program's own text editor: one window per call, not modal, freed when closed.
-class NotepadDialog : public QDialog {
-public:
-    explicit NotepadDialog(const QString &path) : path_(path)
-    {
-        setObjectName(QStringLiteral("FNotepad"));
-        setAttribute(Qt::WA_DeleteOnClose);
-        setWindowTitle(QFileInfo(path).fileName());
-        resize(720, 520);
-        auto *layout = new QVBoxLayout(this);
-        editor_ = new QPlainTextEdit(this);
-        editor_->setObjectName(QStringLiteral("mmoText"));
-        editor_->setLineWrapMode(QPlainTextEdit::NoWrap);
-        QFont mono = editor_->font();
-        mono.setFamily(QStringLiteral("DejaVu Sans Mono"));
-        mono.setStyleHint(QFont::Monospace);
-        editor_->setFont(mono);
-        layout->addWidget(editor_);
-        auto *buttons = new QDialogButtonBox(this);
-        QPushButton *save = buttons->addButton(QStringLiteral("&Kaydet"), QDialogButtonBox::AcceptRole);
-        save->setObjectName(QStringLiteral("btnKaydet"));
-        QPushButton *close = buttons->addButton(QStringLiteral("&Kapat"), QDialogButtonBox::RejectRole);
-        close->setObjectName(QStringLiteral("btnKapat"));
-        layout->addWidget(buttons);
-        connect(save, &QPushButton::clicked, this, [this] { saveFile(); });
-        connect(close, &QPushButton::clicked, this, &QDialog::close);
-        if (readTextFile(path, file_))
-            editor_->setPlainText(file_.text);
-        editor_->document()->setModified(false);
-    }
-
-private:
-    void saveFile()
-    {
-        file_.text = editor_->toPlainText();
-        if (writeTextFile(path_, file_))
-            editor_->document()->setModified(false);
-        else
-            ShowWarningMsg(QStringLiteral("Dosya kaydedilemedi: ") + path_);
-    }
-
-    QString path_;
-    TextFile file_;
-    QPlainTextEdit *editor_ = nullptr;
-};
-
 } // namespace
-
-void SetMainForm(QWidget *form) { registeredMainForm() = form; }
-
-QWidget *MainForm()
-{
-    if (QWidget *w = registeredMainForm())
-        return w;
-    const QList<QWidget *> forms = applicationForms({"FMain"});
-    return forms.isEmpty() ? nullptr : forms.first();
-}
 
 // ---------------------------------------------------------------- prompts
 
@@ -271,15 +158,9 @@ void RefreshSessionStatus()
         line = head + database + branch + u' ' + MainCurrency + u' ' + LanguageCode + QStringLiteral(" Ver : ") + ProductCaption;
     }
     SetStatusText(line, 1);
-    if (ModuleNo == 1) {
-        const QList<QWidget *> mains = applicationForms({"FMain", "FMainS"});
-        if (!mains.isEmpty()) {
-            const QString caption = QStringLiteral("Tovarin v4 ") + HotelName();
-            for (QWidget *w : mains)
-                w->setWindowTitle(caption);
-        }
-    }
-    if (database.isEmpty() || !haveWidgets())
+    if (ModuleNo == 1 && (screens().formOpen(QStringLiteral("FMain")) || screens().formOpen(QStringLiteral("FMainS"))))
+        screens().setMainCaption(QStringLiteral("Tovarin v4 ") + HotelName());
+    if (database.isEmpty())
         return;
     QString picture;
     try {
@@ -287,15 +168,8 @@ void RefreshSessionStatus()
     } catch (const std::exception &) {
         return;
     }
-    if (!QFile::exists(picture))
-        return;
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        auto *image = top->objectName() == u"MainImage" ? qobject_cast<QLabel *>(top) : top->findChild<QLabel *>(QStringLiteral("MainImage"));
-        if (image) {
-            image->setPixmap(QPixmap(picture));
-            break;
-        }
-    }
+    if (QFile::exists(picture))
+        screens().showDatabasePicture(picture);
 }
 
 // ---------------------------------------------------------------- records
@@ -382,44 +256,6 @@ void CopyFileTo(const QString &source, const QString &dest)
     const QByteArray bytes = in.readAll();
     if (out.write(bytes) != bytes.size())
         ShowInfo(QStringLiteral("Dosya yazılamadı: ") + dest + QStringLiteral(" (") + out.errorString() + u')');
-}
-
-void LoadComboItems(QComboBox *combo, const QString &fileName)
-{
-    if (!combo)
-        return;
-    QString name = fileName.isEmpty() ? combo->objectName() + QStringLiteral(".txt") : fileName;
-    if (!name.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive))
-        name += QStringLiteral(".txt");
-    name = tov::text::safeFileName(name);
-    const QString inOpt = OptDir() + name;
-    const QString inProgram = tov::text::programFolder() + name;
-    if (!QFile::exists(inOpt) && QFile::exists(inProgram))
-        CopyFileTo(inProgram, inOpt);
-    TextFile file;
-    if (readTextFile(inOpt, file)) {
-        QStringList lines = file.text.split(u'\n');
-        for (QString &l : lines)
-            if (l.endsWith(u'\r'))
-                l.chop(1);
-        if (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast();
-        combo->clear();
-        combo->addItems(lines);
-        return;
-    }
-    QStringList designed;
-    for (int i = 0; i < combo->count(); ++i)
-        designed << combo->itemText(i);
-    file.text = designed.join(u'\n') + (designed.isEmpty() ? QString() : QStringLiteral("\n"));
-    writeTextFile(inOpt, file);
-}
-
-QDialog *OpenInNotepad(const QString &fileName)
-{
-    auto *dialog = new NotepadDialog(fileName);
-    dialog->show();
-    return dialog;
 }
 
 bool RunCalculator()

@@ -2,23 +2,15 @@
 // Services of a logged-in session: password and security-code prompts that guard sensitive
 // actions, a one-line question, the status line and caption of the main window, the record of
 // each user's last access, the action logs, the data module's dataset handlers, and a few
-// user-interface routines (combo item files, external tools).
+// user-interface routines (file copies, external tools).
 #include <QString>
 #include <functional>
-
-class QComboBox;
-class QDialog;
-class QWidget;
 
 namespace tov::db {
 class DataSet;
 }
 
 namespace tov::core {
-
-// The main window: the one registered here, else the top-level window named "FMain".
-void SetMainForm(QWidget *form);
-QWidget *MainForm();
 
 // ---------------------------------------------------------------- prompts
 
@@ -79,14 +71,8 @@ void tDovizAfterOpen(tov::db::DataSet &tDoviz);
 
 // ---------------------------------------------------------------- user interface
 
-// Items of a combo box from OPT/<name>.txt (the combo's name when fileName is empty); a file
-// only in the program folder is copied into OPT first; without a readable file the designed
-// items are written to it.
-void LoadComboItems(QComboBox *combo, const QString &fileName = {});
 // Copies source into dest (replaced); a failure is shown as information.
 void CopyFileTo(const QString &source, const QString &dest);
-// Opens a text file in the program's own editor window (not modal); returns the window.
-QDialog *OpenInNotepad(const QString &fileName);
 // Starts the desktop's calculator (no shell); false with a message when none is installed.
 bool RunCalculator();
 

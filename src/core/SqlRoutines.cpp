@@ -72,14 +72,21 @@ QString SqlQuote(const QString &text)
     return (MainEngine == Engine::SqlServer ? QStringLiteral("N'") : QStringLiteral("'")) + s + u'\'';
 }
 
+// SQL Server gets the forms it reads alike under every login language (a Turkish login reads
+// 'MM.dd.yyyy' and 'yyyy-MM-dd' day first).
 QString SqlDateTime(const QDateTime &moment)
 {
     if (MainEngine == Engine::SqlServer)
-        return u'\'' + moment.toString(QStringLiteral("MM.dd.yyyy HH:mm:ss")) + u'\'';
+        return u'\'' + moment.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + u'\'';
     return u'\'' + moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + u'\'';
 }
 
-QString SqlDate(const QDate &date) { return u'\'' + date.toString(QStringLiteral("yyyy-MM-dd")) + u'\''; }
+QString SqlDate(const QDate &date)
+{
+    if (MainEngine == Engine::SqlServer)
+        return u'\'' + date.toString(QStringLiteral("yyyyMMdd")) + u'\'';
+    return u'\'' + date.toString(QStringLiteral("yyyy-MM-dd")) + u'\'';
+}
 QString SqlDate(const QDateTime &moment) { return SqlDate(moment.date()); }
 
 QString SqlProgramDate() { return SqlDate(ProgramDate()); }

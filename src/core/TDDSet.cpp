@@ -1,4 +1,5 @@
 #include "core/TDDSet.h"
+#include "core/Counters.h"
 #include "core/Messages.h"
 #include "core/SDM.h"
 #include "core/SchemaUpkeep.h"
@@ -284,7 +285,7 @@ void TDDSet::doOnNewRecord()
 qint64 TDDSet::SayacBul()
 {
     Connection &c = ensureConnection();
-    return c.dialect().nextId(TableNameFind(), fieldCount() > 0 ? field(0).fieldName() : QString());
+    return c.dialect().nextId(CounterTable(), TableNameFind(), fieldCount() > 0 ? field(0).fieldName() : QString());
 }
 
 void TDDSet::doBeforePost()
@@ -424,9 +425,7 @@ QString TDDSet::historyStatement(const QString &operation, const QString &change
     auto noQuotes = [](QString s) { return s.replace(u'\'', u' ').replace(u'"', u' '); };
     const QString table = TableNameFind();
     const QString record = fieldCount() > 0 ? valueText(const_cast<TDDSet *>(this)->field(0).value()) : QString();
-    const QString date = connection() && connection()->engine() == Engine::SqlServer
-                             ? u'\'' + now.date().toString(QStringLiteral("MM.dd.yyyy")) + u'\''
-                             : SqlDate(now.date());
+    const QString date = connection() ? connection()->dialect().dateLiteral(now.date()) : SqlDate(now.date());
     return QStringLiteral("INSERT INTO LOG (TARIH,SAAT,[USER],ISLEM,[TABLE],KAYITNO,DEGISIKLIK,ICERIK1) VALUES (") + date + u',' +
            SqlQuote(now.toString(QStringLiteral("HH:mm:ss"))) + u',' + SqlQuote(db->eUserCode.left(15)) + u',' +
            SqlQuote(cut ? operation.left(25) : operation) + QStringLiteral(", ") + SqlQuote(cut ? table.left(15) : table) + u',' +
@@ -772,6 +771,14 @@ void TDDTransaction::Post()
 
     // One transaction on every connection the members use; only those begun here are ended here.
     QVector<Connection *> begun;
+    QVector<TDDSet *> written;
+    auto rollBackFrom = [&](int first) {
+        for (int i = first; i < begun.size(); ++i)
+            try {
+                begun[i]->rollback();
+            } catch (...) {
+            }
+    };
     try {
         for (TDDSet *m : order) {
             if (m->pendingCount() == 0 && m->pendingHistory().isEmpty())
@@ -784,22 +791,41 @@ void TDDTransaction::Post()
             m->writeUpdates();
             for (const QString &h : m->pendingHistory())
                 c.exec(h);
+            written.append(m);
         }
-        for (Connection *c : begun)
-            c->commit();
     } catch (...) {
-        for (Connection *c : begun)
-            try {
-                c->rollback();
-            } catch (...) {
-            }
+        rollBackFrom(0);
         throw;
     }
-    for (TDDSet *m : order) {
+    // The members of a committed connection are saved, whatever a later commit does: they are
+    // taken over at once, so a second post never writes them again.
+    auto takeOver = [](TDDSet *m) {
         if (m->pendingCount() > 0)
             m->commitUpdates();
         m->pendingHistory_.clear();
+    };
+    for (int i = 0; i < begun.size(); ++i) {
+        try {
+            begun[i]->commit();
+        } catch (const DbError &e) {
+            rollBackFrom(i);
+            if (i == 0)
+                throw;
+            QStringList unsaved;
+            for (TDDSet *m : std::as_const(written))
+                if (!begun.mid(0, i).contains(&m->ensureConnection()))
+                    unsaved << (m->objectName().isEmpty() ? m->TableNameFind() : m->objectName());
+            unsaved.removeDuplicates();
+            throw DbError(e.kind(),
+                          QStringLiteral("Değişikliklerin bir kısmı kaydedildi; kaydedilemeyenler: %1. %2").arg(unsaved.join(QStringLiteral(", ")), e.message()),
+                          e.nativeCode(), e.sql());
+        }
+        for (TDDSet *m : std::as_const(written))
+            if (&m->ensureConnection() == begun[i])
+                takeOver(m);
     }
+    for (TDDSet *m : order)
+        takeOver(m);
 }
 
 bool TDDTransaction::Cancel()

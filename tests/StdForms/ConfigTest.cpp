@@ -127,6 +127,29 @@ TEST_P(ConfigTest, TheMenusFilterShowsOnlyTheirParameters)
     }
 }
 
+TEST_P(ConfigTest, PasswordValuesAreShownMasked)
+{
+    ExecSql(QStringLiteral("INSERT INTO CONFIG (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) VALUES ('HOTEL','MailServer','Mail Server Password','Gizli1')"),
+            &sdm().DB);
+    const QString filter = QStringLiteral("KEYNAME IN ('Manuel Kart Sifresi','Mail Server Password','Kilit Tipi') AND PROGNAME='HOTEL'");
+    QMap<QString, QString> shown;
+    open(filter, [&](TFConfig *f) {
+        QAbstractItemModel *m = f->dsDBG;
+        const int key = f->tDBG->fieldByName(QStringLiteral("KEYNAME")).index();
+        const int value = f->tDBG->fieldByName(QStringLiteral("VALUESTR")).index();
+        for (int r = 0; r < m->rowCount(); ++r)
+            shown[m->index(r, key).data().toString()] = m->index(r, value).data().toString();
+        f->tDBG->locate(QStringLiteral("KEYNAME"), QStringLiteral("Mail Server Password"));
+        EXPECT_EQ(f->tDBG->fieldByName(QStringLiteral("VALUESTR")).asString(), QStringLiteral("Gizli1"));
+    });
+    EXPECT_EQ(shown.value(QStringLiteral("Mail Server Password")), QStringLiteral("********"));
+    EXPECT_EQ(shown.value(QStringLiteral("Manuel Kart Sifresi")), QStringLiteral("********"));
+    EXPECT_EQ(shown.value(QStringLiteral("Kilit Tipi")), QStringLiteral("1"));
+    EXPECT_TRUE(IsSecretParamKey(QStringLiteral("İnternete Yükleme Şifreniz")));
+    EXPECT_TRUE(IsSecretParamKey(QStringLiteral("password II")));
+    EXPECT_FALSE(IsSecretParamKey(QStringLiteral("username II")));
+}
+
 TEST_P(ConfigTest, AValueEditedHereIsReadAtItsNextReadWithTheCacheOn)
 {
     ParamCacheOn = true;

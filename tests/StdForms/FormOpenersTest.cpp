@@ -1,3 +1,4 @@
+#include "StdForms/Screens.h"
 #include "StdFormsFixture.h"
 #include "StdForms/FormML.h"
 #include "StdForms/FormOpeners.h"

@@ -2,7 +2,7 @@
 // programs (<build>/screenshots) for a look by eye: Turkish letters must render.
 #include "StdForms/ConfirmMsgForm.h"
 #include "core/Globals.h"
-#include "core/WaitWindow.h"
+#include "StdForms/WaitWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -69,12 +69,12 @@ TEST(Screenshots, MessageBoxConfirmationAndWaitWindow)
     EXPECT_EQ(confirm->btnNo->text(), QStringLiteral("&Hayır"));
     confirm->release();
 
-    tov::core::TFLoadingForm::ShowWait(QStringLiteral("Lütfen bekleyiniz, veritabanı güncelleniyor… ") + turkishLetters);
-    tov::core::TFLoadingForm *wait = tov::core::TFLoadingForm::window();
+    tov::stdforms::TFLoadingForm::ShowWait(QStringLiteral("Lütfen bekleyiniz, veritabanı güncelleniyor… ") + turkishLetters);
+    tov::stdforms::TFLoadingForm *wait = tov::stdforms::TFLoadingForm::window();
     ASSERT_TRUE(wait);
     expectTurkishGlyphs(wait->lblMessage);
     save(wait, QStringLiteral("wait-window.png"));
-    tov::core::TFLoadingForm::CloseWait();
+    tov::stdforms::TFLoadingForm::CloseWait();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

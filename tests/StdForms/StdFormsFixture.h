@@ -2,6 +2,7 @@
 // Widget tests of the standard forms run offscreen: a modal window that comes up is handed to
 // the next scripted reaction (which closes it); one that nobody expected is closed with Cancel
 // and counted, so no test ever waits on a window.
+#include "StdForms/Screens.h"
 #include "StdForms/FormML.h"
 #include "core/CoreFixture.h"
 #include "core/Dictionary.h"
@@ -105,7 +106,7 @@ protected:
         tov::core::UserLevel = 0;
         tov::core::NoRightsMessage.clear();
         tov::core::CaptionRecordMode = false;
-        tov::core::SetMainForm(nullptr);
+        tov::stdforms::SetMainForm(nullptr);
         CoreTest::TearDown();
     }
     void turkish()

@@ -128,7 +128,7 @@ TEST_P(SchemaUpkeepTest, CountersHandOutEachNumberOnceAcrossStations)
         tov::db::Connection c;
         c.open(cs);
         for (int i = 0; i < 40; ++i)
-            out.push_back(c.dialect().nextId(QStringLiteral("ADISYON"), QString()));
+            out.push_back(c.dialect().nextId(CounterTable(), QStringLiteral("ADISYON"), QString()));
     };
     std::thread t1(station, std::ref(a)), t2(station, std::ref(b));
     t1.join();

@@ -1,6 +1,7 @@
-#include "CoreFixture.h"
+#include "SessionFixture.h"
 #include "core/Connections.h"
 #include "core/Params.h"
+#include "core/Screens.h"
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
 #include "platform/db/DataSet.h"
@@ -8,48 +9,16 @@
 #include "platform/ui/Guard.h"
 
 #include <QCoreApplication>
-#include <QComboBox>
-#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QThread>
 
 using namespace tov::core;
-using tov::test::CoreTest;
+using tov::test::SessionTest;
 using tov::ui::Answer;
 
 namespace {
-
-class SessionTest : public CoreTest {
-protected:
-    void SetUp() override
-    {
-        CoreTest::SetUp();
-        sdm().DB.ensureOpen();
-    }
-    void TearDown() override
-    {
-        LanguageCode = QStringLiteral("tr");
-        ForeignLanguage = false;
-        SetStatusTextHandler({});
-        CoreTest::TearDown();
-    }
-    QString file(const QString &name) const { return home_.filePath(name); }
-    static void writeBytes(const QString &path, const QByteArray &bytes)
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    static QByteArray readBytes(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-};
 
 TEST_P(SessionTest, ANamedPasswordMustBeTypedExactlyAndAnEmptyOneAsksNothing)
 {
@@ -189,8 +158,13 @@ TEST_P(SessionTest, TheSessionLineNamesDateUserLevelDatabaseBranchCurrencyAndLan
         if (panel == 1)
             line = text;
     });
-    QWidget main;
-    main.setObjectName(QStringLiteral("FMain"));
+    // The main window is open; its caption is what the screens were told.
+    struct MainWindowOpen : ScreenService {
+        bool formOpen(const QString &name) override { return name == u"FMain"; }
+        void setMainCaption(const QString &text) override { caption = text; }
+        QString caption;
+    } screen;
+    ScreenService *const before = setScreens(&screen);
     sdm().DB.exec(QStringLiteral("INSERT INTO PTARIH (TARIH) VALUES ('2024-03-05')"));
     sdm().User = QStringLiteral("ALI");
     UserLevel = 3;
@@ -199,7 +173,7 @@ TEST_P(SessionTest, TheSessionLineNamesDateUserLevelDatabaseBranchCurrencyAndLan
     SelectedCompanyDb = QStringLiteral("SIRKET1");
     RefreshSessionStatus();
     EXPECT_EQ(line, QStringLiteral("05.03.2024 : ALI (3) Logged In SIRKET1 All Branches TL tr")) << line.toStdString();
-    EXPECT_EQ(main.windowTitle(), QStringLiteral("Tovarin v4 RIVOVIDUV"));
+    EXPECT_EQ(screen.caption, QStringLiteral("Tovarin v4 RIVOVIDUV"));
 
     SelectedCompanyDb.clear();
     CurrentBranchId = QStringLiteral("2");
@@ -214,6 +188,7 @@ TEST_P(SessionTest, TheSessionLineNamesDateUserLevelDatabaseBranchCurrencyAndLan
     UserBranchCodes.clear();
     CurrentBranchCode.clear();
     UserLevel = 0;
+    setScreens(before);
 }
 
 TEST_P(SessionTest, TheDatabaseNameComesFromTheConnectionsDataSource)
@@ -312,48 +287,6 @@ TEST_P(SessionTest, AnEmptyCurrencyListGetsTheFourCurrenciesOnceAndAFilteredOneN
     for (tov::db::Query q = sdm().DB.query(QStringLiteral("SELECT KODU FROM DOVIZ ORDER BY DOVIZID")); q.next();)
         codes << q.value(0).toString();
     EXPECT_EQ(codes, (QStringList{QStringLiteral("TL"), QStringLiteral("USD"), QStringLiteral("EURO"), QStringLiteral("GBP")}));
-}
-
-TEST_P(SessionTest, ComboItemsComeFromTheOptFolderOrGoIntoIt)
-{
-    // Only in the program folder: copied into OPT and read (an older CP1254 file).
-    writeBytes(file(QStringLiteral("cbOdaTipi.txt")), tov::text::encode(QStringLiteral("Tek Kişilik\r\nÇift Kişilik\r\n"), tov::text::CodePage::Cp1254));
-    QComboBox types;
-    types.setObjectName(QStringLiteral("cbOdaTipi"));
-    types.addItem(QStringLiteral("tasarım"));
-    LoadComboItems(&types);
-    ASSERT_EQ(types.count(), 2);
-    EXPECT_EQ(types.itemText(1), QStringLiteral("Çift Kişilik"));
-    EXPECT_TRUE(QFile::exists(file(QStringLiteral("OPT/cbOdaTipi.txt"))));
-
-    // Nowhere: the designed items are written for next time.
-    QComboBox kinds;
-    kinds.addItems({QStringLiteral("Giriş"), QStringLiteral("Çıkış")});
-    LoadComboItems(&kinds, QStringLiteral("Hareket"));
-    EXPECT_EQ(kinds.count(), 2);
-    EXPECT_EQ(QString::fromUtf8(readBytes(file(QStringLiteral("OPT/Hareket.txt")))), QStringLiteral("Giriş\nÇıkış\n"));
-    kinds.clear();
-    LoadComboItems(&kinds, QStringLiteral("Hareket.txt"));
-    EXPECT_EQ(kinds.itemText(0), QStringLiteral("Giriş"));
-}
-
-TEST_P(SessionTest, TheEditorWindowKeepsTheCodePageOfTheFile)
-{
-    const QString path = file(QStringLiteral("RPR/FOLYO.RPR"));
-    QDir().mkpath(file(QStringLiteral("RPR")));
-    writeBytes(path, tov::text::encode(QStringLiteral("Müşteri: {ADI}\n"), tov::text::CodePage::Cp1254));
-    QPointer<QDialog> editor = OpenInNotepad(path);
-    ASSERT_TRUE(editor);
-    EXPECT_FALSE(editor->isModal());
-    auto *text = editor->findChild<QPlainTextEdit *>(QStringLiteral("mmoText"));
-    ASSERT_TRUE(text);
-    EXPECT_EQ(text->toPlainText(), QStringLiteral("Müşteri: {ADI}\n"));
-    text->setPlainText(QStringLiteral("Müşteri Adı: {ADI}\n"));
-    editor->findChild<QPushButton *>(QStringLiteral("btnKaydet"))->click();
-    EXPECT_EQ(readBytes(path), tov::text::encode(QStringLiteral("Müşteri Adı: {ADI}\n"), tov::text::CodePage::Cp1254));
-    editor->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(editor.isNull());
 }
 
 TEST_P(SessionTest, TheCalculatorIsStartedWithoutAShellOrRefusedWithAMessage)

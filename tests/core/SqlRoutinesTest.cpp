@@ -25,7 +25,8 @@ TEST(SqlLiterals, QuotesAndDatesPerEngine)
         tov::db::Engine engine;
         const char *quoted, *date, *dateTime;
     } cases[] = {
-        {tov::db::Engine::SqlServer, "N'O''Neil'", "'2024-03-05'", "'03.05.2024 14:30:00'"},
+        // Forms a Turkish login reads with the month where it stands.
+        {tov::db::Engine::SqlServer, "N'O''Neil'", "'20240305'", "'2024-03-05T14:30:00'"},
         {tov::db::Engine::SQLite, "'O''Neil'", "'2024-03-05'", "'2024-03-05 14:30:00'"},
         {tov::db::Engine::PostgreSQL, "'O''Neil'", "'2024-03-05'", "'2024-03-05 14:30:00'"},
     };

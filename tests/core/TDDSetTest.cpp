@@ -2,6 +2,7 @@
 #include "core/Params.h"
 #include "core/TDDSet.h"
 #include "platform/ui/Guard.h"
+#include "support/FailingConnection.h"
 
 using namespace tov::core;
 using tov::db::ColumnInfo;
@@ -317,6 +318,68 @@ TEST_P(TDDSetTest, GroupPostIsAllOrNothing)
     EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT COUNT(*) FROM MISAFIR")).toInt(), 2);
     EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT ADI FROM MISAFIR WHERE MISAFIRID=4")).toString(), QStringLiteral("Ayşe"));
     EXPECT_EQ(logRows(), 3); // the delete, and the two edits of the second row
+    EXPECT_FALSE(group.HasChanges());
+}
+
+// A group over two databases whose second commit fails: the first database's changes are saved,
+// so they are taken over and a second post does not write them again; the failure names what was
+// not saved, which stays pending and is written by the next post.
+TEST_P(TDDSetTest, AGroupWhoseLaterCommitFailsKeepsWhatWasSaved)
+{
+    // Another company's database beside the main one.
+    tov::test::ScratchDatabase otherDb(GetParam());
+    TTovarinDB other;
+    other.open(otherDb.connectionString());
+    other.dialect().createTable(tov::db::TableSpec{QStringLiteral("SETUPNOT"),
+                                                          {{QStringLiteral("NOTID"), FieldType::Integer},
+                                                           {QStringLiteral("METIN"), FieldType::Text, 30}},
+                                                          QStringLiteral("NOTID"),
+                                                          tov::db::KeyKind::Integer});
+    other.dialect().createTable(tov::db::TableSpec{QStringLiteral("SAYACLAR"),
+                                                  {{QStringLiteral("TABLENAME"), FieldType::Text, 50},
+                                                   {QStringLiteral("SIRANO"), FieldType::Integer}},
+                                                  QStringLiteral("TABLENAME"),
+                                                  tov::db::KeyKind::Text});
+    TDDTransaction group;
+    group.SetCachedUpdates(true);
+    auto guests = guestSet();
+    auto notes = std::make_unique<TDDSet>();
+    notes->setObjectName(QStringLiteral("tNotes"));
+    notes->setConnection(&other);
+    notes->eTableName = QStringLiteral("SETUPNOT");
+    guests->setETransaction(&group);
+    notes->setETransaction(&group);
+    group.Open();
+    guests->append();
+    guests->fieldByName(QStringLiteral("MISAFIRID")).setValue(10);
+    guests->fieldByName(QStringLiteral("ADI")).setValue(QStringLiteral("Ali"));
+    guests->post();
+    notes->append();
+    notes->fieldByName(QStringLiteral("NOTID")).setValue(5);
+    notes->fieldByName(QStringLiteral("METIN")).setValue(QStringLiteral("Geç giriş"));
+    notes->post();
+    {
+        tov::test::FailingConnection standIn(other);
+        standIn.failTransaction(tov::db::TransactionStep::Commit, 1, tov::test::FailingConnection::lost());
+        try {
+            group.Post();
+            ADD_FAILURE() << "posted";
+        } catch (const tov::db::DbError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("tNotes"))) << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains(QStringLiteral("MISAFIR"))) << e.message().toStdString();
+        }
+    }
+    EXPECT_FALSE(sdm().DB.inTransaction());
+    EXPECT_FALSE(other.inTransaction());
+    EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT COUNT(*) FROM MISAFIR WHERE MISAFIRID=10")).toInt(), 1);
+    EXPECT_EQ(other.scalar(QStringLiteral("SELECT COUNT(*) FROM SETUPNOT")).toInt(), 0);
+    EXPECT_EQ(guests->pendingCount(), 0);
+    EXPECT_EQ(notes->pendingCount(), 1);
+    EXPECT_TRUE(group.HasChanges());
+
+    group.Post();
+    EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT COUNT(*) FROM MISAFIR WHERE MISAFIRID=10")).toInt(), 1);
+    EXPECT_EQ(other.scalar(QStringLiteral("SELECT METIN FROM SETUPNOT WHERE NOTID=5")).toString(), QStringLiteral("Geç giriş"));
     EXPECT_FALSE(group.HasChanges());
 }
 

@@ -8,6 +8,7 @@
 #include "doorcard/CardOperations.h"
 #include "doorcard/DemoData.h"
 #include "platform/ui/Guard.h"
+#include "support/FailingConnection.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -199,6 +200,46 @@ TEST_P(CardBookingTest, AFailingUnbookingLeavesTheGuestsCardBookedAndAShownError
     EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT MKARTNO FROM REZKISI WHERE KNO=1001 AND SIRA=1")).toString(), booked);
     EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT ANAHTAR FROM RES WHERE KNO=1001")).toInt(), 1) << "the count went back too";
     EXPECT_FALSE(sdm().DB.inTransaction());
+}
+
+// Whichever step of a booking the database fails (each statement, the commit, a connection lost
+// on the way), the card stays unbooked: no card number, no key-log row, the key count as it was.
+TEST_P(CardBookingTest, ABookingFailingAtAnyStepLeavesNothingOfIt)
+{
+    const GuestRow guest = row(1001, 1);
+    tov::core::SetParam(QStringLiteral("Error Handling"), QStringLiteral("Error Mesajlarini Goster"), QStringLiteral("0"));
+    const QVariant card = sdm().DB.scalar(QStringLiteral("SELECT MKARTNO FROM REZKISI WHERE KNO=1001 AND SIRA=1"));
+    const int keys = sdm().DB.scalar(QStringLiteral("SELECT ANAHTAR FROM RES WHERE KNO=1001")).toInt();
+    const int logRows = count(QStringLiteral("ANAHTARLOG"));
+    using tov::test::FailingConnection;
+    struct Case {
+        const char *step; // a text of the failing statement; empty: the commit
+        FailingConnection::Error error;
+    } cases[] = {
+        {"ANAHTAR WHERE KNO", FailingConnection::lost()},
+        {"SET MKARTNO", FailingConnection::code(tov::db::Engine::SqlServer, QStringLiteral("1205"))},
+        {"INSERT INTO ANAHTARLOG", FailingConnection::code(tov::db::Engine::SqlServer, QStringLiteral("2627"))},
+        {"COUNT(DISTINCT", FailingConnection::lost()},
+        {"", FailingConnection::lost()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.step);
+        FailingConnection standIn(sdm().DB);
+        if (*c.step)
+            standIn.failStatement(1, c.error, QString::fromLatin1(c.step));
+        else
+            standIn.failTransaction(tov::db::TransactionStep::Commit, 1, c.error);
+        QString written;
+        EXPECT_NO_THROW(written = station_->WriteGuestCard(guest));
+        EXPECT_EQ(written.size(), 8) << "the card exists and the clerk is told so";
+        EXPECT_FALSE(sdm().DB.inTransaction());
+        EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT MKARTNO FROM REZKISI WHERE KNO=1001 AND SIRA=1")), card);
+        EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT ANAHTAR FROM RES WHERE KNO=1001")).toInt(), keys);
+        EXPECT_EQ(count(QStringLiteral("ANAHTARLOG")), logRows);
+    }
+    // Without a fault the same card books.
+    station_->WriteGuestCard(guest);
+    EXPECT_EQ(count(QStringLiteral("ANAHTARLOG")), logRows + 1);
 }
 
 TOV_ENGINE_TEST_SUITE(CardBookingTest);

@@ -1,4 +1,5 @@
 #include "platform/db/Connection.h"
+#include "platform/db/PostgresFunctions.h"
 #include "platform/db/SqliteFunctions.h"
 #include "platform/db/TSqlTranslator.h"
 
@@ -56,6 +57,14 @@ QVariant bindable(const QVariant &v, Engine engine)
     default:
         return v;
     }
+}
+
+// A statement text is never cut at U+0000: an engine that reads it as the end of the text would
+// run part of the statement, and Qt's SQLite driver fails on it once values are bound.
+void refuseNul(const QString &sql, const QString &tsql)
+{
+    if (sql.contains(QChar(0)))
+        throw DbError(ErrorKind::Syntax, QStringLiteral("Komut metninde geçersiz karakter (U+0000) var; komut çalıştırılmadı."), {}, tsql);
 }
 
 QDateTime parseSqliteDateTime(const QString &s)
@@ -157,7 +166,36 @@ Query::Query(Query &&) noexcept = default;
 Query &Query::operator=(Query &&) noexcept = default;
 Query::~Query() = default;
 
-bool Query::next() { return q_ && q_->next(); }
+void Query::beforeStep()
+{
+    if (connection_ && connection_->faults_) {
+        if (auto e = connection_->faults_->beforeFetch(*connection_, sql_, fetched_)) {
+            const DbError err = connection_->injectedError(*e, sql_);
+            q_->finish();
+            throw err;
+        }
+    }
+    ++fetched_;
+}
+
+bool Query::next()
+{
+    if (!q_ || !q_->isActive())
+        return false;
+    beforeStep();
+    if (q_->next())
+        return true;
+    // The end of a result and a result the server broke off both end next(); only the error
+    // tells them apart.
+    const QSqlError err = q_->lastError();
+    if (err.type() != QSqlError::NoError && connection_) {
+        DbError e = connection_->makeError(err, sql_);
+        q_->finish();
+        throw DbError(e.kind(), QStringLiteral("Kayıtların okunması yarıda kesildi (%1 kayıt okunmuştu): %2").arg(fetched_ - 1).arg(e.message()),
+                      e.nativeCode(), sql_);
+    }
+    return false;
+}
 
 bool Query::isActive() const { return q_ && q_->isActive(); }
 
@@ -357,12 +395,16 @@ void Connection::open(const QString &connectionString)
                 execNative(QStringLiteral("ATTACH DATABASE ? AS \"%1\"").arg(name), {file});
                 queryNative(QStringLiteral("PRAGMA \"%1\".journal_mode = WAL").arg(name));
             }
+        } else if (engine == Engine::SqlServer) {
+            for (const QString &sql : sessionSetup(engine, commandTimeout_))
+                execNative(sql);
         } else if (engine == Engine::PostgreSQL) {
             // GETDATE() and stored date-times are local time, as on the hotel's SQL Server.
             const QByteArray zone = QTimeZone::systemTimeZoneId();
             if (!zone.isEmpty())
                 execNative(QStringLiteral("SET TIME ZONE '%1'").arg(QString::fromLatin1(zone).remove(u'\'')));
             execNative(QStringLiteral("SET client_encoding TO 'UTF8'"));
+            installPostgresFunctions(*this);
             // "Schema=razezovuri" puts a connection on the setup database's schema.
             const QString schema = cs.value(QStringLiteral("Schema"));
             if (!schema.isEmpty()) {
@@ -401,6 +443,20 @@ void Connection::setCommandTimeout(int seconds)
     commandTimeout_ = seconds;
     if (isOpen() && engine_ == Engine::PostgreSQL)
         execNative(QStringLiteral("SET statement_timeout = %1").arg(qint64(seconds) * 1000));
+    if (isOpen() && engine_ == Engine::SqlServer)
+        execNative(sessionSetup(engine_, seconds).constLast());
+}
+
+// SQL Server's session contract: no "rows affected" messages between results (the counts a post
+// checks come from @@ROWCOUNT), a failing statement ends and rolls back the whole transaction
+// instead of leaving half of it, and a lock waits no longer than a statement may run (the last
+// statement, so a changed timeout runs it alone).
+QStringList Connection::sessionSetup(Engine engine, int commandTimeoutSeconds)
+{
+    if (engine != Engine::SqlServer)
+        return {};
+    return {QStringLiteral("SET NOCOUNT ON"), QStringLiteral("SET XACT_ABORT ON"),
+            QStringLiteral("SET LOCK_TIMEOUT %1").arg(commandTimeoutSeconds > 0 ? qint64(commandTimeoutSeconds) * 1000 : -1)};
 }
 
 QString Connection::databaseName() const
@@ -441,27 +497,11 @@ ErrorKind sqliteErrorKind(int ext, const QString &text, ErrorKind fallback)
 
 } // namespace
 
-DbError Connection::makeError(const QSqlError &error, const QString &sql) const
+ErrorKind Connection::errorKindFor(Engine engine, const QString &code, const QString &text, bool connectionError)
 {
-    const QString code = error.nativeErrorCode();
-    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    ErrorKind kind = ErrorKind::Other;
-    QString nativeCode = code;
-
-    if (error.type() == QSqlError::ConnectionError)
-        kind = ErrorKind::LostConnection;
-
-    switch (engine_) {
-    case Engine::SQLite: {
-        int ext = code.toInt();
-        if (db_.isValid() && db_.isOpen()) {
-            if (sqlite3 *h = sqliteHandle(const_cast<QSqlDatabase &>(db_)); h && sqlite3_errcode(h) != SQLITE_OK)
-                ext = sqlite3_extended_errcode(h);
-        }
-        nativeCode = QString::number(ext);
-        kind = sqliteErrorKind(ext, text, kind);
-        break;
-    }
+    ErrorKind kind = connectionError ? ErrorKind::LostConnection : ErrorKind::Other;
+    switch (engine) {
+    case Engine::SQLite: return sqliteErrorKind(code.toInt(), text, kind);
     case Engine::PostgreSQL:
         if (code == u"23503")
             kind = ErrorKind::ForeignKey;
@@ -475,7 +515,7 @@ DbError Connection::makeError(const QSqlError &error, const QString &sql) const
             kind = ErrorKind::Busy;
         else if (code == u"42601")
             kind = ErrorKind::Syntax;
-        break;
+        return kind;
     case Engine::SqlServer: {
         // The ODBC driver reports SQL Server's own error numbers, sometimes beside the SQLSTATE.
         const QStringList parts = code.split(QRegularExpression(QStringLiteral("[^0-9A-Za-z]+")), Qt::SkipEmptyParts);
@@ -493,29 +533,75 @@ DbError Connection::makeError(const QSqlError &error, const QString &sql) const
             else if (p.startsWith(u"08") && p.size() == 5)
                 kind = ErrorKind::LostConnection;
         }
-        break;
+        return kind;
     }
     }
-    return DbError(kind, text.trimmed(), nativeCode, sql);
+    return kind;
+}
+
+DbError Connection::makeError(const QSqlError &error, const QString &sql) const
+{
+    QString code = error.nativeErrorCode();
+    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    if (engine_ == Engine::SQLite) {
+        int ext = code.toInt();
+        if (db_.isValid() && db_.isOpen()) {
+            if (sqlite3 *h = sqliteHandle(const_cast<QSqlDatabase &>(db_)); h && sqlite3_errcode(h) != SQLITE_OK)
+                ext = sqlite3_extended_errcode(h);
+        }
+        code = QString::number(ext);
+    }
+    return DbError(errorKindFor(engine_, code, text, error.type() == QSqlError::ConnectionError), text.trimmed(), code, sql);
+}
+
+DbError Connection::injectedError(const ConnectionFaults::Error &error, const QString &sql) const
+{
+    return DbError(errorKindFor(error.engine.value_or(engine_), error.nativeCode, error.text, error.connectionLost), error.text,
+                   error.nativeCode, sql);
+}
+
+QString Connection::faultBefore(const QString &sql, const QString &tsqlForObservers, QElapsedTimer &timer)
+{
+    if (!faults_)
+        return sql;
+    QString instead;
+    if (auto e = faults_->beforeStatement(*this, sql, &instead)) {
+        const DbError err = injectedError(*e, tsqlForObservers);
+        for (auto *o : observers_)
+            o->afterStatement(*this, tsqlForObservers, timer.nsecsElapsed() / 1000, -1, &err);
+        throw err;
+    }
+    return instead.isNull() ? sql : instead;
+}
+
+QString Connection::countedStatement(Engine engine, const QString &sql)
+{
+    if (engine != Engine::SqlServer)
+        return sql;
+    return sql + QStringLiteral("\nSELECT @@ROWCOUNT AS TOV_ROWCOUNT");
 }
 
 std::unique_ptr<QSqlQuery> Connection::run(const QString &sql, const QString &tsqlForObservers, const QVariantList &params,
-                                           bool forwardOnly, int *rowsAffected)
+                                           bool forwardOnly, int *rowsAffected, bool counted)
 {
     ensureOpen();
     for (auto *o : observers_)
         o->beforeStatement(*this, tsqlForObservers);
     QElapsedTimer timer;
     timer.start();
+    counted = counted && engine_ == Engine::SqlServer;
+    const QString text = faultBefore(counted ? countedStatement(engine_, sql) : sql, tsqlForObservers, timer);
     auto q = std::make_unique<QSqlQuery>(db_);
     q->setForwardOnly(forwardOnly);
     if (engine_ == Engine::PostgreSQL)
         q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    sqlite3 *lite = engine_ == Engine::SQLite ? sqliteHandle(db_) : nullptr;
+    const qint64 totalBefore = lite ? sqlite3_total_changes64(lite) : 0;
     bool ok;
     if (params.isEmpty()) {
-        ok = q->exec(sql);
+        ok = q->exec(text);
     } else {
-        ok = q->prepare(sql);
+        ok = q->prepare(text);
         if (ok) {
             for (int i = 0; i < params.size(); ++i)
                 q->bindValue(i, bindable(params[i], engine_));
@@ -529,7 +615,23 @@ std::unique_ptr<QSqlQuery> Connection::run(const QString &sql, const QString &ts
             o->afterStatement(*this, tsqlForObservers, micros, -1, &err);
         throw err;
     }
-    const int affected = q->isSelect() ? -1 : q->numRowsAffected();
+    int affected = q->isSelect() ? -1 : q->numRowsAffected();
+    if (counted) {
+        // The count is the text's last result; results of the statement itself come before it.
+        auto isCount = [&] {
+            return q->isSelect() && q->record().count() == 1 &&
+                   q->record().fieldName(0).compare(u"TOV_ROWCOUNT", Qt::CaseInsensitive) == 0;
+        };
+        while (!isCount() && q->nextResult()) {
+        }
+        if (isCount() && q->next())
+            affected = q->value(0).toInt();
+    }
+    // SQLite keeps the count of the last INSERT, UPDATE or DELETE: a statement that changed no
+    // row (DDL among them) would report the count of the one before it.
+    if (lite && !q->isSelect() && sqlite3_total_changes64(lite) == totalBefore)
+        affected = 0;
+    affected = faultRows(text, affected);
     if (rowsAffected)
         *rowsAffected = affected;
     for (auto *o : observers_)
@@ -562,39 +664,51 @@ int countPlaceholders(const QString &sql)
 
 int Connection::exec(const QString &tsql, const QVariantList &params)
 {
+    refuseNul(tsql, tsql);
     ensureOpen();
     if (engine_ == Engine::SQLite) {
-        const SqlScript &script = TSqlTranslator::translate(tsql, engine_);
-        if (script.size() == 1 && script.front().kind == SqlStep::Kind::Statement && !script.front().returnsRows)
+        const std::shared_ptr<const SqlScript> script = TSqlTranslator::translate(tsql, engine_);
+        if (script->size() == 1 && script->front().kind == SqlStep::Kind::Statement && !script->front().returnsRows &&
+            script->front().binds.isEmpty())
             if (sqlite3 *h = sqliteHandle(db_))
-                return sqliteExec(h, script.front().sql, tsql, params);
+                return sqliteExec(h, script->front().sql, tsql, params);
     }
-    return runTranslated(tsql, params).affected;
+    return runTranslated(tsql, params, true).affected;
 }
 
-Connection::Outcome Connection::runTranslated(const QString &tsql, const QVariantList &params)
+Connection::Outcome Connection::runTranslated(const QString &tsql, const QVariantList &params, bool counted)
 {
+    refuseNul(tsql, tsql);
     ensureOpen();
     Outcome out;
     if (engine_ == Engine::SqlServer) {
-        out.rows = run(tsql, tsql, params, true, &out.affected);
+        out.rows = run(tsql, tsql, params, true, &out.affected, counted);
         return out;
     }
-    const SqlScript &script = TSqlTranslator::translate(tsql, engine_);
+    const std::shared_ptr<const SqlScript> script = TSqlTranslator::translate(tsql, engine_);
     int nextParam = 0;
-    // A flat parameter list is shared out over the statements by their '?' counts.
-    auto take = [&](const QString &sql) {
-        if (params.isEmpty())
-            return QVariantList();
-        const int n = countPlaceholders(sql);
-        QVariantList p = params.mid(nextParam, n);
-        nextParam += n;
+    QHash<QString, QVariant> variables; // the text's T-SQL variables, NULL until set
+    // A flat parameter list is shared out over the statements by their '?' counts; a step that
+    // uses variables says for each '?' what it binds.
+    auto take = [&](const SqlStep &step) {
+        if (step.binds.isEmpty()) {
+            if (params.isEmpty())
+                return QVariantList();
+            const int n = countPlaceholders(step.sql);
+            QVariantList p = params.mid(nextParam, n);
+            nextParam += n;
+            return p;
+        }
+        QVariantList p;
+        p.reserve(step.binds.size());
+        for (const QString &name : step.binds)
+            p << (name.isEmpty() ? params.value(nextParam++) : variables.value(name));
         return p;
     };
     // The placeholders of a branch that does not run still stand in the text: skip them.
     std::function<void(const SqlScript &)> skipSteps = [&](const SqlScript &steps) {
         for (const SqlStep &step : steps) {
-            nextParam += countPlaceholders(step.sql);
+            nextParam += step.binds.isEmpty() ? countPlaceholders(step.sql) : int(step.binds.count(QString()));
             skipSteps(step.thenSteps);
             skipSteps(step.elseSteps);
         }
@@ -602,29 +716,35 @@ Connection::Outcome Connection::runTranslated(const QString &tsql, const QVarian
     std::function<void(const SqlScript &)> runSteps = [&](const SqlScript &steps) {
         for (const SqlStep &step : steps) {
             if (step.kind == SqlStep::Kind::If) {
-                auto cond = run(step.sql, tsql, take(step.sql), true, nullptr);
+                auto cond = run(step.sql, tsql, take(step), true, nullptr);
                 const bool yes = cond->next() && cond->value(0).toInt() != 0;
                 cond.reset();
                 if (yes) {
                     runSteps(step.thenSteps);
-                    if (!params.isEmpty())
-                        skipSteps(step.elseSteps);
+                    skipSteps(step.elseSteps);
                 } else {
-                    if (!params.isEmpty())
-                        skipSteps(step.thenSteps);
+                    skipSteps(step.thenSteps);
                     runSteps(step.elseSteps);
                 }
                 continue;
             }
+            if (step.kind == SqlStep::Kind::Assign) {
+                // SELECT @a = x FROM ..: the last row's values; no row leaves them as they were.
+                auto q = run(step.sql, tsql, take(step), true, nullptr);
+                while (q->next())
+                    for (int k = 0; k < step.assigns.size(); ++k)
+                        variables.insert(step.assigns[k], q->value(k));
+                continue;
+            }
             int affected = 0;
-            auto q = run(step.sql, tsql, take(step.sql), true, &affected);
+            auto q = run(step.sql, tsql, take(step), true, &affected);
             if (q->isSelect())
                 out.rows = std::move(q);
             else
                 out.affected = affected;
         }
     };
-    runSteps(script);
+    runSteps(*script);
     return out;
 }
 
@@ -649,6 +769,8 @@ Query Connection::query(const QString &tsql, const QVariantList &params)
 
     Query result;
     result.engine_ = engine_;
+    result.connection_ = this;
+    result.sql_ = tsql;
     const QSqlRecord rec = rows->record();
     result.columns_.resize(rec.count());
     result.convert_.fill(AsIs, rec.count());
@@ -685,14 +807,15 @@ Query Connection::query(const QString &tsql, const QVariantList &params)
 
 QVariant Connection::scalar(const QString &tsql, const QVariantList &params)
 {
+    refuseNul(tsql, tsql);
     ensureOpen();
     // One value from SQLite is read straight from the engine: lookups are the program's most
     // frequent statements and need none of the result machinery.
     if (engine_ == Engine::SQLite && params.isEmpty()) {
-        const SqlScript &script = TSqlTranslator::translate(tsql, engine_);
-        if (script.size() == 1 && script.front().kind == SqlStep::Kind::Statement)
+        const std::shared_ptr<const SqlScript> script = TSqlTranslator::translate(tsql, engine_);
+        if (script->size() == 1 && script->front().kind == SqlStep::Kind::Statement && script->front().binds.isEmpty())
             if (sqlite3 *h = sqliteHandle(db_))
-                return sqliteScalar(h, script.front().sql, tsql);
+                return sqliteScalar(h, script->front().sql, tsql);
     }
     Query q = query(tsql, params);
     if (!q.next())
@@ -706,7 +829,10 @@ QVariant Connection::sqliteScalar(sqlite3 *h, const QString &sql, const QString 
         o->beforeStatement(*this, tsql);
     QElapsedTimer timer;
     timer.start();
-    const QByteArray text = sql.toUtf8();
+    const QByteArray text = faultBefore(sql, tsql, timer).toUtf8();
+    if (faults_)
+        if (auto e = faults_->beforeFetch(*this, tsql, 0))
+            throw injectedError(*e, tsql);
     sqlite3_stmt *st = nullptr;
     int rc = sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr);
     QVariant value;
@@ -757,12 +883,13 @@ QVariant Connection::sqliteScalar(sqlite3 *h, const QString &sql, const QString 
 
 int Connection::execNative(const QString &sql, const QVariantList &params)
 {
+    refuseNul(sql, sql);
     ensureOpen();
     if (engine_ == Engine::SQLite)
         if (sqlite3 *h = sqliteHandle(db_))
             return sqliteExec(h, sql, sql, params);
     int affected = 0;
-    run(sql, sql, params, true, &affected);
+    run(sql, sql, params, true, &affected, true);
     return affected;
 }
 
@@ -774,24 +901,32 @@ int Connection::sqliteExec(sqlite3 *h, const QString &sql, const QString &tsql, 
         o->beforeStatement(*this, tsql);
     QElapsedTimer timer;
     timer.start();
-    sqlite3_stmt *st = statements_.value(sql);
+    const QString sqlRun = faultBefore(sql, tsql, timer);
+    sqlite3_stmt *st = statements_.value(sqlRun);
     int rc = SQLITE_OK;
     if (!st) {
-        const QByteArray text = sql.toUtf8();
+        const QByteArray text = sqlRun.toUtf8();
         const char *tail = nullptr;
         rc = sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, &tail);
-        // A text of several statements is left to the general path.
+        // A text of several statements is left to the general path (the stand-in has had its say).
         if (rc == SQLITE_OK && tail && QByteArray(tail).trimmed().size() > 0) {
             sqlite3_finalize(st);
             st = nullptr;
             int affected = 0;
-            run(sql, tsql, params, true, &affected);
-            return affected;
+            ConnectionFaults *faults = std::exchange(faults_, nullptr);
+            try {
+                run(sqlRun, tsql, params, true, &affected);
+            } catch (...) {
+                faults_ = faults;
+                throw;
+            }
+            faults_ = faults;
+            return faultRows(sqlRun, affected);
         }
         if (rc == SQLITE_OK && st) {
             if (statements_.size() >= 64)
                 finalizeStatements();
-            statements_.insert(sql, st);
+            statements_.insert(sqlRun, st);
         }
     }
     int changes = 0;
@@ -826,12 +961,15 @@ int Connection::sqliteExec(sqlite3 *h, const QString &sql, const QString &tsql, 
             }
         }
         if (rc == SQLITE_OK) {
+            const qint64 totalBefore = sqlite3_total_changes64(h);
             do
                 rc = sqlite3_step(st);
             while (rc == SQLITE_ROW);
             if (rc == SQLITE_DONE) {
                 rc = SQLITE_OK;
-                changes = sqlite3_changes(h);
+                // sqlite3_changes() keeps the count of the last statement that changed rows:
+                // DDL and an UPDATE that met no row would report the one before.
+                changes = sqlite3_total_changes64(h) == totalBefore ? 0 : sqlite3_changes(h);
             }
         }
         sqlite3_reset(st);
@@ -846,6 +984,7 @@ int Connection::sqliteExec(sqlite3 *h, const QString &sql, const QString &tsql, 
             o->afterStatement(*this, tsql, micros, -1, &err);
         throw err;
     }
+    changes = faultRows(sqlRun, changes);
     for (auto *o : observers_)
         o->afterStatement(*this, tsql, micros, changes, nullptr);
     return changes;
@@ -860,8 +999,11 @@ void Connection::finalizeStatements()
 
 Query Connection::queryNative(const QString &sql, const QVariantList &params)
 {
+    refuseNul(sql, sql);
     Query result;
     result.engine_ = engine_;
+    result.connection_ = this;
+    result.sql_ = sql;
     result.q_ = run(sql, sql, params, true, nullptr);
     const QSqlRecord rec = result.q_->record();
     result.columns_.resize(rec.count());
@@ -892,9 +1034,16 @@ void Connection::transactionStep(TransactionStep step)
         sql = engine_ == Engine::SqlServer ? QStringLiteral("ROLLBACK TRANSACTION") : QStringLiteral("ROLLBACK");
         break;
     }
+    std::optional<DbError> injected;
+    if (faults_)
+        if (auto e = faults_->beforeTransaction(*this, step))
+            injected = injectedError(*e, sql);
     QSqlQuery q(db_);
-    if (!q.exec(sql)) {
-        DbError err = makeError(q.lastError(), sql);
+    // A server whose COMMIT fails has rolled the transaction back; SQLite keeps it open.
+    if (injected && step == TransactionStep::Commit && engine_ != Engine::SQLite)
+        q.exec(QStringLiteral("ROLLBACK"));
+    if (injected || !q.exec(sql)) {
+        DbError err = injected ? *injected : makeError(q.lastError(), sql);
         // A failed COMMIT on PostgreSQL has already rolled back; SQLite keeps the transaction
         // open only on BUSY, which the caller may retry by rolling back.
         if (step != TransactionStep::Begin && engine_ != Engine::SQLite)

@@ -40,7 +40,32 @@ public:
     virtual void afterTransaction(Connection &, TransactionStep, const DbError *error) {}
 };
 
-// An open result. Forward-only, streamed from the engine.
+// Stands between a connection and its engine to play faults the engine would give: a statement
+// that fails, a result that breaks off, another row count. The connection's own code paths run
+// as they do against a real engine (the tests' failing stand-in; see tests/support).
+class ConnectionFaults {
+public:
+    // An error as the engine would report it: its native code is read by the mapping of `engine`
+    // (the connection's own engine when not set), so one stand-in plays any server's codes.
+    struct Error {
+        QString nativeCode;
+        QString text;
+        bool connectionLost = false;
+        std::optional<Engine> engine;
+    };
+    virtual ~ConnectionFaults() = default;
+    // Before a statement goes to the engine: an error fails it unrun. A text set in *runInstead
+    // runs in its place (a stand-in that answers statements of an engine not at hand).
+    virtual std::optional<Error> beforeStatement(Connection &, const QString &sql, QString *runInstead) { return {}; }
+    // The count of rows a statement without a result affected, as the engine reported it.
+    virtual int rowsAffected(Connection &, const QString &sql, int reported) { return reported; }
+    // Before row `row` (0-based) of the open result of `sql` is read.
+    virtual std::optional<Error> beforeFetch(Connection &, const QString &sql, int row) { return {}; }
+    virtual std::optional<Error> beforeTransaction(Connection &, TransactionStep) { return {}; }
+};
+
+// An open result. Forward-only, streamed from the engine. A result the engine breaks off (a
+// dropped connection, a killed server process) raises from next(); it never just ends.
 class Query {
 public:
     Query() = default;
@@ -59,10 +84,16 @@ public:
     // The Qt query behind the result, for readers that fetch its rows in bulk (the dataset
     // steps the embedded database's statement itself). Null for an empty Query.
     QSqlQuery *qtQuery() const { return q_.get(); }
+    // For readers that step the engine's statement themselves: called before each step, it
+    // plays the connection's injected faults.
+    void beforeStep();
 
 private:
     friend class Connection;
     std::unique_ptr<QSqlQuery> q_;
+    Connection *connection_ = nullptr;
+    QString sql_;
+    int fetched_ = 0;
     QVector<ColumnInfo> columns_;
     QVector<unsigned char> convert_; // per column: how a raw value becomes the program's type
     Engine engine_ = Engine::SQLite;
@@ -118,6 +149,10 @@ public:
     // The key the server generated for the last insert.
     QVariant lastInsertId();
 
+    // The failing stand-in of the tests; null: none. Not owned.
+    void setFaults(ConnectionFaults *faults) { faults_ = faults; }
+    ConnectionFaults *faults() const { return faults_; }
+
     void addObserver(ConnectionObserver *observer);
     void removeObserver(ConnectionObserver *observer);
 
@@ -129,18 +164,34 @@ public:
 
     // Turns a Qt error into a DbError with its kind, for the dialects.
     DbError makeError(const QSqlError &error, const QString &sql) const;
+    // The kind of an engine's native error code (SQLite: the extended result code).
+    static ErrorKind errorKindFor(Engine engine, const QString &nativeCode, const QString &text, bool connectionError);
+
+    // Statements that set up a new session of the engine (run at open).
+    static QStringList sessionSetup(Engine engine, int commandTimeoutSeconds);
+    // The text that runs for a statement whose affected rows are wanted. SQL Server under NOCOUNT
+    // reports no counts, and a trigger's own statements would report theirs: the count is read
+    // from @@ROWCOUNT, which holds the triggering statement's count when the trigger returns.
+    static QString countedStatement(Engine engine, const QString &sql);
 
 private:
+    friend class Query;
+    DbError injectedError(const ConnectionFaults::Error &error, const QString &sql) const;
+    // Plays the stand-in's fault for a statement about to run: throws the injected error (after
+    // telling the observers), or gives the text to run.
+    QString faultBefore(const QString &sql, const QString &tsqlForObservers, QElapsedTimer &timer);
+    int faultRows(const QString &sql, int affected) { return faults_ ? faults_->rowsAffected(*this, sql, affected) : affected; }
+
     struct Outcome {
         std::unique_ptr<QSqlQuery> rows; // the last result set of the text
         int affected = 0;                // rows affected by its last statement
     };
-    Outcome runTranslated(const QString &tsql, const QVariantList &params);
+    Outcome runTranslated(const QString &tsql, const QVariantList &params, bool counted = false);
     QVariant sqliteScalar(::sqlite3 *handle, const QString &sql, const QString &tsql);
     int sqliteExec(::sqlite3 *handle, const QString &sql, const QString &tsql, const QVariantList &params);
     void finalizeStatements();
     std::unique_ptr<QSqlQuery> run(const QString &sql, const QString &tsqlForObservers, const QVariantList &params,
-                                   bool forwardOnly, int *rowsAffected);
+                                   bool forwardOnly, int *rowsAffected, bool counted = false);
     void transactionStep(TransactionStep step);
 
     QString name_;
@@ -149,6 +200,7 @@ private:
     Engine engine_ = Engine::SQLite;
     std::unique_ptr<Dialect> dialect_;
     QVector<ConnectionObserver *> observers_;
+    ConnectionFaults *faults_ = nullptr;
     bool inTransaction_ = false;
     int commandTimeout_ = 0;
     QString pending_;

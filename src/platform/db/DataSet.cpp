@@ -1,4 +1,5 @@
 #include "platform/db/DataSet.h"
+#include "platform/db/tsql/Lexer.h"
 #include "platform/text/TurkishCase.h"
 
 #include <QDataStream>
@@ -525,102 +526,44 @@ struct SqlToken {
     QString text; // Word/Symbol: as written; Quoted: inside the quotes; Param: the name
 };
 
-bool isWordStart(QChar c) { return c.isLetter() || c == u'_' || c == u'@' || c == u'#'; }
-bool isWordPart(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'@' || c == u'#' || c == u'$'; }
 
+// The translator's lexer cuts the text, so a parameter is never found inside a text, a name or
+// a comment that the translator reads otherwise.
 QVector<SqlToken> scanSql(const QString &sql)
 {
+    using tsql::K;
+    const std::vector<tsql::Tok> tokens = tsql::lex(sql, tsql::LexMode::Lenient);
     QVector<SqlToken> out;
-    const int n = int(sql.size());
-    int i = 0;
-    while (i < n) {
-        const QChar c = sql[i];
-        if (c.isSpace()) {
-            ++i;
-            continue;
+    out.reserve(qsizetype(tokens.size()));
+    for (const tsql::Tok &t : tokens) {
+        switch (t.kind) {
+        case K::Word:
+        case K::Variable:
+        case K::SysVar: out.push_back({SqlToken::Word, t.pos, t.len, sql.mid(t.pos, t.len)}); break;
+        case K::QIdent: {
+            const QChar close = sql[t.pos] == u'[' ? u']' : u'"';
+            const bool closed = t.len >= 2 && sql[t.pos + t.len - 1] == close;
+            QString inner = sql.mid(t.pos + 1, t.len - (closed ? 2 : 1));
+            inner.replace(QString(2, close), QString(close));
+            out.push_back({SqlToken::Quoted, t.pos, t.len, inner});
+            break;
         }
-        if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            while (i < n && sql[i] != u'\n')
-                ++i;
-            continue;
-        }
-        if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
-            const int end = int(sql.indexOf(QStringLiteral("*/"), i + 2));
-            i = end < 0 ? n : end + 2;
-            continue;
-        }
-        const int start = i;
-        if (c == u'\'' || ((c == u'N' || c == u'n') && i + 1 < n && sql[i + 1] == u'\'')) {
-            i += c == u'\'' ? 1 : 2;
-            while (i < n) {
-                if (sql[i] == u'\'') {
-                    if (i + 1 < n && sql[i + 1] == u'\'') {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                ++i;
+        case K::String:
+        case K::NString: out.push_back({SqlToken::String, t.pos, t.len, {}}); break;
+        case K::Number:
+        case K::HexNumber: out.push_back({SqlToken::Number, t.pos, t.len, sql.mid(t.pos, t.len)}); break;
+        case K::Param: out.push_back({SqlToken::Param, t.pos, t.len, sql.mid(t.pos + 1, t.len - 1)}); break;
+        case K::Placeholder: out.push_back({SqlToken::Question, t.pos, t.len, {}}); break;
+        default:
+            // Symbols one character each, as the filter and statement readers expect them; '::' whole.
+            if (t.len == 2 && sql[t.pos] == u':' && sql[t.pos + 1] == u':') {
+                out.push_back({SqlToken::Symbol, t.pos, 2, QStringLiteral("::")});
+                break;
             }
-            out.push_back({SqlToken::String, start, i - start, {}});
-            continue;
+            for (int k = 0; k < t.len; ++k)
+                out.push_back({SqlToken::Symbol, t.pos + k, 1, QString(sql[t.pos + k])});
+            break;
         }
-        if (c == u'"' || c == u'[') {
-            const QChar close = c == u'"' ? u'"' : u']';
-            QString inner;
-            ++i;
-            while (i < n) {
-                if (sql[i] == close) {
-                    if (i + 1 < n && sql[i + 1] == close) {
-                        inner += close;
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                inner += sql[i++];
-            }
-            out.push_back({SqlToken::Quoted, start, i - start, inner});
-            continue;
-        }
-        if (c == u':') {
-            if (i + 1 < n && sql[i + 1] == u':') {
-                out.push_back({SqlToken::Symbol, start, 2, QStringLiteral("::")});
-                i += 2;
-                continue;
-            }
-            if (i + 1 < n && (sql[i + 1].isLetter() || sql[i + 1] == u'_')) {
-                i += 1;
-                while (i < n && (sql[i].isLetterOrNumber() || sql[i] == u'_'))
-                    ++i;
-                out.push_back({SqlToken::Param, start, i - start, sql.mid(start + 1, i - start - 1)});
-                continue;
-            }
-            out.push_back({SqlToken::Symbol, start, 1, QStringLiteral(":")});
-            ++i;
-            continue;
-        }
-        if (c == u'?') {
-            out.push_back({SqlToken::Question, start, 1, {}});
-            ++i;
-            continue;
-        }
-        if (isWordStart(c)) {
-            while (i < n && isWordPart(sql[i]))
-                ++i;
-            out.push_back({SqlToken::Word, start, i - start, sql.mid(start, i - start)});
-            continue;
-        }
-        if (c.isDigit()) {
-            while (i < n && (sql[i].isLetterOrNumber() || sql[i] == u'.'))
-                ++i;
-            out.push_back({SqlToken::Number, start, i - start, sql.mid(start, i - start)});
-            continue;
-        }
-        out.push_back({SqlToken::Symbol, start, 1, QString(c)});
-        ++i;
     }
     return out;
 }
@@ -741,16 +684,15 @@ struct DataSet::Fetcher {
             ready = query.next();
             return;
         }
+        ready = false;
+        query.beforeStep();
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_ROW) {
             ready = true;
-        } else if (rc == SQLITE_DONE) {
-            ready = false;
-        } else {
-            ready = false;
-            const int base = rc & 0xff;
-            throw DbError(base == SQLITE_BUSY || base == SQLITE_LOCKED ? ErrorKind::Busy : ErrorKind::Other,
-                          QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))), QString::number(rc));
+        } else if (rc != SQLITE_DONE) {
+            const int ext = sqlite3_extended_errcode(sqlite3_db_handle(stmt));
+            const QString text = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt)));
+            throw DbError(Connection::errorKindFor(Engine::SQLite, QString::number(ext), text, false), text, QString::number(ext));
         }
     }
 
@@ -1610,9 +1552,10 @@ void DataSet::open()
                                    words.size() > 1 && words[1].compare(u"DESC", Qt::CaseInsensitive) == 0);
         }
         // The engine has stepped to the first row already (or found none).
-        if (fetcher->stmt)
+        if (fetcher->stmt) {
+            fetcher->query.beforeStep();
             fetcher->ready = sqlite3_data_count(fetcher->stmt) > 0;
-        else
+        } else
             fetcher->ready = fetcher->query.next();
         pending_ = std::move(fetcher);
         viewActive_ = (filtered_ && (filter_ || filterCallback_)) || !sortKeys_.empty();
@@ -2463,7 +2406,7 @@ UpdateStatus DataSet::updateStatus() const
 
 // ====================================================================== statements
 
-QString DataSet::whereFor(const QVector<QVariant> &original, QVariantList &binds)
+QString DataSet::whereFor(const QVector<QVariant> &original, QVariantList &binds, const QVector<int> &changed)
 {
     TableInfo &t = *table_;
     Dialect &d = connection_->dialect();
@@ -2480,6 +2423,21 @@ QString DataSet::whereFor(const QVector<QVariant> &original, QVariantList &binds
     if (!t.keyFields.isEmpty()) {
         for (int f : std::as_const(t.keyFields))
             add(f);
+        // The changed columns must still hold what this desk read: a row another desk changed
+        // meanwhile matches nothing, and its change is not overwritten. Values the engine cannot
+        // compare exactly (blobs, floating point, SQL Server's old text types) are left out.
+        for (int f : changed) {
+            if (t.keyFields.contains(f))
+                continue;
+            const int c = t.column.value(f, -1);
+            const FieldType type = fields_[size_t(f)]->dataType();
+            if (c < 0 || type == FieldType::Blob || type == FieldType::Float)
+                continue;
+            const QString native = t.columns[c].nativeType.toLower();
+            if (connection_->engine() == Engine::SqlServer && (native == u"text" || native == u"ntext" || native == u"image"))
+                continue;
+            add(f);
+        }
     } else {
         for (int f = 0; f < int(fields_.size()); ++f) {
             const FieldType type = fields_[size_t(f)]->dataType();
@@ -2618,16 +2576,18 @@ void DataSet::writeRow(int kind, const QVector<QVariant> *original, QVector<QVar
     case Change::Update: {
         QStringList sets;
         QVariantList binds;
+        QVector<int> changed;
         for (int f = 0; f < int(fields_.size()); ++f) {
             if (t.column.value(f, -1) < 0 || sameValue(original->value(f), values->value(f)))
                 continue;
             sets << quoted(f) + QStringLiteral(" = ?");
             binds << values->value(f);
+            changed << f;
         }
         if (sets.isEmpty())
             return;
         QVariantList whereBinds;
-        const QString where = whereFor(*original, whereBinds);
+        const QString where = whereFor(*original, whereBinds, changed);
         exactlyOne(where, whereBinds);
         const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), where);
         const int n = connection_->execNative(sql, binds + whereBinds);

@@ -99,6 +99,9 @@ public:
     void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
     // The server numbers this column itself (identity, serial, AUTOINCREMENT).
     bool isAutoIncrement() const { return info_.autoIncrement; }
+    // Shown in lists and exports that take visible fields only; every field is, until hidden.
+    bool isVisible() const { return visible_; }
+    void setVisible(bool visible) { visible_ = visible; }
 
 private:
     friend class DataSet;
@@ -107,6 +110,7 @@ private:
     ColumnInfo info_;
     bool required_ = false;
     bool readOnly_ = false;
+    bool visible_ = true;
 };
 
 // A named parameter of the command text (":NAME").
@@ -383,7 +387,8 @@ private:
     TableInfo &tableInfo();
     void loadTableInfo();
     void writeRow(int kind, const QVector<QVariant> *original, QVector<QVariant> *values);
-    QString whereFor(const QVector<QVariant> &original, QVariantList &binds);
+    // The row's WHERE: its key (all its values without one) and the values as read of `changed`.
+    QString whereFor(const QVector<QVariant> &original, QVariantList &binds, const QVector<int> &changed = {});
     QVector<QVariant> reselect(const QVector<QVariant> &keyValues, bool *found);
     void checkRequired();
     QVariant coerce(const Field &field, const QVariant &value) const;

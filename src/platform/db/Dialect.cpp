@@ -181,4 +181,44 @@ QString defaultClause(const QString &tsqlDefault, const Dialect &dialect, const 
     return {};
 }
 
+qint64 Dialect::nextIdFromTable(const CounterStore &store, const QString &name, const QString &fieldName,
+                                const std::function<void()> &lockCounter)
+{
+    const QString table = quoteIdentifier(store.table);
+    const QString nameColumn = quoteIdentifier(store.nameColumn);
+    const QString number = quoteIdentifier(store.numberColumn);
+    const bool ownTransaction = !connection_.inTransaction();
+    if (ownTransaction)
+        connection_.begin();
+    try {
+        if (lockCounter)
+            lockCounter();
+        qint64 id = 0;
+        {
+            Query q = connection_.queryNative(QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 1) + 1 WHERE %3 = ? RETURNING %2 - 1")
+                                                  .arg(table, number, nameColumn),
+                                              {name});
+            if (q.next())
+                id = q.value(0).toLongLong();
+        }
+        if (id == 0) {
+            id = 1;
+            if (!fieldName.isEmpty() && isSafeIdentifier(fieldName) && isSafeIdentifier(name) && tableExists(name)) {
+                Query m = connection_.queryNative(
+                    QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2").arg(quoteIdentifier(fieldName), quoteIdentifier(name)));
+                id = m.next() ? m.value(0).toLongLong() : 1;
+            }
+            connection_.execNative(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, nameColumn), {name});
+            connection_.execNative(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)").arg(table, nameColumn, number), {name, id + 1});
+        }
+        if (ownTransaction)
+            connection_.commit();
+        return id;
+    } catch (...) {
+        if (ownTransaction)
+            connection_.rollback();
+        throw;
+    }
+}
+
 } // namespace tov::db

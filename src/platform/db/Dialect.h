@@ -8,12 +8,23 @@
 #include <QString>
 #include <QStringList>
 #include <QTime>
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace tov::db {
 
 class Connection;
+
+// Where an application keeps its counters: a table with one row per counter name holding the
+// next number to hand out, and on SQL Server the stored procedure that hands numbers out
+// (called as procedure(name, fieldName, @id OUTPUT)). The application names them.
+struct CounterStore {
+    QString table;
+    QString nameColumn;
+    QString numberColumn;
+    QString procedure;
+};
 
 class Dialect {
 public:
@@ -56,11 +67,11 @@ public:
     // Creates the index `name` over the columns of the table unless an index of that name is there.
     void ensureIndex(const QString &table, const QString &name, const QStringList &columns);
 
-    // The counter behind the SPREADID2 procedure: returns the next number of counter `name` in
-    // SAYACLAR and consumes it, atomically also against other stations. Without a counter row the
-    // number starts after the largest value of `fieldName` in table `name` (1 when the field is
-    // empty or the table does not exist), and the row is created.
-    virtual qint64 nextId(const QString &name, const QString &fieldName) = 0;
+    // Returns the next number of counter `name` in the store and consumes it, atomically also
+    // against other stations. Without a counter row the number starts after the largest value
+    // of `fieldName` in table `name` (1 when the field is empty or the table does not exist),
+    // and the row is created.
+    virtual qint64 nextId(const CounterStore &store, const QString &name, const QString &fieldName) = 0;
 
     // The key the server generated for the last insert on this connection.
     virtual QVariant lastIdentity() = 0;
@@ -72,6 +83,10 @@ protected:
     explicit Dialect(Connection &connection) : connection_(connection) {}
     // One column's definition in CREATE TABLE / ADD COLUMN.
     virtual QString columnSql(const ColumnInfo &column, bool isKey, KeyKind keyKind) = 0;
+    // nextId on the store's table, inside the caller's transaction or one of its own;
+    // lockCounter (may be empty) runs first inside it.
+    qint64 nextIdFromTable(const CounterStore &store, const QString &name, const QString &fieldName,
+                           const std::function<void()> &lockCounter);
     Connection &connection_;
 };
 

@@ -16,7 +16,7 @@ public:
     void widenColumn(const QString &table, const QString &column, int newSize) override;
     void dropAndCreateView(const QString &view, const QString &tsqlSelect) override;
     void dropTable(const QString &table) override;
-    qint64 nextId(const QString &name, const QString &fieldName) override;
+    qint64 nextId(const CounterStore &store, const QString &name, const QString &fieldName) override;
     QVariant lastIdentity() override;
     QString columnTypeSql(const ColumnInfo &column) const override;
 
@@ -40,7 +40,7 @@ public:
     void widenColumn(const QString &table, const QString &column, int newSize) override;
     void dropAndCreateView(const QString &view, const QString &tsqlSelect) override;
     void dropTable(const QString &table) override;
-    qint64 nextId(const QString &name, const QString &fieldName) override;
+    qint64 nextId(const CounterStore &store, const QString &name, const QString &fieldName) override;
     QVariant lastIdentity() override;
     QString columnTypeSql(const ColumnInfo &column) const override;
 
@@ -59,6 +59,7 @@ public:
     explicit SqlServerDialect(Connection &c) : Dialect(c) {}
     Engine engine() const override { return Engine::SqlServer; }
     QString quoteText(const QString &text) const override;
+    QString dateLiteral(const QDate &date) const override;
     QString dateTimeLiteral(const QDateTime &moment) const override;
     QString quoteIdentifier(const QString &name) const override;
     bool tableExists(const QString &table) override;
@@ -69,7 +70,7 @@ public:
     void widenColumn(const QString &table, const QString &column, int newSize) override;
     void dropAndCreateView(const QString &view, const QString &tsqlSelect) override;
     void dropTable(const QString &table) override;
-    qint64 nextId(const QString &name, const QString &fieldName) override;
+    qint64 nextId(const CounterStore &store, const QString &name, const QString &fieldName) override;
     QVariant lastIdentity() override;
     QString columnTypeSql(const ColumnInfo &column) const override;
 

@@ -247,40 +247,13 @@ void PostgresDialect::dropTable(const QString &table)
     connection_.execNative(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteIdentifier(table)));
 }
 
-qint64 PostgresDialect::nextId(const QString &name, const QString &fieldName)
+qint64 PostgresDialect::nextId(const CounterStore &store, const QString &name, const QString &fieldName)
 {
-    const bool ownTransaction = !connection_.inTransaction();
-    if (ownTransaction)
-        connection_.begin();
-    try {
-        // One lock per counter name for the rest of the transaction: the row may not exist yet,
-        // so a row lock alone would let two stations insert it twice.
+    // One lock per counter name for the rest of the transaction: the row may not exist yet,
+    // so a row lock alone would let two stations insert it twice.
+    return nextIdFromTable(store, name, fieldName, [&] {
         connection_.queryNative(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(upper(?)))"), {name});
-        qint64 id = 0;
-        {
-            Query q = connection_.queryNative(
-                QStringLiteral("UPDATE sayaclar SET sirano = COALESCE(sirano, 1) + 1 WHERE tablename = ? RETURNING sirano - 1"), {name});
-            if (q.next())
-                id = q.value(0).toLongLong();
-        }
-        if (id == 0) {
-            id = 1;
-            if (!fieldName.isEmpty() && isSafeIdentifier(fieldName) && isSafeIdentifier(name) && tableExists(name)) {
-                Query m = connection_.queryNative(
-                    QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2").arg(quoteIdentifier(fieldName), quoteIdentifier(name)));
-                id = m.next() ? m.value(0).toLongLong() : 1;
-            }
-            connection_.execNative(QStringLiteral("DELETE FROM sayaclar WHERE tablename = ?"), {name});
-            connection_.execNative(QStringLiteral("INSERT INTO sayaclar (tablename, sirano) VALUES (?, ?)"), {name, id + 1});
-        }
-        if (ownTransaction)
-            connection_.commit();
-        return id;
-    } catch (...) {
-        if (ownTransaction)
-            connection_.rollback();
-        throw;
-    }
+    });
 }
 
 QVariant PostgresDialect::lastIdentity()

@@ -5,10 +5,16 @@ namespace tov::db {
 
 QString SqlServerDialect::quoteText(const QString &text) const { return u'N' + Dialect::quoteText(text); }
 
-// The form the hotel databases have always been sent: month first, dots, 24-hour time.
+// The forms SQL Server reads the same under every login language and DATEFORMAT: a Turkish
+// login reads 'yyyy-MM-dd' and 'MM.dd.yyyy' day first.
+QString SqlServerDialect::dateLiteral(const QDate &date) const
+{
+    return u'\'' + date.toString(QStringLiteral("yyyyMMdd")) + u'\'';
+}
+
 QString SqlServerDialect::dateTimeLiteral(const QDateTime &moment) const
 {
-    return u'\'' + moment.toString(QStringLiteral("MM.dd.yyyy HH:mm:ss")) + u'\'';
+    return u'\'' + moment.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + u'\'';
 }
 
 QString SqlServerDialect::quoteIdentifier(const QString &name) const
@@ -154,21 +160,36 @@ void SqlServerDialect::widenColumn(const QString &table, const QString &column, 
 {
     if (!isSafeIdentifier(column))
         throw DbError(ErrorKind::Other, QStringLiteral("Geçersiz sütun adı: %1").arg(column));
-    for (const ColumnInfo &c : columns(table)) {
-        if (c.name.compare(column, Qt::CaseInsensitive) != 0)
-            continue;
-        if (c.type != FieldType::Text)
-            throw DbError(ErrorKind::Other, QStringLiteral("%1.%2 metin sütunu değil; genişletilemez.").arg(table, column));
-        if (c.size >= newSize)
-            return;
-        const QString type = c.nativeType.startsWith(u'n') ? QStringLiteral("NVARCHAR") : QStringLiteral("VARCHAR");
-        connection_.execNative(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 %3(%4) %5")
-                                   .arg(quoteIdentifier(table), quoteIdentifier(column), type)
-                                   .arg(newSize)
-                                   .arg(c.nullable ? QStringLiteral("NULL") : QStringLiteral("NOT NULL")));
+    const auto [db, object] = catalogParts(table);
+    Query q = connection_.queryNative(
+        QStringLiteral("SELECT DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, IS_NULLABLE, COLLATION_NAME FROM %1INFORMATION_SCHEMA.COLUMNS "
+                       "WHERE TABLE_NAME = ? AND COLUMN_NAME = ?")
+            .arg(db),
+        {object, column});
+    if (!q.next())
+        throw DbError(ErrorKind::MissingObject, QStringLiteral("Sütun bulunamadı: %1.%2").arg(table, column));
+    const QString native = q.value(0).toString().toLower();
+    const int size = q.value(1).toInt();
+    const bool nullable = q.value(2).toString() == u"YES";
+    const QString collation = q.value(3).toString();
+    q = Query();
+    if (!native.contains(u"char") || size <= 0)
+        throw DbError(ErrorKind::Other, QStringLiteral("%1.%2 metin sütunu değil; genişletilemez.").arg(table, column));
+    if (size >= newSize)
         return;
+    const QString type = native.startsWith(u'n') ? QStringLiteral("NVARCHAR") : QStringLiteral("VARCHAR");
+    // ALTER COLUMN without COLLATE gives the column the database's default collation: the
+    // column's own (the hotel's Turkish, case-insensitive one) is named again.
+    QString collate;
+    if (!collation.isEmpty()) {
+        if (!isSafeIdentifier(collation) || collation.contains(u'.'))
+            throw DbError(ErrorKind::Other, QStringLiteral("Beklenmeyen harmanlama adı: %1").arg(collation));
+        collate = QStringLiteral(" COLLATE ") + collation;
     }
-    throw DbError(ErrorKind::MissingObject, QStringLiteral("Sütun bulunamadı: %1.%2").arg(table, column));
+    connection_.execNative(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 %3(%4)%5 %6")
+                               .arg(quoteIdentifier(table), quoteIdentifier(column), type)
+                               .arg(newSize)
+                               .arg(collate, nullable ? QStringLiteral("NULL") : QStringLiteral("NOT NULL")));
 }
 
 void SqlServerDialect::dropAndCreateView(const QString &view, const QString &tsqlSelect)
@@ -188,12 +209,13 @@ void SqlServerDialect::dropTable(const QString &table)
 }
 
 // The server's own counter procedure reads and increments in one statement.
-qint64 SqlServerDialect::nextId(const QString &name, const QString &fieldName)
+qint64 SqlServerDialect::nextId(const CounterStore &store, const QString &name, const QString &fieldName)
 {
     Query q = connection_.queryNative(
-        QStringLiteral("SET NOCOUNT ON; DECLARE @ID INT; EXEC SPREADID2 ?, ?, @ID OUTPUT; SELECT @ID"), {name, fieldName});
+        QStringLiteral("SET NOCOUNT ON; DECLARE @ID INT; EXEC %1 ?, ?, @ID OUTPUT; SELECT @ID").arg(quoteIdentifier(store.procedure)),
+        {name, fieldName});
     if (!q.next() || q.isNull(0))
-        throw DbError(ErrorKind::Other, QStringLiteral("SPREADID2 numara vermedi: %1").arg(name));
+        throw DbError(ErrorKind::Other, QStringLiteral("%1 numara vermedi: %2").arg(store.procedure, name));
     return q.value(0).toLongLong();
 }
 

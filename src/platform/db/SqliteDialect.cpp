@@ -216,39 +216,10 @@ void SqliteDialect::dropTable(const QString &table)
     connection_.execNative(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteIdentifier(table)));
 }
 
-qint64 SqliteDialect::nextId(const QString &name, const QString &fieldName)
+// BEGIN IMMEDIATE takes the write lock first, so two stations are served one after the other.
+qint64 SqliteDialect::nextId(const CounterStore &store, const QString &name, const QString &fieldName)
 {
-    // BEGIN IMMEDIATE takes the write lock first, so two stations are served one after the other.
-    const bool ownTransaction = !connection_.inTransaction();
-    if (ownTransaction)
-        connection_.begin();
-    try {
-        qint64 id = 0;
-        {
-            Query q = connection_.queryNative(
-                QStringLiteral("UPDATE SAYACLAR SET SIRANO = COALESCE(SIRANO, 1) + 1 WHERE TABLENAME = ? RETURNING SIRANO - 1"),
-                {name});
-            if (q.next())
-                id = q.value(0).toLongLong();
-        }
-        if (id == 0) {
-            id = 1;
-            if (!fieldName.isEmpty() && isSafeIdentifier(fieldName) && isSafeIdentifier(name) && tableExists(name)) {
-                Query m = connection_.queryNative(QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2")
-                                                      .arg(quoteIdentifier(fieldName), quoteIdentifier(name)));
-                id = m.next() ? m.value(0).toLongLong() : 1;
-            }
-            connection_.execNative(QStringLiteral("DELETE FROM SAYACLAR WHERE TABLENAME = ?"), {name});
-            connection_.execNative(QStringLiteral("INSERT INTO SAYACLAR (TABLENAME, SIRANO) VALUES (?, ?)"), {name, id + 1});
-        }
-        if (ownTransaction)
-            connection_.commit();
-        return id;
-    } catch (...) {
-        if (ownTransaction)
-            connection_.rollback();
-        throw;
-    }
+    return nextIdFromTable(store, name, fieldName, {});
 }
 
 QVariant SqliteDialect::lastIdentity()

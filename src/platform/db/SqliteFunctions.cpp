@@ -1,13 +1,23 @@
 #include "platform/db/SqliteFunctions.h"
 #include "platform/text/TurkishCase.h"
 
+// Built twice: into the program, calling SQLite directly, and as the loadable extension
+// (TOV_SQLITE_EXTENSION) that gives the sqlite3 shell and other SQLite tools the same
+// functions and collations, calling SQLite through the table the host hands over.
+#ifdef TOV_SQLITE_EXTENSION
+#include <sqlite3ext.h>
+SQLITE_EXTENSION_INIT1
+#else
 #include <sqlite3.h>
+#endif
 
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -81,9 +91,15 @@ void codePointOffsets(const Utf8 &t, std::vector<int> &offsets)
 
 // ---------------------------------------------------------------- collation, case
 
+// Trailing blanks do not count, as in SQL Server's comparison of texts ('ab ' = 'ab').
 int collateTrNoCase(void *, int n1, const void *a, int n2, const void *b)
 {
-    return tov::text::turkishCompareUtf8(static_cast<const char *>(a), n1, static_cast<const char *>(b), n2);
+    const char *ca = static_cast<const char *>(a), *cb = static_cast<const char *>(b);
+    while (n1 > 0 && ca[n1 - 1] == ' ')
+        --n1;
+    while (n2 > 0 && cb[n2 - 1] == ' ')
+        --n2;
+    return tov::text::turkishCompareUtf8(ca, n1, cb, n2);
 }
 
 template <char32_t (*Map)(char32_t)>
@@ -560,7 +576,7 @@ std::string formatMoment(const Moment &m, bool withDate, bool withTime)
     return std::string(buf, size_t(n));
 }
 
-enum class Part { Year, Quarter, Month, DayOfYear, Day, Week, WeekDay, Hour, Minute, Second, Millisecond, Bad };
+enum class Part { Year, Quarter, Month, DayOfYear, Day, Week, WeekDay, Hour, Minute, Second, Millisecond, IsoWeek, Bad };
 
 Part partOf(sqlite3_value *v)
 {
@@ -584,6 +600,7 @@ Part partOf(sqlite3_value *v)
         {"w", Part::WeekDay},       {"hour", Part::Hour},        {"hh", Part::Hour},       {"minute", Part::Minute},
         {"mi", Part::Minute},       {"n", Part::Minute},         {"second", Part::Second}, {"ss", Part::Second},
         {"s", Part::Second},        {"millisecond", Part::Millisecond}, {"ms", Part::Millisecond},
+        {"iso_week", Part::IsoWeek}, {"isowk", Part::IsoWeek},   {"isoww", Part::IsoWeek},
     };
     for (const Name &n : names)
         if (std::strcmp(n.n, b) == 0)
@@ -646,7 +663,8 @@ void dateAdd(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     case Part::DayOfYear:
     case Part::Day:
     case Part::WeekDay: m.days += n; break;
-    case Part::Week: m.days += n * 7; break;
+    case Part::Week:
+    case Part::IsoWeek: m.days += n * 7; break;
     case Part::Hour: addMs(n * 3600000); break;
     case Part::Minute: addMs(n * 60000); break;
     case Part::Second: addMs(n * 1000); break;
@@ -701,6 +719,7 @@ void dateDiff(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     case Part::Day:
     case Part::WeekDay: r = b.days - a.days; break;
     case Part::Week: r = sundayWeek(b.days) - sundayWeek(a.days); break;
+    case Part::IsoWeek: r = floorDiv(b.days - 4, 7) - floorDiv(a.days - 4, 7); break; // Monday boundaries
     case Part::Hour: r = floorDiv(tb, 3600000) - floorDiv(ta, 3600000); break;
     case Part::Minute: r = floorDiv(tb, 60000) - floorDiv(ta, 60000); break;
     case Part::Second: r = floorDiv(tb, 1000) - floorDiv(ta, 1000); break;
@@ -708,6 +727,16 @@ void dateDiff(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     case Part::Bad: break;
     }
     sqlite3_result_int64(ctx, r);
+}
+
+// ISO 8601 week: weeks start on Monday, and week 1 holds the year's first Thursday.
+std::int64_t isoWeek(std::int64_t days)
+{
+    const std::int64_t fromMonday = (days + 3) - floorDiv(days + 3, 7) * 7; // 1970-01-01 was a Thursday
+    const std::int64_t thursday = days - fromMonday + 3;
+    int y = 0, m = 0, d = 0;
+    civilFromDays(thursday, y, m, d);
+    return (thursday - daysFromCivil(y, 1, 1)) / 7 + 1;
 }
 
 // DATEPART(part, date); the first day of the week depends on server settings, so week and
@@ -739,6 +768,7 @@ void datePart(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     case Part::Minute: r = m.ms / 60000 % 60; break;
     case Part::Second: r = m.ms / 1000 % 60; break;
     case Part::Millisecond: r = m.ms % 1000; break;
+    case Part::IsoWeek: r = isoWeek(m.days); break;
     default: break;
     }
     sqlite3_result_int64(ctx, r);
@@ -915,7 +945,12 @@ void substringText(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     thread_local std::vector<int> offs;
     codePointOffsets(t, offs);
     const std::int64_t count = std::int64_t(offs.size()) - 1;
-    std::int64_t first = start, last = start + len; // [first, last) in 1-based positions
+    // [first, last) in 1-based positions; a start and length near the ends of the 64-bit
+    // range must not overflow, so the end saturates.
+    std::int64_t first = start;
+    std::int64_t last = 0;
+    if (__builtin_add_overflow(start, len, &last))
+        last = INT64_MAX;
     if (first < 1)
         first = 1;
     if (last > count + 1)
@@ -941,14 +976,25 @@ void replicateText(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return;
     }
     const Utf8 t = textOf(argv[0]);
-    if (t.n > 0 && n > (std::int64_t(1) << 27) / t.n) {
-        sqlite3_result_error_toobig(ctx);
+    if (t.n == 0 || n == 0) {
+        sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
         return;
     }
+    // SQL Server cuts the result of a text that is not varchar(max) at 8000 characters; the
+    // copies stop there, however large n is.
+    constexpr std::int64_t kLimit = 8000;
+    thread_local std::vector<int> offs;
+    codePointOffsets(t, offs);
+    const std::int64_t chars = std::int64_t(offs.size()) - 1;
+    const std::int64_t copies = n < kLimit / chars + 1 ? n : kLimit / chars + 1;
     std::string out;
-    out.reserve(size_t(n) * size_t(t.n));
-    for (std::int64_t i = 0; i < n; ++i)
+    out.reserve(size_t(copies) * size_t(t.n));
+    for (std::int64_t i = 0; i < copies; ++i)
         out.append(reinterpret_cast<const char *>(t.p), size_t(t.n));
+    if (copies * chars > kLimit) {
+        const std::int64_t whole = kLimit / chars, rest = kLimit % chars;
+        out.resize(size_t(whole * t.n + offs[size_t(rest)]));
+    }
     resultText(ctx, out);
 }
 
@@ -1060,6 +1106,311 @@ int collateTsqlDate(void *, int n1, const void *a, int n2, const void *b)
     return n1 == n2 ? 0 : (n1 < n2 ? -1 : 1);
 }
 
+// ---------------------------------------------------------------- more of T-SQL's functions
+
+// a - b when the translator could not tell the operand types: numbers subtract, a date-time
+// minus a number moves back by that many days, and a date-time minus a date-time is the
+// difference as a date-time counted from 1900-01-01, as T-SQL's datetime arithmetic gives.
+void tsqlSub(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
+    const bool na = ta == SQLITE_INTEGER || ta == SQLITE_FLOAT, nb = tb == SQLITE_INTEGER || tb == SQLITE_FLOAT;
+    auto number = [](sqlite3_value *v, double &d, bool &isInt, std::int64_t &i) {
+        const int t = sqlite3_value_type(v);
+        if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
+            isInt = t == SQLITE_INTEGER;
+            i = sqlite3_value_int64(v);
+            d = sqlite3_value_double(v);
+            return true;
+        }
+        return numericText(textOf(v), d, isInt, i);
+    };
+    double da = 0, db = 0;
+    bool ia = false, ib = false;
+    std::int64_t xa = 0, xb = 0;
+    const bool numA = number(argv[0], da, ia, xa), numB = number(argv[1], db, ib, xb);
+    if (numA && numB) {
+        if (ia && ib && !__builtin_sub_overflow(xa, xb, &xa))
+            sqlite3_result_int64(ctx, xa);
+        else
+            sqlite3_result_double(ctx, da - db);
+        return;
+    }
+    Moment ma, mb;
+    const Utf8 a = textOf(argv[0]);
+    if (!na && parseMoment(reinterpret_cast<const char *>(a.p), a.n, Order::Ymd, false, ma)) {
+        std::int64_t delta = 0;
+        if (numB && std::isfinite(db) && std::fabs(db) < 3.0e6) {
+            delta = -std::int64_t(std::llround(db * double(kMsPerDay)));
+        } else {
+            const Utf8 b = textOf(argv[1]);
+            if (nb || !parseMoment(reinterpret_cast<const char *>(b.p), b.n, Order::Ymd, false, mb)) {
+                resultError(ctx, "'-': tarihten çıkarılamıyor");
+                return;
+            }
+            const std::int64_t diff = (ma.days - mb.days) * kMsPerDay + (ma.ms - mb.ms);
+            ma.days = kDay1900;
+            ma.ms = 0;
+            delta = diff;
+        }
+        std::int64_t total = ma.ms + delta;
+        const std::int64_t dd = floorDiv(total, kMsPerDay);
+        ma.days += dd;
+        ma.ms = total - dd * kMsPerDay;
+        resultText(ctx, formatMoment(ma, true, true));
+        return;
+    }
+    const Utf8 shownText = textOf(numA ? argv[1] : argv[0]);
+    std::string shown(reinterpret_cast<const char *>(shownText.p), size_t(shownText.n > 60 ? 60 : shownText.n));
+    resultError(ctx, "'-': metin sayıya çevrilemedi: '" + shown + "'");
+}
+
+// CAST(x AS float): a number as it is, a text holding a number as that number, and a
+// date-time as its days since 1900-01-01 with the time of day as the fraction.
+void toFloat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        sqlite3_result_double(ctx, sqlite3_value_double(argv[0]));
+        return;
+    }
+    double d = 0;
+    bool isInt = false;
+    std::int64_t i = 0;
+    if (numericText(textOf(argv[0]), d, isInt, i)) {
+        sqlite3_result_double(ctx, d);
+        return;
+    }
+    Moment m;
+    if (!momentOf(ctx, argv[0], "CAST(FLOAT)", m))
+        return;
+    sqlite3_result_double(ctx, double(m.days - kDay1900) + double(m.ms) / double(kMsPerDay));
+}
+
+// EOMONTH(date [, months])
+void endOfMonth(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    Moment m;
+    if (!momentOf(ctx, argv[0], "EOMONTH", m))
+        return;
+    const std::int64_t months = argc > 1 ? sqlite3_value_int64(argv[1]) : 0;
+    if (months < -120000 || months > 120000) {
+        resultError(ctx, "EOMONTH: sonuç tarih aralığının dışında");
+        return;
+    }
+    int y = 0, mo = 0, d = 0;
+    civilFromDays(m.days, y, mo, d);
+    const std::int64_t total = std::int64_t(y) * 12 + (mo - 1) + months;
+    const std::int64_t ny = floorDiv(total, 12);
+    const int nm = int(total - ny * 12) + 1;
+    if (ny < 1 || ny > 9999) {
+        resultError(ctx, "EOMONTH: sonuç tarih aralığının dışında");
+        return;
+    }
+    Moment out;
+    out.days = daysFromCivil(int(ny), nm, daysInMonth(int(ny), nm));
+    resultText(ctx, formatMoment(out, true, false));
+}
+
+// DATEFROMPARTS(y, m, d), DATETIMEFROMPARTS(y, m, d, h, mi, s, ms), TIMEFROMPARTS(h, mi, s, f, p)
+template <int Kind> // 0 date, 1 date-time, 2 time
+void fromParts(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    std::int64_t v[7] = {};
+    for (int i = 0; i < argc && i < 7; ++i)
+        v[i] = sqlite3_value_int64(argv[i]);
+    Moment m;
+    bool ok = true;
+    if (Kind != 2) {
+        ok = v[0] >= 1 && v[0] <= 9999 && v[1] >= 1 && v[1] <= 12 && v[2] >= 1 && v[2] <= daysInMonth(int(v[0]), int(v[1]));
+        if (ok)
+            m.days = daysFromCivil(int(v[0]), int(v[1]), int(v[2]));
+    }
+    const std::int64_t *t = Kind == 2 ? v : v + 3;
+    if (Kind != 0) {
+        const std::int64_t ms = Kind == 1 ? t[3] : 0;
+        ok = ok && t[0] >= 0 && t[0] <= 23 && t[1] >= 0 && t[1] <= 59 && t[2] >= 0 && t[2] <= 59 && ms >= 0 && ms <= 999;
+        m.ms = ((t[0] * 60 + t[1]) * 60 + t[2]) * 1000 + ms;
+    }
+    if (!ok) {
+        resultError(ctx, Kind == 0 ? "DATEFROMPARTS: geçersiz tarih" : Kind == 1 ? "DATETIMEFROMPARTS: geçersiz tarih" : "TIMEFROMPARTS: geçersiz saat");
+        return;
+    }
+    resultText(ctx, formatMoment(m, Kind != 2, Kind != 0));
+}
+
+// CAST(float AS varchar) as SQL Server writes it: at most six significant digits, and the
+// scientific form with a three-digit exponent when the number is large or small.
+void floatText(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        const Utf8 t = textOf(argv[0]);
+        sqlite3_result_text(ctx, reinterpret_cast<const char *>(t.p), t.n, SQLITE_TRANSIENT);
+        return;
+    }
+    const double x = sqlite3_value_double(argv[0]);
+    char b[48];
+    int n = std::snprintf(b, sizeof b, "%.6g", x);
+    std::string s(b, size_t(n > 0 ? n : 0));
+    const size_t e = s.find('e');
+    if (e != std::string::npos && e + 2 < s.size()) {
+        std::string digits = s.substr(e + 2);
+        while (digits.size() < 3)
+            digits.insert(0, "0");
+        s = s.substr(0, e + 2) + digits;
+    }
+    resultText(ctx, s);
+}
+
+// A decimal or money amount written with a fixed number of decimals; money's style 1 puts a
+// comma between the thousands.
+void fixedText(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const double x = sqlite3_value_double(argv[0]);
+    const int scale = int(std::min<std::int64_t>(std::max<std::int64_t>(sqlite3_value_int64(argv[1]), 0), 38));
+    const bool groups = argc > 2 && sqlite3_value_int(argv[2]) != 0;
+    char b[400];
+    const int n = std::snprintf(b, sizeof b, "%.*f", scale, x);
+    std::string s(b, size_t(n > 0 && n < int(sizeof b) ? n : 0));
+    if (groups) {
+        const size_t start = s.empty() || s[0] != '-' ? 0 : 1;
+        size_t point = s.find('.');
+        if (point == std::string::npos)
+            point = s.size();
+        for (std::int64_t at = std::int64_t(point) - 3; at > std::int64_t(start); at -= 3)
+            s.insert(size_t(at), 1, ',');
+    }
+    resultText(ctx, s);
+}
+
+// STUFF(text, start, length, insert): NULL for a start outside the text or a negative length.
+void stuffText(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const Utf8 t = textOf(argv[0]);
+    const std::int64_t start = sqlite3_value_int64(argv[1]);
+    const std::int64_t len = sqlite3_value_int64(argv[2]);
+    thread_local std::vector<int> offs;
+    codePointOffsets(t, offs);
+    const std::int64_t count = std::int64_t(offs.size()) - 1;
+    if (start < 1 || start > count || len < 0) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const std::int64_t stop = len >= count - start + 1 ? count : start - 1 + len;
+    const Utf8 with = textOf(argv[3]);
+    std::string out(reinterpret_cast<const char *>(t.p), size_t(offs[size_t(start - 1)]));
+    out.append(reinterpret_cast<const char *>(with.p), size_t(with.n));
+    out.append(reinterpret_cast<const char *>(t.p) + offs[size_t(stop)], size_t(t.n - offs[size_t(stop)]));
+    resultText(ctx, out);
+}
+
+// TRY_CONVERT / TRY_CAST: the value in the type, or NULL when it does not convert.
+// kind: 0 integer, 1 float, 2 date-time, 3 date, 4 time.
+template <int Kind>
+void tryConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    sqlite3_value *v = argv[0];
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (Kind <= 1) {
+        double d = 0;
+        bool isInt = false;
+        std::int64_t i = 0;
+        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+            d = sqlite3_value_double(v);
+            i = sqlite3_value_int64(v);
+            isInt = type == SQLITE_INTEGER;
+        } else if (!numericText(textOf(v), d, isInt, i)) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        if (Kind == 1) {
+            sqlite3_result_double(ctx, d);
+        } else if (isInt && i >= INT32_MIN && i <= INT32_MAX) {
+            sqlite3_result_int64(ctx, i);
+        } else if (!isInt && type != SQLITE_TEXT && std::isfinite(d) && std::fabs(d) < 2147483648.0) {
+            sqlite3_result_int64(ctx, std::int64_t(std::trunc(d))); // a number converts, a text "2.5" does not
+        } else {
+            sqlite3_result_null(ctx);
+        }
+        return;
+    }
+    Moment m;
+    bool ok = false;
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        const double serial = sqlite3_value_double(v);
+        ok = Kind == 2 && std::isfinite(serial) && std::fabs(serial) < 3.0e6;
+        if (ok) {
+            const double whole = std::floor(serial);
+            m.days = kDay1900 + std::int64_t(whole);
+            m.ms = std::int64_t(std::llround((serial - whole) * double(kMsPerDay)));
+        }
+    } else {
+        const Utf8 t = textOf(v);
+        ok = parseMoment(reinterpret_cast<const char *>(t.p), t.n, Order::Ymd, false, m);
+    }
+    if (!ok) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    resultText(ctx, formatMoment(m, Kind != 4, Kind != 3));
+}
+
+// ROUND(x, n, 1): cut after n decimals instead of rounding. The product is first rounded to
+// 12 significant digits, so 1.15 (held as 1.149999..) keeps its last decimal as SQL Server's
+// exact decimals do.
+void truncateNumber(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int n = int(std::min<std::int64_t>(std::max<std::int64_t>(sqlite3_value_int64(argv[1]), -20), 20));
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && n >= 0) {
+        sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+        return;
+    }
+    const double x = sqlite3_value_double(argv[0]);
+    const double scale = std::pow(10.0, n);
+    double scaled = x * scale;
+    if (scaled != 0 && std::isfinite(scaled)) {
+        const double magnitude = std::pow(10.0, 11 - std::floor(std::log10(std::fabs(scaled))));
+        scaled = std::round(scaled * magnitude) / magnitude;
+    }
+    sqlite3_result_double(ctx, std::trunc(scaled) / scale);
+}
+
 struct Function {
     const char *name;
     int args;
@@ -1099,6 +1450,23 @@ bool registerSqliteFunctions(sqlite3 *handle)
         {"TSQL_TIME", 1, true, toDate<2>},
         {"TSQL_TIME", 2, true, toDate<2>},
         {"TSQL_ADD", 2, true, tsqlAdd},
+        {"TSQL_SUB", 2, true, tsqlSub},
+        {"TSQL_FLOAT", 1, true, toFloat},
+        {"TSQL_EOMONTH", 1, true, endOfMonth},
+        {"TSQL_EOMONTH", 2, true, endOfMonth},
+        {"TSQL_DATEFROMPARTS", 3, true, fromParts<0>},
+        {"TSQL_DATETIMEFROMPARTS", 7, true, fromParts<1>},
+        {"TSQL_TIMEFROMPARTS", 5, true, fromParts<2>},
+        {"TSQL_FLOATTEXT", 1, true, floatText},
+        {"TSQL_FIXEDTEXT", 2, true, fixedText},
+        {"TSQL_FIXEDTEXT", 3, true, fixedText},
+        {"TSQL_STUFF", 4, true, stuffText},
+        {"TSQL_TRY_INT", 1, true, tryConvert<0>},
+        {"TSQL_TRY_FLOAT", 1, true, tryConvert<1>},
+        {"TSQL_TRY_DATETIME", 1, true, tryConvert<2>},
+        {"TSQL_TRY_DATE", 1, true, tryConvert<3>},
+        {"TSQL_TRY_TIME", 1, true, tryConvert<4>},
+        {"TSQL_TRUNCATE", 2, true, truncateNumber},
     };
     for (const Function &f : functions) {
         const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
@@ -1109,3 +1477,17 @@ bool registerSqliteFunctions(sqlite3 *handle)
 }
 
 } // namespace tov::db
+
+#ifdef TOV_SQLITE_EXTENSION
+// The entry point SQLite derives from the file name "tovarin-sqlite"; ".load" finds it alone.
+extern "C" __attribute__((visibility("default"))) int sqlite3_tovarinsqlite_init(sqlite3 *db, char **errorMessage,
+                                                                                 const sqlite3_api_routines *api)
+{
+    SQLITE_EXTENSION_INIT2(api);
+    if (tov::db::registerSqliteFunctions(db))
+        return SQLITE_OK;
+    if (errorMessage)
+        *errorMessage = sqlite3_mprintf("the Tovarin functions and collations could not be registered");
+    return SQLITE_ERROR;
+}
+#endif

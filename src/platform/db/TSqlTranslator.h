@@ -5,20 +5,29 @@
 // instead of producing a silently different statement. Results are cached per text and engine.
 #include "platform/db/Engine.h"
 #include <QString>
+#include <QStringList>
 #include <QVector>
+#include <memory>
 
 namespace tov::db {
 
 // A translated text is a small script: plain statements run in order, and T-SQL's
 // IF [NOT] EXISTS (..) / IF (scalar) = .. branches become a condition the connection evaluates
-// first (a SELECT giving one row with 1 or 0), then the chosen branch.
+// first (a SELECT giving one row with 1 or 0), then the chosen branch. The text's variables
+// (DECLARE @x, SET @x = .., SELECT @x = ..) are kept by the connection while the script runs:
+// an Assign step reads their values, and a statement that uses them binds them.
 struct SqlStep {
-    enum class Kind { Statement, If };
+    enum class Kind { Statement, If, Assign };
     Kind kind = Kind::Statement;
-    QString sql;                  // Statement: engine text. If: the condition SELECT.
+    QString sql;                  // Statement: engine text. If: the condition SELECT. Assign: a SELECT.
     QVector<SqlStep> thenSteps;   // If only
     QVector<SqlStep> elseSteps;   // If only
     bool returnsRows = false;     // Statement: a SELECT (or anything giving a result set)
+    // What each '?' of sql binds, in order: an empty name is the caller's next parameter, any
+    // other the variable of that name. Empty when the text uses no variables.
+    QStringList binds;
+    // Assign: the variables set from the columns of the SELECT's last row (none: unchanged).
+    QStringList assigns;
 };
 using SqlScript = QVector<SqlStep>;
 
@@ -27,9 +36,9 @@ public:
     // Translates a whole text (one or more statements separated by ';' or by a new statement
     // keyword, as T-SQL allows). SqlServer returns the text unchanged as one step.
     // Thread-safe; the cache is process-wide. Throws DbError(Untranslatable).
-    // The cache forgets everything when it grows large; the returned script stays valid at
-    // least through the calling thread's next 15 calls of translate().
-    static const SqlScript &translate(const QString &tsql, Engine target);
+    // The script is shared with the cache: it stays valid as long as the caller holds it,
+    // even when the cache forgets everything because it grew large.
+    static std::shared_ptr<const SqlScript> translate(const QString &tsql, Engine target);
 
     // The same without consulting or filling the cache (benchmarks, tests).
     static SqlScript translateUncached(const QString &tsql, Engine target);

@@ -749,29 +749,47 @@ std::optional<FilterNode> filterRowCondition(const QString &field, ValueType typ
     return FilterNode::condition(field, *op, {*value}, type);
 }
 
+namespace {
+
+bool sameCondition(const FilterNode &a, const FilterNode &b, ValueType type)
+{
+    if (a.isGroup() || b.isGroup() || a.field != b.field || a.compare != b.compare || a.values.size() != b.values.size())
+        return false;
+    for (qsizetype i = 0; i < a.values.size(); ++i)
+        if (isNullValue(a.values[i]) != isNullValue(b.values[i]) || compareValues(a.values[i], b.values[i], type) != 0)
+            return false;
+    return true;
+}
+
+} // namespace
+
 QString filterRowText(const FilterNode &c, FilterRowMode mode, const QLocale &locale)
 {
     if (c.isGroup())
         return {};
     const ValueType type = c.type == ValueType::Auto ? ValueType::Text : c.type;
+    // The shortest form first; a text is shown only when typing it back gives this very
+    // condition (the editor trims blanks, and a leading "<" or "=" reads as an operator).
+    QStringList candidates;
     switch (c.compare) {
     case FilterOp::IsNull:
-        return QStringLiteral("=");
+        candidates << QStringLiteral("=");
+        break;
     case FilterOp::IsNotNull:
-        return QStringLiteral("<>");
+        candidates << QStringLiteral("<>");
+        break;
     case FilterOp::Like: {
         if (c.values.size() != 1)
             return {};
         const QString p = c.values[0].toString();
         if (isTextual(type)) {
-            const qsizetype wild = p.count(u'%');
-            if ((mode == FilterRowMode::Auto || mode == FilterRowMode::StartsWith) && wild == 1 && p.endsWith(u'%')
-                && p.size() > 1)
-                return p.chopped(1);
-            if (mode == FilterRowMode::Contains && wild == 2 && p.startsWith(u'%') && p.endsWith(u'%') && p.size() > 2)
-                return p.mid(1, p.size() - 2);
+            if (p.endsWith(u'%') && p.size() > 1)
+                candidates << p.chopped(1);
+            if (p.startsWith(u'%') && p.endsWith(u'%') && p.size() > 2)
+                candidates << p.mid(1, p.size() - 2);
         }
-        return p.contains(u'%') ? p : QString();
+        candidates << p;
+        break;
     }
     case FilterOp::Equal:
     case FilterOp::NotEqual:
@@ -782,18 +800,25 @@ QString filterRowText(const FilterNode &c, FilterRowMode mode, const QLocale &lo
         if (c.values.size() != 1 || isNullValue(c.values[0]))
             return {};
         const QString v = isTextual(type) ? c.values[0].toString() : valueToText(c.values[0], type, locale);
-        // The bare value where typing it back gives the same condition, else with its operator.
-        const bool plain = !v.contains(u'%') && !v.startsWith(u'<') && !v.startsWith(u'>') && !v.startsWith(u'=');
-        if (c.compare == FilterOp::Equal && plain && (!isTextual(type) || mode == FilterRowMode::Equals))
-            return v;
+        if (c.compare == FilterOp::Equal)
+            candidates << v;
         for (const Prefix &p : kPrefixes)
             if (p.op == c.compare)
-                return QString::fromUtf16(p.text) + v;
-        return {};
+                candidates << QString::fromUtf16(p.text) + v;
+        break;
     }
     default:
         return {};
     }
+    for (const QString &text : std::as_const(candidates)) {
+        try {
+            const auto back = filterRowCondition(c.field, type, mode, text, locale);
+            if (back && sameCondition(*back, c, type))
+                return text;
+        } catch (const FilterError &) {
+        }
+    }
+    return {};
 }
 
 } // namespace tov::grid

@@ -256,6 +256,22 @@ int compareValues(const QVariant &a, const QVariant &b, ValueType type)
     return compareFolded(foldText(a.toString()), foldText(b.toString()));
 }
 
+namespace {
+
+// Numbers with a '.' decimal point and no thousands separators: a ',' taken for one would read
+// a decimal comma ("0,008") as a whole number (8).
+const QLocale &plainNumbers()
+{
+    static const QLocale plain = [] {
+        QLocale c = QLocale::c();
+        c.setNumberOptions(QLocale::RejectGroupSeparator);
+        return c;
+    }();
+    return plain;
+}
+
+} // namespace
+
 std::optional<QVariant> parseValue(const QString &raw, ValueType type, const QLocale &locale)
 {
     const QString text = raw.trimmed();
@@ -267,7 +283,7 @@ std::optional<QVariant> parseValue(const QString &raw, ValueType type, const QLo
         const qlonglong v = locale.toLongLong(text, &ok);
         if (ok)
             return QVariant(v);
-        const qlonglong c = QLocale::c().toLongLong(text, &ok);
+        const qlonglong c = plainNumbers().toLongLong(text, &ok);
         if (ok)
             return QVariant(c);
         [[fallthrough]];
@@ -276,7 +292,7 @@ std::optional<QVariant> parseValue(const QString &raw, ValueType type, const QLo
         bool ok = false;
         double v = locale.toDouble(text, &ok);
         if (!ok)
-            v = QLocale::c().toDouble(text, &ok);
+            v = plainNumbers().toDouble(text, &ok);
         if (!ok || !std::isfinite(v))
             return std::nullopt;
         return QVariant(v);

@@ -93,6 +93,14 @@ GridView::~GridView()
 {
     for (const auto &c : std::as_const(modelConnections_))
         disconnect(c);
+    // The table, its header and the cards go while the grid is still whole: as they are taken
+    // down they still resize, repaint and lose the focus, and their handlers read the grid's
+    // columns. Left to QWidget's destructor, they would read a grid already destroyed.
+    delete stack_;
+    stack_ = nullptr;
+    table_ = nullptr;
+    header_ = nullptr;
+    cards_ = nullptr;
 }
 
 QTableView *GridView::tableView() const { return table_; }

@@ -50,20 +50,24 @@ QString valueOnRead(const QString &raw)
 
 QString valueOnWrite(const QString &value)
 {
-    // One line only: a line break would let a value turn into keys or sections.
+    // One line only: a line break would let a value turn into keys or sections. Lines end at
+    // a line feed (with the carriage return before it); a carriage return anywhere else is
+    // part of the line and stays in the value.
     QString v;
     v.reserve(value.size());
     for (qsizetype i = 0; i < value.size(); ++i) {
         const QChar c = value[i];
-        if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < value.size() && value[i + 1] == u'\n')
-                ++i;
+        if (c == u'\r' && i + 1 < value.size() && value[i + 1] == u'\n') {
+            ++i;
+            v += u' ';
+        } else if (c == u'\n') {
             v += u' ';
         } else {
             v += c;
         }
     }
-    if (valueOnRead(v) != v)
+    // A carriage return at the end would be read as the line's ending: the quotes keep it.
+    if (valueOnRead(v) != v || v.endsWith(u'\r'))
         v = u'"' + v + u'"';
     return v;
 }

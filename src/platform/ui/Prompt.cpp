@@ -1,36 +1,50 @@
 #include "platform/ui/Prompt.h"
-#include <QVBoxLayout>
-#include <QListWidget>
-#include <QDialogButtonBox>
-#include <QDialog>
 
-#include <QApplication>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QInputDialog>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QCoreApplication>
 #include <atomic>
+#include <cstdio>
 
 namespace tov::ui {
 
 namespace {
 
 std::atomic<PromptService *> installed{nullptr};
+std::atomic<PromptService *> fallback{nullptr};
 
-QtPrompts &qtPrompts()
-{
-    static QtPrompts service;
-    return service;
-}
+// A program without windows: every question is written to the error output and counts as
+// cancelled (a message box as its escape button), so nothing waits for an answer.
+class NoPrompts : public PromptService {
+public:
+    Answer message(MessageKind, const QString &caption, const QString &text, Buttons buttons) override
+    {
+        tell(caption, text);
+        return buttons == Buttons::Ok ? Answer::Ok : buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+    }
+    std::optional<QString> enterPassword(const QString &caption, const QString &prompt) override
+    {
+        tell(caption, prompt);
+        return std::nullopt;
+    }
+    std::optional<QString> enterText(const QString &caption, const QString &prompt, const QString &) override
+    {
+        tell(caption, prompt);
+        return std::nullopt;
+    }
+    std::optional<QString> chooseFile(FileDialogMode, const QString &caption, const QString &, const QString &,
+                                      const QString &) override
+    {
+        tell(caption, {});
+        return std::nullopt;
+    }
+    void showException(const QString &text) override { tell({}, text); }
 
-QWidget *dialogParent() { return QApplication::activeWindow(); }
-
-QString captionOr(const QString &caption)
-{
-    return caption.isEmpty() ? QGuiApplication::applicationDisplayName() : caption;
-}
+private:
+    static void tell(const QString &caption, const QString &text)
+    {
+        const QByteArray line = (caption.isEmpty() ? QCoreApplication::applicationName() : caption).toUtf8() + ": " + text.toUtf8() + '\n';
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    }
+};
 
 QString buttonsName(Buttons b)
 {
@@ -67,9 +81,15 @@ QString describe(const PromptRecord &r)
 
 PromptService &prompts()
 {
-    PromptService *p = installed.load();
-    return p ? *p : qtPrompts();
+    if (PromptService *p = installed.load())
+        return *p;
+    if (PromptService *p = fallback.load())
+        return *p;
+    static NoPrompts none;
+    return none;
 }
+
+PromptService *setDefaultPrompts(PromptService *service) { return fallback.exchange(service); }
 
 PromptService *setPrompts(PromptService *service) { return installed.exchange(service); }
 
@@ -114,122 +134,6 @@ QString answerName(Answer answer)
         return QStringLiteral("Cancel");
     }
     return {};
-}
-
-// --- Qt dialogs -------------------------------------------------------------------------
-
-Answer QtPrompts::message(MessageKind kind, const QString &caption, const QString &text, Buttons buttons)
-{
-    QMessageBox::Icon icon = QMessageBox::Information;
-    switch (kind) {
-    case MessageKind::Information:
-        icon = QMessageBox::Information;
-        break;
-    case MessageKind::Warning:
-        icon = QMessageBox::Warning;
-        break;
-    case MessageKind::Error:
-        icon = QMessageBox::Critical;
-        break;
-    case MessageKind::Confirmation:
-        icon = QMessageBox::Question;
-        break;
-    }
-    QMessageBox::StandardButtons standard = QMessageBox::Ok;
-    QMessageBox::StandardButton escape = QMessageBox::Ok;
-    switch (buttons) {
-    case Buttons::Ok:
-        break;
-    case Buttons::YesNo:
-        standard = QMessageBox::Yes | QMessageBox::No;
-        escape = QMessageBox::No;
-        break;
-    case Buttons::YesNoCancel:
-        standard = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-        escape = QMessageBox::Cancel;
-        break;
-    }
-    QMessageBox box(icon, captionOr(caption), text, standard, dialogParent());
-    box.setEscapeButton(escape);
-    box.exec();
-    switch (box.standardButton(box.clickedButton())) {
-    case QMessageBox::Yes:
-        return Answer::Yes;
-    case QMessageBox::No:
-        return Answer::No;
-    case QMessageBox::Cancel:
-        return Answer::Cancel;
-    case QMessageBox::Ok:
-        return Answer::Ok;
-    default:
-        break;
-    }
-    // Closed some other way: its escape button.
-    return buttons == Buttons::Ok ? Answer::Ok : buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
-}
-
-namespace {
-
-std::optional<QString> askLine(const QString &caption, const QString &prompt, const QString &value,
-                               QLineEdit::EchoMode echo)
-{
-    QInputDialog dialog(dialogParent());
-    dialog.setWindowTitle(captionOr(caption));
-    dialog.setLabelText(prompt);
-    dialog.setInputMode(QInputDialog::TextInput);
-    dialog.setTextEchoMode(echo);
-    dialog.setTextValue(value);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.textValue();
-}
-
-} // namespace
-
-std::optional<QString> QtPrompts::enterPassword(const QString &caption, const QString &prompt)
-{
-    return askLine(caption, prompt, {}, QLineEdit::Password);
-}
-
-std::optional<QString> QtPrompts::enterText(const QString &caption, const QString &prompt, const QString &defaultValue)
-{
-    return askLine(caption, prompt, defaultValue, QLineEdit::Normal);
-}
-
-std::optional<QString> QtPrompts::chooseFile(FileDialogMode mode, const QString &caption, const QString &filter,
-                                             const QString &startPath, const QString &defaultSuffix)
-{
-    QFileDialog dialog(dialogParent(), captionOr(caption));
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (mode == FileDialogMode::Save) {
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setDefaultSuffix(defaultSuffix);
-    } else {
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-    }
-    const QString qtFilter = qtFileFilter(filter);
-    if (!qtFilter.isEmpty())
-        dialog.setNameFilters(qtFilter.split(QStringLiteral(";;")));
-    if (!startPath.isEmpty()) {
-        const QFileInfo info(startPath);
-        if (info.isDir()) {
-            dialog.setDirectory(startPath);
-        } else {
-            dialog.setDirectory(info.absolutePath());
-            dialog.selectFile(info.fileName());
-        }
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().constFirst();
-}
-
-void QtPrompts::showException(const QString &text)
-{
-    QMessageBox box(QMessageBox::Critical, captionOr({}), text, QMessageBox::Ok, dialogParent());
-    box.exec();
 }
 
 QString qtFileFilter(const QString &filter)
@@ -355,29 +259,9 @@ void ScriptedPrompts::showException(const QString &text)
     log_.push_back(PromptRecord{PromptKind::Exception, {}, text, MessageKind::Error, Buttons::Ok, {}, {}, {}});
 }
 
-std::optional<QVector<bool>> PromptService::chooseItems(const QString &caption, const QStringList &items,
-                                                        const QVector<bool> &ticked)
+std::optional<QVector<bool>> PromptService::chooseItems(const QString &, const QStringList &, const QVector<bool> &)
 {
-    QDialog dialog(QApplication::activeWindow());
-    dialog.setWindowTitle(caption.isEmpty() ? QCoreApplication::applicationName() : caption);
-    auto *layout = new QVBoxLayout(&dialog);
-    auto *list = new QListWidget(&dialog);
-    for (int i = 0; i < items.size(); ++i) {
-        auto *item = new QListWidgetItem(items[i], list);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(i < ticked.size() && ticked[i] ? Qt::Checked : Qt::Unchecked);
-    }
-    layout->addWidget(list);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    QVector<bool> result(items.size());
-    for (int i = 0; i < items.size(); ++i)
-        result[i] = list->item(i)->checkState() == Qt::Checked;
-    return result;
+    return std::nullopt;
 }
 
 std::optional<QVector<bool>> ScriptedPrompts::chooseItems(const QString &caption, const QStringList &items, const QVector<bool> &ticked)

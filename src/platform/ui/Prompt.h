@@ -37,7 +37,7 @@ public:
     // The application's exception box.
     virtual void showException(const QString &text) = 0;
     // A check list: which items are ticked when the user confirms; nothing when cancelled.
-    // The default is a plain Qt dialog.
+    // A service without one cancels.
     virtual std::optional<QVector<bool>> chooseItems(const QString &caption, const QStringList &items, const QVector<bool> &ticked);
     // A number typed on an on-screen pad, as text; nothing when cancelled. The default asks
     // for the text.
@@ -54,10 +54,13 @@ public:
     }
 };
 
-// The service in use: the installed one, else the Qt dialogs below.
+// The service in use: the installed one, else the default one, else (a program without
+// windows) one that writes each question to the error output and takes it as cancelled.
 PromptService &prompts();
-// Installs a service (nullptr: back to the Qt dialogs); returns the one it replaces.
+// Installs a service (nullptr: back to the default); returns the one it replaces.
 PromptService *setPrompts(PromptService *service);
+// The service used while none is installed (the program's dialogs); returns the previous one.
+PromptService *setDefaultPrompts(PromptService *service);
 
 // Installs a service for the life of the object and puts the previous one back.
 class ScopedPrompts {
@@ -69,17 +72,6 @@ public:
 
 private:
     PromptService *previous_;
-};
-
-// Plain Qt dialogs (QMessageBox, QInputDialog, QFileDialog) over the active window.
-class QtPrompts : public PromptService {
-public:
-    Answer message(MessageKind kind, const QString &caption, const QString &text, Buttons buttons) override;
-    std::optional<QString> enterPassword(const QString &caption, const QString &prompt) override;
-    std::optional<QString> enterText(const QString &caption, const QString &prompt, const QString &defaultValue) override;
-    std::optional<QString> chooseFile(FileDialogMode mode, const QString &caption, const QString &filter,
-                                      const QString &startPath, const QString &defaultSuffix) override;
-    void showException(const QString &text) override;
 };
 
 // "Text|*.txt|All|*.*" -> "Text (*.txt);;All (*)". A filter without '|' is taken as Qt's form.

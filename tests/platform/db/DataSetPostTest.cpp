@@ -470,11 +470,13 @@ TEST_P(DataSetPostTest, SeveralDatasetsAreWrittenAllOrNothing)
     guestSet->edit();
     guestSet->fieldByName("SOYADI").setValue(QStringLiteral("A"));
     guestSet->post();
+    db().begin();
     guestSet->writeUpdates();
     guestSet->edit();
     guestSet->fieldByName("SOYADI").setValue(QStringLiteral("B"));
     guestSet->post();
     EXPECT_THROW(guestSet->commitUpdates(), DbError);
+    db().rollback();
     EXPECT_EQ(guestSet->pendingCount(), 1);
     // Switching caching off would orphan the change: refused.
     EXPECT_THROW(guestSet->setCachedUpdates(false), DbError);

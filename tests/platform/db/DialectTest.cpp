@@ -167,31 +167,33 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         TableSpec counters;
-        counters.name = QStringLiteral("SAYACLAR");
-        counters.columns = {{QStringLiteral("TABLENAME"), FieldType::Text, 100}, {QStringLiteral("SIRANO"), FieldType::Integer}};
+        counters.name = store.table;
+        counters.columns = {{store.nameColumn, FieldType::Text, 100}, {store.numberColumn, FieldType::Integer}};
         db().dialect().createTable(counters);
     }
+    // Any table the application names serves as the counter store.
+    const CounterStore store{QStringLiteral("NUMARATOR"), QStringLiteral("SAYAC"), QStringLiteral("SIRADAKI"), QStringLiteral("SP_SIRADAKI")};
 };
 
 TEST_P(CounterTest, NumbersStartRightAndMoveOn)
 {
     Dialect &d = db().dialect();
     // Never used, no table behind it: 1, and the row keeps 2.
-    EXPECT_EQ(d.nextId(QStringLiteral("FATURA"), QString()), 1);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT SIRANO FROM SAYACLAR WHERE TABLENAME = 'FATURA'")).toInt(), 2);
-    EXPECT_EQ(d.nextId(QStringLiteral("FATURA"), QString()), 2);
+    EXPECT_EQ(d.nextId(store, QStringLiteral("FATURA"), QString()), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT SIRADAKI FROM NUMARATOR WHERE SAYAC = 'FATURA'")).toInt(), 2);
+    EXPECT_EQ(d.nextId(store, QStringLiteral("FATURA"), QString()), 2);
 
     // A table that already holds rows continues after its largest id.
     d.createTable(guests());
     db().exec(QStringLiteral("INSERT INTO REZKISI (KISIID) VALUES (40), (41)"));
-    EXPECT_EQ(d.nextId(QStringLiteral("REZKISI"), QStringLiteral("KISIID")), 42);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT SIRANO FROM SAYACLAR WHERE TABLENAME = 'REZKISI'")).toInt(), 43);
+    EXPECT_EQ(d.nextId(store, QStringLiteral("REZKISI"), QStringLiteral("KISIID")), 42);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT SIRADAKI FROM NUMARATOR WHERE SAYAC = 'REZKISI'")).toInt(), 43);
 
     // A stored 7 gives 7 and leaves 8.
-    db().exec(QStringLiteral("INSERT INTO SAYACLAR (TABLENAME, SIRANO) VALUES ('ADISYON', 7)"));
-    EXPECT_EQ(d.nextId(QStringLiteral("ADISYON"), QString()), 7);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT SIRANO FROM SAYACLAR WHERE TABLENAME = 'ADISYON'")).toInt(), 8);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM SAYACLAR WHERE TABLENAME = 'ADISYON'")).toInt(), 1);
+    db().exec(QStringLiteral("INSERT INTO NUMARATOR (SAYAC, SIRADAKI) VALUES ('ADISYON', 7)"));
+    EXPECT_EQ(d.nextId(store, QStringLiteral("ADISYON"), QString()), 7);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT SIRADAKI FROM NUMARATOR WHERE SAYAC = 'ADISYON'")).toInt(), 8);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM NUMARATOR WHERE SAYAC = 'ADISYON'")).toInt(), 1);
 }
 
 TEST_P(CounterTest, TwoStationsNeverGetTheSameNumber)
@@ -206,7 +208,7 @@ TEST_P(CounterTest, TwoStationsNeverGetTheSameNumber)
             Connection c;
             c.open(cs);
             for (int i = 0; i < perStation; ++i)
-                out.push_back(c.dialect().nextId(QStringLiteral("ANAHTARLOG"), QString()));
+                out.push_back(c.dialect().nextId(store, QStringLiteral("ANAHTARLOG"), QString()));
         } catch (const DbError &e) {
             std::lock_guard lock(m);
             failure = e.message();

@@ -116,7 +116,9 @@ TEST(SqliteFunctions, CollationSortsTheTurkishAlphabetAndIgnoresCase)
                      {"'ALI' = 'alı' COLLATE TRNOCASE", "1"},
                      {"'ÇİĞDEM ŞÜKRÜ ÖZ' = 'çiğdem şükrü öz' COLLATE TRNOCASE", "1"},
                      {"'É' = 'é' COLLATE TRNOCASE", "1"},
-                     {"'a' = 'a ' COLLATE TRNOCASE", "0"},
+                     // SQL Server's '=' does not count trailing blanks.
+                     {"'a' = 'a ' COLLATE TRNOCASE", "1"},
+                     {"'a ' < 'a  b' COLLATE TRNOCASE", "1"},
                      {"'2024-03-05 10:00:00' < '2024-03-05 9:00' COLLATE TRNOCASE", "1"},
                      {"'Z' < '[' COLLATE TRNOCASE", "0"},
                  });
@@ -299,6 +301,16 @@ TEST(SqliteFunctions, TextFunctionsCountCharactersNotBytes)
                      {"TSQL_SUBSTRING('abc', 1, -1)", "ERROR"},
                      {"TSQL_REPLICATE('ab', 3)", "ababab"},
                      {"TSQL_REPLICATE('ab', -1)", "NULL"},
+                     // The 64-bit edges: no overflow, no endless copying.
+                     {"TSQL_SUBSTRING('abcdef', 2, 9223372036854775807)", "bcdef"},
+                     {"TSQL_SUBSTRING('abcdef', 9223372036854775807, 9223372036854775807)", ""},
+                     {"TSQL_SUBSTRING('abcdef', -9223372036854775807, 9223372036854775807)", ""},
+                     {"length(TSQL_REPLICATE('', 9223372036854775807))", "0"},
+                     {"length(TSQL_REPLICATE('ab', 9223372036854775807))", "8000"},
+                     {"length(TSQL_REPLICATE('çü', 4001))", "8000"},
+                     {"TSQL_STUFF('abcdef', 2, 3, 'XY')", "aXYef"},
+                     {"TSQL_STUFF('abc', 0, 1, 'x')", "NULL"},
+                     {"TSQL_STUFF('abc', 1, 9223372036854775807, 'x')", "x"},
                  });
 }
 

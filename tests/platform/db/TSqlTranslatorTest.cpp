@@ -45,7 +45,7 @@ void checkTable(const std::vector<Case> &cases)
         for (Engine engine : {Engine::SQLite, Engine::PostgreSQL}) {
             const char *expected = engine == Engine::SQLite ? c.sqlite : c.pg;
             try {
-                EXPECT_EQ(describe(TSqlTranslator::translateUncached(tsql, engine)), QString::fromUtf8(expected)) << engineName(engine).toStdString();
+                EXPECT_EQ(describe(TSqlTranslator::translateUncached(tsql, engine)).toStdString(), std::string(expected)) << engineName(engine).toStdString();
             } catch (const DbError &e) {
                 ADD_FAILURE() << engineName(engine).toStdString() << ": " << e.message().toStdString();
             }
@@ -138,7 +138,7 @@ TEST(TSqlTranslator, DateAndTimeFunctions)
         {"SELECT GETDATE(), CURRENT_TIMESTAMP, GETUTCDATE()", "SELECT datetime('now','localtime'), datetime('now','localtime'), datetime('now')",
          "SELECT LOCALTIMESTAMP(0), LOCALTIMESTAMP(0), CAST(now() AT TIME ZONE 'UTC' AS timestamp(0))"},
         {"SELECT DATEADD(DAY, -1, A), DATEADD(mm, N, A)", "SELECT DATEADD('day', -1, A), DATEADD('month', N, A)",
-         "SELECT (CAST(A AS timestamp) + (-1) * INTERVAL '1 day'), (CAST(A AS timestamp) + TRUNC(N) * INTERVAL '1 month')"},
+         "SELECT CAST(CAST(A AS timestamp) + (-1) * INTERVAL '1 day' AS timestamp(3)), CAST(CAST(A AS timestamp) + TRUNC(N) * INTERVAL '1 month' AS timestamp(3))"},
         {"SELECT DATEDIFF(day, A, B)", "SELECT DATEDIFF('day', A, B)",
          "SELECT (CAST(CAST(B AS timestamp) AS date) - CAST(CAST(A AS timestamp) AS date))"},
         {"SELECT DATEDIFF(HH, A, B)", "SELECT DATEDIFF('hour', A, B)",
@@ -172,10 +172,10 @@ TEST(TSqlTranslator, TypeConversions)
     checkTable({
         {"SELECT CONVERT(INT, C), CAST(D AS NVARCHAR(20)), CAST(D AS NVARCHAR), CAST(D AS NVARCHAR(MAX))",
          "SELECT CAST(C AS INTEGER), substr(CAST(D AS TEXT), 1, 20), substr(CAST(D AS TEXT), 1, 30), CAST(D AS TEXT)",
-         "SELECT CAST(C AS integer), CAST(CAST(D AS varchar(20)) AS citext), CAST(CAST(D AS varchar(30)) AS citext), CAST(D AS citext)"},
+         "SELECT CAST(tsql_trunc(C) AS integer), CAST(CAST(D AS varchar(20)) AS citext), CAST(CAST(D AS varchar(30)) AS citext), CAST(D AS citext)"},
         {"SELECT CAST(E AS DECIMAL(18,2)), CAST(E AS NUMERIC(10)), CAST(E AS FLOAT)",
-         "SELECT ROUND(CAST(E AS REAL), 2), CAST(ROUND(CAST(E AS REAL), 0) AS INTEGER), CAST(E AS REAL)",
-         "SELECT CAST(E AS numeric(18,2)), CAST(E AS numeric(10,0)), CAST(E AS double precision)"},
+         "SELECT ROUND(CAST(E AS REAL), 2), CAST(ROUND(CAST(E AS REAL), 0) AS INTEGER), TSQL_FLOAT(E)",
+         "SELECT CAST(E AS numeric(18,2)), CAST(E AS numeric(10,0)), CAST(tsql_float(E) AS double precision)"},
         {"SELECT CAST(1 AS BIT), CAST(F AS BIT)", "SELECT (CAST(1 AS INTEGER) <> 0), (CAST(F AS INTEGER) <> 0)",
          "SELECT CAST(CAST(CAST(1 AS integer) <> 0 AS integer) AS smallint), CAST(CAST(CAST(F AS integer) <> 0 AS integer) AS smallint)"},
     });
@@ -219,9 +219,11 @@ TEST(TSqlTranslator, StringPlusRule)
          "SELECT CAST(CASE WHEN A = 1 THEN 'y' ELSE 'z' END || B AS citext) FROM T"},
         // Operands with their own operators keep them.
         {"SELECT 'n=' + N * 2 FROM T", "SELECT 'n=' || (N * 2) FROM T", "SELECT CAST('n=' || (N * 2) AS citext) FROM T"},
-        // Numbers add; an unknown pair goes to TSQL_ADD on SQLite.
-        {"SELECT A + 1, ISNULL(B, 0) + C, A + B FROM T", "SELECT A + 1, IFNULL(B, 0) + C, TSQL_ADD(A, B) FROM T",
-         "SELECT A + 1, COALESCE(B, 0) + C, A + B FROM T"},
+        // Known numbers add; where a column's type is not known (it may hold date-times, which
+        // SQLite keeps as texts) SQLite decides by the values, for '+' and '-' alike.
+        {"SELECT A + 1, ISNULL(B, 0) + C, A + B, A - 1, 2 - 1, COUNT(*) - 1 FROM T",
+         "SELECT TSQL_ADD(A, 1), TSQL_ADD(IFNULL(B, 0), C), TSQL_ADD(A, B), TSQL_SUB(A, 1), 2 - 1, COUNT(*) - 1 FROM T",
+         "SELECT A + 1, COALESCE(B, 0) + C, A + B, A - 1, 2 - 1, COUNT(*) - 1 FROM T"},
         {"SELECT GETDATE() + 1", "SELECT TSQL_ADD(datetime('now','localtime'), 1)", "SELECT LOCALTIMESTAMP(0) + 1"},
         {"SELECT TOP 1 'a' + B FROM T WHERE C = 'd' + E", "SELECT 'a' || B FROM T WHERE C = 'd' || E LIMIT 1",
          "SELECT CAST('a' || B AS citext) FROM T WHERE C = CAST('d' || E AS citext) LIMIT 1"},
@@ -315,24 +317,28 @@ TEST(TSqlTranslator, ConstructsWithoutCounterpartAreRefusedByName)
         {"SELECT OBJECT_ID(N'T')", "OBJECT_ID()"},
         {"SELECT * FROM BASKA..T", "BASKA.."},
         {"SELECT * FROM SRV.DB.dbo.T", "sunucu"},
-        {"SELECT * FROM #GECICI", "#GECICI"},
-        {"DECLARE @ID INT\rSELECT @ID", "DECLARE"},
+        {"SELECT * FROM ##GECICI", "##GECICI"},
+        {"DECLARE @T TABLE (A INT)", "tablo değişkeni"},
+        {"DECLARE @A INT, @A INT", "ikinci kez"},
+        {"DECLARE @A INT SET @A += 1", "bileşik atama"},
+        {"SET DATEFORMAT dmy", "SET DATEFORMAT"},
+        {"SELECT A FROM T CROSS APPLY dbo.F(T.A) X", "APPLY"},
         {"SELECT @X", "@X"},
         {"EXEC SPREADID2 'T', 'F'", "EXEC"},
         {"INSERT INTO T EXEC P", "INSERT .. EXEC"},
         {"BEGIN TRANSACTION", "BEGIN TRANSACTION"},
         {"SELECT TOP 5 WITH TIES A FROM T ORDER BY A", "WITH TIES"},
-        {"SELECT TOP 1 A FROM T UNION SELECT B FROM U", "UNION"},
         {"SELECT TOP 12.5 PERCENT A FROM T", "PERCENT"},
         {"UPDATE A SET X = 1 FROM T A LEFT JOIN U B ON B.ID = A.ID", "dış birleştirme"},
-        {"DELETE A FROM T A JOIN U B ON B.ID = A.ID", "DELETE .. FROM"},
+        {"DELETE X FROM T A JOIN U B ON B.ID = A.ID", "DELETE hedefi"},
+        {"DELETE TOP (10) PERCENT FROM T", "PERCENT"},
         {"UPDATE T SET A += 1", "bileşik atama"},
         {"SELECT DATEPART(dw, A) FROM T", "DATEPART(weekday)"},
         {"SELECT DATEADD(fortnight, 1, A)", "fortnight"},
         {"SELECT CONVERT(VARCHAR, A, 0)", "CONVERT biçimi 0"},
         {"SELECT CONVERT(VARCHAR, A, B)", "CONVERT biçimi"},
         {"SELECT CAST(A AS XML)", "XML"},
-        {"SELECT STUFF(A, 1, 2, 'x')", "STUFF()"},
+        {"SELECT FORMAT(A, 'N2')", "FORMAT()"},
         {"CREATE TABLE T (A INT)", "CREATE TABLE"},
         {"CREATE INDEX I ON T (A) WITH (IGNORE_DUP_KEY = ON)", "IGNORE_DUP_KEY"},
         {"ALTER TABLE T ALTER COLUMN A NVARCHAR(20)", "ALTER COLUMN"},
@@ -357,11 +363,9 @@ TEST(TSqlTranslator, ConstructsWithoutCounterpartAreRefusedByName)
             EXPECT_TRUE(message.contains(QString::fromUtf8(r.names))) << message.toStdString();
         }
     }
-    // PostgreSQL's LIKE has no [..] classes; SQLite's LIKE of this platform has them.
-    EXPECT_TRUE(refusal(QStringLiteral("SELECT * FROM T WHERE A LIKE '[ab]%'"), Engine::PostgreSQL).contains(QStringLiteral("[..]")));
+    // PostgreSQL's LIKE has no [..] classes: with ESCAPE there is no faithful regular expression.
+    EXPECT_TRUE(refusal(QStringLiteral("SELECT * FROM T WHERE A LIKE '[ab]!%' ESCAPE '!'"), Engine::PostgreSQL).contains(QStringLiteral("[..]")));
     EXPECT_TRUE(refusal(QStringLiteral("SELECT * FROM T WHERE A LIKE '[ab]%'"), Engine::SQLite).isEmpty());
-    // OFFSET .. FETCH runs as it stands on PostgreSQL only.
-    EXPECT_TRUE(refusal(QStringLiteral("SELECT A FROM T ORDER BY A OFFSET 5 ROWS FETCH NEXT 5 ROWS ONLY"), Engine::SQLite).contains(QStringLiteral("OFFSET")));
 }
 
 TEST(TSqlTranslator, RefusalsSayWhere)
@@ -427,10 +431,10 @@ TEST(TSqlTranslator, CacheHandsOutTheSameTranslationToEveryThread)
 {
     TSqlTranslator::clearCache();
     const QString tsql = QStringLiteral("SELECT TOP 1 A + ' ' + B FROM dbo.T WITH (NOLOCK)");
-    const SqlScript &first = TSqlTranslator::translate(tsql, Engine::SQLite);
-    EXPECT_EQ(&first, &TSqlTranslator::translate(tsql, Engine::SQLite));
-    EXPECT_EQ(describe(first), describe(TSqlTranslator::translateUncached(tsql, Engine::SQLite)));
-    EXPECT_NE(first[0].sql, TSqlTranslator::translate(tsql, Engine::PostgreSQL)[0].sql);
+    const std::shared_ptr<const SqlScript> first = TSqlTranslator::translate(tsql, Engine::SQLite);
+    EXPECT_EQ(first.get(), TSqlTranslator::translate(tsql, Engine::SQLite).get());
+    EXPECT_EQ(describe(*first), describe(TSqlTranslator::translateUncached(tsql, Engine::SQLite)));
+    EXPECT_NE((*first)[0].sql, (*TSqlTranslator::translate(tsql, Engine::PostgreSQL))[0].sql);
 
     // Several threads translating overlapping texts get the uncached answer every time.
     std::atomic<int> wrong{0};
@@ -440,7 +444,7 @@ TEST(TSqlTranslator, CacheHandsOutTheSameTranslationToEveryThread)
             for (int i = 0; i < 400; ++i) {
                 const QString text = QStringLiteral("SELECT TOP %1 A FROM T WHERE B = 'x%2'").arg(i % 37).arg((i * 7 + t) % 53);
                 const Engine engine = (i + t) % 2 ? Engine::SQLite : Engine::PostgreSQL;
-                if (describe(TSqlTranslator::translate(text, engine)) != describe(TSqlTranslator::translateUncached(text, engine)))
+                if (describe(*TSqlTranslator::translate(text, engine)) != describe(TSqlTranslator::translateUncached(text, engine)))
                     ++wrong;
             }
         });
@@ -449,4 +453,20 @@ TEST(TSqlTranslator, CacheHandsOutTheSameTranslationToEveryThread)
         th.join();
     EXPECT_EQ(wrong.load(), 0);
     TSqlTranslator::clearCache();
+}
+
+TEST(TSqlTranslator, AHeldTranslationOutlivesTheCacheBeingEmptied)
+{
+    // A long session meets more texts than the cache keeps: the cache empties itself, and a
+    // caller still running an earlier script must keep reading it whole.
+    TSqlTranslator::clearCache();
+    const QString tsql = QStringLiteral("IF EXISTS (SELECT 1 FROM T WHERE A = 1) UPDATE T SET B = 2 ELSE INSERT INTO T (A) VALUES (1)");
+    const std::shared_ptr<const SqlScript> held = TSqlTranslator::translate(tsql, Engine::SQLite);
+    const QString before = describe(*held);
+    for (int i = 0; i < 20500; ++i)
+        TSqlTranslator::translate(QStringLiteral("SELECT A FROM T WHERE B = %1").arg(i), Engine::SQLite);
+    TSqlTranslator::clearCache();
+    EXPECT_EQ(describe(*held), before);
+    ASSERT_EQ(held->size(), 1);
+    EXPECT_EQ(held->front().thenSteps.front().sql, QStringLiteral("UPDATE T SET B = 2"));
 }

@@ -65,6 +65,74 @@ TEST(FilterRow, TypedTextBecomesAConditionAndBack)
                  FilterError);
 }
 
+TEST(FilterRow, AConditionIsShownOnlyAsTextThatTypesBackIntoIt)
+{
+    // Conditions made elsewhere (the filter builder, a stored layout): the editor shows a text
+    // that gives the very same condition when typed back, or nothing at all.
+    const auto T = ValueType::Text;
+    struct Case {
+        FilterOp op;
+        QVariant value;
+        ValueType type;
+        FilterRowMode mode;
+        const char *shown; // nullptr: anything that types back into the condition
+    };
+    const Case cases[] = {
+        {FilterOp::Like, "ali %", T, FilterRowMode::Auto, "ali %"},
+        {FilterOp::Like, "%<b%", T, FilterRowMode::Contains, "%<b%"},
+        {FilterOp::Like, "<b%", T, FilterRowMode::Auto, ""},
+        {FilterOp::Like, "%ali%", T, FilterRowMode::Contains, "ali"},
+        {FilterOp::Like, "ali%", T, FilterRowMode::Contains, "ali%"},
+        {FilterOp::Like, " ali%", T, FilterRowMode::Auto, ""},
+        {FilterOp::Less, "=b", T, FilterRowMode::Auto, ""},
+        {FilterOp::Less, ">b", T, FilterRowMode::Auto, ""},
+        {FilterOp::Equal, "<b", T, FilterRowMode::Auto, "=<b"},
+        {FilterOp::Equal, "ali", T, FilterRowMode::Auto, "=ali"},
+        {FilterOp::Equal, "ali", T, FilterRowMode::Equals, "ali"},
+        {FilterOp::Less, 0.125, ValueType::Float, FilterRowMode::Auto, "<0,125"},
+        {FilterOp::Equal, 12.5, ValueType::Float, FilterRowMode::Auto, "12,5"},
+        {FilterOp::Equal, 0.008, ValueType::Integer, FilterRowMode::Auto, "0,008"},
+        {FilterOp::Greater, qlonglong(1500), ValueType::Integer, FilterRowMode::Auto, nullptr},
+    };
+    for (const Case &c : cases) {
+        const FilterNode node = FilterNode::condition(QStringLiteral("F"), c.op, {c.value}, c.type);
+        const QString shown = filterRowText(node, c.mode, kTurkish);
+        const std::string trace = c.value.toString().toStdString() + " shown as \"" + shown.toStdString() + '"';
+        if (c.shown)
+            EXPECT_EQ(shown, QString::fromUtf8(c.shown)) << trace;
+        if (shown.isEmpty())
+            continue;
+        const auto again = filterRowCondition(QStringLiteral("F"), c.type, c.mode, shown, kTurkish);
+        ASSERT_TRUE(again) << trace;
+        EXPECT_EQ(again->compare, node.compare) << trace;
+        ASSERT_EQ(again->values.size(), 1) << trace;
+        EXPECT_EQ(compareValues(again->values[0], c.value, c.type), 0) << trace;
+    }
+}
+
+TEST(FilterRow, ADecimalCommaOnAnIntegerColumnIsNeverAThousandsSeparator)
+{
+    struct Case {
+        const char *text;
+        QLocale locale;
+        std::optional<double> value; // nullopt: refused
+    };
+    const Case cases[] = {
+        {"0,008", kTurkish, 0.008},
+        {"12,5", kTurkish, 12.5},
+        {"1.500", kTurkish, 1500},
+        {"1500", kTurkish, 1500},
+        {"0.5", kTurkish, 0.5},
+        {"1,500", QLocale(QLocale::English, QLocale::UnitedStates), 1500},
+    };
+    for (const Case &c : cases) {
+        const auto v = parseValue(QString::fromUtf8(c.text), ValueType::Integer, c.locale);
+        ASSERT_EQ(v.has_value(), c.value.has_value()) << c.text << " in " << c.locale.name().toStdString();
+        if (v)
+            EXPECT_EQ(toNumber(*v), c.value) << c.text << " in " << c.locale.name().toStdString();
+    }
+}
+
 TEST(FilterRow, TextsMatchWithTurkishLetterCase)
 {
     struct Case {

@@ -146,6 +146,41 @@ TEST(GridView, GroupsRowsWithCountsAndSummaries)
     EXPECT_EQ(g.grid.displayRowCount(), all);
 }
 
+TEST(GridView, AGridDestroyedWhileShownIsNotReadByItsParts)
+{
+    // Every part shown and a filter being typed: taking the shown grid down must not let the
+    // header, its editors or the footer read what is already gone (the sanitizer build reports
+    // it), whether the grid is a window of its own or inside one.
+    for (const bool ownWindow : {true, false}) {
+        SCOPED_TRACE(ownWindow ? "own window" : "inside a window");
+        auto model = guestModel();
+        QWidget window;
+        auto *grid = new GridView(ownWindow ? nullptr : &window);
+        grid->setLocale(kTurkish);
+        grid->setModel(model.get());
+        grid->setFilterRowVisible(true);
+        grid->setBandHeadersVisible(true);
+        grid->setFooterVisible(true);
+        grid->setGroupPanelVisible(true);
+        grid->groupBy("ULKE");
+        grid->resize(900, 500);
+        window.resize(900, 500);
+        window.show();
+        grid->show();
+        auto *header = qobject_cast<detail::GridHeader *>(grid->tableView()->horizontalHeader());
+        QLineEdit *adi = header->editor(grid->columnIndex("ADI"));
+        ASSERT_TRUE(adi);
+        adi->setFocus();
+        adi->setText("ş");
+        QCoreApplication::processEvents();
+        const QPointer<QHeaderView> alive(header);
+        delete grid;
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(alive.isNull());
+        EXPECT_TRUE(window.findChildren<QWidget *>().isEmpty());
+    }
+}
+
 TEST(GridView, FollowsChangesOfTheModel)
 {
     GuestGrid g;

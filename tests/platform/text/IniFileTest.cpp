@@ -200,6 +200,10 @@ TEST(IniFileWrite, ValuesReadBackAsWritten)
         {"[Injected]", "k=[Injected]", "[Injected]"},
         // A value is one line: a message with line breaks cannot add keys or sections.
         {"Hata\r\n[Database]\nServer Name=evil", "k=Hata [Database] Server Name=evil", "Hata [Database] Server Name=evil"},
+        // A carriage return without a line feed ends no line: it stays, also at the end.
+        {"a\rb", "k=a\rb", "a\rb"},
+        {"abc\r", "k=\"abc\r\"", "abc\r"},
+        {"x\r[Database]", "k=x\r[Database]", "x\r[Database]"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(str(c.value));
@@ -234,6 +238,15 @@ TEST(IniFileText, LineEndingOfTheTextIsKept)
     IniFile lf = IniFile::fromText("[A]\nx=1");
     lf.writeString("A", "y", "2");
     EXPECT_EQ(str(lf.toText()), "[A]\nx=1\ny=2\n");
+
+    // A value's own carriage return is not the line ending of a CRLF file either.
+    IniFile crlfValue = IniFile::fromText("[A]\r\nx=1\r\n");
+    crlfValue.writeString("A", "r", "v\r");
+    crlfValue.writeString("A", "m", "a\rb");
+    const IniFile crlfBack = IniFile::fromText(crlfValue.toText());
+    EXPECT_EQ(str(crlfBack.readString("A", "r")), "v\r");
+    EXPECT_EQ(str(crlfBack.readString("A", "m")), "a\rb");
+    EXPECT_EQ(crlfBack.keys("A"), (QStringList{"x", "r", "m"}));
 
     // Mixed endings read alike.
     const IniFile mixed = IniFile::fromText("[A]\nx=1\r\ny=2\n");

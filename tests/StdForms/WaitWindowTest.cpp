@@ -1,5 +1,6 @@
+#include "StdForms/Screens.h"
 #include "core/Session.h"
-#include "core/WaitWindow.h"
+#include "StdForms/WaitWindow.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace tov::core;
+using namespace tov::stdforms;
 
 namespace {
 

@@ -1,4 +1,5 @@
 // The texts of a form as the dictionary keys them, and their translation in place.
+#include "StdForms/FormTexts.h"
 #include "core/Dictionary.h"
 #include "core/Globals.h"
 
@@ -19,7 +20,9 @@
 #include <QToolButton>
 #include <QVector>
 
-namespace tov::core {
+namespace tov::stdforms {
+
+using namespace tov::core;
 
 namespace {
 
@@ -29,13 +32,6 @@ QVector<FormTextPolicy> &policies()
     return p;
 }
 
-bool needsQuotes(const QString &item)
-{
-    for (QChar c : item)
-        if (c.unicode() <= u' ' || c == u',' || c == u'"')
-            return true;
-    return false;
-}
 
 // The item-list kind a widget was given (asked only of widgets with dynamic properties: the
 // property lookup by name is the costly part of the walk).
@@ -216,63 +212,6 @@ void walk(QWidget *parent, QSet<QAction *> &seen, const std::function<void(FormT
 
 } // namespace
 
-QString JoinDelimitedText(const QStringList &items)
-{
-    QStringList out;
-    out.reserve(items.size());
-    for (const QString &item : items) {
-        if (needsQuotes(item)) {
-            QString q = item;
-            q.replace(u'"', QStringLiteral("\"\""));
-            out << u'"' + q + u'"';
-        } else {
-            out << item;
-        }
-    }
-    return out.join(u',');
-}
-
-QStringList SplitDelimitedText(const QString &text)
-{
-    QStringList out;
-    if (text.isEmpty())
-        return out;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (true) {
-        while (i < n && text[i] == u' ')
-            ++i;
-        QString item;
-        if (i < n && text[i] == u'"') {
-            ++i;
-            while (i < n) {
-                if (text[i] == u'"') {
-                    if (i + 1 < n && text[i + 1] == u'"') {
-                        item += u'"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                item += text[i++];
-            }
-            // Anything between the closing quote and the next comma belongs to the item.
-            while (i < n && text[i] != u',')
-                item += text[i++];
-        } else {
-            while (i < n && text[i] != u',')
-                item += text[i++];
-            item = item.trimmed();
-        }
-        out << item;
-        if (i >= n)
-            break;
-        ++i; // the comma
-    }
-    return out;
-}
-
 void AddFormTextPolicy(FormTextPolicy policy) { policies().append(std::move(policy)); }
 
 void VisitFormTexts(QWidget *form, const std::function<void(FormText &)> &visit)
@@ -300,4 +239,4 @@ void TranslateForm(QWidget *form)
     }
 }
 
-} // namespace tov::core
+} // namespace tov::stdforms

@@ -11,7 +11,7 @@ class QGroupBox;
 class QLabel;
 class QTimer;
 
-namespace tov::core {
+namespace tov::stdforms {
 
 class TFLoadingForm : public QWidget {
     Q_OBJECT
@@ -79,4 +79,4 @@ void HintTimerTimer();
 QWidget *BalloonHint();
 QTimer *HintTimer();
 
-} // namespace tov::core
+} // namespace tov::stdforms

@@ -1,7 +1,7 @@
-#include "core/WaitWindow.h"
-#include "core/Dictionary.h"
+#include "StdForms/WaitWindow.h"
+#include "StdForms/FormTexts.h"
+#include "StdForms/Screens.h"
 #include "core/Language.h"
-#include "core/Session.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -17,7 +17,9 @@
 #include <QVBoxLayout>
 #include <memory>
 
-namespace tov::core {
+namespace tov::stdforms {
+
+using namespace tov::core;
 
 namespace {
 
@@ -339,4 +341,4 @@ void HintTimerTimer()
 QWidget *BalloonHint() { return balloon; }
 QTimer *HintTimer() { return hintTimer; }
 
-} // namespace tov::core
+} // namespace tov::stdforms

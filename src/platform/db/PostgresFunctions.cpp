@@ -1,0 +1,100 @@
+#include "platform/db/PostgresFunctions.h"
+#include "platform/db/Connection.h"
+
+namespace tov::db {
+
+namespace {
+
+// Raise the number when the set changes: a database holding an older set gets the new one.
+const char *const kMarker = "tsql_support_v1";
+
+const char *const kDefinitions[] = {
+    // T-SQL's datetime + n and datetime - n move by n days (fractions are parts of a day).
+    "CREATE OR REPLACE FUNCTION public.tsql_add_days(timestamp, double precision) RETURNS timestamp "
+    "LANGUAGE sql IMMUTABLE AS $$ SELECT $1 + $2 * INTERVAL '1 day' $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_sub_days(timestamp, double precision) RETURNS timestamp "
+    "LANGUAGE sql IMMUTABLE AS $$ SELECT $1 - $2 * INTERVAL '1 day' $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_add_days(double precision, timestamp) RETURNS timestamp "
+    "LANGUAGE sql IMMUTABLE AS $$ SELECT $2 + $1 * INTERVAL '1 day' $$",
+    "DO $$ BEGIN "
+    "IF NOT EXISTS (SELECT 1 FROM pg_operator o JOIN pg_namespace n ON n.oid = o.oprnamespace WHERE n.nspname = 'public' "
+    "AND o.oprname = '+' AND o.oprleft = 'timestamp'::regtype AND o.oprright = 'double precision'::regtype) THEN "
+    "CREATE OPERATOR public.+ (LEFTARG = timestamp, RIGHTARG = double precision, FUNCTION = public.tsql_add_days, COMMUTATOR = +); "
+    "END IF; "
+    "IF NOT EXISTS (SELECT 1 FROM pg_operator o JOIN pg_namespace n ON n.oid = o.oprnamespace WHERE n.nspname = 'public' "
+    "AND o.oprname = '-' AND o.oprleft = 'timestamp'::regtype AND o.oprright = 'double precision'::regtype) THEN "
+    "CREATE OPERATOR public.- (LEFTARG = timestamp, RIGHTARG = double precision, FUNCTION = public.tsql_sub_days); "
+    "END IF; END $$",
+    // TRY_CONVERT / TRY_CAST: NULL for a value that does not convert.
+    "CREATE OR REPLACE FUNCTION public.tsql_try_int(text) RETURNS integer LANGUAGE plpgsql IMMUTABLE AS "
+    "$$ BEGIN RETURN CAST(btrim($1) AS integer); EXCEPTION WHEN others THEN RETURN NULL; END $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_try_int(numeric) RETURNS integer LANGUAGE plpgsql IMMUTABLE AS "
+    "$$ BEGIN RETURN CAST(trunc($1) AS integer); EXCEPTION WHEN others THEN RETURN NULL; END $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_try_int(double precision) RETURNS integer LANGUAGE plpgsql IMMUTABLE AS "
+    "$$ BEGIN RETURN CAST(trunc($1) AS integer); EXCEPTION WHEN others THEN RETURN NULL; END $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_try_float(text) RETURNS double precision LANGUAGE plpgsql IMMUTABLE AS "
+    "$$ BEGIN RETURN CAST(btrim($1) AS double precision); EXCEPTION WHEN others THEN RETURN NULL; END $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_try_numeric(text) RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS "
+    "$$ BEGIN RETURN CAST(btrim($1) AS numeric); EXCEPTION WHEN others THEN RETURN NULL; END $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_try_timestamp(text) RETURNS timestamp(3) LANGUAGE plpgsql STABLE AS "
+    "$$ BEGIN RETURN CAST($1 AS timestamp(3)); EXCEPTION WHEN others THEN RETURN NULL; END $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_try_date(text) RETURNS date LANGUAGE plpgsql STABLE AS "
+    "$$ BEGIN RETURN CAST($1 AS date); EXCEPTION WHEN others THEN RETURN NULL; END $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_try_time(text) RETURNS time(0) LANGUAGE plpgsql STABLE AS "
+    "$$ BEGIN RETURN CAST($1 AS time(0)); EXCEPTION WHEN others THEN RETURN NULL; END $$",
+    // CAST(x AS float): a date-time is its days since 1900-01-01, the time as the fraction.
+    "CREATE OR REPLACE FUNCTION public.tsql_float(timestamp) RETURNS double precision LANGUAGE sql IMMUTABLE AS "
+    "$$ SELECT EXTRACT(EPOCH FROM ($1 - TIMESTAMP '1900-01-01'))::float8 / 86400 $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_float(date) RETURNS double precision LANGUAGE sql IMMUTABLE AS "
+    "$$ SELECT ($1 - DATE '1900-01-01')::float8 $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_float(double precision) RETURNS double precision LANGUAGE sql IMMUTABLE AS $$ SELECT $1 $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_float(numeric) RETURNS double precision LANGUAGE sql IMMUTABLE AS $$ SELECT $1::float8 $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_float(bigint) RETURNS double precision LANGUAGE sql IMMUTABLE AS $$ SELECT $1::float8 $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_float(text) RETURNS double precision LANGUAGE sql IMMUTABLE AS $$ SELECT btrim($1)::float8 $$",
+    // CAST(x AS int) cuts the fraction toward zero, where PostgreSQL rounds.
+    "CREATE OR REPLACE FUNCTION public.tsql_trunc(double precision) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT trunc($1)::numeric $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_trunc(numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT trunc($1) $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_trunc(bigint) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT $1::numeric $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_trunc(text) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT btrim($1)::bigint::numeric $$",
+    // CAST(float AS varchar): six significant digits, a three-digit exponent when large or small.
+    "CREATE OR REPLACE FUNCTION public.tsql_float_text(x double precision) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$ "
+    "DECLARE e integer; m numeric; BEGIN "
+    "IF x IS NULL THEN RETURN NULL; END IF; "
+    "IF x = 0 THEN RETURN '0'; END IF; "
+    "IF x = 'Infinity'::float8 OR x = '-Infinity'::float8 OR x = 'NaN'::float8 THEN RETURN x::text; END IF; "
+    "e := floor(log(abs(x::numeric))); "
+    "m := round(x::numeric / power(10::numeric, e), 5); "
+    "IF abs(m) >= 10 THEN e := e + 1; m := round(x::numeric / power(10::numeric, e), 5); END IF; "
+    "IF e < -4 OR e >= 6 THEN "
+    "RETURN trim_scale(m)::text || 'e' || CASE WHEN e < 0 THEN '-' ELSE '+' END || lpad(abs(e)::text, 3, '0'); "
+    "END IF; "
+    "RETURN trim_scale(round(x::numeric, 5 - e))::text; END $$",
+};
+
+} // namespace
+
+void installPostgresFunctions(Connection &c)
+{
+    {
+        Query q = c.queryNative(QStringLiteral("SELECT 1 FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+                                               "WHERE n.nspname = 'public' AND p.proname = ?"),
+                                {QString::fromLatin1(kMarker)});
+        if (q.next())
+            return;
+    }
+    try {
+        c.begin();
+        // Two stations meeting a new database at once make the set one after the other.
+        c.queryNative(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('tov_tsql_support'))"));
+        for (const char *sql : kDefinitions)
+            c.execNative(QString::fromUtf8(sql));
+        c.execNative(QStringLiteral("CREATE OR REPLACE FUNCTION public.%1() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 1 $$")
+                         .arg(QString::fromLatin1(kMarker)));
+        c.commit();
+    } catch (const DbError &) {
+        if (c.inTransaction())
+            c.rollback();
+    }
+}
+
+} // namespace tov::db

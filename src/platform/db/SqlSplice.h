@@ -1,0 +1,18 @@
+#pragma once
+// Adding a condition to a statement's WHERE clauses without breaking what the statement means:
+// the clause becomes "WHERE (extra) AND (original)", so an OR in either part keeps its
+// precedence. The scan knows string literals, quoted and bracketed names, comments and
+// parentheses, so a "where" inside any of them is left alone.
+#include <QString>
+
+namespace tov::db {
+
+// Every WHERE of the statement (subqueries too) receives the condition once. A statement
+// without WHERE comes back unchanged, unless addWhenMissing is set: then the outermost query
+// gets "WHERE (extra)" in front of its GROUP BY / HAVING / ORDER BY / UNION or at its end.
+// An empty condition leaves the statement as it is. `count` receives the number of clauses
+// changed.
+QString spliceWhereCondition(const QString &sql, const QString &condition, bool addWhenMissing = false,
+                             int *count = nullptr);
+
+} // namespace tov::db

@@ -1,0 +1,717 @@
+// Expressions written out token by token: literals, operators, words, ORDER BY and TOP.
+#include "platform/db/tsql/Translator.h"
+
+#include <cstring>
+
+namespace tov::db::tsql {
+
+void Translator::closeOrderTerm(OrderBy &ob, int at, bool directionWritten, bool descending)
+{
+    if (!ob.active || ob.closed)
+        return;
+    ob.closed = true;
+    if (at <= ob.termBegin)
+        return;
+    if (pg_) {
+        // T-SQL sorts NULL below every value; PostgreSQL above.
+        out_ += descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
+        return;
+    }
+    if (directionWritten || ob.collate)
+        return;
+    if (at == ob.termBegin + 1 && tk(ob.termBegin).kind == K::Number)
+        return; // a column position
+    // Expressions carry no collation of their own on SQLite; sort them as the columns sort.
+    out_ += QStringLiteral(" COLLATE TRNOCASE");
+}
+
+void Translator::emitRange(int b, int e)
+{
+    DepthGuard guard(*this, b);
+    if (emitCompound(b, e))
+        return;
+    std::vector<Chain> chains;
+    findChains(b, e, chains);
+    size_t nextChain = 0;
+    OrderBy ob;
+    QString limit;       // TOP n of this range's SELECT, written at its end
+    QString percentBody; // TOP n PERCENT: the SELECT again, to count its rows
+    int topAt = -1;
+    int i = b;
+    while (i < e) {
+        while (nextChain < chains.size() && chains[nextChain].b < i)
+            ++nextChain;
+        if (nextChain < chains.size() && chains[nextChain].b == i) {
+            emitChain(chains[nextChain]);
+            i = chains[nextChain].e;
+            ++nextChain;
+            continue;
+        }
+        if (!aliasAt_.empty())
+            closeAlias(i);
+        if (skip_[size_t(i)]) {
+            skipped(i);
+            ++i;
+            continue;
+        }
+        const Tok &k = tk(i);
+        switch (k.kind) {
+        case K::Word: i = emitWord(i, b, e, ob, limit, percentBody, topAt); break;
+        case K::QIdent: i = emitName(i, e); break;
+        case K::String:
+        case K::NString: emitString(i, b, e); ++i; break;
+        case K::Number: put(i); ++i; break;
+        case K::HexNumber: {
+            sp(i);
+            const QStringView hex = text(i).mid(2);
+            if (hex.size() % 2)
+                fail(i, QStringLiteral("tek sayıda onaltılık basamak"));
+            out_ += pg_ ? QStringLiteral("decode('%1', 'hex')").arg(hex) : QStringLiteral("X'%1'").arg(hex);
+            ++i;
+            break;
+        }
+        case K::Param: put(i); ++i; break;
+        case K::Placeholder:
+            sp(i);
+            out_ += QChar(kMarkOpen);
+            out_ += QString::number(i);
+            out_ += QChar(kMarkClose);
+            hasPlaceholders_ = true;
+            ++i;
+            break;
+        case K::Variable: {
+            const QString name = text(i).toString().toLower();
+            const auto var = vars_.find(name);
+            if (var == vars_.end())
+                fail(i, QStringLiteral("T-SQL değişkeni %1 tanımlanmamış (DECLARE)").arg(text(i).toString()));
+            sp(i);
+            // The connection binds the variable's value here. PostgreSQL must be told its type.
+            QString mark = QChar(kMarkOpen) + u'v' + QString::number(i) + QChar(kMarkClose);
+            out_ += pg_ ? QStringLiteral("CAST(%1 AS %2)").arg(mark, castType(var->second)) : mark;
+            hasPlaceholders_ = true;
+            ++i;
+            break;
+        }
+        case K::SysVar:
+            if (text(i).compare(u"@@IDENTITY", Qt::CaseInsensitive) == 0) {
+                sp(i);
+                out_ += identityExpr();
+            } else if (text(i).compare(u"@@ROWCOUNT", Qt::CaseInsensitive) == 0 && !pg_) {
+                sp(i);
+                out_ += QStringLiteral("changes()");
+            } else {
+                fail(i, QStringLiteral("sistem değişkeni %1").arg(text(i).toString()));
+            }
+            ++i;
+            break;
+        case K::Op: emitOp(i); ++i; break;
+        case K::LParen: {
+            const int close = match_[size_t(i)];
+            if (isHintGroup(i)) {
+                skipped(i);
+                i = close + 1;
+                break;
+            }
+            if (!pg_ && isKw(i + 1, close, kVALUES)) {
+                const int r = emitValuesTable(i, e);
+                if (r >= 0) {
+                    i = r;
+                    break;
+                }
+            }
+            sp(i);
+            out_ += u'(';
+            if (close > i + 1)
+                emitRange(i + 1, close);
+            if (tk(close).space && !out_.endsWith(u'(') && !out_.endsWith(u' '))
+                out_ += u' ';
+            out_ += u')';
+            i = close + 1;
+            break;
+        }
+        case K::RParen: fail(i, QStringLiteral("')'"));
+        case K::Comma:
+            if (ob.active) {
+                closeOrderTerm(ob, i);
+                ob.closed = false;
+                ob.collate = false;
+                ob.termBegin = i + 1;
+            }
+            put(i);
+            ++i;
+            break;
+        case K::Dot:
+        case K::Semi: put(i); ++i; break;
+        }
+    }
+    if (!aliasAt_.empty())
+        closeAlias(e);
+    closeOrderTerm(ob, e);
+    if (topAt >= 0) {
+        if (!percentBody.isEmpty())
+            out_ += QStringLiteral(" LIMIT (SELECT (COUNT(*) * %1 + 99) / 100 FROM (SELECT %2) AS tov_pct)").arg(limit, percentBody);
+        else if (!limit.isEmpty())
+            out_ += QStringLiteral(" LIMIT ") + limit;
+    }
+}
+
+void Translator::emitString(int i, int b, int e)
+{
+    sp(i);
+    const QStringView lit = tk(i).kind == K::NString ? text(i).mid(1) : text(i);
+    const bool comparedBefore = i > b && isComparison(i - 1, e);
+    const bool comparedAfter = i + 1 < e && isComparison(i + 1, e);
+    auto isString = [&](int j) { return j >= b && j < e && (tk(j).kind == K::String || tk(j).kind == K::NString); };
+    // A text holding a number compared with a number: SQL Server compares them as numbers
+    // ('10' > 9), where SQLite would put every text above every number.
+    if (((comparedBefore && i - 2 >= b && tk(i - 2).kind == K::Number) || (comparedAfter && i + 2 < e && tk(i + 2).kind == K::Number)) &&
+        isNumberText(lit)) {
+        out_ += lit.mid(1, lit.size() - 2).trimmed();
+        return;
+    }
+    if (pg_) {
+        if (i > b && isKw(i - 1, e, kLIKE)) {
+            if (lit.contains(u'[')) {
+                emitLikeRegex(i, e, lit);
+                return;
+            }
+            out_ += lit;
+            if (lit.contains(u'\\') && !isKw(i + 1, e, kESCAPE))
+                out_ += QStringLiteral(" ESCAPE ''"); // T-SQL has no escape character by default
+            return;
+        }
+        // Two literals compare case-insensitively, as the columns do.
+        if ((comparedBefore && isString(i - 2)) || (comparedAfter && isString(i + 2)))
+            out_ += QStringLiteral("CAST(%1 AS citext)").arg(lit);
+        else
+            out_ += lit;
+        return;
+    }
+    // A date-time literal compared with a date-time: SQLite holds them as texts, so
+    // '2024-03-05' would miss the stored '2024-03-05 00:00:00' that SQL Server finds.
+    if (isDateLiteral(lit)) {
+        const bool between = (i > b && isKw(i - 1, e, kBETWEEN)) ||
+                             (i - 3 >= b && isKw(i - 1, e, kAND) && isKw(i - 3, e, kBETWEEN) && tk(i - 2).kind == K::String);
+        const bool compared = (i > b && isComparison(i - 1, e)) || (i + 1 < e && isComparison(i + 1, e));
+        const bool whole = (i + 1 >= e || tk(i + 1).kind != K::Op || isComparison(i + 1, e)) &&
+                           (i <= b || tk(i - 1).kind != K::Op || isComparison(i - 1, e));
+        if ((between || compared) && whole && !isKw(i + 1, e, kCOLLATE)) {
+            // 'yyyymmdd' is written with dashes: a date-time column's numeric affinity would
+            // otherwise turn the literal into the number 20240305.
+            if (lit.size() >= 10 && lit[5] != u'-')
+                out_ += QStringLiteral("'%1-%2-%3").arg(lit.mid(1, 4), lit.mid(5, 2), lit.mid(7));
+            else
+                out_ += lit;
+            out_ += QStringLiteral(" COLLATE TSQLDATE");
+        } else {
+            out_ += lit;
+        }
+        return;
+    }
+    out_ += lit;
+    // SQLite compares an expression with a literal in binary; a literal that holds letters
+    // takes the Turkish case-insensitive collation, as the text columns have it.
+    bool letters = false;
+    for (QChar c : lit.mid(1, lit.size() - 2))
+        if (c.unicode() >= 0x41) {
+            letters = true;
+            break;
+        }
+    if (!letters)
+        return;
+    auto isBreak = [&](int j, bool atEdge) {
+        if (atEdge)
+            return true;
+        const Tok &n = tk(j);
+        if (n.kind == K::Comma || n.kind == K::Semi || n.kind == K::LParen || n.kind == K::RParen)
+            return true;
+        return n.kind == K::Word && isStructural(n.kw);
+    };
+    const bool before = i > b && isComparison(i - 1, e) && isBreak(i + 1, i + 1 >= e);
+    const bool afterCmp = i + 1 < e && isComparison(i + 1, e) && isBreak(i - 1, i <= b);
+    if (before || afterCmp)
+        out_ += QStringLiteral(" COLLATE TRNOCASE");
+}
+
+bool Translator::isDateLiteral(QStringView lit)
+{
+    QStringView v = lit.mid(1, lit.size() - 2);
+    auto digits = [&](int from, int n) {
+        if (from + n > v.size())
+            return false;
+        for (int k = from; k < from + n; ++k)
+            if (!v[k].isDigit() || v[k].unicode() > 0x7F)
+                return false;
+        return true;
+    };
+    // 'yyyymmdd', the form SQL Server reads the same under every language setting.
+    QString dashed;
+    if (digits(0, 8) && (v.size() == 8 || v[8] == u' ' || v[8] == u'T')) {
+        const int month = v.mid(4, 2).toInt(), day = v.mid(6, 2).toInt();
+        if (month < 1 || month > 12 || day < 1 || day > 31)
+            return false;
+        dashed = v.left(4).toString() + u'-' + v.mid(4, 2).toString() + u'-' + v.mid(6).toString();
+        v = dashed;
+    }
+    if (v.size() < 10 || !digits(0, 4) || v[4] != u'-' || !digits(5, 2) || v[7] != u'-' || !digits(8, 2))
+        return false;
+    if (v.size() == 10)
+        return true;
+    if ((v[10] != u' ' && v[10] != u'T') || !digits(11, 2) || v.size() < 16 || v[13] != u':' || !digits(14, 2))
+        return false;
+    if (v.size() == 16)
+        return true;
+    if (v[16] != u':' || !digits(17, 2))
+        return false;
+    if (v.size() == 19)
+        return true;
+    return v[19] == u'.' && v.size() > 20 && digits(20, int(v.size()) - 20);
+}
+
+void Translator::emitOp(int i)
+{
+    const QStringView o = text(i);
+    if (o == u"!<") {
+        sp(i);
+        out_ += QStringLiteral(">=");
+    } else if (o == u"!>") {
+        sp(i);
+        out_ += QStringLiteral("<=");
+    } else if (o == u"^") {
+        fail(i, QStringLiteral("'^' (bit düzeyinde XOR)"));
+    } else if (o == u"::" || o == u"||") {
+        fail(i, QStringLiteral("'%1'").arg(o.toString()));
+    } else if (o.size() == 2 && o[1] == u'=' && o != u"<=" && o != u">=" && o != u"!=") {
+        fail(i, QStringLiteral("bileşik atama '%1'").arg(o.toString()));
+    } else if (o == u"{" || o == u"}" || o == u"`" || o == u"$" || o == u"\\") {
+        fail(i, QStringLiteral("'%1'").arg(o.toString()));
+    } else {
+        put(i);
+    }
+}
+
+int Translator::emitWord(int i, int b, int e, OrderBy &ob, QString &limit, QString &percentBody, int &topAt)
+{
+    const Tok &k = tk(i);
+    const bool call = i + 1 < e && tk(i + 1).kind == K::LParen;
+    switch (k.kw) {
+    case kSELECT: {
+        put(i);
+        int j = i + 1;
+        if (isKw(j, e, kDISTINCT) || isKw(j, e, kALL)) {
+            put(j);
+            ++j;
+        }
+        if (isKw(j, e, kTOP)) {
+            if (topAt >= 0)
+                fail(j, QStringLiteral("TOP"));
+            topAt = j;
+            skipped(j);
+            ++j;
+            if (j < e && tk(j).kind == K::LParen) {
+                limit = sub(j + 1, match_[size_t(j)]);
+                j = match_[size_t(j)] + 1;
+            } else if (j < e && tk(j).kind == K::Number) {
+                limit = text(j).toString();
+                ++j;
+            } else {
+                fail(j, QStringLiteral("TOP"));
+            }
+            if (isKw(j, e, kPERCENT)) {
+                bool ok = false;
+                const int p = limit.toInt(&ok);
+                if (!ok || p < 0)
+                    fail(j, QStringLiteral("TOP .. PERCENT (tam sayı olmayan oran)"));
+                ++j;
+                if (p >= 100) {
+                    limit.clear();
+                } else {
+                    int orderAt = e;
+                    for (int q = j; q < e; q = after(q))
+                        if (isKw(q, e, kORDER) && isKw(q + 1, e, kBY)) {
+                            orderAt = q;
+                            break;
+                        }
+                    percentBody = sub(j, orderAt);
+                    if (percentBody.isEmpty())
+                        fail(j, QStringLiteral("TOP .. PERCENT"));
+                }
+            }
+            if (isKw(j, e, kWITH) && isKw(j + 1, e, kTIES))
+                fail(j, QStringLiteral("TOP .. WITH TIES"));
+            forceSpace_ = true;
+        }
+        markSelectAliases(j, e);
+        return j;
+    }
+    case kTOP: fail(i, QStringLiteral("TOP"));
+    case kORDER:
+        if (isKw(i + 1, e, kBY)) {
+            closeOrderTerm(ob, i);
+            put(i);
+            put(i + 1);
+            ob = OrderBy{};
+            ob.active = true;
+            ob.termBegin = i + 2;
+            return i + 2;
+        }
+        break;
+    case kASC:
+    case kDESC:
+        if (!pg_)
+            closeOrderTerm(ob, i);
+        put(i);
+        if (pg_)
+            closeOrderTerm(ob, i, true, k.kw == kDESC);
+        return i + 1;
+    case kUNION:
+    case kEXCEPT:
+    case kINTERSECT:
+        if (topAt >= 0)
+            fail(i, QStringLiteral("TOP ile birleşik SELECT (UNION)"));
+        closeOrderTerm(ob, i);
+        ob = OrderBy{};
+        put(i);
+        return i + 1;
+    case kOFFSET:
+        closeOrderTerm(ob, i);
+        ob = OrderBy{};
+        if (!pg_)
+            return emitOffset(i, e);
+        break;
+    case kFOR: fail(i, QStringLiteral("FOR XML/BROWSE"));
+    case kOPTION: fail(i, QStringLiteral("OPTION (..) sorgu ipucu"));
+    case kOUTPUT: fail(i, QStringLiteral("OUTPUT"));
+    case kWITH:
+        if (call) {
+            if (isHintGroup(i + 1)) {
+                skipped(i);
+                return match_[size_t(i + 1)] + 1;
+            }
+            fail(i, QStringLiteral("WITH (..) seçenekleri"));
+        }
+        if (isRecursiveWith(i, e)) {
+            // T-SQL tells a recursive common table expression by its body alone.
+            sp(i);
+            out_ += QStringLiteral("WITH RECURSIVE");
+            return i + 1;
+        }
+        break;
+    case kCROSS:
+    case kOUTER:
+        if (isKw(i + 1, e, kAPPLY))
+            return emitApply(i, e);
+        break;
+    case kCOLLATE: {
+        ob.collate = true;
+        if (i + 1 >= e || (tk(i + 1).kind != K::Word && tk(i + 1).kind != K::QIdent))
+            fail(i, QStringLiteral("COLLATE"));
+        const QString name = partValue(i + 1);
+        if (!name.contains(QStringLiteral("_CI"), Qt::CaseInsensitive))
+            fail(i, QStringLiteral("COLLATE %1").arg(name));
+        if (!pg_) {
+            sp(i);
+            out_ += QStringLiteral("COLLATE TRNOCASE");
+        }
+        return i + 2;
+    }
+    case kCURRENT_TIMESTAMP:
+        sp(i);
+        out_ += nowExpr();
+        return i + 1;
+    default: break;
+    }
+    // After INTO, FROM, JOIN, UPDATE and TABLE a word is a table, even one named like a
+    // function (the program's LOG table).
+    const std::uint16_t prev = i > b ? kw(i - 1, e) : std::uint16_t(kNone);
+    const bool tableContext = prev == kINTO || prev == kFROM || prev == kJOIN || prev == kUPDATE || prev == kTABLE;
+    if (call && k.kw != kNone && !tableContext) {
+        const int r = emitFunction(i, e);
+        if (r >= 0)
+            return r;
+    }
+    if (k.kw == kNone || k.kw == kDBO || tableContext || (i + 1 < e && tk(i + 1).kind == K::Dot))
+        return emitName(i, e);
+    put(i);
+    return i + 1;
+}
+
+// SELECT name = expression: the other spelling of "expression AS name".
+void Translator::markSelectAliases(int b, int e)
+{
+    int end = b;
+    while (end < e) {
+        const std::uint16_t k = kw(end, e);
+        if (k == kFROM || k == kINTO || k == kWHERE || k == kGROUP || k == kHAVING || k == kORDER || k == kUNION ||
+            k == kEXCEPT || k == kINTERSECT || k == kOPTION || k == kFOR || (k != kNone && isStatementStart(k) && k != kEND && k != kSELECT))
+            break;
+        if (isKw(end, e, kCASE))
+            end = caseEnd(end, e);
+        if (end < e)
+            end = after(end);
+    }
+    int item = b;
+    for (int q = b; q <= end; q = q < end ? after(q) : q + 1) {
+        if (q < end && tk(q).kind != K::Comma)
+            continue;
+        const bool named = item + 2 < q && (tk(item).kind == K::QIdent || (tk(item).kind == K::Word && !isStructural(tk(item).kw))) &&
+                           isOp(item + 1, q, "=");
+        if (named) {
+            skip_[size_t(item)] = skip_[size_t(item + 1)] = true;
+            aliasAt_.emplace(q, nameText(item));
+        }
+        item = q + 1;
+    }
+}
+
+void Translator::closeAlias(int at)
+{
+    const auto it = aliasAt_.find(at);
+    if (it == aliasAt_.end())
+        return;
+    out_ += QStringLiteral(" AS ") + it->second;
+    aliasAt_.erase(it);
+}
+
+// OFFSET n ROWS [FETCH NEXT m ROWS ONLY] on SQLite: LIMIT m OFFSET n.
+int Translator::emitOffset(int i, int e)
+{
+    int rows = i + 1;
+    while (rows < e && !isKw(rows, e, kROWS) && !isKw(rows, e, kROW))
+        rows = after(rows);
+    if (rows == i + 1 || rows >= e)
+        fail(i, QStringLiteral("OFFSET .. ROWS"));
+    const QString offset = sub(i + 1, rows);
+    int j = rows + 1;
+    QString count = QStringLiteral("-1");
+    if (isKw(j, e, kFETCH)) {
+        if (!isKw(j + 1, e, kNEXT) && !isKw(j + 1, e, kFIRST))
+            fail(j, QStringLiteral("FETCH NEXT"));
+        int stop = j + 2;
+        while (stop < e && !isKw(stop, e, kROWS) && !isKw(stop, e, kROW))
+            stop = after(stop);
+        if (stop == j + 2 || stop + 1 >= e || text(stop + 1).compare(u"ONLY", Qt::CaseInsensitive) != 0)
+            fail(j, QStringLiteral("FETCH NEXT .. ROWS ONLY"));
+        count = sub(j + 2, stop);
+        j = stop + 2;
+    }
+    out_ += QStringLiteral(" LIMIT %1 OFFSET %2").arg(count, offset);
+    return j;
+}
+
+// WITH name [(columns)] AS (body) [, ..]: whether a body names its own expression.
+bool Translator::isRecursiveWith(int i, int e) const
+{
+    int j = i + 1;
+    while (j < e && (tk(j).kind == K::Word || tk(j).kind == K::QIdent)) {
+        const QString name = partValue(j);
+        ++j;
+        if (j < e && tk(j).kind == K::LParen)
+            j = match_[size_t(j)] + 1;
+        if (!isKw(j, e, kAS) || j + 1 >= e || tk(j + 1).kind != K::LParen)
+            return false;
+        const int close = match_[size_t(j + 1)];
+        for (int q = j + 2; q < close; ++q)
+            if ((tk(q).kind == K::Word || tk(q).kind == K::QIdent) && partValue(q).compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        j = close + 1;
+        if (j >= e || tk(j).kind != K::Comma)
+            return false;
+        ++j;
+    }
+    return false;
+}
+
+// CROSS APPLY (..) x and OUTER APPLY (..) x: a lateral join on PostgreSQL. SQLite has no
+// lateral joins, so the statement is refused there rather than changed in meaning.
+int Translator::emitApply(int i, int e)
+{
+    const bool outer = tk(i).kw == kOUTER;
+    if (!pg_)
+        fail(i, outer ? QStringLiteral("OUTER APPLY (SQLite'ta yanal birleştirme yok)") : QStringLiteral("CROSS APPLY (SQLite'ta yanal birleştirme yok)"));
+    int j = i + 2;
+    if (j >= e || tk(j).kind != K::LParen)
+        fail(j, outer ? QStringLiteral("OUTER APPLY tablo işlevi") : QStringLiteral("CROSS APPLY tablo işlevi"));
+    sp(i);
+    out_ += outer ? QStringLiteral("LEFT JOIN LATERAL (") : QStringLiteral("CROSS JOIN LATERAL (");
+    const int close = match_[size_t(j)];
+    out_ += sub(j + 1, close) + u')';
+    j = close + 1;
+    if (isKw(j, e, kAS))
+        ++j;
+    if (j < e && (tk(j).kind == K::QIdent || (tk(j).kind == K::Word && !isStructural(tk(j).kw)))) {
+        out_ += QStringLiteral(" AS ") + nameText(j);
+        ++j;
+        if (j < e && tk(j).kind == K::LParen) {
+            out_ += QStringLiteral(" (") + sub(j + 1, match_[size_t(j)]) + u')';
+            j = match_[size_t(j)] + 1;
+        }
+    } else {
+        fail(j, QStringLiteral("APPLY takma adı"));
+    }
+    if (outer)
+        out_ += QStringLiteral(" ON TRUE");
+    return j;
+}
+
+// A SELECT whose branches carry their own TOP, or (on SQLite) stand in parentheses: each such
+// branch becomes a derived table, so its TOP stays its own and the final ORDER BY sorts the
+// whole result. Returns false for any other range.
+bool Translator::emitCompound(int b, int e)
+{
+    if (b >= e || !(isKw(b, e, kSELECT) || tk(b).kind == K::LParen))
+        return false;
+    std::vector<int> ops;
+    for (int q = b; q < e; q = after(q))
+        if (isKw(q, e, kUNION) || isKw(q, e, kEXCEPT) || isKw(q, e, kINTERSECT))
+            ops.push_back(q);
+    if (ops.empty())
+        return false;
+    auto topOf = [&](int s, int stop) {
+        int j = s + 1;
+        if (isKw(j, stop, kDISTINCT) || isKw(j, stop, kALL))
+            ++j;
+        return isKw(s, stop, kSELECT) && isKw(j, stop, kTOP);
+    };
+    // The branches, and the ORDER BY that closes the last one and sorts them all.
+    std::vector<std::pair<int, int>> branches;
+    int start = b;
+    for (int op : ops) {
+        branches.emplace_back(start, op);
+        start = op + 1 + (isKw(op + 1, e, kALL) ? 1 : 0);
+    }
+    int orderAt = e;
+    for (int q = start; q < e; q = after(q))
+        if (isKw(q, e, kORDER) && isKw(q + 1, e, kBY)) {
+            orderAt = q;
+            break;
+        }
+    branches.emplace_back(start, orderAt);
+    bool needed = false;
+    for (const auto &[s, stop] : branches) {
+        const bool group = tk(s).kind == K::LParen && match_[size_t(s)] + 1 == stop;
+        if (topOf(s, stop) || (group && !pg_))
+            needed = true;
+        if (s >= stop)
+            fail(s, QStringLiteral("UNION"));
+    }
+    if (!needed)
+        return false;
+    QString sql;
+    for (size_t k = 0; k < branches.size(); ++k) {
+        const auto [s, stop] = branches[k];
+        if (k > 0) {
+            const int op = ops[k - 1];
+            sql += u' ' + text(op).toString().toUpper() + (isKw(op + 1, e, kALL) ? QStringLiteral(" ALL ") : QStringLiteral(" "));
+        }
+        const bool group = tk(s).kind == K::LParen && match_[size_t(s)] + 1 == stop;
+        const int inB = group ? s + 1 : s, inE = group ? stop - 1 : stop;
+        const QString inner = sub(inB, inE);
+        if (group && pg_)
+            sql += u'(' + inner + u')';
+        else if (group || topOf(inB, inE))
+            sql += QStringLiteral("SELECT * FROM (%1) AS tov_u%2").arg(inner).arg(k + 1);
+        else
+            sql += inner;
+    }
+    if (orderAt < e)
+        sql += u' ' + sub(orderAt, e);
+    sp(b);
+    out_ += sql;
+    return true;
+}
+
+// (VALUES (..), (..)) [AS] t (a, b) on SQLite, which names the columns of VALUES column1,
+// column2 ..: a SELECT gives them their names. -1 when no column names follow.
+int Translator::emitValuesTable(int g, int e)
+{
+    const int close = match_[size_t(g)];
+    int j = close + 1;
+    if (isKw(j, e, kAS))
+        ++j;
+    if (j >= e || !(tk(j).kind == K::QIdent || (tk(j).kind == K::Word && !isStructural(tk(j).kw))) || j + 1 >= e ||
+        tk(j + 1).kind != K::LParen)
+        return -1;
+    const int alias = j, cols = j + 1;
+    QStringList names;
+    for (const auto &[cb, ce] : args(cols)) {
+        if (ce != cb + 1 || (tk(cb).kind != K::Word && tk(cb).kind != K::QIdent))
+            fail(cb, QStringLiteral("VALUES sütun adı"));
+        names << QStringLiteral("column%1 AS %2").arg(names.size() + 1).arg(nameText(cb));
+    }
+    sp(g);
+    out_ += QStringLiteral("(SELECT %1 FROM (%2)) AS %3").arg(names.join(QStringLiteral(", ")), sub(g + 1, close), nameText(alias));
+    return match_[size_t(cols)] + 1;
+}
+
+// '12', ' -3.5': a text SQL Server would read as a number.
+bool Translator::isNumberText(QStringView lit)
+{
+    const QStringView v = lit.mid(1, lit.size() - 2).trimmed();
+    if (v.isEmpty() || v.size() > 30)
+        return false;
+    int k = v[0] == u'-' || v[0] == u'+' ? 1 : 0;
+    bool digits = false, point = false;
+    for (; k < v.size(); ++k) {
+        if (v[k].unicode() >= '0' && v[k].unicode() <= '9')
+            digits = true;
+        else if (v[k] == u'.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits;
+}
+
+// x [NOT] LIKE '..[..]..' on PostgreSQL, whose LIKE has no character classes: the same
+// pattern as a case-insensitive regular expression.
+void Translator::emitLikeRegex(int i, int e, QStringView lit)
+{
+    if (isKw(i + 1, e, kESCAPE))
+        fail(i, QStringLiteral("LIKE içinde [..] karakter sınıfı ile ESCAPE"));
+    // Take back the LIKE (and NOT) already written.
+    while (out_.endsWith(u' '))
+        out_.chop(1);
+    if (!out_.endsWith(QStringLiteral("LIKE"), Qt::CaseInsensitive))
+        fail(i, QStringLiteral("LIKE içinde [..] karakter sınıfı"));
+    out_.chop(4);
+    while (out_.endsWith(u' '))
+        out_.chop(1);
+    bool negated = false;
+    if (out_.endsWith(QStringLiteral("NOT"), Qt::CaseInsensitive) && (out_.size() == 3 || !out_[out_.size() - 4].isLetterOrNumber())) {
+        out_.chop(3);
+        negated = true;
+    }
+    QString pattern = lit.mid(1, lit.size() - 2).toString();
+    pattern.replace(QStringLiteral("''"), QStringLiteral("'"));
+    QString re = QStringLiteral("^");
+    for (int k = 0; k < pattern.size(); ++k) {
+        const QChar c = pattern[k];
+        if (c == u'%') {
+            re += QStringLiteral(".*");
+        } else if (c == u'_') {
+            re += u'.';
+        } else if (c == u'[') {
+            const int close = int(pattern.indexOf(u']', k + 2 <= pattern.size() ? k + 2 : k + 1));
+            if (close < 0) {
+                re += QStringLiteral("\\[");
+                continue;
+            }
+            QString cls = pattern.mid(k + 1, close - k - 1);
+            cls.replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
+            re += u'[' + cls + u']';
+            k = close;
+        } else if (QStringLiteral(".^$*+?(){}|\\]").contains(c)) {
+            re += u'\\';
+            re += c;
+        } else {
+            re += c;
+        }
+    }
+    re += u'$';
+    re.replace(QStringLiteral("'"), QStringLiteral("''"));
+    out_ += negated ? QStringLiteral(" !~* '") : QStringLiteral(" ~* '");
+    out_ += re + u'\'';
+}
+
+} // namespace tov::db::tsql

@@ -1,0 +1,799 @@
+// T-SQL's functions, CAST and CONVERT in each engine's terms.
+#include "platform/db/tsql/Translator.h"
+
+#include <cstring>
+
+namespace tov::db::tsql {
+
+bool Translator::isFunctionKeyword(std::uint16_t k)
+{
+    switch (k) {
+    case kISNULL: case kGETDATE: case kSYSDATETIME: case kGETUTCDATE: case kSYSUTCDATETIME: case kDATEADD:
+    case kDATEDIFF: case kDATEPART: case kYEAR: case kMONTH: case kDAY: case kCONVERT: case kCAST:
+    case kCHARINDEX: case kLEN: case kSUBSTRING: case kLEFT: case kRIGHT: case kUPPER: case kLOWER: case kLTRIM:
+    case kRTRIM: case kTRIM: case kREPLACE: case kNEWID: case kROUND: case kCEILING: case kLOG: case kSPACE:
+    case kREPLICATE: case kCHAR: case kNCHAR: case kASCII: case kUNICODE: case kIIF: case kCONCAT:
+    case kCOUNT_BIG: case kSCOPE_IDENTITY: case kSTUFF: case kTRY_CONVERT: case kTRY_CAST: case kEOMONTH:
+    case kDATEFROMPARTS: case kDATETIMEFROMPARTS: case kTIMEFROMPARTS: case kSTRING_AGG:
+        return true;
+    default: return isRefusedFunction(k);
+    }
+}
+
+Translator::DatePart Translator::datePart(int b, int e)
+{
+    if (e != b + 1 || (tk(b).kind != K::Word && tk(b).kind != K::String))
+        fail(b, QStringLiteral("tarih bölümü"));
+    QString p = text(b).toString().toLower();
+    if (tk(b).kind == K::String)
+        p = p.mid(1, p.size() - 2);
+    static const struct {
+        const char *n;
+        DatePart d;
+    } names[] = {
+        {"year", DatePart::Year},       {"yy", DatePart::Year},          {"yyyy", DatePart::Year},
+        {"quarter", DatePart::Quarter}, {"qq", DatePart::Quarter},       {"q", DatePart::Quarter},
+        {"month", DatePart::Month},     {"mm", DatePart::Month},         {"m", DatePart::Month},
+        {"dayofyear", DatePart::DayOfYear}, {"dy", DatePart::DayOfYear}, {"y", DatePart::DayOfYear},
+        {"day", DatePart::Day},         {"dd", DatePart::Day},           {"d", DatePart::Day},
+        {"week", DatePart::Week},       {"wk", DatePart::Week},          {"ww", DatePart::Week},
+        {"weekday", DatePart::WeekDay}, {"dw", DatePart::WeekDay},       {"w", DatePart::WeekDay},
+        {"hour", DatePart::Hour},       {"hh", DatePart::Hour},          {"minute", DatePart::Minute},
+        {"mi", DatePart::Minute},       {"n", DatePart::Minute},         {"second", DatePart::Second},
+        {"ss", DatePart::Second},       {"s", DatePart::Second},         {"millisecond", DatePart::Millisecond},
+        {"ms", DatePart::Millisecond},  {"iso_week", DatePart::IsoWeek}, {"isowk", DatePart::IsoWeek},
+        {"isoww", DatePart::IsoWeek},
+    };
+    for (const auto &n : names)
+        if (p == QLatin1String(n.n))
+            return n.d;
+    fail(b, QStringLiteral("tarih bölümü %1").arg(text(b).toString()));
+}
+
+const char *Translator::partName(DatePart d)
+{
+    switch (d) {
+    case DatePart::Year: return "year";
+    case DatePart::Quarter: return "quarter";
+    case DatePart::Month: return "month";
+    case DatePart::DayOfYear: return "dayofyear";
+    case DatePart::Day: return "day";
+    case DatePart::Week: return "week";
+    case DatePart::WeekDay: return "weekday";
+    case DatePart::Hour: return "hour";
+    case DatePart::Minute: return "minute";
+    case DatePart::Second: return "second";
+    case DatePart::Millisecond: return "millisecond";
+    case DatePart::IsoWeek: return "iso_week";
+    }
+    return "day";
+}
+
+bool Translator::isIntegerLiteral(int b, int e, qint64 *value) const
+{
+    int i = b;
+    bool neg = false;
+    if (i < e && tk(i).kind == K::Op && (text(i) == u"-" || text(i) == u"+")) {
+        neg = text(i) == u"-";
+        ++i;
+    }
+    if (i + 1 != e || tk(i).kind != K::Number)
+        return false;
+    bool ok = false;
+    const qint64 v = text(i).toLongLong(&ok);
+    if (ok && value)
+        *value = neg ? -v : v;
+    return ok;
+}
+
+TypeSpec Translator::typeSpec(int b, int e)
+{
+    TypeSpec ts;
+    if (b >= e || (tk(b).kind != K::Word && tk(b).kind != K::QIdent))
+        fail(b, QStringLiteral("veri türü"));
+    ts.name = partValue(b).toUpper();
+    ts.kw = tk(b).kind == K::Word ? tk(b).kw : lookupKeyword(ts.name);
+    int j = b + 1;
+    if (j < e && tk(j).kind == K::LParen) {
+        const auto list = args(j);
+        for (size_t a = 0; a < list.size(); ++a) {
+            const int x = list[a].first;
+            if (list[a].second == x + 1 && isKw(x, list[a].second, kMAX) && a == 0) {
+                ts.max = true;
+                continue;
+            }
+            qint64 v = 0;
+            if (!isIntegerLiteral(x, list[a].second, &v) || v < 0 || v > 100000)
+                fail(x, QStringLiteral("veri türü uzunluğu"));
+            (a == 0 ? ts.n1 : ts.n2) = int(v);
+        }
+        j = match_[size_t(j)] + 1;
+    }
+    if (j != e)
+        fail(j, QStringLiteral("veri türü %1").arg(ts.name));
+    if (typeOfTypeKw(ts.kw) == Type::Unknown)
+        fail(b, QStringLiteral("veri türü %1").arg(ts.name));
+    return ts;
+}
+
+const Translator::StyleFormat *Translator::styleFormat(int style)
+{
+    static const StyleFormat table[] = {
+        {1, 8, "MM/DD/YY", false},          {101, 10, "MM/DD/YYYY", false},
+        {2, 8, "YY.MM.DD", false},          {102, 10, "YYYY.MM.DD", false},
+        {3, 8, "DD/MM/YY", false},          {103, 10, "DD/MM/YYYY", false},
+        {4, 8, "DD.MM.YY", false},          {104, 10, "DD.MM.YYYY", false},
+        {5, 8, "DD-MM-YY", false},          {105, 10, "DD-MM-YYYY", false},
+        {8, 8, "HH24:MI:SS", true},         {24, 8, "HH24:MI:SS", true},
+        {108, 8, "HH24:MI:SS", true},       {10, 8, "MM-DD-YY", false},
+        {110, 10, "MM-DD-YYYY", false},     {11, 8, "YY/MM/DD", false},
+        {111, 10, "YYYY/MM/DD", false},     {12, 6, "YYMMDD", false},
+        {112, 8, "YYYYMMDD", false},        {14, 12, "HH24:MI:SS:MS", true},
+        {114, 12, "HH24:MI:SS:MS", true},   {20, 19, "YYYY-MM-DD HH24:MI:SS", false},
+        {120, 19, "YYYY-MM-DD HH24:MI:SS", false}, {21, 23, "YYYY-MM-DD HH24:MI:SS.MS", false},
+        {25, 23, "YYYY-MM-DD HH24:MI:SS.MS", false}, {121, 23, "YYYY-MM-DD HH24:MI:SS.MS", false},
+        {23, 10, "YYYY-MM-DD", false},      {126, 19, "YYYY-MM-DD\"T\"HH24:MI:SS", false},
+        {127, 19, "YYYY-MM-DD\"T\"HH24:MI:SS", false},
+    };
+    for (const StyleFormat &f : table)
+        if (f.style == style)
+            return &f;
+    return nullptr;
+}
+
+// The T-SQL type of [b, e) when it is written down: a CAST or CONVERT to a type, a declared
+// variable, or arithmetic with a float among its operands (then FLOAT).
+std::optional<TypeSpec> Translator::sourceSpec(int b, int e)
+{
+    if (b >= e)
+        return std::nullopt;
+    if (e == b + 1 && tk(b).kind == K::Variable) {
+        const auto var = vars_.find(text(b).toString().toLower());
+        if (var != vars_.end())
+            return var->second;
+        return std::nullopt;
+    }
+    auto castAt = [&](int i) -> std::optional<TypeSpec> {
+        if (!(isKw(i, e, kCAST) || isKw(i, e, kCONVERT)) || i + 1 >= e || tk(i + 1).kind != K::LParen)
+            return std::nullopt;
+        const auto list = args(i + 1);
+        if (tk(i).kw == kCONVERT) {
+            if (list.size() < 2)
+                return std::nullopt;
+            return typeSpec(list[0].first, list[0].second);
+        }
+        if (list.size() != 1)
+            return std::nullopt;
+        for (int q = list[0].first; q < list[0].second; q = after(q))
+            if (isKw(q, list[0].second, kAS))
+                return typeSpec(q + 1, list[0].second);
+        return std::nullopt;
+    };
+    if (tk(b).kind == K::Word && b + 1 < e && tk(b + 1).kind == K::LParen && match_[size_t(b + 1)] + 1 == e)
+        return castAt(b);
+    if (tk(b).kind == K::LParen && match_[size_t(b)] + 1 == e)
+        return sourceSpec(b + 1, e - 1);
+    bool arithmetic = false, floating = false;
+    for (int q = b; q < e; q = after(q)) {
+        if (tk(q).kind == K::Op && (text(q) == u"*" || text(q) == u"/" || text(q) == u"+" || text(q) == u"-"))
+            arithmetic = true;
+        if (tk(q).kind == K::Word && q + 1 < e && tk(q + 1).kind == K::LParen) {
+            const auto ts = castAt(q);
+            floating |= ts && (ts->kw == kFLOAT || ts->kw == kREAL);
+        }
+    }
+    if (arithmetic && floating) {
+        TypeSpec f;
+        f.kw = kFLOAT;
+        f.name = QStringLiteral("FLOAT");
+        return f;
+    }
+    return std::nullopt;
+}
+
+// 'hh:mi[:ss]' alone: SQL Server reads it as that time on 1900-01-01.
+static bool isTimeLiteral(QStringView lit)
+{
+    const QStringView v = lit.mid(1, lit.size() - 2).trimmed();
+    if (v.size() < 4 || v.size() > 12)
+        return false;
+    const qsizetype colon = v.indexOf(u':');
+    if (colon < 1 || colon > 2)
+        return false;
+    for (QChar c : v)
+        if (!c.isDigit() && c != u':' && c != u'.')
+            return false;
+    return true;
+}
+
+// A date argument in the engine's moment form. PostgreSQL takes a number as days since
+// 1900-01-01 (T-SQL's day 0, used in DATEADD(dd, DATEDIFF(dd, 0, d), 0)), and a time alone as
+// that time on 1900-01-01; SQLite's functions do both themselves.
+std::optional<QString> Translator::numberOrTimeMoment(int b, int e)
+{
+    if (!pg_)
+        return std::nullopt;
+    if (e == b + 1 && tk(b).kind == K::String && isTimeLiteral(text(b)))
+        return QStringLiteral("CAST('1900-01-01 %1' AS timestamp)").arg(text(b).mid(1, text(b).size() - 2).trimmed());
+    const bool signedNumber = tk(b).kind == K::Op && (text(b) == u"-" || text(b) == u"+") && rangeType(b + 1, e) == Type::Number;
+    if (rangeType(b, e) == Type::Number || signedNumber)
+        return QStringLiteral("(TIMESTAMP '1900-01-01' + (%1) * INTERVAL '1 day')").arg(sub(b, e));
+    return std::nullopt;
+}
+
+QString Translator::moment(int b, int e)
+{
+    if (!pg_)
+        return sub(b, e);
+    if (auto special = numberOrTimeMoment(b, e))
+        return *special;
+    return QStringLiteral("CAST(%1 AS timestamp)").arg(sub(b, e));
+}
+
+// CAST/CONVERT of [b, e) to a T-SQL type, with an input or output style.
+QString Translator::convertTo(const TypeSpec &ts, int b, int e, int style, int at)
+{
+    const QString x = sub(b, e);
+    const Type from = rangeType(b, e);
+    switch (ts.kw) {
+    case kVARCHAR: case kNVARCHAR: case kCHAR: case kNCHAR: case kTEXT: case kNTEXT: case kSYSNAME: {
+        const bool unlimited = ts.max || ts.kw == kTEXT || ts.kw == kNTEXT;
+        const int n = unlimited ? -1 : (ts.n1 >= 0 ? ts.n1 : (ts.kw == kSYSNAME ? 128 : 30));
+        auto cut = [&](const QString &core) {
+            if (n < 0)
+                return pg_ ? castCitext(core) : core;
+            return pg_ ? castCitext(QStringLiteral("left(%1, %2)").arg(core).arg(n)) : QStringLiteral("substr(%1, 1, %2)").arg(core).arg(n);
+        };
+        // Numbers of a known type print as SQL Server prints them.
+        if (const auto src = sourceSpec(b, e)) {
+            if (src->kw == kMONEY || src->kw == kSMALLMONEY) {
+                if (style > 2)
+                    fail(at, QStringLiteral("CONVERT biçimi %1 (para)").arg(style));
+                const int decimals = style == 2 ? 4 : 2;
+                if (!pg_)
+                    return cut(QStringLiteral("TSQL_FIXEDTEXT(%1, %2, %3)").arg(x).arg(decimals).arg(style == 1 ? 1 : 0));
+                if (style == 1)
+                    return cut(QStringLiteral("to_char(%1, 'FM999,999,999,999,999,990.00')").arg(x));
+                return cut(QStringLiteral("CAST(round(CAST(%1 AS numeric), %2) AS text)").arg(x).arg(decimals));
+            }
+            if (src->kw == kDECIMAL || src->kw == kNUMERIC) {
+                const int scale = src->n2 >= 0 ? src->n2 : 0;
+                return cut(pg_ ? QStringLiteral("CAST(%1 AS text)").arg(x) : QStringLiteral("TSQL_FIXEDTEXT(%1, %2)").arg(x).arg(scale));
+            }
+            if (src->kw == kFLOAT || src->kw == kREAL) {
+                if (style > 0)
+                    fail(at, QStringLiteral("CONVERT biçimi %1 (float)").arg(style));
+                return cut(pg_ ? QStringLiteral("tsql_float_text(%1)").arg(x) : QStringLiteral("TSQL_FLOATTEXT(%1)").arg(x));
+            }
+        }
+        if (style >= 0) {
+            const StyleFormat *f = styleFormat(style);
+            if (!f)
+                fail(at, QStringLiteral("CONVERT biçimi %1").arg(style));
+            if (!pg_) {
+                const QString core = QStringLiteral("TSQL_FORMATDATE(%1, %2)").arg(x).arg(style);
+                return n >= 0 ? QStringLiteral("substr(%1, 1, %2)").arg(core).arg(n) : core;
+            }
+            const QString core = f->time ? QStringLiteral("to_char(CAST(%1 AS time), '%2')").arg(numberOrTimeMoment(b, e).value_or(x), QLatin1String(f->pg))
+                                         : QStringLiteral("to_char(%1, '%2')").arg(moment(b, e), QLatin1String(f->pg));
+            return n >= 0 && n < f->length ? QStringLiteral("left(%1, %2)").arg(core).arg(n) : core;
+        }
+        if (!pg_) {
+            const QString core = QStringLiteral("CAST(%1 AS TEXT)").arg(x);
+            return n >= 0 ? QStringLiteral("substr(%1, 1, %2)").arg(core).arg(n) : core;
+        }
+        return n >= 0 ? QStringLiteral("CAST(CAST(%1 AS varchar(%2)) AS citext)").arg(x).arg(n)
+                      : QStringLiteral("CAST(%1 AS citext)").arg(x);
+    }
+    case kUNIQUEIDENTIFIER:
+        return pg_ ? QStringLiteral("CAST(%1 AS citext)").arg(x) : QStringLiteral("CAST(%1 AS TEXT)").arg(x);
+    case kINT: case kINTEGER: case kBIGINT: case kSMALLINT: case kTINYINT:
+        if (!pg_)
+            return QStringLiteral("CAST(%1 AS INTEGER)").arg(x); // SQLite cuts the fraction as T-SQL does
+        // PostgreSQL rounds where T-SQL cuts toward zero.
+        if (!isIntegerLiteral(b, e))
+            return QStringLiteral("CAST(%1(%2) AS %3)").arg(from == Type::Number ? QStringLiteral("trunc") : QStringLiteral("tsql_trunc"), x, castType(ts));
+        return QStringLiteral("CAST(%1 AS %2)").arg(x, castType(ts));
+    case kBIT:
+        return pg_ ? QStringLiteral("CAST(CAST(CAST(%1 AS integer) <> 0 AS integer) AS smallint)").arg(x)
+                   : QStringLiteral("(CAST(%1 AS INTEGER) <> 0)").arg(x);
+    case kFLOAT: case kREAL:
+        // A date-time as a number is its days since 1900-01-01 with the time as the fraction.
+        if (from == Type::Number)
+            return QStringLiteral("CAST(%1 AS %2)").arg(x, castType(ts));
+        return pg_ ? QStringLiteral("CAST(tsql_float(%1) AS %2)").arg(x, castType(ts)) : QStringLiteral("TSQL_FLOAT(%1)").arg(x);
+    case kDECIMAL: case kNUMERIC: case kMONEY: case kSMALLMONEY: {
+        const bool money = ts.kw == kMONEY || ts.kw == kSMALLMONEY;
+        const int sc = money ? 4 : (ts.n2 >= 0 ? ts.n2 : 0);
+        if (pg_)
+            return QStringLiteral("CAST(%1 AS %2)").arg(x, castType(ts));
+        return sc == 0 ? QStringLiteral("CAST(ROUND(CAST(%1 AS REAL), 0) AS INTEGER)").arg(x)
+                       : QStringLiteral("ROUND(CAST(%1 AS REAL), %2)").arg(x).arg(sc);
+    }
+    case kDATETIME: case kSMALLDATETIME: case kDATETIME2: case kDATE: case kTIME: {
+        const int kind = ts.kw == kDATE ? 1 : ts.kw == kTIME ? 2 : 0;
+        if (!pg_) {
+            const char *fn = kind == 1 ? "TSQL_DATE" : kind == 2 ? "TSQL_TIME" : "TSQL_DATETIME";
+            return style >= 0 ? QStringLiteral("%1(%2, %3)").arg(QLatin1String(fn), x).arg(style)
+                              : QStringLiteral("%1(%2)").arg(QLatin1String(fn), x);
+        }
+        const QString target = castType(ts);
+        if (style < 0 || style == 20 || style == 120 || style == 21 || style == 121 || style == 23 || style == 126 ||
+            style == 127 || style == 25 || style == 0 || style == 100) {
+            return QStringLiteral("CAST(%1 AS %2)").arg(kind == 2 ? x : numberOrTimeMoment(b, e).value_or(x), target);
+        }
+        static const struct {
+            int style;
+            const char *fmt;
+        } parse[] = {{101, "MM/DD/YYYY"}, {110, "MM-DD-YYYY"}, {103, "DD/MM/YYYY"}, {104, "DD.MM.YYYY"},
+                     {105, "DD-MM-YYYY"}, {102, "YYYY.MM.DD"}, {111, "YYYY/MM/DD"}, {112, "YYYYMMDD"},
+                     {108, "HH24:MI:SS"}, {8, "HH24:MI:SS"}};
+        for (const auto &p : parse)
+            if (p.style == style)
+                return QStringLiteral("CAST(to_timestamp(%1, '%2') AS %3)").arg(x, QLatin1String(p.fmt), target);
+        fail(at, QStringLiteral("CONVERT biçimi %1").arg(style));
+    }
+    default: break;
+    }
+    fail(at, QStringLiteral("veri türü %1").arg(ts.name));
+}
+
+// TRY_CONVERT / TRY_CAST: NULL where CONVERT would fail.
+QString Translator::tryConvertTo(const TypeSpec &ts, int b, int e, int at)
+{
+    const QString x = sub(b, e);
+    switch (ts.kw) {
+    case kVARCHAR: case kNVARCHAR: case kCHAR: case kNCHAR: case kTEXT: case kNTEXT: case kSYSNAME: case kUNIQUEIDENTIFIER:
+        return convertTo(ts, b, e, -1, at);
+    case kINT: case kINTEGER: case kBIGINT: case kSMALLINT: case kTINYINT:
+        return pg_ ? QStringLiteral("CAST(tsql_try_int(%1) AS %2)").arg(x, castType(ts)) : QStringLiteral("TSQL_TRY_INT(%1)").arg(x);
+    case kFLOAT: case kREAL:
+        return pg_ ? QStringLiteral("CAST(tsql_try_float(CAST(%1 AS text)) AS %2)").arg(x, castType(ts)) : QStringLiteral("TSQL_TRY_FLOAT(%1)").arg(x);
+    case kDECIMAL: case kNUMERIC: case kMONEY: case kSMALLMONEY: {
+        const int sc = (ts.kw == kMONEY || ts.kw == kSMALLMONEY) ? 4 : (ts.n2 >= 0 ? ts.n2 : 0);
+        return pg_ ? QStringLiteral("CAST(tsql_try_numeric(CAST(%1 AS text)) AS %2)").arg(x, castType(ts))
+                   : QStringLiteral("ROUND(TSQL_TRY_FLOAT(%1), %2)").arg(x).arg(sc);
+    }
+    case kDATETIME: case kSMALLDATETIME: case kDATETIME2:
+        return pg_ ? QStringLiteral("CAST(tsql_try_timestamp(CAST(%1 AS text)) AS %2)").arg(x, castType(ts)) : QStringLiteral("TSQL_TRY_DATETIME(%1)").arg(x);
+    case kDATE:
+        return pg_ ? QStringLiteral("tsql_try_date(CAST(%1 AS text))").arg(x) : QStringLiteral("TSQL_TRY_DATE(%1)").arg(x);
+    case kTIME:
+        return pg_ ? QStringLiteral("tsql_try_time(CAST(%1 AS text))").arg(x) : QStringLiteral("TSQL_TRY_TIME(%1)").arg(x);
+    default: break;
+    }
+    fail(at, QStringLiteral("TRY_CONVERT veri türü %1").arg(ts.name));
+}
+
+QString Translator::castCitext(const QString &expr)
+{
+    static const QString tail = QStringLiteral(" AS citext)");
+    if (expr.startsWith(QStringLiteral("CAST(")) && expr.endsWith(tail)) {
+        int depth = 0;
+        bool whole = true;
+        QChar quote;
+        for (int k = 4; k < expr.size(); ++k) {
+            const QChar c = expr[k];
+            if (!quote.isNull()) {
+                if (c == quote)
+                    quote = QChar();
+                continue;
+            }
+            if (c == u'\'' || c == u'"')
+                quote = c;
+            else if (c == u'(')
+                ++depth;
+            else if (c == u')' && --depth == 0 && k != expr.size() - 1) {
+                whole = false;
+                break;
+            }
+        }
+        if (whole)
+            return expr;
+    }
+    return QStringLiteral("CAST(%1 AS citext)").arg(expr);
+}
+
+int Translator::emitFunction(int i, int e)
+{
+    const std::uint16_t f = tk(i).kw;
+    const int g = i + 1;
+    const int close = match_[size_t(g)];
+    if (isRefusedFunction(f))
+        fail(i, QStringLiteral("%1()").arg(text(i).toString().toUpper()));
+    if (!isFunctionKeyword(f))
+        return -1;
+    const auto list = args(g);
+    const int n = int(list.size());
+    auto need = [&](int lo, int hi) {
+        if (n < lo || n > hi)
+            fail(i, QStringLiteral("%1() bağımsız değişken sayısı").arg(text(i).toString().toUpper()));
+    };
+    auto A = [&](int a) { return sub(list[size_t(a)].first, list[size_t(a)].second); };
+    auto citext = [&](const QString &expr) { return castCitext(expr); };
+    QString r;
+    switch (f) {
+    case kISNULL:
+        need(2, 2);
+        r = QStringLiteral("%1(%2, %3)").arg(pg_ ? QStringLiteral("COALESCE") : QStringLiteral("IFNULL"), A(0), A(1));
+        break;
+    case kGETDATE:
+    case kSYSDATETIME:
+        need(0, 0);
+        r = nowExpr();
+        break;
+    case kGETUTCDATE:
+    case kSYSUTCDATETIME:
+        need(0, 0);
+        r = pg_ ? QStringLiteral("CAST(now() AT TIME ZONE 'UTC' AS timestamp(0))") : QStringLiteral("datetime('now')");
+        break;
+    case kDATEADD: {
+        need(3, 3);
+        const DatePart p = datePart(list[0].first, list[0].second);
+        if (p == DatePart::IsoWeek)
+            fail(list[0].first, QStringLiteral("DATEADD(iso_week)"));
+        const QString num = A(1), date = pg_ ? moment(list[2].first, list[2].second) : A(2);
+        if (!pg_) {
+            r = QStringLiteral("DATEADD('%1', %2, %3)").arg(QLatin1String(partName(p)), num, date);
+            break;
+        }
+        const char *unit = "1 day";
+        switch (p) {
+        case DatePart::Year: unit = "1 year"; break;
+        case DatePart::Quarter: unit = "3 months"; break;
+        case DatePart::Month: unit = "1 month"; break;
+        case DatePart::Week: unit = "7 days"; break;
+        case DatePart::Hour: unit = "1 hour"; break;
+        case DatePart::Minute: unit = "1 minute"; break;
+        case DatePart::Second: unit = "1 second"; break;
+        case DatePart::Millisecond: unit = "1 millisecond"; break;
+        default: break;
+        }
+        const bool literal = isIntegerLiteral(list[1].first, list[1].second);
+        // timestamp(3) as T-SQL's datetime, also where a recursive WITH needs one type.
+        r = QStringLiteral("CAST(%1 + %2 * INTERVAL '%3' AS timestamp(3))")
+                .arg(date, literal ? u'(' + num + u')' : QStringLiteral("TRUNC(%1)").arg(num), QLatin1String(unit));
+        break;
+    }
+    case kDATEDIFF: {
+        need(3, 3);
+        const DatePart p = datePart(list[0].first, list[0].second);
+        if (p == DatePart::IsoWeek)
+            fail(list[0].first, QStringLiteral("DATEDIFF(iso_week)"));
+        if (!pg_) {
+            r = QStringLiteral("DATEDIFF('%1', %2, %3)").arg(QLatin1String(partName(p)), A(1), A(2));
+            break;
+        }
+        const QString ta = moment(list[1].first, list[1].second), tb = moment(list[2].first, list[2].second);
+        auto ex = [](const char *field, const QString &t) { return QStringLiteral("EXTRACT(%1 FROM %2)").arg(QLatin1String(field), t); };
+        auto trunc = [&](const char *unit, int divisor) {
+            return QStringLiteral("CAST(EXTRACT(EPOCH FROM date_trunc('%1', %2) - date_trunc('%1', %3)) / %4 AS bigint)")
+                .arg(QLatin1String(unit), tb, ta)
+                .arg(divisor);
+        };
+        switch (p) {
+        case DatePart::Year: r = QStringLiteral("CAST(%1 - %2 AS integer)").arg(ex("YEAR", tb), ex("YEAR", ta)); break;
+        case DatePart::Quarter:
+            r = QStringLiteral("CAST((%1 - %2) * 4 + %3 - %4 AS integer)")
+                    .arg(ex("YEAR", tb), ex("YEAR", ta), ex("QUARTER", tb), ex("QUARTER", ta));
+            break;
+        case DatePart::Month:
+            r = QStringLiteral("CAST((%1 - %2) * 12 + %3 - %4 AS integer)")
+                    .arg(ex("YEAR", tb), ex("YEAR", ta), ex("MONTH", tb), ex("MONTH", ta));
+            break;
+        case DatePart::DayOfYear:
+        case DatePart::Day:
+        case DatePart::WeekDay:
+            r = QStringLiteral("(CAST(%1 AS date) - CAST(%2 AS date))").arg(tb, ta);
+            break;
+        case DatePart::Week:
+            // Weeks start on Sunday for DATEDIFF; 1899-12-31 was one.
+            r = QStringLiteral("CAST(FLOOR((CAST(%1 AS date) - DATE '1899-12-31') / 7.0) - FLOOR((CAST(%2 AS date) - DATE '1899-12-31') / 7.0) AS integer)")
+                    .arg(tb, ta);
+            break;
+        case DatePart::Hour: r = trunc("hour", 3600); break;
+        case DatePart::Minute: r = trunc("minute", 60); break;
+        case DatePart::Second: r = trunc("second", 1); break;
+        case DatePart::Millisecond:
+            r = QStringLiteral("CAST(EXTRACT(EPOCH FROM date_trunc('milliseconds', %1) - date_trunc('milliseconds', %2)) * 1000 AS bigint)")
+                    .arg(tb, ta);
+            break;
+        }
+        break;
+    }
+    case kDATEPART:
+    case kYEAR:
+    case kMONTH:
+    case kDAY: {
+        DatePart p;
+        int arg = 0;
+        if (f == kDATEPART) {
+            need(2, 2);
+            p = datePart(list[0].first, list[0].second);
+            arg = 1;
+        } else {
+            need(1, 1);
+            p = f == kYEAR ? DatePart::Year : f == kMONTH ? DatePart::Month : DatePart::Day;
+        }
+        const QString d = A(arg);
+        if (p == DatePart::Week || p == DatePart::WeekDay)
+            fail(i, QStringLiteral("DATEPART(%1) (haftanın ilk günü sunucu ayarına bağlı)").arg(QLatin1String(partName(p))));
+        if (!pg_) {
+            r = QStringLiteral("DATEPART('%1', %2)").arg(QLatin1String(partName(p)), d);
+            break;
+        }
+        const QString t = moment(list[size_t(arg)].first, list[size_t(arg)].second);
+        switch (p) {
+        case DatePart::IsoWeek: r = QStringLiteral("CAST(EXTRACT(WEEK FROM %1) AS integer)").arg(t); break;
+        case DatePart::Year: r = QStringLiteral("CAST(EXTRACT(YEAR FROM %1) AS integer)").arg(t); break;
+        case DatePart::Quarter: r = QStringLiteral("CAST(EXTRACT(QUARTER FROM %1) AS integer)").arg(t); break;
+        case DatePart::Month: r = QStringLiteral("CAST(EXTRACT(MONTH FROM %1) AS integer)").arg(t); break;
+        case DatePart::DayOfYear: r = QStringLiteral("CAST(EXTRACT(DOY FROM %1) AS integer)").arg(t); break;
+        case DatePart::Day: r = QStringLiteral("CAST(EXTRACT(DAY FROM %1) AS integer)").arg(t); break;
+        case DatePart::Hour: r = QStringLiteral("CAST(EXTRACT(HOUR FROM %1) AS integer)").arg(t); break;
+        case DatePart::Minute: r = QStringLiteral("CAST(EXTRACT(MINUTE FROM %1) AS integer)").arg(t); break;
+        case DatePart::Second: r = QStringLiteral("CAST(FLOOR(EXTRACT(SECOND FROM %1)) AS integer)").arg(t); break;
+        case DatePart::Millisecond:
+            r = QStringLiteral("CAST(FLOOR(EXTRACT(MILLISECONDS FROM %1)) AS integer) % 1000").arg(t);
+            break;
+        default: break;
+        }
+        break;
+    }
+    case kCONVERT: {
+        need(2, 3);
+        const TypeSpec ts = typeSpec(list[0].first, list[0].second);
+        int style = -1;
+        if (n == 3) {
+            qint64 v = 0;
+            if (!isIntegerLiteral(list[2].first, list[2].second, &v))
+                fail(list[2].first, QStringLiteral("CONVERT biçimi (sabit sayı olmalı)"));
+            style = int(v);
+        }
+        r = convertTo(ts, list[1].first, list[1].second, style, i);
+        break;
+    }
+    case kCAST: {
+        need(1, 1);
+        int as = -1;
+        for (int q = list[0].first; q < list[0].second; q = after(q))
+            if (isKw(q, list[0].second, kAS))
+                as = q;
+        if (as < 0)
+            fail(i, QStringLiteral("CAST .. AS"));
+        const TypeSpec ts = typeSpec(as + 1, list[0].second);
+        if (as == list[0].first)
+            fail(i, QStringLiteral("CAST"));
+        r = convertTo(ts, list[0].first, as, -1, i);
+        break;
+    }
+    case kCHARINDEX: {
+        need(2, 3);
+        if (!pg_) {
+            r = n == 2 ? QStringLiteral("CHARINDEX(%1, %2)").arg(A(0), A(1))
+                       : QStringLiteral("CHARINDEX(%1, %2, %3)").arg(A(0), A(1), A(2));
+            break;
+        }
+        if (n == 2) {
+            r = QStringLiteral("strpos(%1, %2)").arg(citext(A(1)), citext(A(0)));
+        } else {
+            const QString st = QStringLiteral("GREATEST(%1, 1)").arg(A(2));
+            const QString found = QStringLiteral("strpos(CAST(substr(CAST(%1 AS text), %2) AS citext), %3)").arg(A(1), st, citext(A(0)));
+            r = QStringLiteral("(CASE WHEN %1 = 0 THEN 0 ELSE %1 + %2 - 1 END)").arg(found, st);
+        }
+        break;
+    }
+    case kLEN:
+        need(1, 1);
+        r = pg_ ? QStringLiteral("length(rtrim(CAST(%1 AS text), ' '))").arg(A(0)) : QStringLiteral("length(rtrim(%1, ' '))").arg(A(0));
+        break;
+    case kSUBSTRING: {
+        need(3, 3);
+        if (pg_) {
+            r = citext(QStringLiteral("substr(CAST(%1 AS text), %2, %3)").arg(A(0), A(1), A(2)));
+            break;
+        }
+        qint64 st = 0;
+        const bool simple = isIntegerLiteral(list[1].first, list[1].second, &st) && st >= 1;
+        r = QStringLiteral("%1(%2, %3, %4)").arg(simple ? QStringLiteral("substr") : QStringLiteral("TSQL_SUBSTRING"), A(0), A(1), A(2));
+        break;
+    }
+    case kLEFT:
+        need(2, 2);
+        r = pg_ ? citext(QStringLiteral("left(CAST(%1 AS text), %2)").arg(A(0), A(1))) : QStringLiteral("substr(%1, 1, %2)").arg(A(0), A(1));
+        break;
+    case kRIGHT:
+        need(2, 2);
+        r = pg_ ? citext(QStringLiteral("right(CAST(%1 AS text), %2)").arg(A(0), A(1))) : QStringLiteral("TSQL_RIGHT(%1, %2)").arg(A(0), A(1));
+        break;
+    case kUPPER:
+    case kLOWER:
+    case kLTRIM:
+    case kRTRIM:
+    case kTRIM: {
+        need(1, 1);
+        for (int q = list[0].first; q < list[0].second; q = after(q))
+            if (isKw(q, list[0].second, kFROM))
+                fail(i, QStringLiteral("TRIM(.. FROM ..)"));
+        const QString name = f == kUPPER ? QStringLiteral("upper") : f == kLOWER ? QStringLiteral("lower")
+                             : f == kLTRIM ? QStringLiteral("ltrim") : f == kRTRIM ? QStringLiteral("rtrim") : QStringLiteral("trim");
+        r = pg_ ? citext(QStringLiteral("%1(CAST(%2 AS text))").arg(name, A(0))) : QStringLiteral("%1(%2)").arg(name, A(0));
+        break;
+    }
+    case kREPLACE:
+        need(3, 3);
+        r = pg_ ? citext(QStringLiteral("replace(%1, %2, %3)").arg(citext(A(0)), citext(A(1)), citext(A(2))))
+                : QStringLiteral("TSQL_REPLACE(%1, %2, %3)").arg(A(0), A(1), A(2));
+        break;
+    case kNEWID:
+        need(0, 0);
+        r = pg_ ? QStringLiteral("upper(CAST(gen_random_uuid() AS text))") : QStringLiteral("NEWID()");
+        break;
+    case kROUND: {
+        need(2, 3);
+        if (n == 3) {
+            qint64 v = 1;
+            if (!isIntegerLiteral(list[2].first, list[2].second, &v))
+                fail(i, QStringLiteral("ROUND(.., .., kırpma) (sabit sayı olmalı)"));
+            if (v != 0) {
+                // A third argument other than 0 cuts instead of rounding.
+                r = pg_ ? QStringLiteral("trunc(CAST(%1 AS numeric), %2)").arg(A(0), A(1)) : QStringLiteral("TSQL_TRUNCATE(%1, %2)").arg(A(0), A(1));
+                break;
+            }
+        }
+        r = pg_ ? QStringLiteral("round(CAST(%1 AS numeric), %2)").arg(A(0), A(1)) : QStringLiteral("round(%1, %2)").arg(A(0), A(1));
+        break;
+    }
+    case kCEILING:
+        need(1, 1);
+        r = pg_ ? QStringLiteral("ceiling(%1)").arg(A(0)) : QStringLiteral("ceil(%1)").arg(A(0));
+        break;
+    case kLOG:
+        need(1, 2);
+        // T-SQL's LOG is the natural logarithm; LOG(x, base) takes the base second.
+        r = n == 1 ? QStringLiteral("ln(%1)").arg(A(0)) : QStringLiteral("log(%1, %2)").arg(A(1), A(0));
+        break;
+    case kSPACE:
+        need(1, 1);
+        r = pg_ ? replicatePg(QStringLiteral("' '"), list[0].first, list[0].second) : QStringLiteral("TSQL_REPLICATE(' ', %1)").arg(A(0));
+        break;
+    case kREPLICATE:
+        need(2, 2);
+        r = pg_ ? citext(replicatePg(QStringLiteral("CAST(%1 AS text)").arg(A(0)), list[1].first, list[1].second))
+                : QStringLiteral("TSQL_REPLICATE(%1, %2)").arg(A(0), A(1));
+        break;
+    case kCHAR:
+    case kNCHAR:
+        need(1, 1);
+        r = pg_ ? QStringLiteral("chr(%1)").arg(A(0)) : QStringLiteral("char(%1)").arg(A(0));
+        break;
+    case kASCII:
+    case kUNICODE:
+        need(1, 1);
+        r = pg_ ? QStringLiteral("ascii(%1)").arg(A(0)) : QStringLiteral("unicode(%1)").arg(A(0));
+        break;
+    case kIIF:
+        need(3, 3);
+        r = QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(A(0), A(1), A(2));
+        break;
+    case kCONCAT: {
+        need(2, 254);
+        QStringList parts;
+        for (int a = 0; a < n; ++a)
+            parts << (pg_ ? A(a) : QStringLiteral("COALESCE(CAST(%1 AS TEXT), '')").arg(A(a)));
+        r = pg_ ? citext(QStringLiteral("concat(%1)").arg(parts.join(QStringLiteral(", ")))) : u'(' + parts.join(QStringLiteral(" || ")) + u')';
+        break;
+    }
+    case kCOUNT_BIG:
+        sp(i);
+        out_ += QStringLiteral("COUNT(");
+        if (close > g + 1)
+            emitRange(g + 1, close);
+        out_ += u')';
+        return close + 1;
+    case kSCOPE_IDENTITY:
+        need(0, 0);
+        r = identityExpr();
+        break;
+    case kSTUFF: {
+        need(4, 4);
+        if (!pg_) {
+            r = QStringLiteral("TSQL_STUFF(%1, %2, %3, %4)").arg(A(0), A(1), A(2), A(3));
+            break;
+        }
+        const QString x = QStringLiteral("CAST(%1 AS text)").arg(A(0)), st = A(1), len = A(2);
+        r = citext(QStringLiteral("CASE WHEN %2 < 1 OR %2 > length(%1) OR %3 < 0 THEN NULL ELSE overlay(%1 placing CAST(%4 AS text) from %2 for %3) END")
+                       .arg(x, st, len, A(3)));
+        break;
+    }
+    case kTRY_CONVERT:
+    case kTRY_CAST: {
+        TypeSpec ts;
+        int vb = 0, ve = 0;
+        if (f == kTRY_CONVERT) {
+            need(2, 2);
+            ts = typeSpec(list[0].first, list[0].second);
+            vb = list[1].first;
+            ve = list[1].second;
+        } else {
+            need(1, 1);
+            int as = -1;
+            for (int q = list[0].first; q < list[0].second; q = after(q))
+                if (isKw(q, list[0].second, kAS))
+                    as = q;
+            if (as <= list[0].first)
+                fail(i, QStringLiteral("TRY_CAST .. AS"));
+            ts = typeSpec(as + 1, list[0].second);
+            vb = list[0].first;
+            ve = as;
+        }
+        r = tryConvertTo(ts, vb, ve, i);
+        break;
+    }
+    case kEOMONTH: {
+        need(1, 2);
+        if (!pg_) {
+            r = n == 1 ? QStringLiteral("TSQL_EOMONTH(%1)").arg(A(0)) : QStringLiteral("TSQL_EOMONTH(%1, %2)").arg(A(0), A(1));
+            break;
+        }
+        r = QStringLiteral("CAST(date_trunc('month', %1) + (%2) * INTERVAL '1 month' - INTERVAL '1 day' AS date)")
+                .arg(moment(list[0].first, list[0].second), n == 1 ? QStringLiteral("1") : A(1) + QStringLiteral(" + 1"));
+        break;
+    }
+    case kDATEFROMPARTS:
+        need(3, 3);
+        r = pg_ ? QStringLiteral("make_date(%1, %2, %3)").arg(A(0), A(1), A(2)) : QStringLiteral("TSQL_DATEFROMPARTS(%1, %2, %3)").arg(A(0), A(1), A(2));
+        break;
+    case kDATETIMEFROMPARTS: {
+        need(7, 7);
+        QStringList a;
+        for (int k = 0; k < 7; ++k)
+            a << A(k);
+        r = pg_ ? QStringLiteral("CAST(make_timestamp(%1, %2, %3, %4, %5, (%6) + (%7) / 1000.0) AS timestamp(3))").arg(a[0], a[1], a[2], a[3], a[4], a[5], a[6])
+                : QStringLiteral("TSQL_DATETIMEFROMPARTS(%1)").arg(a.join(QStringLiteral(", ")));
+        break;
+    }
+    case kTIMEFROMPARTS: {
+        need(5, 5);
+        qint64 precision = 0, fractions = -1;
+        if (!isIntegerLiteral(list[4].first, list[4].second, &precision) || precision < 0 || precision > 7)
+            fail(list[4].first, QStringLiteral("TIMEFROMPARTS duyarlığı (sabit sayı olmalı)"));
+        if (!isIntegerLiteral(list[3].first, list[3].second, &fractions) || fractions != 0)
+            fail(list[3].first, QStringLiteral("TIMEFROMPARTS saniye kesirleri"));
+        r = pg_ ? QStringLiteral("CAST(make_time(%1, %2, %3) AS time(0))").arg(A(0), A(1), A(2))
+                : QStringLiteral("TSQL_TIMEFROMPARTS(%1, %2, %3, 0, 0)").arg(A(0), A(1), A(2));
+        break;
+    }
+    case kSTRING_AGG: {
+        need(2, 2);
+        const int w = close + 1;
+        QString order;
+        int next = close + 1;
+        if (isKw(w, e, kWITHIN) && isKw(w + 1, e, kGROUP) && w + 2 < e && tk(w + 2).kind == K::LParen) {
+            if (!pg_)
+                fail(w, QStringLiteral("STRING_AGG .. WITHIN GROUP (SQLite sırayı tutmaz)"));
+            order = u' ' + sub(w + 3, match_[size_t(w + 2)]);
+            next = match_[size_t(w + 2)] + 1;
+        }
+        r = pg_ ? citext(QStringLiteral("string_agg(CAST(%1 AS text), %2%3)").arg(A(0), A(1), order))
+                : QStringLiteral("group_concat(CAST(%1 AS TEXT), %2)").arg(A(0), A(1));
+        sp(i);
+        out_ += r;
+        return next;
+    }
+    default: return -1;
+    }
+    sp(i);
+    out_ += r;
+    return close + 1;
+}
+
+// REPLICATE on PostgreSQL: SQL Server stops at 8000 characters, and so do the copies here,
+// however large n is (repeat() would copy even an empty text n times); a negative n is NULL.
+QString Translator::replicatePg(const QString &text, int b, int e)
+{
+    const QString count = sub(b, e);
+    return QStringLiteral("left(repeat(%1, LEAST(%2, 8000)), CASE WHEN %2 < 0 THEN NULL ELSE 8000 END)").arg(text, count);
+}
+
+} // namespace tov::db::tsql

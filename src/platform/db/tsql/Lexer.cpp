@@ -1,0 +1,336 @@
+#include "platform/db/tsql/Lexer.h"
+
+#include <string_view>
+#include <unordered_map>
+
+namespace tov::db::tsql {
+
+const std::unordered_map<std::string_view, std::uint16_t> &keywordTable()
+{
+    static const std::unordered_map<std::string_view, std::uint16_t> table = [] {
+        std::unordered_map<std::string_view, std::uint16_t> m;
+#define TOV_INSERT(n) m.emplace(std::string_view(#n), std::uint16_t(k##n));
+        TOV_KEYWORDS(TOV_INSERT)
+#undef TOV_INSERT
+        m.reserve(m.size() * 2);
+        return m;
+    }();
+    return table;
+}
+
+std::uint16_t lookupKeyword(QStringView w)
+{
+    if (w.size() > 24)
+        return kNone;
+    char buf[24];
+    for (qsizetype i = 0; i < w.size(); ++i) {
+        const char16_t c = w[i].unicode();
+        if (c >= 0x80)
+            return kNone;
+        buf[i] = (c >= 'a' && c <= 'z') ? char(c - 32) : char(c);
+    }
+    const auto &table = keywordTable();
+    const auto it = table.find(std::string_view(buf, size_t(w.size())));
+    return it == table.end() ? std::uint16_t(kNone) : it->second;
+}
+
+bool isStatementStart(std::uint16_t kw)
+{
+    switch (kw) {
+    case kSELECT: case kINSERT: case kUPDATE: case kDELETE: case kIF: case kELSE: case kBEGIN: case kEND:
+    case kDECLARE: case kSET: case kEXEC: case kEXECUTE: case kCREATE: case kALTER: case kDROP: case kTRUNCATE:
+    case kPRINT: case kWHILE: case kRETURN: case kMERGE: case kGOTO: case kRAISERROR: case kTHROW: case kUSE:
+    case kGRANT: case kREVOKE: case kDENY: case kCOMMIT: case kROLLBACK: case kSAVE: case kWAITFOR: case kOPEN:
+    case kCLOSE: case kFETCH: case kDEALLOCATE: case kBREAK: case kCONTINUE: case kDBCC: case kBACKUP:
+    case kRESTORE:
+        return true;
+    default: return false;
+    }
+}
+
+bool isHintWord(std::uint16_t kw)
+{
+    switch (kw) {
+    case kNOLOCK: case kREADUNCOMMITTED: case kUPDLOCK: case kROWLOCK: case kHOLDLOCK: case kNOWAIT: case kREADPAST:
+    case kXLOCK: case kTABLOCK: case kTABLOCKX: case kPAGLOCK: case kSERIALIZABLE: case kREPEATABLEREAD:
+    case kREADCOMMITTED: case kNOEXPAND: case kFORCESEEK: case kINDEX:
+        return true;
+    default: return false;
+    }
+}
+
+// Functions SQLite and PostgreSQL have no faithful counterpart for.
+bool isRefusedFunction(std::uint16_t kw)
+{
+    switch (kw) {
+    case kOBJECT_ID: case kOBJECTPROPERTY: case kCOLUMNPROPERTY: case kOBJECT_NAME: case kDB_NAME: case kDB_ID:
+    case kSCHEMA_NAME: case kHOST_NAME: case kHOST_ID: case kSUSER_SNAME: case kSUSER_NAME: case kUSER_NAME:
+    case kUSER_ID: case kAPP_NAME: case kDATENAME: case kISNUMERIC: case kISDATE: case kFORMAT:
+    case kPATINDEX: case kSOUNDEX: case kDIFFERENCE: case kQUOTENAME: case kSTR: case kDATALENGTH: case kCHECKSUM:
+    case kBINARY_CHECKSUM: case kNEWSEQUENTIALID: case kIDENT_CURRENT: case kIDENT_SEED: case kIDENT_INCR:
+    case kPARSE: case kTRY_PARSE: case kCHOOSE:
+        return true;
+    default: return false;
+    }
+}
+
+bool isCatalogName(std::uint16_t kw)
+{
+    switch (kw) {
+    case kSYSOBJECTS: case kSYSCOLUMNS: case kSYSDATABASES: case kSYSINDEXES: case kSYSTYPES: case kSYSUSERS:
+    case kSYSCOMMENTS:
+        return true;
+    default: return false;
+    }
+}
+
+// Keywords that give a statement its structure; an expression never runs across one. Other
+// keywords (function and type names, hints) may also be names of columns and tables.
+bool isStructural(std::uint16_t kw)
+{
+    if (isStatementStart(kw))
+        return true;
+    switch (kw) {
+    case kFROM: case kWHERE: case kAND: case kOR: case kNOT: case kON: case kAS: case kTHEN: case kWHEN: case kIN:
+    case kBETWEEN: case kLIKE: case kIS: case kORDER: case kGROUP: case kBY: case kHAVING: case kVALUES: case kJOIN:
+    case kINNER: case kLEFT: case kRIGHT: case kFULL: case kOUTER: case kCROSS: case kAPPLY: case kUNION: case kALL:
+    case kEXCEPT: case kINTERSECT: case kDISTINCT: case kTOP: case kPERCENT: case kTIES: case kINTO: case kESCAPE:
+    case kASC: case kDESC: case kEXISTS: case kWITH: case kTABLE: case kVIEW: case kINDEX: case kADD: case kCOLUMN:
+    case kCONSTRAINT: case kPRIMARY: case kFOREIGN: case kREFERENCES: case kDEFAULT: case kOFFSET: case kROWS:
+    case kROW: case kOPTION: case kFOR: case kOUTPUT: case kOVER: case kPARTITION: case kNEXT: case kFIRST:
+    case kCASE: case kEND:
+        return true;
+    default: return false;
+    }
+}
+
+namespace {
+
+bool isWordStart(QChar c) { return c.isLetter() || c == u'_' || c == u'#'; }
+bool isWordPart(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'#' || c == u'$' || c == u'@'; }
+
+bool isHex(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+}
+
+// From just inside a quoted text or name to just after its closing quote (a doubled quote
+// stands for itself); false when the text ends first.
+bool skipQuoted(QStringView s, int &i, QChar close)
+{
+    const int n = int(s.size());
+    while (i < n) {
+        if (s[i] == close) {
+            if (i + 1 < n && s[i + 1] == close) {
+                i += 2;
+                continue;
+            }
+            ++i;
+            return true;
+        }
+        ++i;
+    }
+    return false;
+}
+
+} // namespace
+
+std::vector<Tok> lex(QStringView s, LexMode mode)
+{
+    const bool strict = mode == LexMode::Strict;
+    std::vector<Tok> out;
+
+    const int n = int(s.size());
+    out.reserve(size_t(n / 3 + 8));
+    bool space = false, line = false;
+    int i = 0;
+    auto push = [&](K kind, int pos, int len) {
+        Tok tok;
+        tok.kind = kind;
+        tok.pos = pos;
+        tok.len = len;
+        tok.space = space;
+        tok.line = line;
+        out.push_back(tok);
+        space = line = false;
+    };
+    while (i < n) {
+        const QChar c = s[i];
+        const char16_t u = c.unicode();
+        if ((u == kMarkOpen || u == kMarkClose) && strict)
+            throw LexError{i, QStringLiteral("metinde özel kullanım karakteri")};
+        if (u == '\n' || u == '\r') {
+            space = line = true;
+            ++i;
+            continue;
+        }
+        if (c.isSpace()) {
+            space = true;
+            ++i;
+            continue;
+        }
+        if (u == '-' && i + 1 < n && s[i + 1] == u'-') {
+            while (i < n && s[i] != u'\n' && s[i] != u'\r')
+                ++i;
+            space = true;
+            continue;
+        }
+        if (u == '/' && i + 1 < n && s[i + 1] == u'*') {
+            const int start = i;
+            int depth = 0;
+            while (i < n) {
+                if (s[i] == u'/' && i + 1 < n && s[i + 1] == u'*') {
+                    ++depth;
+                    i += 2;
+                } else if (s[i] == u'*' && i + 1 < n && s[i + 1] == u'/') {
+                    i += 2;
+                    if (--depth == 0)
+                        break;
+                } else {
+                    if (s[i] == u'\n' || s[i] == u'\r')
+                        line = true;
+                    ++i;
+                }
+            }
+            if (depth != 0 && strict)
+                throw LexError{start, QStringLiteral("kapanmamış /* açıklama")};
+            space = true;
+            continue;
+        }
+        if (u == '\'' || ((u == 'N' || u == 'n') && i + 1 < n && s[i + 1] == u'\'')) {
+            const int start = i;
+            const bool national = u != '\'';
+            i += national ? 2 : 1;
+            if (!skipQuoted(s, i, u'\'') && strict)
+                throw LexError{start, QStringLiteral("kapanmamış metin ('...')")};
+            push(national ? K::NString : K::String, start, i - start);
+            continue;
+        }
+        if (u == '[' || u == '"') {
+            const int start = i;
+            const QChar close = u == '[' ? u']' : u'"';
+            ++i;
+            if (!skipQuoted(s, i, close) && strict)
+                throw LexError{start, u == '[' ? QStringLiteral("kapanmamış [ad]") : QStringLiteral("kapanmamış \"ad\"")};
+            if (i - start <= 2 && strict)
+                throw LexError{start, QStringLiteral("boş ad")};
+            push(K::QIdent, start, i - start);
+            continue;
+        }
+        if (c.isDigit() || (u == '.' && i + 1 < n && s[i + 1].isDigit())) {
+            const int start = i;
+            if (u == '0' && i + 1 < n && (s[i + 1] == u'x' || s[i + 1] == u'X')) {
+                i += 2;
+                while (i < n && isHex(s[i]))
+                    ++i;
+                push(K::HexNumber, start, i - start);
+                continue;
+            }
+            while (i < n && s[i].isDigit())
+                ++i;
+            if (i < n && s[i] == u'.') {
+                ++i;
+                while (i < n && s[i].isDigit())
+                    ++i;
+            }
+            if (i < n && (s[i] == u'e' || s[i] == u'E')) {
+                int j = i + 1;
+                if (j < n && (s[j] == u'+' || s[j] == u'-'))
+                    ++j;
+                if (j < n && s[j].isDigit()) {
+                    i = j;
+                    while (i < n && s[i].isDigit())
+                        ++i;
+                }
+            }
+            if (i < n && isWordPart(s[i])) {
+                if (strict)
+                    throw LexError{start, QStringLiteral("geçersiz sayı")};
+                while (i < n && isWordPart(s[i]))
+                    ++i;
+            }
+            push(K::Number, start, i - start);
+            continue;
+        }
+        if (isWordStart(c)) {
+            const int start = i;
+            while (i < n && isWordPart(s[i]))
+                ++i;
+            push(K::Word, start, i - start);
+            out.back().kw = lookupKeyword(s.mid(start, i - start));
+            continue;
+        }
+        if (u == '@') {
+            const int start = i;
+            const bool sys = i + 1 < n && s[i + 1] == u'@';
+            i += sys ? 2 : 1;
+            while (i < n && isWordPart(s[i]))
+                ++i;
+            if (i - start <= (sys ? 2 : 1)) {
+                if (strict)
+                    throw LexError{start, QStringLiteral("'@'")};
+                push(K::Op, start, i - start);
+                continue;
+            }
+            push(sys ? K::SysVar : K::Variable, start, i - start);
+            continue;
+        }
+        if (u == ':' && i + 1 < n && (s[i + 1].isLetter() || s[i + 1] == u'_') && !(i > 0 && s[i - 1] == u':')) {
+            const int start = i;
+            ++i;
+            while (i < n && (s[i].isLetterOrNumber() || s[i] == u'_'))
+                ++i;
+            push(K::Param, start, i - start);
+            continue;
+        }
+        switch (u) {
+        case '?': push(K::Placeholder, i, 1); ++i; continue;
+        case '(': push(K::LParen, i, 1); ++i; continue;
+        case ')': push(K::RParen, i, 1); ++i; continue;
+        case ',': push(K::Comma, i, 1); ++i; continue;
+        case '.': push(K::Dot, i, 1); ++i; continue;
+        case ';': push(K::Semi, i, 1); ++i; continue;
+        default: break;
+        }
+        // Operators: two-character forms first.
+        if (i + 1 < n) {
+            const char16_t v = s[i + 1].unicode();
+            const bool two = (u == '<' && (v == '=' || v == '>')) || (u == '>' && v == '=') ||
+                             (u == '!' && (v == '=' || v == '<' || v == '>')) || (u == '|' && v == '|') ||
+                             (u == ':' && v == ':') ||
+                             (v == '=' && (u == '+' || u == '-' || u == '*' || u == '/' || u == '%' || u == '&' ||
+                                           u == '|' || u == '^'));
+            if (two) {
+                push(K::Op, i, 2);
+                i += 2;
+                continue;
+            }
+        }
+        push(K::Op, i, 1);
+        ++i;
+    }
+    return out;
+}
+
+std::vector<int> matchParens(const std::vector<Tok> &t)
+{
+    std::vector<int> match(t.size(), -1);
+    std::vector<int> stack;
+    for (int i = 0; i < int(t.size()); ++i) {
+        if (t[size_t(i)].kind == K::LParen) {
+            stack.push_back(i);
+        } else if (t[size_t(i)].kind == K::RParen) {
+            if (stack.empty())
+                throw LexError{t[size_t(i)].pos, QStringLiteral("fazladan ')'")};
+            match[size_t(stack.back())] = i;
+            match[size_t(i)] = stack.back();
+            stack.pop_back();
+        }
+    }
+    if (!stack.empty())
+        throw LexError{t[size_t(stack.back())].pos, QStringLiteral("kapanmamış '('")};
+    return match;
+}
+
+} // namespace tov::db::tsql

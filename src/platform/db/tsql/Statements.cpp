@@ -1,0 +1,602 @@
+// Statements and scripts: where each statement ends, SELECT, UPDATE, DELETE, IF and BEGIN blocks.
+#include "platform/db/tsql/Translator.h"
+
+#include <cstring>
+
+namespace tov::db::tsql {
+
+int Translator::findEnd(int start, int e, StmtKind kind) const
+{
+    int depthCase = 0;
+    bool seenSelect = kind == StmtKind::Select, seenValues = false, seenSet = false, seenAction = false;
+    for (int j = start + 1; j < e; j = after(j)) {
+        const Tok &k = tk(j);
+        if (k.kind == K::Semi)
+            return j;
+        if (k.kind != K::Word)
+            continue;
+        if (isGo(j, e))
+            return j;
+        if (k.kw == kCASE) {
+            ++depthCase;
+            continue;
+        }
+        if (k.kw == kEND) {
+            if (depthCase > 0) {
+                --depthCase;
+                continue;
+            }
+            return j;
+        }
+        if (depthCase > 0)
+            continue;
+        if (k.kw == kVALUES)
+            seenValues = true;
+        if (!isStatementStart(k.kw))
+            continue;
+        const std::uint16_t prev = tk(j - 1).kind == K::Word ? tk(j - 1).kw : std::uint16_t(kNone);
+        if ((k.kw == kDELETE || k.kw == kUPDATE) && prev == kON)
+            continue;
+        if (k.kw == kFETCH && (prev == kROWS || prev == kROW))
+            continue;
+        if (k.kw == kSELECT) {
+            if (prev == kUNION || prev == kALL || prev == kEXCEPT || prev == kINTERSECT)
+                continue;
+            if ((kind == StmtKind::Insert || kind == StmtKind::CreateView || kind == StmtKind::With) && !seenSelect &&
+                !seenValues) {
+                seenSelect = true;
+                continue;
+            }
+            return j;
+        }
+        // ALTER TABLE T ALTER COLUMN / DROP COLUMN: the action keyword is part of it.
+        if ((k.kw == kALTER || k.kw == kDROP) && kind == StmtKind::AlterTable && !seenAction) {
+            seenAction = true;
+            continue;
+        }
+        if (k.kw == kSET && kind == StmtKind::Update && !seenSet) {
+            seenSet = true;
+            continue;
+        }
+        if ((k.kw == kEXEC || k.kw == kEXECUTE) && kind == StmtKind::Insert && !seenSelect && !seenValues)
+            continue;
+        if (k.kw == kIF && kind == StmtKind::Other && (prev == kTABLE || prev == kVIEW || prev == kINDEX))
+            continue;
+        return j;
+    }
+    return e;
+}
+
+void Translator::parseStatements(int &i, int e, SqlScript &out, bool block)
+{
+    while (true) {
+        while (i < e && (tk(i).kind == K::Semi || isGo(i, e)))
+            ++i;
+        if (i >= e) {
+            if (block)
+                fail(i, QStringLiteral("BEGIN için END eksik"));
+            return;
+        }
+        if (isKw(i, e, kEND)) {
+            if (!block)
+                fail(i, QStringLiteral("BEGIN olmadan END"));
+            ++i;
+            return;
+        }
+        parseOne(i, e, out);
+    }
+}
+
+QString Translator::finish(QString sql, int b, int e)
+{
+    int expected = 0;
+    for (int q = b; q < e; ++q)
+        if (tk(q).kind == K::Placeholder)
+            ++expected;
+    binds_.clear();
+    if (hasPlaceholders_ || expected) {
+        QString done;
+        done.reserve(sql.size());
+        int last = -1, count = 0;
+        QStringList binds;
+        bool variables = false;
+        for (int p = 0; p < sql.size(); ++p) {
+            if (sql[p] != QChar(kMarkOpen)) {
+                done += sql[p];
+                continue;
+            }
+            const int end = int(sql.indexOf(QChar(kMarkClose), p));
+            if (sql[p + 1] == u'v') {
+                // A variable: bound by the connection, as often as it is used.
+                binds << text(sql.mid(p + 2, end - p - 2).toInt()).toString().toLower();
+                variables = true;
+                done += u'?';
+                p = end;
+                continue;
+            }
+            const int idx = sql.mid(p + 1, end - p - 1).toInt();
+            if (idx <= last || idx < b || idx >= e)
+                fail(idx, QStringLiteral("'?' parametresinin yeri değişiyor ya da tekrarlanıyor"));
+            last = idx;
+            ++count;
+            binds << QString();
+            done += u'?';
+            p = end;
+        }
+        if (count != expected)
+            fail(b, QStringLiteral("'?' parametresi kayboluyor"));
+        sql = done;
+        hasPlaceholders_ = false;
+        if (variables)
+            binds_ = binds;
+    }
+    return sql.trimmed();
+}
+
+SqlStep Translator::statement(const QString &sql, bool rows)
+{
+    SqlStep s;
+    s.kind = SqlStep::Kind::Statement;
+    s.sql = sql;
+    s.returnsRows = rows;
+    s.binds = takeBinds();
+    return s;
+}
+
+QStringList Translator::takeBinds()
+{
+    QStringList b;
+    b.swap(binds_);
+    return b;
+}
+
+QString Translator::plain(int b, int e)
+{
+    out_.clear();
+    forceSpace_ = false;
+    emitRange(b, e);
+    return finish(out_, b, e);
+}
+
+void Translator::parseOne(int &i, int e, SqlScript &out)
+{
+    ParseGuard guard(*this, i);
+    const Tok &k = tk(i);
+    if (k.kind != K::Word) {
+        if (k.kind == K::LParen && isKw(i + 1, e, kSELECT)) {
+            const int end = findEnd(match_[size_t(i)], e, StmtKind::Select);
+            out.append(statement(plain(i, end), true));
+            i = end;
+            return;
+        }
+        fail(i, QStringLiteral("komut başı"));
+    }
+    switch (k.kw) {
+    case kSELECT:
+    case kWITH: {
+        const int end = findEnd(i, e, k.kw == kWITH ? StmtKind::With : StmtKind::Select);
+        out.append(selectStatement(i, end));
+        i = end;
+        return;
+    }
+    case kINSERT: {
+        const int end = findEnd(i, e, StmtKind::Insert);
+        for (int q = i; q < end; q = after(q))
+            if (isKw(q, end, kEXEC) || isKw(q, end, kEXECUTE))
+                fail(q, QStringLiteral("INSERT .. EXEC"));
+        out.append(statement(plain(i, end), false));
+        i = end;
+        return;
+    }
+    case kUPDATE: {
+        const int end = findEnd(i, e, StmtKind::Update);
+        out.append(statement(updateStatement(i, end), false));
+        i = end;
+        return;
+    }
+    case kDELETE: {
+        const int end = findEnd(i, e, StmtKind::Delete);
+        out.append(statement(deleteStatement(i, end), false));
+        i = end;
+        return;
+    }
+    case kIF: ifStatement(i, e, out); return;
+    case kBEGIN: {
+        const std::uint16_t next = kw(i + 1, e);
+        if (next == kTRAN || next == kTRANSACTION || next == kTRY || next == kCATCH || next == kDISTRIBUTED)
+            fail(i, QStringLiteral("BEGIN %1").arg(text(i + 1).toString().toUpper()));
+        ++i;
+        parseStatements(i, e, out, true);
+        return;
+    }
+    case kCREATE: createStatement(i, e, out); return;
+    case kALTER: alterStatement(i, e, out); return;
+    case kDROP: {
+        const int end = findEnd(i, e, StmtKind::Other);
+        dropStatement(i, end, out);
+        i = end;
+        return;
+    }
+    case kSET:
+        if (isKw(i + 1, e, kNOCOUNT) && (isKw(i + 2, e, kON) || isKw(i + 2, e, kOFF))) {
+            i += 3; // row counts are not reported by these engines anyway
+            return;
+        }
+        if (i + 1 < e && tk(i + 1).kind == K::Variable) {
+            setStatement(i, e, out);
+            return;
+        }
+        fail(i, QStringLiteral("SET %1").arg(i + 1 < e ? text(i + 1).toString().toUpper() : QString()));
+    case kDECLARE: declareStatement(i, e, out); return;
+    case kELSE: fail(i, QStringLiteral("IF olmadan ELSE"));
+    default: break;
+    }
+    if (isStatementStart(k.kw) || k.kw == kTRUNCATE)
+        fail(i, text(i).toString().toUpper());
+    fail(i, QStringLiteral("komut başı %1").arg(text(i).toString()));
+}
+
+SqlStep Translator::selectStatement(int b, int e)
+{
+    if (isKw(b, e, kSELECT) && b + 1 < e && tk(b + 1).kind == K::Variable && isOp(b + 2, e, "="))
+        return assignStatement(b, e);
+    // SELECT .. INTO T FROM .. makes the table from the result.
+    int into = -1;
+    for (int q = b; q < e; q = after(q)) {
+        if (isKw(q, e, kFROM) || isKw(q, e, kUNION))
+            break;
+        if (isKw(q, e, kINTO)) {
+            into = q;
+            break;
+        }
+    }
+    if (into < 0)
+        return statement(plain(b, e), true);
+    if (into + 1 >= e || (tk(into + 1).kind != K::Word && tk(into + 1).kind != K::QIdent))
+        fail(into, QStringLiteral("SELECT .. INTO"));
+    const int nameEnd = chainEnd(into + 1, e);
+    out_.clear();
+    forceSpace_ = false;
+    out_ += tk(into + 1).kind == K::Word && text(into + 1).startsWith(u'#') ? QStringLiteral("CREATE TEMP TABLE") : QStringLiteral("CREATE TABLE");
+    emitName(into + 1, nameEnd);
+    out_ += QStringLiteral(" AS ");
+    const QString head = out_;
+    for (int q = into; q < nameEnd; ++q)
+        skip_[size_t(q)] = true;
+    out_.clear();
+    emitRange(b, e);
+    for (int q = into; q < nameEnd; ++q)
+        skip_[size_t(q)] = false;
+    QString body = out_;
+    return statement(finish(head + body.trimmed(), b, e), false);
+}
+
+std::vector<Translator::FromItem> Translator::fromItems(int b, int e)
+{
+    std::vector<FromItem> items;
+    FromItem::Join join = FromItem::First;
+    int i = b;
+    while (i < e) {
+        FromItem it;
+        it.join = join;
+        it.srcB = i;
+        if (tk(i).kind == K::LParen)
+            i = match_[size_t(i)] + 1;
+        else if (tk(i).kind == K::Word || tk(i).kind == K::QIdent)
+            i = chainEnd(i, e);
+        else
+            fail(i, QStringLiteral("FROM"));
+        it.srcE = i;
+        auto skipHints = [&] {
+            if (isKw(i, e, kWITH) && i + 1 < e && isHintGroup(i + 1))
+                i = match_[size_t(i + 1)] + 1;
+            else if (i < e && isHintGroup(i))
+                i = match_[size_t(i)] + 1;
+        };
+        skipHints();
+        if (isKw(i, e, kAS))
+            ++i;
+        if (i < e && ((tk(i).kind == K::Word && tk(i).kw == kNone) || tk(i).kind == K::QIdent)) {
+            it.alias = i;
+            ++i;
+        }
+        skipHints();
+        if (it.join == FromItem::Inner || it.join == FromItem::Other) {
+            if (!isKw(i, e, kON)) {
+                if (it.join == FromItem::Inner)
+                    fail(i, QStringLiteral("JOIN .. ON"));
+            } else {
+                it.onB = i + 1;
+                int q = i + 1;
+                while (q < e && tk(q).kind != K::Comma && !isKw(q, e, kJOIN) && !isKw(q, e, kINNER) &&
+                       !isKw(q, e, kLEFT) && !isKw(q, e, kRIGHT) && !isKw(q, e, kFULL) && !isKw(q, e, kCROSS))
+                    q = after(q);
+                it.onE = q;
+                i = q;
+            }
+        }
+        items.push_back(it);
+        if (i >= e)
+            break;
+        if (tk(i).kind == K::Comma) {
+            join = FromItem::Comma;
+            ++i;
+        } else if (isKw(i, e, kJOIN)) {
+            join = FromItem::Inner;
+            ++i;
+        } else if (isKw(i, e, kINNER) && isKw(i + 1, e, kJOIN)) {
+            join = FromItem::Inner;
+            i += 2;
+        } else if (isKw(i, e, kLEFT) || isKw(i, e, kRIGHT) || isKw(i, e, kFULL) || isKw(i, e, kCROSS)) {
+            join = FromItem::Other;
+            ++i;
+            if (isKw(i, e, kOUTER))
+                ++i;
+            if (!isKw(i, e, kJOIN) && !isKw(i, e, kAPPLY))
+                fail(i, QStringLiteral("JOIN"));
+            ++i;
+        } else {
+            fail(i, QStringLiteral("FROM listesi"));
+        }
+    }
+    return items;
+}
+
+QString Translator::lastPart(int b, int e) const
+{
+    int last = b;
+    for (int q = b; q < e; ++q)
+        if (tk(q).kind == K::Word || tk(q).kind == K::QIdent)
+            last = q;
+    return partValue(last);
+}
+
+int Translator::matchTarget(const std::vector<FromItem> &items, const QString &target) const
+{
+    int found = -1;
+    for (int k = 0; k < int(items.size()); ++k) {
+        const FromItem &it = items[size_t(k)];
+        const bool named = tk(it.srcB).kind != K::LParen;
+        const bool hit = it.alias >= 0 ? partValue(it.alias).compare(target, Qt::CaseInsensitive) == 0
+                                       : named && lastPart(it.srcB, it.srcE).compare(target, Qt::CaseInsensitive) == 0;
+        if (hit) {
+            if (found >= 0)
+                fail(it.srcB, QStringLiteral("UPDATE/DELETE hedefi FROM içinde birden çok kez"));
+            found = k;
+        }
+    }
+    return found;
+}
+
+QString Translator::itemText(const FromItem &it)
+{
+    QString s = sub(it.srcB, it.srcE);
+    if (it.alias >= 0)
+        s += QStringLiteral(" AS ") + nameText(it.alias);
+    return s;
+}
+
+std::pair<int, int> Translator::dmlTarget(int &i, int e, const QString &what)
+{
+    if (i >= e || (tk(i).kind != K::Word && tk(i).kind != K::QIdent))
+        fail(i, what);
+    const int targetB = i;
+    i = chainEnd(i, e);
+    const int targetE = i;
+    if (isKw(i, e, kWITH) && i + 1 < e && isHintGroup(i + 1))
+        i = match_[size_t(i + 1)] + 1;
+    else if (i < e && isHintGroup(i))
+        i = match_[size_t(i)] + 1;
+    return {targetB, targetE};
+}
+
+QString Translator::updateStatement(int b, int e)
+{
+    int i = b + 1;
+    if (isKw(i, e, kTOP))
+        fail(i, QStringLiteral("UPDATE TOP"));
+    const auto [targetB, targetE] = dmlTarget(i, e, QStringLiteral("UPDATE hedefi"));
+    if (!isKw(i, e, kSET))
+        fail(i, QStringLiteral("UPDATE .. SET"));
+    const int setB = i + 1;
+    int from = -1, where = -1;
+    int depthCase = 0;
+    for (int q = setB; q < e; q = after(q)) {
+        if (isKw(q, e, kCASE))
+            ++depthCase;
+        else if (isKw(q, e, kEND))
+            --depthCase;
+        else if (depthCase == 0 && isKw(q, e, kFROM) && from < 0 && where < 0)
+            from = q;
+        else if (depthCase == 0 && isKw(q, e, kWHERE) && where < 0)
+            where = q;
+        else if (depthCase == 0 && (isKw(q, e, kOUTPUT) || isKw(q, e, kOPTION)))
+            fail(q, text(q).toString().toUpper());
+    }
+    const int setE = from >= 0 ? from : where >= 0 ? where : e;
+    const QString assignments = assignmentList(setB, setE);
+    const QString whereText = where >= 0 ? sub(where + 1, e) : QString();
+    const QString target = lastPart(targetB, targetE);
+    QString sql = QStringLiteral("UPDATE ");
+    if (from < 0) {
+        sql += sub(targetB, targetE) + QStringLiteral(" SET ") + assignments;
+    } else {
+        const int fromE = where >= 0 ? where : e;
+        const std::vector<FromItem> items = fromItems(from + 1, fromE);
+        const int t = matchTarget(items, target);
+        if (t < 0) {
+            // The target is not in the list: a separate instance, as both engines read it.
+            sql += sub(targetB, targetE) + QStringLiteral(" SET ") + assignments + QStringLiteral(" FROM ") + sub(from + 1, fromE);
+        } else {
+            sql += itemText(items[size_t(t)]) + QStringLiteral(" SET ") + assignments;
+            QStringList others, conditions;
+            for (int k = 0; k < int(items.size()); ++k) {
+                const FromItem &it = items[size_t(k)];
+                if (it.join == FromItem::Other)
+                    fail(it.srcB, QStringLiteral("UPDATE .. FROM içinde dış birleştirme"));
+                if (it.onB >= 0)
+                    conditions << u'(' + sub(it.onB, it.onE) + u')';
+                if (k != t)
+                    others << itemText(it);
+            }
+            if (!others.isEmpty())
+                sql += QStringLiteral(" FROM ") + others.join(QStringLiteral(", "));
+            if (!whereText.isEmpty())
+                conditions << (conditions.isEmpty() ? whereText : u'(' + whereText + u')');
+            if (!conditions.isEmpty()) {
+                sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+                return finish(sql, b, e);
+            }
+            return finish(sql, b, e);
+        }
+    }
+    if (!whereText.isEmpty())
+        sql += QStringLiteral(" WHERE ") + whereText;
+    return finish(sql, b, e);
+}
+
+QString Translator::assignmentList(int b, int e)
+{
+    QStringList list;
+    int start = b;
+    for (int q = b; q <= e; q = q < e ? after(q) : q + 1) {
+        if (q < e && tk(q).kind != K::Comma)
+            continue;
+        if (q == start)
+            fail(q, QStringLiteral("SET listesi"));
+        int eq = -1;
+        for (int r = start; r < q; r = after(r)) {
+            if (tk(r).kind == K::Op && text(r).size() == 2 && text(r)[1] == u'=' && text(r) != u"<=" && text(r) != u">=" && text(r) != u"!=")
+                fail(r, QStringLiteral("bileşik atama '%1'").arg(text(r).toString()));
+            if (isOp(r, q, "=")) {
+                eq = r;
+                break;
+            }
+        }
+        if (eq < 0)
+            fail(start, QStringLiteral("SET atama"));
+        if (tk(start).kind == K::Variable)
+            fail(start, QStringLiteral("T-SQL değişkenine atama"));
+        if (chainEnd(start, eq) != eq || (tk(start).kind != K::Word && tk(start).kind != K::QIdent))
+            fail(start, QStringLiteral("SET atama"));
+        // Neither engine takes a qualified column on the left: keep the column name.
+        int last = start;
+        for (int r = start; r < eq; ++r)
+            if (tk(r).kind == K::Word || tk(r).kind == K::QIdent)
+                last = r;
+        list << nameText(last) + QStringLiteral(" = ") + sub(eq + 1, q);
+        start = q + 1;
+    }
+    return list.join(QStringLiteral(", "));
+}
+
+QString Translator::deleteStatement(int b, int e)
+{
+    int i = b + 1;
+    QString top;
+    if (isKw(i, e, kTOP)) {
+        // DELETE TOP (n): n rows of those the statement names, whichever the engine finds first.
+        ++i;
+        if (i < e && tk(i).kind == K::LParen) {
+            top = sub(i + 1, match_[size_t(i)]);
+            i = match_[size_t(i)] + 1;
+        } else if (i < e && tk(i).kind == K::Number) {
+            top = text(i).toString();
+            ++i;
+        } else {
+            fail(i, QStringLiteral("DELETE TOP"));
+        }
+        if (isKw(i, e, kPERCENT))
+            fail(i, QStringLiteral("DELETE TOP .. PERCENT"));
+    }
+    if (isKw(i, e, kFROM))
+        ++i;
+    const auto [targetB, targetE] = dmlTarget(i, e, QStringLiteral("DELETE hedefi"));
+    int where = -1;
+    for (int q = i; q < e; q = after(q))
+        if (isKw(q, e, kWHERE)) {
+            where = q;
+            break;
+        }
+    const int restE = where >= 0 ? where : e;
+    const QString whereText = where >= 0 ? sub(where + 1, e) : QString();
+    // The rows to delete, chosen by the engine's row address, when the statement joins other
+    // tables or takes only the first n.
+    const QString rowid = pg_ ? QStringLiteral("ctid") : QStringLiteral("rowid");
+    QString sql;
+    if (isKw(i, e, kFROM)) {
+        const std::vector<FromItem> items = fromItems(i + 1, restE);
+        const int t = matchTarget(items, lastPart(targetB, targetE));
+        if (t < 0)
+            fail(i, QStringLiteral("DELETE hedefi FROM listesinde yok"));
+        const FromItem &target = items[size_t(t)];
+        if (tk(target.srcB).kind == K::LParen)
+            fail(target.srcB, QStringLiteral("DELETE hedefi alt sorgu"));
+        if (items.size() == 1 && top.isEmpty()) {
+            sql = QStringLiteral("DELETE FROM ") + itemText(target);
+            if (!whereText.isEmpty())
+                sql += QStringLiteral(" WHERE ") + whereText;
+            return finish(sql, b, e);
+        }
+        const QString ref = target.alias >= 0 ? nameText(target.alias) : sub(target.srcB, target.srcE);
+        sql = QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT %3.%2 FROM %4%5%6)")
+                  .arg(sub(target.srcB, target.srcE), rowid, ref, sub(i + 1, restE),
+                       whereText.isEmpty() ? QString() : QStringLiteral(" WHERE ") + whereText,
+                       top.isEmpty() ? QString() : QStringLiteral(" LIMIT ") + top);
+    } else if (i != restE) {
+        if (isKw(i, e, kOUTPUT) || isKw(i, e, kOPTION))
+            fail(i, text(i).toString().toUpper());
+        fail(i, QStringLiteral("DELETE"));
+    } else if (!top.isEmpty()) {
+        const QString table = sub(targetB, targetE);
+        sql = QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT %2 FROM %1%3 LIMIT %4)")
+                  .arg(table, rowid, whereText.isEmpty() ? QString() : QStringLiteral(" WHERE ") + whereText, top);
+    } else {
+        sql = QStringLiteral("DELETE FROM ") + sub(targetB, targetE);
+        if (!whereText.isEmpty())
+            sql += QStringLiteral(" WHERE ") + whereText;
+    }
+    return finish(sql, b, e);
+}
+
+void Translator::ifStatement(int &i, int e, SqlScript &out)
+{
+    const int condB = i + 1;
+    int depthCase = 0;
+    int condE = condB;
+    for (; condE < e; condE = after(condE)) {
+        if (isKw(condE, e, kCASE))
+            ++depthCase;
+        else if (isKw(condE, e, kEND) && depthCase > 0)
+            --depthCase;
+        else if (depthCase == 0 && tk(condE).kind == K::Word && isStatementStart(tk(condE).kw))
+            break;
+        else if (tk(condE).kind == K::Semi)
+            break;
+    }
+    if (condE == condB || condE >= e || tk(condE).kind == K::Semi)
+        fail(i, QStringLiteral("IF koşulu ya da komutu eksik"));
+    SqlStep step;
+    step.kind = SqlStep::Kind::If;
+    out_.clear();
+    forceSpace_ = false;
+    emitRange(condB, condE);
+    step.sql = finish(QStringLiteral("SELECT CASE WHEN ") + out_.trimmed() + QStringLiteral(" THEN 1 ELSE 0 END"), condB, condE);
+    step.binds = takeBinds();
+    i = condE;
+    if (isKw(i, e, kELSE) || isKw(i, e, kEND))
+        fail(i, QStringLiteral("IF komutu eksik"));
+    parseOne(i, e, step.thenSteps);
+    int j = i;
+    while (j < e && tk(j).kind == K::Semi)
+        ++j;
+    if (isKw(j, e, kELSE)) {
+        i = j + 1;
+        if (i >= e)
+            fail(j, QStringLiteral("ELSE komutu eksik"));
+        parseOne(i, e, step.elseSteps);
+    }
+    out.append(step);
+}
+
+} // namespace tov::db::tsql

@@ -1,0 +1,305 @@
+// The translator's errors, token helpers, output and names.
+#include "platform/db/tsql/Translator.h"
+#include "platform/db/DbError.h"
+
+#include <cstring>
+
+namespace tov::db::tsql {
+
+void Translator::fail(int tokenIndex, const QString &construct) const
+{
+    int pos = s_.size();
+    if (tokenIndex >= 0 && tokenIndex < int(t_.size()))
+        pos = t_[size_t(tokenIndex)].pos;
+    failAt(pos, construct);
+}
+
+void Translator::failAt(int pos, const QString &construct) const
+{
+    int line = 1, col = 1;
+    for (int i = 0; i < pos && i < s_.size(); ++i) {
+        const QChar c = s_[i];
+        if (c == u'\n' || (c == u'\r' && (i + 1 >= s_.size() || s_[i + 1] != u'\n'))) {
+            ++line;
+            col = 1;
+        } else if (c != u'\r') {
+            ++col;
+        }
+    }
+    QString near = s_.mid(pos, 40).toString().simplified();
+    throw DbError(ErrorKind::Untranslatable,
+                  QStringLiteral("T-SQL %1 için çevrilemedi: %2 (satır %3, sütun %4: \"%5\")")
+                      .arg(engineName(engine_), construct)
+                      .arg(line)
+                      .arg(col)
+                      .arg(near),
+                  QString(), s_.toString());
+}
+
+bool Translator::isOp(int i, int e, const char *op) const
+{
+    if (i >= e || tk(i).kind != K::Op)
+        return false;
+    const QStringView v = text(i);
+    const int n = int(std::strlen(op));
+    if (v.size() != n)
+        return false;
+    for (int k = 0; k < n; ++k)
+        if (v[k] != QLatin1Char(op[k]))
+            return false;
+    return true;
+}
+
+bool Translator::isComparison(int i, int e) const
+{
+    return isOp(i, e, "=") || isOp(i, e, "<>") || isOp(i, e, "!=") || isOp(i, e, "<") || isOp(i, e, ">") ||
+           isOp(i, e, "<=") || isOp(i, e, ">=") || isOp(i, e, "!<") || isOp(i, e, "!>");
+}
+
+bool Translator::isGo(int i, int e) const
+{
+    return isKw(i, e, kGO) && (tk(i).line || i == 0) && (i + 1 >= e || tk(i + 1).line);
+}
+
+bool Translator::isHintGroup(int g) const
+{
+    if (g >= int(t_.size()) || tk(g).kind != K::LParen)
+        return false;
+    const int close = match_[size_t(g)];
+    if (close == g + 1)
+        return false;
+    bool expectHint = true;
+    for (int i = g + 1; i < close;) {
+        if (expectHint) {
+            if (tk(i).kind != K::Word || !isHintWord(tk(i).kw))
+                return false;
+            const bool index = tk(i).kw == kINDEX;
+            ++i;
+            if (index) {
+                if (i < close && tk(i).kind == K::LParen)
+                    i = match_[size_t(i)] + 1;
+                else if (i < close && isOp(i, close, "=")) {
+                    i += 2;
+                }
+            }
+            expectHint = false;
+        } else {
+            if (tk(i).kind != K::Comma)
+                return false;
+            ++i;
+            expectHint = true;
+        }
+    }
+    return !expectHint;
+}
+
+int Translator::chainEnd(int i, int e) const
+{
+    int j = i + 1;
+    while (j + 1 < e && tk(j).kind == K::Dot) {
+        const Tok &n = tk(j + 1);
+        if (n.kind == K::Dot) {
+            ++j;
+            continue;
+        }
+        if (n.kind == K::Word || n.kind == K::QIdent || (n.kind == K::Op && text(j + 1) == u"*")) {
+            j += 2;
+            continue;
+        }
+        break;
+    }
+    return j;
+}
+
+void Translator::sp(int i)
+{
+    // A dropped token (a hint) leaves its blank for the next one, but not before a comma.
+    const bool blank = tk(i).space || (forceSpace_ && tk(i).kind != K::Comma && tk(i).kind != K::Semi);
+    if (blank && !out_.isEmpty() && out_.back() != u' ')
+        out_ += u' ';
+    forceSpace_ = false;
+}
+
+void Translator::put(int i)
+{
+    sp(i);
+    out_ += text(i);
+}
+
+void Translator::skipped(int i)
+{
+    if (tk(i).space)
+        forceSpace_ = true;
+}
+
+QString Translator::sub(int b, int e)
+{
+    QString saved;
+    saved.swap(out_);
+    const bool savedForce = forceSpace_;
+    forceSpace_ = false;
+    out_.reserve((e > b ? tk(e - 1).pos + tk(e - 1).len - tk(b).pos : 0) + 16);
+    emitRange(b, e);
+    QString result;
+    result.swap(out_);
+    out_.swap(saved);
+    forceSpace_ = savedForce;
+    int start = 0;
+    while (start < result.size() && result[start] == u' ')
+        ++start;
+    if (start)
+        result.remove(0, start);
+    return result;
+}
+
+std::vector<std::pair<int, int>> Translator::args(int g) const
+{
+    std::vector<std::pair<int, int>> list;
+    const int close = match_[size_t(g)];
+    int start = g + 1;
+    for (int i = g + 1; i < close; i = after(i)) {
+        if (tk(i).kind == K::Comma) {
+            list.emplace_back(start, i);
+            start = i + 1;
+        }
+    }
+    if (close > g + 1)
+        list.emplace_back(start, close);
+    return list;
+}
+
+QString Translator::quoteName(QStringView name) const
+{
+    QString n = pg_ ? name.toString().toLower() : name.toString();
+    n.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + n + u'"';
+}
+
+QString Translator::identValue(int i) const
+{
+    const QStringView raw = text(i);
+    const QChar close = raw[0] == u'[' ? u']' : u'"';
+    QString v = raw.mid(1, raw.size() - 2).toString();
+    v.replace(QString(2, close), QString(close));
+    return v;
+}
+
+QString Translator::nameText(int i) const
+{
+    if (tk(i).kind == K::QIdent)
+        return quoteName(identValue(i));
+    const QStringView w = text(i);
+    if (w.startsWith(u'#'))
+        return quoteName(w); // a temporary table: the name as it stands, quoted
+    if (pg_) {
+        for (QChar c : w)
+            if (c.unicode() >= 0x80)
+                return quoteName(w); // PostgreSQL folds only ASCII letters of unquoted names
+    }
+    return w.toString();
+}
+
+bool Translator::partIs(int i, const char *name) const
+{
+    return i >= 0 && partValue(i).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+bool Translator::knownDatabase(const QString &name)
+{
+    // The setup database, and the central report database the report tool copies from;
+    // each is an attached database on SQLite and a schema on PostgreSQL.
+    return name.compare(u"RAZEZOVURI", Qt::CaseInsensitive) == 0 || name.compare(u"STD_REPORTS", Qt::CaseInsensitive) == 0;
+}
+
+int Translator::emitName(int i, int e)
+{
+    std::array<int, 6> parts{};
+    int np = 0;
+    int j = i;
+    parts[size_t(np++)] = j;
+    ++j;
+    while (j + 1 < e && tk(j).kind == K::Dot) {
+        const Tok &n = tk(j + 1);
+        if (np >= 5)
+            fail(i, QStringLiteral("çok parçalı ad"));
+        if (n.kind == K::Dot) {
+            parts[size_t(np++)] = -1;
+            ++j;
+            continue;
+        }
+        if (n.kind == K::Word || n.kind == K::QIdent || (n.kind == K::Op && text(j + 1) == u"*")) {
+            parts[size_t(np++)] = j + 1;
+            j += 2;
+            continue;
+        }
+        break;
+    }
+    if (np >= 1 && parts[size_t(np - 1)] == -1)
+        fail(i, QStringLiteral("eksik ad"));
+    int first = 0;
+    QString db;
+    int dbTok = -1;
+    if (np >= 3 && parts[0] >= 0 && !partIs(parts[0], "dbo") && (parts[1] == -1 || partIs(parts[1], "dbo"))) {
+        dbTok = parts[0];
+        db = partValue(dbTok);
+        first = 2;
+    } else if (np >= 2 && partIs(parts[0], "dbo")) {
+        first = 1;
+    } else if (np >= 3 && parts[1] == -1) {
+        fail(i, QStringLiteral("ad"));
+    }
+    if (np - first > 3)
+        fail(i, QStringLiteral("sunucu belirten ad"));
+    for (int k = first; k < np; ++k) {
+        if (parts[size_t(k)] == -1 || (k > first && partIs(parts[size_t(k)], "dbo")))
+            fail(i, QStringLiteral("şema belirten ad"));
+    }
+    if (np - first >= 3 && !db.isEmpty())
+        fail(i, QStringLiteral("şema belirten ad"));
+    // SQL Server's own catalog has no counterpart; the dialect answers catalog questions.
+    for (int k = first; k < np; ++k) {
+        const int p = parts[size_t(k)];
+        if (tk(p).kind == K::Word && (isCatalogName(tk(p).kw) ||
+                                      ((tk(p).kw == kSYS || tk(p).kw == kINFORMATION_SCHEMA) && k + 1 < np)))
+            fail(i, QStringLiteral("SQL Server katalog nesnesi %1").arg(partValue(p)));
+        if (tk(p).kind == K::Word && text(p).startsWith(u'#') && (np - first > 1 || text(p).startsWith(QStringLiteral("##"))))
+            fail(i, QStringLiteral("genel ya da nitelenmiş geçici tablo %1").arg(text(p).toString()));
+    }
+    if (!db.isEmpty() && !knownDatabase(db))
+        fail(i, QStringLiteral("başka veritabanındaki nesne (%1..)").arg(db));
+    sp(i);
+    if (dbTok >= 0) {
+        if (tk(dbTok).kind == K::QIdent)
+            out_ += quoteName(db);
+        else
+            out_ += pg_ ? db.toLower() : db;
+        out_ += u'.';
+    }
+    for (int k = first; k < np; ++k) {
+        if (k > first)
+            out_ += u'.';
+        const int p = parts[size_t(k)];
+        if (tk(p).kind == K::Op)
+            out_ += u'*';
+        else
+            out_ += nameText(p);
+    }
+    return j;
+}
+
+SqlScript Translator::runAll()
+{
+    try {
+        t_ = lex(s_);
+        match_ = matchParens(t_);
+    } catch (const LexError &e) {
+        failAt(e.pos, e.construct);
+    }
+    prepareSkip();
+    SqlScript script;
+    int i = 0;
+    parseStatements(i, int(t_.size()), script, false);
+    return script;
+}
+
+} // namespace tov::db::tsql

@@ -1,0 +1,353 @@
+#pragma once
+// The T-SQL translator's working class, internal to the database layer. Its stages live in
+// one file each:
+//   Lexer.cpp        the text cut into tokens (shared with the dataset's parameter scan)
+//   Statements.cpp   statements and scripts: where each ends, SELECT/UPDATE/DELETE/IF/BEGIN
+//   Ddl.cpp          ALTER TABLE, CREATE VIEW/INDEX, DROP
+//   Expressions.cpp  expressions written out token by token
+//   Types.cpp        the type of an expression, and what '+' means
+//   Functions.cpp    functions, CAST and CONVERT
+#include "platform/db/Engine.h"
+#include "platform/db/TSqlTranslator.h"
+#include "platform/db/tsql/Lexer.h"
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <array>
+#include <unordered_map>
+#include <optional>
+#include <vector>
+
+// How the translator works
+// ------------------------
+// The text is cut into tokens (strings, bracketed and quoted names, comments, :NAME and ?
+// parameters, numbers, operators). Parentheses are matched up front, so every construct can
+// jump over a whole group. Statements are found by their first keyword and end where the next
+// statement keyword stands at the top level (or at ';' or a GO line). Each statement is then
+// written out again token by token, with a table of cases for the constructs that differ.
+//
+// String '+': in a chain of operands joined by '+' (between commas, comparisons and keywords),
+// when any operand is a text -- a string literal, a function giving text (LEFT, SUBSTRING,
+// UPPER, CONVERT/CAST to a character type, ISNULL/COALESCE with a text argument...) or a
+// parenthesised text expression -- every '+' of the chain becomes '||'. When no operand's
+// type can be told (plain columns, parameters, subqueries), SQLite gets TSQL_ADD(a, b), which
+// decides by the values at run time as T-SQL does by the column types; PostgreSQL keeps '+'
+// and refuses text + text itself, loudly. A chain with a number literal or a numeric function
+// stays '+'. Limits: a numeric literal next to text columns ('1' + X where X is text) is read
+// as arithmetic, as it would be on a server whose column is numeric.
+//
+// Placeholders '?' are bound by position, so a rewrite that moves or repeats one (TOP (?) to
+// LIMIT, DATEDIFF on PostgreSQL, CHARINDEX's argument order) is refused rather than bound wrong.
+
+namespace tov::db::tsql {
+
+constexpr int kMaxDepth = 100;
+
+enum class Type { Unknown, Text, Number, DateTime };
+
+struct TypeSpec {
+    std::uint16_t kw = kNone;
+    QString name; // as written, upper-case
+    int n1 = -1;  // length or precision
+    int n2 = -1;  // scale
+    bool max = false;
+};
+
+class Translator {
+public:
+    Translator(QStringView text, Engine engine)
+        : s_(text), pg_(engine == Engine::PostgreSQL), engine_(engine)
+    {
+    }
+
+private:
+    // ------------------------------------------------------------ errors
+
+    [[noreturn]] void fail(int tokenIndex, const QString &construct) const;
+    [[noreturn]] void failAt(int pos, const QString &construct) const;
+
+    // ------------------------------------------------------------ token helpers
+
+    const Tok &tk(int i) const { return t_[size_t(i)]; }
+    QStringView text(int i) const { return s_.mid(tk(i).pos, tk(i).len); }
+    std::uint16_t kw(int i, int e) const { return i < e && tk(i).kind == K::Word ? tk(i).kw : std::uint16_t(kNone); }
+    bool isKw(int i, int e, std::uint16_t k) const { return i < e && tk(i).kind == K::Word && tk(i).kw == k; }
+    bool isOp(int i, int e, const char *op) const;
+    bool isComparison(int i, int e) const;
+    // The token after a whole item: a group is skipped as one.
+    int after(int i) const { return tk(i).kind == K::LParen ? match_[size_t(i)] + 1 : i + 1; }
+
+    bool isGo(int i, int e) const;
+
+    // A group that holds only table hints: (NOLOCK), (NOLOCK, INDEX(IX)), (INDEX = IX).
+    bool isHintGroup(int g) const;
+
+    // End of a name chain a.b..c starting at i.
+    int chainEnd(int i, int e) const;
+
+    // ------------------------------------------------------------ output helpers
+
+    void sp(int i);
+    void put(int i);
+    void skipped(int i);
+
+    // Translates [b, e) on its own and returns the text without surrounding blanks.
+    QString sub(int b, int e);
+
+    // Splits the inside of a group at its top-level commas.
+    std::vector<std::pair<int, int>> args(int g) const;
+
+    QString quoteName(QStringView name) const;
+
+    QString identValue(int i) const;
+
+    QString nameText(int i) const;
+
+    QString partValue(int i) const { return tk(i).kind == K::QIdent ? identValue(i) : text(i).toString(); }
+
+    bool partIs(int i, const char *name) const;
+
+    static bool knownDatabase(const QString &name);
+
+    // Writes the name chain at i and returns the token after it.
+    int emitName(int i, int e);
+
+    // ------------------------------------------------------------ expression types and '+'
+
+    static bool isTextFunction(std::uint16_t k);
+    static bool isNumberFunction(std::uint16_t k);
+    static Type typeOfTypeKw(std::uint16_t k);
+
+    // The type of an atom: a token, a group, a name chain, a function call or CASE..END.
+    Type atomType(int b, int e);
+
+    struct Operand {
+        int b, e;
+        bool atomic;
+        Type type;
+    };
+
+    // Cuts a segment (no top-level commas, comparisons or clause keywords) into the operands of
+    // its top-level '+' and '-'. Returns false when the segment is not such a chain.
+    bool splitChain(int b, int e, std::vector<Operand> &ops, std::vector<char> &signs);
+
+    // The type of a whole range that is one expression.
+    Type rangeType(int b, int e);
+
+    enum class ChainMode { Concat, Add };
+    struct Chain {
+        int b, e;
+        ChainMode mode;
+        std::vector<Operand> ops;
+        std::vector<char> signs;
+    };
+
+    bool isSegmentBreak(int i, int e) const;
+
+    // Finds the '+' chains of the top level of [b, e) that need rewriting; inside a CASE (inCase)
+    // its WHEN/THEN/ELSE parts and the END close segments too.
+    void findChains(int b, int e, std::vector<Chain> &chains, bool inCase = false);
+
+    // The END that closes the CASE at i (e when there is none).
+    int caseEnd(int i, int e);
+
+    void considerSegment(int b, int e, std::vector<Chain> &chains);
+
+    void emitChain(const Chain &c);
+
+    // ------------------------------------------------------------ one range of tokens
+
+    struct DepthGuard {
+        Translator &tr;
+        DepthGuard(Translator &t, int at) : tr(t)
+        {
+            if (++tr.depth_ > kMaxDepth)
+                tr.fail(at, QStringLiteral("çok derin iç içe yapı"));
+        }
+        ~DepthGuard() { --tr.depth_; }
+    };
+
+    struct OrderBy {
+        bool active = false;
+        bool closed = false;
+        bool collate = false;
+        int termBegin = 0;
+    };
+
+    // Ends one ORDER BY term. `descending` tells whether the term ended with DESC (already
+    // written); a term without direction ends at a comma or at the end of the clause.
+    void closeOrderTerm(OrderBy &ob, int at, bool directionWritten = false, bool descending = false);
+
+    void emitRange(int b, int e);
+
+    QString identityExpr() const { return pg_ ? QStringLiteral("lastval()") : QStringLiteral("last_insert_rowid()"); }
+    QString nowExpr() const { return pg_ ? QStringLiteral("LOCALTIMESTAMP(0)") : QStringLiteral("datetime('now','localtime')"); }
+
+    void emitString(int i, int b, int e);
+
+    // 'YYYY-MM-DD', optionally followed by ' ' or 'T' and HH:MM[:SS[.fff]] (quotes included).
+    static bool isDateLiteral(QStringView lit);
+
+    void emitOp(int i);
+
+    int emitWord(int i, int b, int e, OrderBy &ob, QString &limit, QString &percentBody, int &topAt);
+
+    static bool isFunctionKeyword(std::uint16_t k);
+
+    // ------------------------------------------------------------ functions
+
+    enum class DatePart { Year, Quarter, Month, DayOfYear, Day, Week, WeekDay, Hour, Minute, Second, Millisecond, IsoWeek };
+
+    DatePart datePart(int b, int e);
+
+    static const char *partName(DatePart d);
+
+    bool isIntegerLiteral(int b, int e, qint64 *value = nullptr) const;
+
+    TypeSpec typeSpec(int b, int e);
+
+    struct StyleFormat {
+        int style;
+        int length;
+        const char *pg;
+        bool time;
+    };
+    static const StyleFormat *styleFormat(int style);
+
+    // CAST/CONVERT of the translated expression x to a T-SQL type, with an input or output style.
+    QString convertTo(const TypeSpec &ts, int b, int e, int style, int at);
+    QString tryConvertTo(const TypeSpec &ts, int b, int e, int at);
+    std::optional<TypeSpec> sourceSpec(int b, int e);
+    QString moment(int b, int e);
+    std::optional<QString> numberOrTimeMoment(int b, int e);
+    QString replicatePg(const QString &text, int b, int e);
+
+    // CAST(x AS citext), unless x already is exactly that.
+    static QString castCitext(const QString &expr);
+
+    // Returns the token after the call, or -1 when the keyword is not handled here as a function.
+    int emitFunction(int i, int e);
+
+    // ------------------------------------------------------------ statements
+
+    enum class StmtKind { Select, With, Insert, Update, Delete, CreateView, AlterTable, Other };
+
+    // The token where the statement that starts at `start` ends.
+    int findEnd(int start, int e, StmtKind kind) const;
+
+    struct ParseGuard {
+        Translator &tr;
+        ParseGuard(Translator &t, int at) : tr(t)
+        {
+            if (++tr.parseDepth_ > kMaxDepth)
+                tr.fail(at, QStringLiteral("çok derin iç içe IF/BEGIN"));
+        }
+        ~ParseGuard() { --tr.parseDepth_; }
+    };
+
+    // Statements from i up to e (or up to the END of a BEGIN block when `block`).
+    void parseStatements(int &i, int e, SqlScript &out, bool block);
+
+    // Finishes one statement's text: checks that every '?' of the source range [b, e) appears
+    // once and in order, then puts the '?' back.
+    QString finish(QString sql, int b, int e);
+
+    SqlStep statement(const QString &sql, bool rows);
+    void markSelectAliases(int b, int e);
+    void closeAlias(int at);
+    int emitOffset(int i, int e);
+    bool isRecursiveWith(int i, int e) const;
+    int emitApply(int i, int e);
+    bool emitCompound(int b, int e);
+    int emitValuesTable(int g, int e);
+    static bool isNumberText(QStringView lit);
+    void emitLikeRegex(int i, int e, QStringView lit);
+    // The binds of the text finish() gave last (empty: only the caller's parameters).
+    QStringList takeBinds();
+    // DECLARE @a type [= value], ..; SET @a = value; SELECT @a = x, .. FROM ..
+    void declareStatement(int &i, int e, SqlScript &out);
+    void setStatement(int &i, int e, SqlScript &out);
+    SqlStep assignStatement(int b, int e);
+    // The engine's type for a T-SQL type, as CAST writes it.
+    QString castType(const TypeSpec &ts) const;
+
+    // Translates [b, e) as it stands, into a finished statement text.
+    QString plain(int b, int e);
+
+    void parseOne(int &i, int e, SqlScript &out);
+
+    SqlStep selectStatement(int b, int e);
+
+    // FROM list of UPDATE / DELETE.
+    struct FromItem {
+        int srcB = 0, srcE = 0; // table name chain or derived table
+        int alias = -1;         // alias token
+        enum Join { First, Comma, Inner, Other } join = First;
+        int onB = -1, onE = -1;
+    };
+
+    std::vector<FromItem> fromItems(int b, int e);
+
+    // The last part of a name chain, as a bare name.
+    QString lastPart(int b, int e) const;
+
+    int matchTarget(const std::vector<FromItem> &items, const QString &target) const;
+
+    QString itemText(const FromItem &it);
+
+    // The table an UPDATE or DELETE names at i, as a token range; i goes past it and past its
+    // table hints.
+    std::pair<int, int> dmlTarget(int &i, int e, const QString &what);
+
+    // UPDATE t SET .. [FROM ..] [WHERE ..]
+    QString updateStatement(int b, int e);
+
+    QString assignmentList(int b, int e);
+
+    // DELETE [FROM] t [FROM t] [WHERE ..]
+    QString deleteStatement(int b, int e);
+
+    void ifStatement(int &i, int e, SqlScript &out);
+
+    // ------------------------------------------------------------ DDL
+
+    // Column type of a program table, as the dialects create them.
+    QString ddlType(const TypeSpec &ts, QStringList &domains, int at);
+
+    TypeSpec ddlTypeSpec(int b, int e);
+
+    void addDomainSteps(const QStringList &domains, SqlScript &out);
+
+    void alterStatement(int &i, int e, SqlScript &out);
+
+    QString addColumnSql(const QString &table, int b, int e, QStringList &domains);
+
+    void createStatement(int &i, int e, SqlScript &out);
+    QString columnDefinition(int b, int e, QStringList &domains);
+    void createTempTable(int &i, int e, SqlScript &out);
+
+    void dropStatement(int b, int e, SqlScript &out);
+
+    QStringView s_;
+    bool pg_;
+    Engine engine_;
+    std::vector<Tok> t_;
+    std::vector<int> match_;
+    std::vector<bool> skip_ = {};
+    QString out_;
+    bool forceSpace_ = false;
+    bool hasPlaceholders_ = false;
+    std::unordered_map<int, QString> aliasAt_;      // SELECT name = expr: " AS name" goes before this token
+    QStringList binds_;                             // what the '?' of the last finished text bind
+    std::unordered_map<QString, TypeSpec> vars_;    // the text's declared variables ("@name")
+    int depth_ = 0;
+    int parseDepth_ = 0;
+    int typeDepth_ = 0;
+
+public:
+    void prepareSkip() { skip_.assign(t_.size() + 1, false); }
+    SqlScript runAll();
+};
+
+} // namespace tov::db::tsql

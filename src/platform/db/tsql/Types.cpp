@@ -1,0 +1,377 @@
+// Expression types, and T-SQL's '+' told apart as addition or joining of texts.
+#include "platform/db/tsql/Translator.h"
+
+#include <cstring>
+
+namespace tov::db::tsql {
+
+bool Translator::isTextFunction(std::uint16_t k)
+{
+    switch (k) {
+    case kLEFT: case kRIGHT: case kSUBSTRING: case kUPPER: case kLOWER: case kLTRIM: case kRTRIM: case kTRIM:
+    case kREPLACE: case kSPACE: case kREPLICATE: case kCHAR: case kNCHAR: case kNEWID: case kCONCAT: case kSTUFF:
+    case kSTRING_AGG:
+        return true;
+    default: return false;
+    }
+}
+
+bool Translator::isNumberFunction(std::uint16_t k)
+{
+    switch (k) {
+    case kCOUNT: case kCOUNT_BIG: case kSUM: case kAVG: case kLEN: case kCHARINDEX: case kDATEDIFF: case kDATEPART:
+    case kYEAR: case kMONTH: case kDAY: case kABS: case kROUND: case kFLOOR: case kCEILING: case kPOWER: case kSQRT:
+    case kSIGN: case kLOG: case kASCII: case kUNICODE: case kSCOPE_IDENTITY:
+        return true;
+    default: return false;
+    }
+}
+
+Type Translator::typeOfTypeKw(std::uint16_t k)
+{
+    switch (k) {
+    case kVARCHAR: case kNVARCHAR: case kCHAR: case kNCHAR: case kTEXT: case kNTEXT: case kSYSNAME:
+    case kUNIQUEIDENTIFIER:
+        return Type::Text;
+    case kINT: case kINTEGER: case kBIGINT: case kSMALLINT: case kTINYINT: case kBIT: case kFLOAT: case kREAL:
+    case kDECIMAL: case kNUMERIC: case kMONEY: case kSMALLMONEY:
+        return Type::Number;
+    case kDATETIME: case kSMALLDATETIME: case kDATETIME2: case kDATE: case kTIME:
+        return Type::DateTime;
+    default: return Type::Unknown;
+    }
+}
+
+Type Translator::atomType(int b, int e)
+{
+    const Tok &k = tk(b);
+    switch (k.kind) {
+    case K::String:
+    case K::NString: return Type::Text;
+    case K::Number:
+    case K::HexNumber: return Type::Number;
+    case K::SysVar: return Type::Number;
+    case K::Variable: {
+        const auto var = vars_.find(text(b).toString().toLower());
+        return var == vars_.end() ? Type::Unknown : typeOfTypeKw(var->second.kw);
+    }
+    case K::LParen: {
+        const int close = match_[size_t(b)];
+        if (close + 1 != e)
+            return Type::Unknown;
+        if (isKw(b + 1, close, kSELECT))
+            return Type::Unknown;
+        return rangeType(b + 1, close);
+    }
+    case K::Word: {
+        if (k.kw == kCASE) {
+            // A CASE whose results are texts is a text.
+            int depthCase = 0;
+            for (int i = b; i < e; i = after(i)) {
+                if (isKw(i, e, kCASE))
+                    ++depthCase;
+                else if (isKw(i, e, kEND))
+                    --depthCase;
+                else if (depthCase == 1 && (isKw(i, e, kTHEN) || isKw(i, e, kELSE)) && i + 1 < e &&
+                         (tk(i + 1).kind == K::String || tk(i + 1).kind == K::NString))
+                    return Type::Text;
+            }
+            return Type::Unknown;
+        }
+        if (k.kw == kGETDATE || k.kw == kSYSDATETIME || k.kw == kGETUTCDATE || k.kw == kSYSUTCDATETIME ||
+            k.kw == kCURRENT_TIMESTAMP || k.kw == kDATEADD || k.kw == kEOMONTH || k.kw == kDATEFROMPARTS ||
+            k.kw == kDATETIMEFROMPARTS || k.kw == kTIMEFROMPARTS)
+            return Type::DateTime;
+        if (b + 1 < e && tk(b + 1).kind == K::LParen && match_[size_t(b + 1)] + 1 == e) {
+            if (isTextFunction(k.kw))
+                return Type::Text;
+            if (isNumberFunction(k.kw))
+                return Type::Number;
+            const auto list = args(b + 1);
+            if ((k.kw == kCONVERT || k.kw == kTRY_CONVERT) && !list.empty())
+                return typeOfTypeKw(kw(list[0].first, list[0].second));
+            if ((k.kw == kCAST || k.kw == kTRY_CAST) && list.size() == 1) {
+                for (int i = list[0].first; i < list[0].second; i = after(i))
+                    if (isKw(i, list[0].second, kAS))
+                        return typeOfTypeKw(kw(i + 1, list[0].second));
+            }
+            if (k.kw == kISNULL || k.kw == kCOALESCE || k.kw == kNULLIF || k.kw == kIIF || k.kw == kMIN ||
+                k.kw == kMAX) {
+                Type best = Type::Unknown;
+                for (size_t a = (k.kw == kIIF ? 1 : 0); a < list.size(); ++a) {
+                    const Type t = rangeType(list[a].first, list[a].second);
+                    if (t == Type::Text)
+                        return Type::Text;
+                    if (t != Type::Unknown)
+                        best = t;
+                }
+                return best;
+            }
+        }
+        return Type::Unknown;
+    }
+    default: return Type::Unknown;
+    }
+}
+
+bool Translator::splitChain(int b, int e, std::vector<Operand> &ops, std::vector<char> &signs)
+{
+    ops.clear();
+    signs.clear();
+    int start = b;
+    bool expectOperand = true;
+    int pieces = 0;
+    bool arithmetic = false;
+    bool unary = false;
+    auto close = [&](int end) {
+        Type t = Type::Unknown;
+        if (arithmetic || unary)
+            t = Type::Number;
+        else if (pieces == 1)
+            t = atomType(start, end);
+        ops.push_back({start, end, pieces == 1 && !unary, t});
+    };
+    for (int i = b; i < e;) {
+        const Tok &k = tk(i);
+        if (k.kind == K::Op && (text(i) == u"+" || text(i) == u"-") && !expectOperand) {
+            close(i);
+            signs.push_back(char(text(i)[0].unicode()));
+            start = i + 1;
+            expectOperand = true;
+            pieces = 0;
+            arithmetic = unary = false;
+            ++i;
+            continue;
+        }
+        if (k.kind == K::Op) {
+            const QStringView o = text(i);
+            if (expectOperand && (o == u"-" || o == u"+" || o == u"~"))
+                unary = true;
+            else if (o == u"*" || o == u"/" || o == u"%")
+                arithmetic = true;
+            else
+                ++pieces; // & | ^ and the like: not atomic
+            expectOperand = true;
+            ++pieces;
+            ++i;
+            continue;
+        }
+        // An atom.
+        int j;
+        if (k.kind == K::Word && k.kw == kCASE) {
+            int depthCase = 0;
+            j = i;
+            while (j < e) {
+                if (isKw(j, e, kCASE))
+                    ++depthCase;
+                else if (isKw(j, e, kEND) && --depthCase == 0) {
+                    ++j;
+                    break;
+                }
+                j = after(j);
+            }
+        } else if ((k.kind == K::Word || k.kind == K::QIdent)) {
+            j = chainEnd(i, e);
+            if (j < e && tk(j).kind == K::LParen)
+                j = match_[size_t(j)] + 1;
+        } else {
+            j = after(i);
+        }
+        if (k.kind == K::Word && k.kw == kCOLLATE)
+            ++pieces;
+        ++pieces;
+        expectOperand = false;
+        i = j;
+    }
+    if (signs.empty())
+        return false;
+    close(e);
+    // A dangling operator leaves an empty operand: not a chain to rewrite.
+    for (const Operand &o : ops)
+        if (o.b >= o.e)
+            return false;
+    return true;
+}
+
+Type Translator::rangeType(int b, int e)
+{
+    if (b >= e || typeDepth_ > kMaxDepth)
+        return Type::Unknown;
+    struct Depth {
+        int &d;
+        explicit Depth(int &x) : d(x) { ++d; }
+        ~Depth() { --d; }
+    } depth(typeDepth_);
+    std::vector<Operand> ops;
+    std::vector<char> signs;
+    if (!splitChain(b, e, ops, signs)) {
+        // One operand, possibly with * / %.
+        int pieces = 0;
+        bool arithmetic = false;
+        for (int i = b; i < e; i = after(i)) {
+            if (tk(i).kind == K::Op && (text(i) == u"*" || text(i) == u"/" || text(i) == u"%"))
+                arithmetic = true;
+            ++pieces;
+        }
+        if (arithmetic)
+            return Type::Number;
+        int end = (tk(b).kind == K::Word || tk(b).kind == K::QIdent) ? chainEnd(b, e) : after(b);
+        if (end < e && tk(end).kind == K::LParen)
+            end = match_[size_t(end)] + 1;
+        if (isKw(b, e, kCASE))
+            return atomType(b, e);
+        return end == e ? atomType(b, e) : Type::Unknown;
+    }
+    Type best = Type::Unknown;
+    for (const Operand &o : ops) {
+        if (o.type == Type::Text)
+            return Type::Text;
+        if (o.type != Type::Unknown)
+            best = o.type;
+    }
+    return best;
+}
+
+bool Translator::isSegmentBreak(int i, int e) const
+{
+    const Tok &k = tk(i);
+    switch (k.kind) {
+    case K::Comma:
+    case K::Semi: return true;
+    case K::Op:
+        return isComparison(i, e) || text(i) == u"+=" || text(i) == u"-=" || text(i) == u"*=" || text(i) == u"/=" ||
+               text(i) == u"%=" || text(i) == u"::";
+    case K::Word:
+        if (!isStructural(k.kw))
+            return false;
+        // LEFT( and RIGHT( are calls, not joins.
+        if ((k.kw == kLEFT || k.kw == kRIGHT) && i + 1 < e && tk(i + 1).kind == K::LParen)
+            return false;
+        if (k.kw == kCASE || k.kw == kEND)
+            return false; // CASE..END is taken as a whole below
+        return true;
+    default: return false;
+    }
+}
+
+void Translator::findChains(int b, int e, std::vector<Chain> &chains, bool inCase)
+{
+    std::optional<DepthGuard> guard; // each nested CASE counts towards the depth limit
+    if (inCase)
+        guard.emplace(*this, b);
+    int segStart = b;
+    for (int i = b; i <= e;) {
+        if (!inCase && isKw(i, e, kTOP)) {
+            // TOP n [PERCENT] stands apart from the select list that follows it.
+            if (i > segStart)
+                considerSegment(segStart, i, chains);
+            i = i + 1 < e ? after(i + 1) : e;
+            if (isKw(i, e, kPERCENT))
+                ++i;
+            segStart = i;
+            continue;
+        }
+        if (i == e || isSegmentBreak(i, e) || (inCase && isKw(i, e, kEND))) {
+            if (i > segStart)
+                considerSegment(segStart, i, chains);
+            if (i == e)
+                break;
+            segStart = i + 1;
+            ++i;
+            continue;
+        }
+        if (isKw(i, e, kCASE)) {
+            // The inside of a CASE has its own segments; the whole stays one operand here.
+            const int j = caseEnd(i, e);
+            findChains(i + 1, j, chains, true);
+            i = j < e ? j + 1 : e;
+            continue;
+        }
+        i = after(i);
+    }
+}
+
+int Translator::caseEnd(int i, int e)
+{
+    int depth = 0;
+    int j = i;
+    while (j < e) {
+        if (isKw(j, e, kCASE))
+            ++depth;
+        else if (isKw(j, e, kEND) && --depth == 0)
+            break;
+        j = after(j);
+    }
+    return j;
+}
+
+void Translator::considerSegment(int b, int e, std::vector<Chain> &chains)
+{
+    bool hasPlus = false, hasMinus = false;
+    for (int i = b; i < e; i = after(i)) {
+        if (tk(i).kind == K::Op && text(i) == u"+")
+            hasPlus = true;
+        if (tk(i).kind == K::Op && text(i) == u"-")
+            hasMinus = true;
+    }
+    // PostgreSQL knows its column types: '-' and a date-time plus days need nothing here.
+    if (!hasPlus && (pg_ || !hasMinus))
+        return;
+    Chain c;
+    if (!splitChain(b, e, c.ops, c.signs))
+        return;
+    bool text = false, unknown = false, date = false;
+    for (const Operand &o : c.ops) {
+        text |= o.type == Type::Text;
+        unknown |= o.type == Type::Unknown;
+        date |= o.type == Type::DateTime;
+    }
+    if (text && hasPlus) {
+        c.mode = ChainMode::Concat;
+    } else if (!pg_ && !text && (date || unknown)) {
+        // SQLite holds date-times as texts: "GIRIS + 1" and "GETDATE() - 3" would count with
+        // the year. The engine's TSQL_ADD/TSQL_SUB decide by the values.
+        c.mode = ChainMode::Add;
+    } else {
+        return;
+    }
+    c.b = b;
+    c.e = e;
+    chains.push_back(std::move(c));
+}
+
+void Translator::emitChain(const Chain &c)
+{
+    sp(c.b);
+    std::vector<QString> texts;
+    texts.reserve(c.ops.size());
+    for (const Operand &o : c.ops) {
+        QString t = sub(o.b, o.e);
+        if (!o.atomic)
+            t = u'(' + t + u')';
+        texts.push_back(std::move(t));
+    }
+    if (c.mode == ChainMode::Concat) {
+        QString joined = texts[0];
+        for (size_t k = 1; k < texts.size(); ++k) {
+            joined += c.signs[k - 1] == '+' ? QStringLiteral(" || ") : QStringLiteral(" - ");
+            joined += texts[k];
+        }
+        // PostgreSQL: the joined text compares case-insensitively like the columns.
+        out_ += pg_ ? castCitext(joined) : joined;
+        return;
+    }
+    QString acc = texts[0];
+    bool accNumber = c.ops[0].type == Type::Number;
+    for (size_t k = 1; k < texts.size(); ++k) {
+        const bool numbers = accNumber && c.ops[k].type == Type::Number;
+        if (numbers)
+            acc = acc + (c.signs[k - 1] == '+' ? QStringLiteral(" + ") : QStringLiteral(" - ")) + texts[k];
+        else
+            acc = QStringLiteral("%1(%2, %3)").arg(c.signs[k - 1] == '+' ? QStringLiteral("TSQL_ADD") : QStringLiteral("TSQL_SUB"), acc, texts[k]);
+        accNumber = numbers;
+    }
+    out_ += acc;
+}
+
+} // namespace tov::db::tsql

@@ -1,0 +1,32 @@
+#pragma once
+// What every libcurl handle of this folder shares: global set-up, the TLS policy, the mapping of
+// libcurl's results onto NetError.
+#include "platform/net/Net.h"
+
+#include <curl/curl.h>
+
+namespace tov::net::detail {
+
+// A new easy handle with the TLS policy, the error buffer and IPv4/IPv6 as resolved.
+CURL *newHandle(char *errorBuffer);
+// Throws NetError for a failed result; the text holds libcurl's detail (the server's reply).
+void check(CURLcode code, const char *errorBuffer);
+NetErrorKind kindOf(CURLcode code);
+// A write callback that throws the data away.
+size_t discard(char *, size_t size, size_t count, void *);
+
+// An owned curl_slist.
+class StringList {
+public:
+    StringList() = default;
+    ~StringList() { curl_slist_free_all(list_); }
+    StringList(const StringList &) = delete;
+    StringList &operator=(const StringList &) = delete;
+    void append(const QString &s) { list_ = curl_slist_append(list_, s.toUtf8().constData()); }
+    curl_slist *get() const { return list_; }
+
+private:
+    curl_slist *list_ = nullptr;
+};
+
+} // namespace tov::net::detail

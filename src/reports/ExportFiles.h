@@ -1,0 +1,16 @@
+#pragma once
+// File handling the exports share.
+#include <QString>
+
+namespace tov::reports::detail {
+
+// The program's export folder; ExportError when it cannot be made.
+QString exportFolder();
+// Makes the folder of file when missing; ExportError when it cannot be made or written into.
+void ensureWritableFolder(const QString &file);
+// The name a file is written under before it takes its final name.
+QString partName(const QString &file);
+// Puts the finished part file in place of file (an older file replaced); ExportError on failure.
+void commitPart(const QString &file);
+
+} // namespace tov::reports::detail

@@ -1,0 +1,56 @@
+#include "platform/db/SqlSplice.h"
+
+#include <gtest/gtest.h>
+
+using tov::db::spliceWhereCondition;
+
+TEST(SqlSplice, ConditionJoinsEveryWhereWithItsPrecedenceKept)
+{
+    struct Case {
+        const char *sql, *extra, *expected;
+        int count;
+    } cases[] = {
+        {"SELECT * FROM K WHERE A=1 OR B=2", "C=3",
+         "SELECT * FROM K WHERE (C=3) AND (A=1 OR B=2)", 1},
+        {"SELECT * FROM K where A=1 ORDER BY A", "C=3 OR D=4",
+         "SELECT * FROM K where (C=3 OR D=4) AND (A=1) ORDER BY A", 1},
+        {"SELECT A, COUNT(*) FROM K WHERE A>0 GROUP BY A HAVING COUNT(*)>1", "B='x'",
+         "SELECT A, COUNT(*) FROM K WHERE (B='x') AND (A>0) GROUP BY A HAVING COUNT(*)>1", 1},
+        // Quotes, brackets, comments and names that only contain the word.
+        {"SELECT 'WHERE' AS [WHERE x], NOWHERE FROM K /* WHERE */ -- WHERE\nWHERE A='it''s WHERE'", "B=1",
+         "SELECT 'WHERE' AS [WHERE x], NOWHERE FROM K /* WHERE */ -- WHERE\nWHERE (B=1) AND (A='it''s WHERE')", 1},
+        // A comment after the condition stays outside the parentheses.
+        {"SELECT * FROM K WHERE A=1 -- yalnız açık\nORDER BY A", "B=1",
+         "SELECT * FROM K WHERE (B=1) AND (A=1) -- yalnız açık\nORDER BY A", 1},
+        // Subqueries: each WHERE once, each closed at its own parenthesis.
+        {"SELECT * FROM K WHERE A IN (SELECT X FROM T WHERE Y=1 OR Y=2) AND Z=3", "F=0",
+         "SELECT * FROM K WHERE (F=0) AND (A IN (SELECT X FROM T WHERE (F=0) AND (Y=1 OR Y=2)) AND Z=3)", 2},
+        {"SELECT * FROM (SELECT * FROM T WHERE Y=1) Q ORDER BY 1", "F=0",
+         "SELECT * FROM (SELECT * FROM T WHERE (F=0) AND (Y=1)) Q ORDER BY 1", 1},
+        {"SELECT * FROM K WHERE A=1 UNION SELECT * FROM L WHERE B=2;", "C=3",
+         "SELECT * FROM K WHERE (C=3) AND (A=1) UNION SELECT * FROM L WHERE (C=3) AND (B=2);", 2},
+        {"SELECT * FROM K", "C=3", "SELECT * FROM K", 0},
+        {"SELECT * FROM K WHERE A=1", "   ", "SELECT * FROM K WHERE A=1", 0},
+    };
+    for (const Case &c : cases) {
+        int count = -1;
+        EXPECT_EQ(spliceWhereCondition(QString::fromUtf8(c.sql), QString::fromUtf8(c.extra), false, &count).toStdString(),
+                  std::string(c.expected));
+        EXPECT_EQ(count, c.count) << c.sql;
+    }
+}
+
+TEST(SqlSplice, MissingWhereAddedWhenAsked)
+{
+    struct Case {
+        const char *sql, *expected;
+    } cases[] = {
+        {"SELECT * FROM K", "SELECT * FROM K WHERE (C=3)"},
+        {"SELECT * FROM K ORDER BY A", "SELECT * FROM K WHERE (C=3) ORDER BY A"},
+        {"SELECT * FROM (SELECT * FROM T ORDER BY 1) Q GROUP BY A", "SELECT * FROM (SELECT * FROM T ORDER BY 1) Q WHERE (C=3) GROUP BY A"},
+        {"SELECT * FROM K WHERE A=1", "SELECT * FROM K WHERE (C=3) AND (A=1)"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(spliceWhereCondition(QString::fromUtf8(c.sql), QStringLiteral("C=3"), true).toStdString(),
+                  std::string(c.expected));
+}
