@@ -7,7 +7,7 @@
 #include "core/Globals.h"
 #include "core/Params.h"
 #include "core/SDM.h"
-#include "core/WaitWindow.h"
+#include "StdForms/WaitWindow.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/Clock.h"
 
@@ -19,6 +19,8 @@
 namespace tov::reports {
 
 using namespace tov::core;
+using tov::stdforms::RestoreCursor;
+using tov::stdforms::ShowBusyCursor;
 using tov::db::FieldType;
 
 QString ExcelColumnName(int n)
