@@ -928,7 +928,12 @@ void GridView::applyFilter(const FilterNode &filter)
     emit filterChanged();
 }
 
-void GridView::clearFilter() { applyFilter(FilterNode{}); }
+void GridView::clearFilter()
+{
+    // A filter cell that keeps the focus (the clear button takes none) shows the empty filter too.
+    header_->dropPendingEdit();
+    applyFilter(FilterNode{});
+}
 
 void GridView::setFilterActive(bool active)
 {

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -446,6 +447,45 @@ TEST(GridView, CurrentRowSelectionAndActivation)
     // Rows filtered away give up the focus to the first row left.
     g.grid.setFilterRowText("ULKE", "rus");
     EXPECT_EQ(g.grid.currentRow(), 6);
+}
+
+TEST(GridView, AFilterCellTakesEnterClearsWithTheFilterAndSaysWhyItsTextCannotFilter)
+{
+    GuestGrid g;
+    g.grid.setFilterRowVisible(true);
+    g.grid.show();
+    g.grid.activateWindow();
+    QApplication::processEvents();
+    QList<int> activated;
+    QObject::connect(&g.grid, &GridView::rowActivated, [&](int r) { activated << r; });
+    auto *header = qobject_cast<detail::GridHeader *>(g.grid.tableView()->horizontalHeader());
+    QLineEdit *adi = header->editor(g.grid.columnIndex("ADI"));
+    adi->setFocus();
+    QApplication::processEvents();
+    const auto typeAndEnter = [](QLineEdit *e, const QString &text) {
+        e->setText(text);
+        e->setModified(true); // as typing leaves it
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(e, &enter);
+    };
+
+    // Enter filters, and goes no further: the row below is not opened.
+    typeAndEnter(adi, "i");
+    EXPECT_EQ(g.names(), QStringList({"İsmail Işık", "İpek Güneş"}));
+    EXPECT_TRUE(activated.isEmpty());
+
+    // Clearing the filter clears the cell that still has the focus.
+    ASSERT_TRUE(adi->hasFocus());
+    g.grid.clearFilter();
+    EXPECT_EQ(adi->text(), QString());
+    EXPECT_EQ(g.grid.rowOrder().size(), 10u);
+
+    // A text a number column cannot take: red, and the reason beside it.
+    QLineEdit *gece = header->editor(g.grid.columnIndex("GECE"));
+    typeAndEnter(gece, "çok");
+    EXPECT_EQ(g.grid.rowOrder().size(), 10u);
+    EXPECT_EQ(gece->toolTip(), QStringLiteral("Gece: \"çok\" bir tam sayı değil; süzme yapılmadı."));
+    EXPECT_TRUE(gece->styleSheet().contains("c00000"));
 }
 
 TEST(GridView, DropsOnTheGroupPanelAndTheHeader)
