@@ -534,6 +534,8 @@ bool TFLogin::FormKeyDown(QKeyEvent *event)
         return false;
     if (focusWidget() == DBLLang && DBLLang->view()->isVisible())
         return false;
+    if (PressFocusedButton())
+        return true;
     focusNextChild();
     return true;
 }
