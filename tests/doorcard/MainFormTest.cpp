@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QTableView>
 #include <QLabel>
 #include <QCoreApplication>
 #include <QDir>
@@ -265,6 +267,38 @@ TEST_P(MainFormTest, TheKeyLogIsReadOnlyWithCaptionsAndTimesAndTheLockTableHasCa
                                           QStringLiteral("LOCKNO=Kilit No")}));
     EXPECT_FALSE(seen.readOnly) << "the staff keep the lock numbers";
     EXPECT_EQ(modal.unexpected, 0);
+}
+
+TEST_P(MainFormTest, TheListsColumnWidthsStayTheSameFromOneRefreshToTheNext)
+{
+    form_->resize(1100, 700);
+    form_->show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    const auto widths = [&] {
+        QStringList out;
+        QHeaderView *h = form_->DBG->tableView()->horizontalHeader();
+        for (int i = 0; i < h->count(); ++i)
+            out << QString::number(h->sectionSize(i));
+        return out.join(u' ');
+    };
+    const QString first = widths();
+    for (int round = 0; round < 3; ++round) {
+        form_->requery();
+        form_->AFilitreExecute();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(widths(), first) << "refresh " << round;
+    }
+    // Maximized (or any other size), the columns share the list at once.
+    form_->showMaximized();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QHeaderView *h = form_->DBG->tableView()->horizontalHeader();
+    int total = 0;
+    for (int i = 0; i < h->count(); ++i)
+        total += h->isSectionHidden(i) ? 0 : h->sectionSize(i);
+    const int room = form_->DBG->tableView()->viewport()->width();
+    EXPECT_NEAR(total, room, 16);
 }
 
 TEST_P(MainFormTest, RackViewAndScreenshot)

@@ -488,6 +488,58 @@ TEST(GridView, AFilterCellTakesEnterClearsWithTheFilterAndSaysWhyItsTextCannotFi
     EXPECT_TRUE(gece->styleSheet().contains("c00000"));
 }
 
+TEST(GridView, RowsFollowNewColumnWidthsAtOnceAndAutomaticWidthsDoNotDrift)
+{
+    GuestGrid g;
+    g.grid.resize(500, 300);
+    g.grid.show();
+    QApplication::processEvents();
+    QTableView *table = g.grid.tableView();
+    const auto sizes = [&] {
+        QVector<int> out;
+        for (int i = 0; i < table->horizontalHeader()->count(); ++i)
+            out << table->horizontalHeader()->sectionSize(i);
+        return out;
+    };
+    // Columns wider than the view: the rows (and their scroll bar) follow without a click.
+    for (const GridColumn &c : g.grid.columns())
+        g.grid.setColumnWidth(c.fieldName, 300);
+    QApplication::processEvents();
+    EXPECT_GT(table->horizontalScrollBar()->maximum(), 0);
+
+    // Automatic widths share the view: a wider view (a maximized window) widens the columns, and
+    // the rows are painted anew with them; the same size again gives the same widths, however
+    // often the list is laid out.
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } counter;
+    table->viewport()->installEventFilter(&counter);
+    g.grid.setColumnAutoWidth(true);
+    QApplication::processEvents();
+    EXPECT_GT(counter.paints, 0) << "the rows kept their old widths";
+    const QVector<int> narrow = sizes();
+    g.grid.resize(1000, 300);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_GT(sizes().value(0), narrow.value(0));
+    EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0);
+    for (int round = 0; round < 3; ++round) {
+        g.grid.resize(500, 300);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(sizes(), narrow) << "round " << round;
+        g.grid.resize(1000, 300);
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+}
+
 TEST(GridView, DropsOnTheGroupPanelAndTheHeader)
 {
     GuestGrid g;
