@@ -37,8 +37,10 @@ int RunStation()
 {
     using namespace tov::core;
     SetStationProgramValues();
-    // Messages and questions appear in the program's own message box.
+    // Messages and questions appear in the program's own message box; Qt's own buttons speak the
+    // session's language (Turkish until the login chooses another).
     tov::stdforms::InstallFrameworkPrompts();
+    tov::stdforms::InstallQtTranslations();
     // The generic table editor of the settings menus is the standard list form.
     tov::stdforms::InstallStdDevTableEditor();
     // Settings that name no database open the database dialog instead of failing.
