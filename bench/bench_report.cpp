@@ -26,15 +26,7 @@ namespace {
 
 ReportObject memo(const QString &name, double left, double top, double width, double height, const QString &text, HAlign align = HAlign::Left)
 {
-    ReportObject o;
-    o.name = name;
-    o.left = left;
-    o.top = top;
-    o.width = width;
-    o.height = height;
-    o.text = text;
-    o.wordWrap = false;
-    o.font.size = 8;
+    ReportObject o = textObject(name, left, top, width, height, text);
     o.hAlign = align;
     return o;
 }
@@ -44,13 +36,7 @@ Layout listLayout()
     Layout l = Layout::empty();
     Page &p = l.pages.front();
     p.landscape = true;
-    auto band = [](BandKind k, const QString &name, double h) {
-        Band b;
-        b.kind = k;
-        b.name = name;
-        b.height = h;
-        return b;
-    };
+    auto band = [](BandKind k, const QString &name, double h) { return makeBand(k, name, h); };
     Band title = band(BandKind::ReportTitle, QStringLiteral("ReportTitle1"), 40);
     title.objects.push_back(memo(QStringLiteral("Memo1"), 0, 0, 600, 24, QStringLiteral("KONAKLAYAN MİSAFİR LİSTESİ")));
     Band ph = band(BandKind::PageHeader, QStringLiteral("PageHeader1"), 20);

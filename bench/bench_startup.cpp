@@ -7,6 +7,8 @@
 //   bench_startup station DIR   one run of the station in program folder DIR (a side of the pair)
 #include "bench_startup_probe.h"
 #include "doorcard/Program.h"
+#include "platform/ui/Clock.h"
+#include "reports/StdFtp.h"
 
 #include <QApplication>
 #include <QDir>
@@ -61,10 +63,13 @@ double median(std::vector<double> v)
 int main(int argc, char **argv)
 {
     if (argc == 3 && qstrcmp(argv[1], "station") == 0) {
+        // The program's own entry, up to its login window.
         qputenv("TOVARIN_HOME", argv[2]);
+        tov::ui::PinLocalTimeZone();
         QApplication app(argc, argv);
         ReportWhenShown report(QStringLiteral("FLogin"));
         app.installEventFilter(&report);
+        tov::reports::InstallReportFtpTransfers();
         return tov::doorcard::RunStation();
     }
     QCoreApplication app(argc, argv);

@@ -1,5 +1,6 @@
-// T-SQL translation of the program's statement corpus against SQLite's own compilation of the
-// translated texts (sqlite3_prepare_v2 on an in-memory database holding the program's tables).
+// T-SQL translation of the program's statement corpus and of the table of report-style cases
+// against SQLite's own compilation of the translated texts (sqlite3_prepare_v2 on an in-memory
+// database holding the program's tables and the cases' tables).
 // Entries whose texts do not prepare there (their table or column is missing, or already
 // present for an ALTER/CREATE) are left out of both sides, so both measure the same entries.
 #include "platform/db/TSqlTranslatorFixture.h"
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QSqlDriver>
 #include <cstdio>
+#include <cstdlib>
 #include <sqlite3.h>
 
 using namespace tov::db;
@@ -46,6 +48,7 @@ int main(int argc, char **argv)
     Connection c;
     c.open(QStringLiteral("Engine=SQLite;Data Source=:memory:"));
     tov::test::tsql::createFixtureTables(c, QString());
+    tov::test::tsql::createCaseTables(c);
     sqlite3 *h = nullptr;
     const QVariant handle = c.qtDatabase().driver()->handle();
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
@@ -61,11 +64,28 @@ int main(int argc, char **argv)
             c.exec(entry.text);
     const bool verbose = argc > 2 && qstrcmp(argv[2], "-v") == 0;
 
+    struct Entry {
+        QString text;
+        int line;
+        bool refused;
+    };
+    QVector<Entry> entries;
+    for (const auto &entry : tov::test::tsql::loadCorpus())
+        entries.append({entry.text, entry.line, !entry.untranslatable.isEmpty()});
+    const int corpusEntries = int(entries.size());
+    // The cases: their texts as they stand; those SQLite refuses by design count as refused.
+    for (const auto &cs : tov::test::tsql::loadCases()) {
+        const bool refusedHere = !cs.refused.isEmpty() || cs.refusedOn.contains(engineName(Engine::SQLite));
+        if (!cs.run.isEmpty())
+            entries.append({cs.run, -cs.line, refusedHere});
+        entries.append({cs.query, -cs.line, refusedHere});
+    }
+
     QVector<QString> texts;
     QVector<QVector<QByteArray>> prepared;
-    int skipped = 0, refused = 0;
-    for (const auto &entry : tov::test::tsql::loadCorpus()) {
-        if (!entry.untranslatable.isEmpty()) {
+    int skipped = 0, refused = 0, fromCases = 0;
+    for (const auto &entry : entries) {
+        if (entry.refused) {
             ++refused;
             continue;
         }
@@ -73,7 +93,8 @@ int main(int argc, char **argv)
         try {
             collect(TSqlTranslator::translateUncached(entry.text, Engine::SQLite), sqls);
         } catch (const DbError &e) {
-            std::fprintf(stderr, "corpus line %d does not translate: %s\n", entry.line, qPrintable(e.message()));
+            std::fprintf(stderr, "%s line %d does not translate: %s\n", entry.line < 0 ? "cases" : "corpus", std::abs(entry.line),
+                         qPrintable(e.message()));
             return 1;
         }
         bool ok = true;
@@ -82,11 +103,13 @@ int main(int argc, char **argv)
         if (!ok) {
             ++skipped;
             if (verbose)
-                std::fprintf(stderr, "left out: corpus line %d: %s\n", entry.line, sqlite3_errmsg(h));
+                std::fprintf(stderr, "left out: %s line %d: %s\n", entry.line < 0 ? "cases" : "corpus", std::abs(entry.line),
+                             sqlite3_errmsg(h));
             continue;
         }
         texts << entry.text;
         prepared << sqls;
+        fromCases += entry.line < 0 ? 1 : 0;
     }
     int statements = 0;
     for (const auto &p : prepared)
@@ -124,8 +147,9 @@ int main(int argc, char **argv)
         return 1;
 
     const double per = double(rounds) * double(texts.size());
-    std::printf("corpus: %d entries measured (%d statements), %d left out (no prepare on the fixture), %d untranslatable by design\n",
-                int(texts.size()), statements, skipped, refused);
+    std::printf("corpus %d entries + cases %d texts: %d measured (%d of them cases; %d statements), %d left out (no prepare on "
+                "the fixture), %d refused by design\n",
+                corpusEntries, int(entries.size()) - corpusEntries, int(texts.size()), fromCases, statements, skipped, refused);
     std::printf("per entry: sqlite3_prepare_v2 %.2f us, translate uncached %.2f us, translate cached %.3f us\n",
                 prepareNs / 1000.0 / per, uncachedNs / 1000.0 / per, cachedNs / 1000.0 / per);
     std::printf("translate uncached / sqlite prepare: %.3f (target < 0.5)\n", double(uncachedNs) / double(prepareNs));

@@ -8,6 +8,7 @@
 #include "core/Params.h"
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
+#include "platform/grid/GridView.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompt.h"
 
@@ -182,6 +183,11 @@ void TFormML::FormCreate()
     for (QWidget *w : findChildren<QWidget *>())
         if (!FNodes.contains(w) && relabelable(w))
             w->installEventFilter(this);
+    // The lists' filter-row hint in the user's language.
+    if (ForeignLanguage)
+        for (tov::grid::GridView *grid : findChildren<tov::grid::GridView *>())
+            if (!grid->filterRowHint().isEmpty())
+                grid->setFilterRowHint(Translate(grid->filterRowHint()));
 }
 
 void TFormML::FormShow()

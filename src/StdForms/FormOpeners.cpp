@@ -1,5 +1,6 @@
 #include "StdForms/Screens.h"
 #include "StdForms/FormOpeners.h"
+#include "platform/text/TurkishCase.h"
 #include "StdForms/FormML.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
@@ -525,19 +526,31 @@ void PCFFormShow()
 
 void RecordFormCaption(const QString &caption)
 {
-    if (!CaptionRecordMode)
-        return;
+    if (CaptionRecordMode)
+        AppendCaptionLine(caption);
+}
+
+void AppendCaptionLine(const QString &caption)
+{
     QFile file(tov::text::programFolder() + QStringLiteral("Users.Cfg"));
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Text))
+    if (!file.open(QIODevice::ReadWrite))
         return;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    QStringList lines;
+    for (QString line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (!line.isEmpty())
+            lines << line;
+    }
+    const QString key = tov::text::turkishToUpper(caption);
     for (const QString &line : lines)
-        if (line.trimmed().compare(caption, Qt::CaseInsensitive) == 0)
+        if (tov::text::turkishToUpper(line) == key)
             return;
-    file.seek(file.size());
-    if (file.size() > 0 && !lines.last().isEmpty())
-        file.write("\n");
-    file.write((caption + u'\n').toUtf8());
+    lines << caption;
+    // Written whole, so a file with older bare line feeds comes out in CR LF throughout.
+    file.resize(0);
+    file.seek(0);
+    file.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
 }
 
 } // namespace tov::stdforms

@@ -92,6 +92,9 @@ void PCFFormShow();
 
 // In caption record mode, adds the caption to Users.Cfg in the program folder (once).
 void RecordFormCaption(const QString &caption);
+// Adds the caption to Users.Cfg unless a line holds it already (compared without regard to
+// case, Turkish letters included); the file's lines end with CR LF.
+void AppendCaptionLine(const QString &caption);
 
 // Frees a form as the openers do (a TFormML runs its FormDestroy first).
 void FreeForm(QWidget *form);

@@ -9,6 +9,9 @@
 #include <QApplication>
 #include "StdForms/SmallDialogs.h"
 #include "StdForms/ConfirmMsgForm.h"
+#include "StdForms/Passwords.h"
+#include <QGroupBox>
+#include <QLineEdit>
 
 namespace tov::stdforms {
 
@@ -19,10 +22,11 @@ using tov::ui::MessageKind;
 Answer FrameworkPrompts::message(MessageKind kind, const QString &caption, const QString &text, Buttons buttons)
 {
     using V = TFConfirmMsgForm::Variant;
+    // A box with a caption of its own is the platform's plain box, its text as it stands.
+    if (!caption.isEmpty() && buttons != Buttons::YesNo)
+        return QtPrompts::message(kind, caption, text, buttons);
     switch (buttons) {
     case Buttons::YesNoCancel:
-        if (!caption.isEmpty())
-            return QtPrompts::message(kind, caption, text, buttons);
         switch (TFConfirmMsgForm::Run(TFConfirmMsgForm::Prepare(V::Confirm, text, nullptr, true))) {
         case mrOk:
             return Answer::Yes;
@@ -73,6 +77,26 @@ std::optional<QString> FrameworkPrompts::enterNumber(const QString &caption)
     if (form.exec() != QDialog::Accepted)
         return std::nullopt;
     return form.edtTutar->text();
+}
+
+std::optional<QString> FrameworkPrompts::enterPassword(const QString &caption, const QString &)
+{
+    TFSifreGir form(QApplication::activeWindow());
+    form.setWindowTitle(caption);
+    form.Modal = true;
+    form.exec();
+    if (!form.SifreGirildi)
+        return std::nullopt;
+    return form.Sifre;
+}
+
+std::optional<QString> FrameworkPrompts::askQuestion(const QString &question)
+{
+    TFBilgiSor form(QApplication::activeWindow());
+    form.GBBaslik->setTitle(question);
+    if (form.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return form.EBilgi->text();
 }
 
 bool InstallQtTranslations()

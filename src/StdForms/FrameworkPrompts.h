@@ -1,8 +1,9 @@
 #pragma once
 // The prompt service of the real program: message boxes and confirmations are the program's own
-// TFConfirmMsgForm (so the core message routines show it); the Yes/No/Cancel box with a caption
-// (AskYesNoBox) stays the platform's plain box, untranslated; entries, file dialogs and the
-// exception box are the plain Qt dialogs.
+// TFConfirmMsgForm (so the core message routines show it); a box with a caption of its own (the
+// Yes/No/Cancel of AskYesNoBox, the card information) stays the platform's plain box,
+// untranslated; passwords are asked by TFSifreGir, the one-line question by TFBilgiSor; other
+// entries, file dialogs and the exception box are the plain Qt dialogs.
 #include "platform/dialogs/QtPrompts.h"
 
 namespace tov::stdforms {
@@ -13,6 +14,8 @@ public:
     // The program's list chooser (TFLCSecim) and number pad (TFRakamGir).
     std::optional<QVector<bool>> chooseItems(const QString &caption, const QStringList &items, const QVector<bool> &ticked) override;
     std::optional<QString> enterNumber(const QString &caption) override;
+    std::optional<QString> enterPassword(const QString &caption, const QString &prompt) override;
+    std::optional<QString> askQuestion(const QString &question) override;
 };
 
 // Installs FrameworkPrompts for the rest of the process (the program entry calls it).

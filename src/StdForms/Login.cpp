@@ -264,6 +264,13 @@ void TFLogin::FormShow()
     if (GetParam(QStringLiteral("Guncelleme"), QStringLiteral("User Tablosu 5Guncellendi"), QStringLiteral("0")) == u"0") {
         EnsureColumn(QStringLiteral("USER"), QStringLiteral("USERID"), QStringLiteral("int NOT NULL IDENTITY (1, 1)"));
         EnsureColumn(QStringLiteral("USER"), QStringLiteral("YZK"), QStringLiteral("tinyint"));
+        // An older user table gets the columns the program's user dataset has.
+        try {
+            AddMissingTableColumns(FSDM->tUser);
+        } catch (const tov::db::DbError &e) {
+            DebugLog(e.message(), true);
+        }
+        FSDM->tUser.close();
         for (const char *c : {"YZK", "ONBURO", "PERSONEL", "MUHASEBE"})
             RunSqlQuiet(QStringLiteral("UPDATE [USER] SET ") + QString::fromLatin1(c) + QStringLiteral("=1 WHERE ") + QString::fromLatin1(c) +
                         QStringLiteral(" IS NULL "));
@@ -278,6 +285,10 @@ void TFLogin::FormShow()
     EUserKodu->setFocus();
     ESifre->clear();
     UserLevel = 0;
+    // Nobody is logged in while the dialog is up.
+    FSDM->User.clear();
+    FSDM->UserG.clear();
+    FSDM->UserName.clear();
     LoginSucceeded = false;
     try {
         openLanguageList();
@@ -487,6 +498,7 @@ void TFLogin::BtnOkClick()
         FrfDir();
         PrepareUserFolder();
     });
+    quietly([] { SetConnectionUser(); });
     quietly([] { LoadDictionary(); });
     quietly([&] { SetComputerParam(QStringLiteral("Login"), QStringLiteral("Son Kullanici"), code); });
     if (on(QStringLiteral("Mesaj"), QStringLiteral("Login Yaptığında Mesajları Kontrol Et")))

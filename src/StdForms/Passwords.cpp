@@ -20,6 +20,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tov::stdforms {
@@ -68,6 +69,33 @@ bool WriteLegacyPasswords()
     return GetParam(QStringLiteral("Login"), QStringLiteral("Sifreler Eski Bicimde Yazilsin"), QStringLiteral("0")) == u"1";
 }
 
+namespace {
+
+// Older databases keep USER.SIFRESI as wide as the plain passwords were; a hash written into a
+// narrower column is cut or refused by the server, and a cut hash locks the user out. The column
+// is widened first; when that fails nothing is written.
+void makeRoomForPassword(TTovarinDB &db, int length)
+{
+    for (const tov::db::ColumnInfo &c : db.dialect().columns(QStringLiteral("USER"))) {
+        if (c.name.compare(u"SIFRESI", Qt::CaseInsensitive) != 0)
+            continue;
+        if (c.type != tov::db::FieldType::Text || c.size <= 0 || c.size >= length)
+            return;
+        try {
+            db.dialect().widenColumn(QStringLiteral("USER"), QStringLiteral("SIFRESI"), std::max(length, 250));
+        } catch (const tov::db::DbError &e) {
+            throw std::runtime_error(
+                (Translate(QStringLiteral("Şifre kaydedilemedi: USER tablosunun SIFRESI alanı yeni şifreye yetecek genişlikte değil ve "
+                                          "genişletilemedi.")) +
+                 u' ' + e.message())
+                    .toStdString());
+        }
+        return;
+    }
+}
+
+} // namespace
+
 QString SaveUserPassword(const QString &userCode, const QString &password)
 {
     TTovarinDB &db = FSDM->DB;
@@ -80,6 +108,7 @@ QString SaveUserPassword(const QString &userCode, const QString &password)
         stored = ScramblePassword(password), scrambled = true;
     else
         stored = password;
+    makeRoomForPassword(db, int(stored.size()));
     int changed = 0;
     if (scrambledColumn)
         changed = db.exec(QStringLiteral("UPDATE [USER] SET SIFRESI=?, SIFRESIFRELI=? WHERE KODU=?"),

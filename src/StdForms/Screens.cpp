@@ -1,11 +1,14 @@
 #include "StdForms/Screens.h"
 #include "StdForms/WaitWindow.h"
 #include "platform/dialogs/QtPrompts.h"
+#include "platform/dialogs/Skins.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QStatusBar>
+#include "core/Session.h"
 #include <QPointer>
 #include <QTabWidget>
 #include <QTextCursor>
@@ -100,13 +103,47 @@ void WidgetScreens::debugEcho(const QString &line, bool toErrorMemo)
     c.insertText(memo->document()->isEmpty() ? line : line + u'\n');
 }
 
+void WidgetScreens::appendToSqlMemo(const QString &text)
+{
+    if (QWidget *main = MainForm())
+        if (auto *memo = main->findChild<QPlainTextEdit *>(QStringLiteral("mmoSQL")))
+            memo->appendPlainText(text);
+}
+
+void WidgetScreens::showPleaseWait(const QString &text) { ShowPleaseWait(text); }
 void WidgetScreens::closePleaseWait() { ClosePleaseWait(); }
+void WidgetScreens::applySkin(const QString &name) { tov::ui::applySkin(name); }
+
+void ShowStatusText(int panel, const QString &text)
+{
+    if (panel < 0 || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() != u"FMain" && w->objectName() != u"FMainS")
+            continue;
+        auto *bar = w->findChild<QStatusBar *>(QStringLiteral("SB"));
+        if (!bar)
+            continue;
+        // One label per panel, made as far as the panel asked for.
+        for (int i = 0; i <= panel; ++i) {
+            const QString name = QStringLiteral("SBPanel%1").arg(i);
+            if (!bar->findChild<QLabel *>(name)) {
+                auto *label = new QLabel(bar);
+                label->setObjectName(name);
+                bar->addWidget(label, i == 0 ? 0 : 1);
+            }
+        }
+        bar->findChild<QLabel *>(QStringLiteral("SBPanel%1").arg(panel))->setText(text);
+        bar->repaint();
+    }
+}
 
 void InstallScreens()
 {
     static WidgetScreens service;
     tov::core::setScreens(&service);
     tov::ui::installQtPromptsAsDefault();
+    tov::core::SetStatusTextHandler(ShowStatusText);
 }
 
 } // namespace tov::stdforms

@@ -19,10 +19,18 @@ public:
     // Into the memo "mmoSQL" (or "mmoSQLError" for errors) of the main form, chosen by the page
     // of its "PCMain" when there is one; nothing while the memo is hidden.
     void debugEcho(const QString &line, bool toErrorMemo) override;
+    void appendToSqlMemo(const QString &text) override;
+    void showPleaseWait(const QString &text) override;
     void closePleaseWait() override;
+    void applySkin(const QString &name) override;
 };
 
-// Installs WidgetScreens for the rest of the program, and the Qt dialogs as the default prompts.
+// A status panel's text into the status bar "SB" of the main windows ("FMain", "FMainS") that
+// have one: panel n is its label "SBPanel<n>", made when missing.
+void ShowStatusText(int panel, const QString &text);
+
+// Installs WidgetScreens for the rest of the program, the Qt dialogs as the default prompts and
+// ShowStatusText for the core's status texts.
 void InstallScreens();
 
 } // namespace tov::stdforms

@@ -5,13 +5,10 @@
 #include "core/SDM.h"
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
-#include "platform/text/ProgramFolder.h"
-#include "platform/text/TurkishCase.h"
 #include "platform/ui/Guard.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -136,21 +133,7 @@ void TFSimple::CaptionKaydet()
 {
     if (GetParam(QStringLiteral("Sistem"), QStringLiteral("Form Adı Kaydet Modu"), QStringLiteral("0")) == u"0")
         return;
-    const QString caption = windowTitle();
-    QFile file(tov::text::programFolder() + QStringLiteral("Users.Cfg"));
-    if (!file.open(QIODevice::ReadWrite))
-        return;
-    const QString text = QString::fromUtf8(file.readAll());
-    QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    // Compared without regard to case, Turkish letters included (ı/I, i/İ).
-    const QString key = tov::text::turkishToUpper(caption);
-    for (const QString &line : lines)
-        if (tov::text::turkishToUpper(line) == key)
-            return;
-    lines << caption;
-    file.resize(0);
-    file.seek(0);
-    file.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    AppendCaptionLine(windowTitle());
 }
 
 void TFSimple::BtnPostClick() { done(mrOk); }

@@ -1,11 +1,26 @@
 #include "StdForms/SmallDialogs.h"
+#include "StdForms/FormOpeners.h"
+#include "core/Messages.h"
+#include "platform/grid/GridValue.h"
+#include "platform/text/ProgramFolder.h"
 #include "platform/ui/Guard.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <cmath>
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -103,5 +118,266 @@ void TFRakamGir::showEvent(QShowEvent *event)
 
 void TFRakamGir::cxButton1Click(const QString &caption) { edtTutar->setText(edtTutar->text() + caption); }
 void TFRakamGir::cxButton12Click() { edtTutar->clear(); }
+
+TFBilgiSor::TFBilgiSor(QWidget *parent) : TFormML(parent)
+{
+    setObjectName(QStringLiteral("FBilgiSor"));
+    setWindowTitle(QStringLiteral("Bilgi Giriş"));
+    auto *layout = new QVBoxLayout(this);
+    GBBaslik = new QGroupBox(this);
+    GBBaslik->setObjectName(QStringLiteral("GBBaslik"));
+    auto *inner = new QVBoxLayout(GBBaslik);
+    EBilgi = new QLineEdit(GBBaslik);
+    EBilgi->setObjectName(QStringLiteral("EBilgi"));
+    inner->addWidget(EBilgi);
+    layout->addWidget(GBBaslik);
+    auto *buttons = new QHBoxLayout;
+    BtnPost = new QPushButton(QStringLiteral("&Tamam"), this);
+    BtnPost->setObjectName(QStringLiteral("BtnPost"));
+    BtnPost->setDefault(true);
+    BtnVazgec = new QPushButton(QStringLiteral("&Vazgeç"), this);
+    BtnVazgec->setObjectName(QStringLiteral("BtnVazgec"));
+    buttons->addStretch();
+    buttons->addWidget(BtnPost);
+    buttons->addWidget(BtnVazgec);
+    layout->addLayout(buttons);
+    connect(BtnPost, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BtnVazgec, &QPushButton::clicked, this, &QDialog::reject);
+    resize(360, 130);
+}
+
+// ---------------------------------------------------------------- TFHelp
+
+namespace {
+
+QString readText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void writeText(const QString &path, const QString &text)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(text.toUtf8());
+}
+
+QString helpFolder() { return tov::text::programFolder() + QStringLiteral("Help/"); }
+
+} // namespace
+
+TFHelp::TFHelp(QWidget *parent) : TFormML(parent)
+{
+    setObjectName(QStringLiteral("FHelp"));
+    setWindowTitle(QStringLiteral("Help"));
+    setModal(false);
+    auto *layout = new QVBoxLayout(this);
+    LDosya = new QLabel(this);
+    LDosya->setObjectName(QStringLiteral("LDosya"));
+    layout->addWidget(LDosya);
+    PC = new QTabWidget(this);
+    PC->setObjectName(QStringLiteral("PC"));
+    HelpText = new QTextEdit(PC);
+    HelpText->setObjectName(QStringLiteral("HelpText"));
+    HelpText->setAcceptRichText(false);
+    HelpText->setReadOnly(true);
+    KullaniciText = new QTextEdit(PC);
+    KullaniciText->setObjectName(QStringLiteral("KullaniciText"));
+    KullaniciText->setAcceptRichText(false);
+    PC->addTab(HelpText, QStringLiteral("Manual"));
+    PC->addTab(KullaniciText, QStringLiteral("User Notes"));
+    layout->addWidget(PC, 1);
+    auto *buttons = new QHBoxLayout;
+    BtnKapat = new QPushButton(QStringLiteral("&Close"), this);
+    BtnKapat->setObjectName(QStringLiteral("BtnKapat"));
+    buttons->addStretch();
+    buttons->addWidget(BtnKapat);
+    layout->addLayout(buttons);
+
+    Kaydet = new QAction(QStringLiteral("Kaydet"), this);
+    Kaydet->setObjectName(QStringLiteral("Kaydet"));
+    Yazlabilir1 = new QAction(QStringLiteral("Yazılabilir Yap"), this);
+    Yazlabilir1->setObjectName(QStringLiteral("Yazlabilir1"));
+    for (QTextEdit *edit : {HelpText, KullaniciText}) {
+        edit->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(edit, &QWidget::customContextMenuRequested, this, [this, edit](const QPoint &at) {
+            QMenu menu(this);
+            menu.addAction(Kaydet);
+            menu.addAction(Yazlabilir1);
+            menu.exec(edit->mapToGlobal(at));
+        });
+    }
+    tov::ui::connectGuarded(BtnKapat, &QPushButton::clicked, this, [this] { BtnKapatClick(); });
+    tov::ui::connectGuarded(Kaydet, &QAction::triggered, this, [this] { KaydetClick(); });
+    tov::ui::connectGuarded(Yazlabilir1, &QAction::triggered, this, [this] { Yazlabilir1Click(); });
+    resize(520, 420);
+}
+
+QString TFHelp::manualFile() const
+{
+    // The name comes from a form; only a bare file name reaches the disk.
+    const QString name = QFileInfo(LDosya->text().trimmed().replace(u'\\', u'/')).fileName();
+    return name.isEmpty() ? QString() : helpFolder() + name;
+}
+
+QString TFHelp::notesFile() const
+{
+    const QString manual = manualFile();
+    return manual.isEmpty() ? QString() : manual + QStringLiteral("Ek");
+}
+
+void TFHelp::FormShow()
+{
+    TFormML::FormShow();
+    QDir().mkpath(helpFolder());
+    HelpText->clear();
+    if (const QString manual = manualFile(); !manual.isEmpty())
+        HelpText->setPlainText(readText(manual));
+    HelpText->setReadOnly(true);
+    KullaniciText->clear();
+    if (const QString notes = notesFile(); !notes.isEmpty())
+        KullaniciText->setPlainText(readText(notes));
+    KullaniciText->document()->setModified(false);
+    PC->setCurrentIndex(0);
+}
+
+void TFHelp::FormClose(CloseAction &action)
+{
+    TFormML::FormClose(action);
+    action = CloseAction::Hide;
+}
+
+void TFHelp::KaydetClick()
+{
+    if (!tov::core::AskConfirm(QStringLiteral("Değişiklikler Kaydedilecektir; Emin misiniz ?")))
+        return;
+    if (const QString manual = manualFile(); !manual.isEmpty())
+        writeText(manual, HelpText->toPlainText());
+    saveNotes();
+}
+
+void TFHelp::Yazlabilir1Click() { HelpText->setReadOnly(false); }
+
+void TFHelp::saveNotes()
+{
+    if (const QString notes = notesFile(); !notes.isEmpty())
+        writeText(notes, KullaniciText->toPlainText());
+    KullaniciText->document()->setModified(false);
+}
+
+void TFHelp::BtnKapatClick()
+{
+    if (KullaniciText->document()->isModified()
+        && !tov::core::AskConfirm(QStringLiteral("Kullanıcı Notlarında Yaptığınız Değişiklikler Kaydedilecektir; Emin misiniz ?")))
+        return;
+    saveNotes();
+    done(mrOk);
+}
+
+// ---------------------------------------------------------------- TFYTLCevir
+
+namespace {
+
+const QLocale &turkish()
+{
+    static const QLocale locale(QLocale::Turkish, QLocale::Turkey);
+    return locale;
+}
+
+// "1.234.567", "1234567", "2,5", "2.5": a typed amount; nothing when it is no number.
+std::optional<double> typedAmount(QString text)
+{
+    text.remove(u' ');
+    if (text.isEmpty())
+        return 0.0;
+    bool ok = false;
+    double v = turkish().toDouble(text, &ok);
+    if (!ok)
+        v = QLocale::c().toDouble(text, &ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+QString shownAmount(double value) { return tov::grid::formatNumber(QStringLiteral("#,###.##"), value, turkish()); }
+
+} // namespace
+
+qint64 TFYTLCevir::TLToYTLKurus(qint64 tl)
+{
+    const qint64 rest = tl % 10000;
+    return (tl - rest) / 10000 + (rest >= 5000 ? 1 : 0);
+}
+
+TFYTLCevir::TFYTLCevir(QWidget *parent) : TFormML(parent)
+{
+    setObjectName(QStringLiteral("FYTLCevir"));
+    setWindowTitle(QStringLiteral("TL-YTL Dönüsüm"));
+    auto *layout = new QGridLayout(this);
+    ETL = new QLineEdit(this);
+    ETL->setObjectName(QStringLiteral("ETL"));
+    EYTL = new QLineEdit(this);
+    EYTL->setObjectName(QStringLiteral("EYTL"));
+    for (QLineEdit *e : {ETL, EYTL}) {
+        e->setAlignment(Qt::AlignRight);
+        e->installEventFilter(this);
+    }
+    auto *tl = new QLabel(QStringLiteral("TL"), this);
+    tl->setBuddy(ETL);
+    auto *ytl = new QLabel(QStringLiteral("YTL"), this);
+    ytl->setBuddy(EYTL);
+    Btncevir = new QPushButton(QStringLiteral("Çevir"), this);
+    Btncevir->setObjectName(QStringLiteral("Btncevir"));
+    Btncevir->setFocusPolicy(Qt::NoFocus); // the box with the focus tells the direction
+    BitBtn1 = new QPushButton(QStringLiteral("&Kapat"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    layout->addWidget(tl, 0, 0);
+    layout->addWidget(ETL, 0, 1);
+    layout->addWidget(ytl, 1, 0);
+    layout->addWidget(EYTL, 1, 1);
+    layout->addWidget(Btncevir, 2, 0);
+    layout->addWidget(BitBtn1, 2, 1);
+    tov::ui::connectGuarded(Btncevir, &QPushButton::clicked, this, [this] { BtncevirClick(); });
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+bool TFYTLCevir::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn)
+        fromTL_ = watched == ETL;
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            fromTL_ = watched == ETL;
+            tov::ui::guarded([this] { BtncevirClick(); });
+            return true;
+        }
+    }
+    return TFormML::eventFilter(watched, event);
+}
+
+void TFYTLCevir::BtncevirClick()
+{
+    QLineEdit *from = fromTL_ ? ETL : EYTL;
+    const std::optional<double> amount = typedAmount(from->text());
+    if (!amount)
+        tov::core::StopWithError(QStringLiteral("Geçerli bir tutar giriniz."));
+    if (fromTL_) {
+        const qint64 kurus = TLToYTLKurus(qint64(std::trunc(*amount)));
+        EYTL->setText(shownAmount(double(kurus) / 100.0));
+    } else {
+        const qint64 kurus = std::llround(*amount * 100.0);
+        ETL->setText(shownAmount(double(YTLKurusToTL(kurus))));
+    }
+    from->setFocus();
+    from->selectAll();
+}
+
+namespace {
+const bool registered = [] {
+    RegisterFormClass(formClass<TFHelp>(QStringLiteral("TFHelp")));
+    RegisterFormClass(formClass<TFYTLCevir>(QStringLiteral("TFYTLCevir")));
+    return true;
+}();
+} // namespace
 
 } // namespace tov::stdforms

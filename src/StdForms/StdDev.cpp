@@ -280,17 +280,40 @@ TFStdDev::TFStdDev(QWidget *parent) : TFormML(parent)
     BESubeler = new QLineEdit(BMBarCaption);
     BESubeler->setObjectName(QStringLiteral("BESubeler"));
     BESubeler->setFixedWidth(220);
-    BESubeler->setVisible(false);
+    BESubeler->setReadOnly(true); // chosen through its button
     connectGuarded(BESubeler->addAction(QStringLiteral("…"), QLineEdit::TrailingPosition), &QAction::triggered, this,
                    [this] { BESubelerPropertiesButtonClick(); });
+    auto *branchCaption = new QLabel(QStringLiteral("Şubeler"), BMBarCaption);
+    branchCaption->setObjectName(QStringLiteral("lblSubeler"));
+    branchCaption->setBuddy(BESubeler);
     captionBar->addWidget(mnuFormCaption, 1);
+    captionBar->addWidget(branchCaption);
     captionBar->addWidget(BESubeler);
     outer->addWidget(BMBarCaption);
 
     BMBarSmlStd = new QToolBar(QStringLiteral("Standart (Küçük)"), this);
     BMBarSmlStd->setObjectName(QStringLiteral("BMBarSmlStd"));
-    for (QAction *a : {AEkle, AYenile, AGor, ASil, ASec, ACogalt, ADetay, AYazdir, AListele, AKaydet, Kapat})
+    for (QAction *a : {AEkle, AYenile, AGor, ASil})
         BMBarSmlStd->addAction(a);
+    BMBarSmlStd->addSeparator();
+    BMBarSmlStd->addAction(ASec);
+    BMBarSmlStd->addSeparator();
+    for (QAction *a : {ACogalt, ADetay, AYazdir, AListele})
+        BMBarSmlStd->addAction(a);
+    BMBarSmlStd->addSeparator();
+    mnuSTools = new QToolButton(BMBarSmlStd);
+    mnuSTools->setObjectName(QStringLiteral("mnuSTools"));
+    mnuSTools->setText(QStringLiteral("&Araçlar"));
+    mnuSTools->setPopupMode(QToolButton::InstantPopup);
+    mnuSTools->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto *tools = new QMenu(mnuSTools);
+    tools->setObjectName(QStringLiteral("mnuSToolsMenu"));
+    tools->addAction(AZorunlu);
+    mnuSTools->setMenu(tools);
+    BMBarSmlStd->addWidget(mnuSTools);
+    BMBarSmlStd->addSeparator();
+    BMBarSmlStd->addAction(AKaydet);
+    BMBarSmlStd->addAction(Kapat);
     outer->addWidget(BMBarSmlStd);
 
     // The date bar: the period menu, this month, this week, the two dates and the filter button.
@@ -378,6 +401,7 @@ TFStdDev::TFStdDev(QWidget *parent) : TFormML(parent)
     DBG->setFilterRowVisible(true);
     DBG->setFilterRowHint(QStringLiteral("Filtrelemek için burayi kullaniniz"));
     DBG->setEmptyText(QStringLiteral("<Listelenecek Kayit Yok>"));
+    DBG->setNewItemRowText(QStringLiteral("Yeni bir kayıt eklemek için buraya basınız"));
     DBG->setMultiSelect(true);
     DBG->setGroupFootersVisible(true);
     DBG->setBandHeadersVisible(false);
@@ -422,6 +446,7 @@ TFStdDev::TFStdDev(QWidget *parent) : TFormML(parent)
     DBD = new tov::grid::GridView(TSD);
     DBD->setObjectName(QStringLiteral("DBD"));
     DBD->setEmptyText(QStringLiteral("Kayıt Yok"));
+    DBD->setNewItemRowText(QStringLiteral("Yeni Kayıt İçin Buraya Tıklayınız"));
     DBD->setAppending(true);
     DBD->setNavigatorVisible(true);
     detailLayout->addWidget(DBD);
@@ -471,7 +496,8 @@ TFStdDev::TFStdDev(QWidget *parent) : TFormML(parent)
         }
         RecordNoShow();
     });
-    connectGuarded(DBG, &tov::grid::GridView::rowActivated, this, [this] { AYenileExecute(); });
+    // A double click edits the row; Enter is the grid's own (it moves on).
+    connectGuarded(DBG, &tov::grid::GridView::rowDoubleClicked, this, [this] { AYenileExecute(); });
     connectGuarded(DBG, &tov::grid::GridView::insertRequested, this, [this] { AEkleExecute(); });
     connectGuarded(DBG, &tov::grid::GridView::appendRequested, this, [this] { appendListRow(); });
     DBG->setEditKeyHandler([this](const tov::grid::GridView::EditKey &key, QKeyEvent *event) {
@@ -498,6 +524,7 @@ TFStdDev::TFStdDev(QWidget *parent) : TFormML(parent)
     connectGuarded(RDBD, &tov::grid::GridView::navigatorButtonClicked, this,
                    [this](tov::grid::GridView::NavigatorButton b, bool *handled) { RDBDNavigatorButtonsButtonClick(b, *handled); });
     connectGuarded(DBD, &tov::grid::GridView::appendRequested, this, [this] { BtnDEkleClick(); });
+    connectGuarded(DBD, &tov::grid::GridView::insertRequested, this, [this] { BtnDEkleClick(); });
     connectGuarded(DBD, &tov::grid::GridView::navigatorButtonClicked, this,
                    [this](tov::grid::GridView::NavigatorButton b, bool *handled) { DBDNavigatorButtonsButtonClick(b, *handled); });
 
@@ -594,6 +621,12 @@ void TFStdDev::FormCreate()
     if (FSDM) {
         tDBG->setConnection(&FSDM->DB);
         TDBD->setConnection(&FSDM->DB);
+        // The installation's bold list rows ("Std Formda Yazi Koyu ", "Ekranda Listeler Koyu
+        // Formatta Gorunsun").
+        const bool bold = FSDM->StdFormBoldRows || FSDM->ListsBoldContent;
+        for (tov::grid::GridView *grid : {DBG, DBD, RDBD})
+            if (grid)
+                grid->setBoldContent(bold);
     }
     SettRec(dataSetOf(RDBD));
     if (TDDSet *detail = dataSetOf(DBD))
@@ -640,9 +673,11 @@ void TFStdDev::FormCreate()
             } catch (const std::exception &e) {
                 ShowInfo(QString::fromUtf8(e.what()));
             }
-        } else if (!Tabs.isEmpty()) {
-            captions = Tabs.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
         }
+        const bool fromQuery = !captions.isEmpty();
+        // A tab query without rows leaves the tabs to the fixed list.
+        if (captions.isEmpty() && !Tabs.isEmpty())
+            captions = Tabs.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
         if (!captions.isEmpty()) {
             const QSignalBlocker block(TabG);
             while (TabG->count())
@@ -651,7 +686,7 @@ void TFStdDev::FormCreate()
             for (const QString &c : captions)
                 TabG->addTab(c);
             TabG->setVisible(true);
-            if (!TabSql.isEmpty())
+            if (fromQuery)
                 TabG->setFixedHeight(24);
         }
     }
@@ -818,6 +853,14 @@ void TFStdDev::FormShow()
     struct Arrow {
         ~Arrow() { RestoreCursor(); }
     } arrow;
+    // The list print's page titles in the system's language.
+    if (IsTurkishSystem()) {
+        PrintFooterRightTitle = QStringLiteral("[Sayfa #] / [Toplam Sayfalar]");
+        PrintHeaderRightTitle = QStringLiteral("[Tarih Yazdırma]\r[Saat Yazdırma]");
+    } else {
+        PrintFooterRightTitle = QStringLiteral("[Page #] / [Total Pages]");
+        PrintHeaderRightTitle = QStringLiteral("[Date Printed]\r[Saat Yazdırma]");
+    }
     // The size is read again when the form is shown again: the settings editor may have
     // changed it meanwhile.
     if (shownOnce_) {
@@ -874,7 +917,7 @@ void TFStdDev::FormShow()
     // the list's result is still open would read every row of it first.
     const bool containsSearch = GetParam(QStringLiteral("Rezervasyon"), QStringLiteral("Misafir adi filtresinde otomatik iceren aramasi kullan"),
                                          QStringLiteral("1")) == u"1";
-    Yetkilendirme(FSDM ? FSDM->UserG : QString(), RightsCaption(), findChild<QMenuBar *>(QStringLiteral("StdMenu")));
+    Yetkilendirme(FSDM ? FSDM->UserG : QString(), RightsCaption(), formMenu());
     if ((!tGrid->commandText().isEmpty() || !tGrid->eTableName.isEmpty()) && !tGrid->isActive()) {
         tGrid->setFiltered(false);
         tGrid->setFilterText(QString());
@@ -1414,10 +1457,16 @@ void TFStdDev::AEkleExecute()
 void TFStdDev::AYenileExecute()
 {
     Browser = false;
-    if (!YetkiYenile || !(tGrid->eAllowedUpdateKinds & UpdateKind::Modify))
+    if (!YetkiYenile || (!listReadOnly() && !(tGrid->eAllowedUpdateKinds & UpdateKind::Modify)))
         fail(QStringLiteral("Yetkiniz Yok"));
     if (tGrid->state() != DataSetState::Insert && (!tGrid->isActive() || tGrid->isEmpty()))
         fail(QStringLiteral("Kayıt Yok!"));
+    if (listReadOnly()) {
+        // The platform's own box, as the dataset refuses the edit.
+        tov::ui::prompts().message(tov::ui::MessageKind::Information, QCoreApplication::applicationName(),
+                                   QStringLiteral("Sadece Okuma Modu"), tov::ui::Buttons::Ok);
+        return;
+    }
     if (browsing())
         tGrid->edit();
     RecordShow();
@@ -1542,9 +1591,11 @@ void TFStdDev::ADYenileExecute()
 
 bool TFStdDev::deleteSelected(tov::grid::GridView *grid, tov::db::DataSet &ds)
 {
+    // The focused row counts as selected when at most one other row is.
     QList<int> rows = grid->selectedRows();
-    if (rows.size() <= 1)
-        rows = {ds.recNo() - 1}; // the focused row counts as selected
+    const int focused = ds.recNo() - 1;
+    if (rows.size() <= 1 && !rows.contains(focused))
+        rows << focused;
     if (!AskYesNoBox(QString::number(rows.size()) + u' ' +
                      Translate(QStringLiteral("Adet Seçili Kayıt Silinecektir. Emin misiniz ? "), MessageText)))
         return false;
@@ -1644,9 +1695,18 @@ void TFStdDev::ZorunluAlanKontrol()
         tov::db::Field *f = tGrid->findField(name.trimmed());
         if (!f)
             continue;
-        if (f->isNull() || f->asString().isEmpty())
-            fail(TranslateFormat(QStringLiteral("%1 Alanı Doldurulması Zorunludur. Lütfen Kaydetmeden Önce Bu Alanı Doldurunuz"),
-                                  {dsDBG->displayLabel(f->fieldName())}, MessageText));
+        if (!f->isNull() && !f->asString().isEmpty())
+            continue;
+        // The dictionary keeps this message with its "%s" ("%S ALANI ..."); the field's label
+        // goes where the translation has it.
+        const QString format = QStringLiteral("%s Alanı Doldurulması Zorunludur. Lütfen Kaydetmeden Önce Bu Alanı Doldurunuz");
+        QString text = Translate(format, MessageText);
+        qsizetype at = text.indexOf(QStringLiteral("%s"), 0, Qt::CaseInsensitive);
+        if (at < 0 || text.indexOf(QStringLiteral("%s"), at + 2, Qt::CaseInsensitive) >= 0) {
+            text = format;
+            at = 0;
+        }
+        fail(text.replace(at, 2, dsDBG->displayLabel(f->fieldName())));
     }
 }
 
@@ -2257,6 +2317,13 @@ void TFStdDev::repairListTable() { AddMissingTableColumns(*tDBG); }
 void TFStdDev::closeList() { tDBG->close(); }
 bool TFStdDev::listIsEmpty() const { return !tDBG->isActive() || tDBG->isEmpty(); }
 bool TFStdDev::listReadOnly() const { return !tDBG->eAllowedUpdateKinds; }
+
+QMenuBar *TFStdDev::formMenu() const
+{
+    if (auto *bar = layout() ? qobject_cast<QMenuBar *>(layout()->menuBar()) : nullptr)
+        return bar;
+    return findChild<QMenuBar *>(QStringLiteral("StdMenu"));
+}
 bool TFStdDev::listAllowsModify() const { return bool(tDBG->eAllowedUpdateKinds & UpdateKind::Modify); }
 void TFStdDev::insertRecord() { AEkleExecute(); }
 void TFStdDev::editRecord() { AYenileExecute(); }
@@ -2275,12 +2342,20 @@ void InstallStdDevTableEditor()
 {
     SetTableEditor([](const QString &tableOrSelect, const QString &filter, const QString &caption) {
         auto *form = new TFStdDev();
-        form->setWindowTitle(caption.isEmpty() ? tableOrSelect : caption);
-        if (IsSelectText(tableOrSelect.trimmed().toUpper())) {
+        // The caption is also the rights key of the form.
+        form->setWindowTitle(caption.isEmpty() ? tableOrSelect + QStringLiteral(" Listesi") : caption);
+        if (tableOrSelect.toUpper().contains(QStringLiteral("SELECT "))) {
             form->tDBG->setCommandText(tableOrSelect);
             form->tDBG->eNotClrCT = true;
+            // A statement's form is named after the table it reads.
+            static const QRegularExpression from(QStringLiteral("\\bFROM\\s+([\\w\\.\\[\\]]+)"), QRegularExpression::CaseInsensitiveOption);
+            QString table = from.match(tableOrSelect).captured(1);
+            table.remove(u'[').remove(u']');
+            table = table.section(u'.', -1);
+            form->setObjectName(QStringLiteral("F") + table);
         } else {
             form->tDBG->eTableName = tableOrSelect.trimmed();
+            form->setObjectName(tableOrSelect.trimmed());
         }
         form->DoCreate();
         form->tDBG->eFilter = filter;

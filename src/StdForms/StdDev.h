@@ -78,6 +78,8 @@ public:
     tov::grid::GridView *RDBD = nullptr;
     QWidget *BMBarCaption = nullptr;
     QToolBar *BMBarSmlStd = nullptr;
+    // "&Araçlar" on the small bar: the form's tools.
+    QToolButton *mnuSTools = nullptr;
     QWidget *PStdT = nullptr;
     QToolButton *mnuDateSetter = nullptr, *BBBuay = nullptr, *bbOncekGun = nullptr;
     QMenu *mnuDatePeriods = nullptr;
@@ -109,6 +111,8 @@ public:
     bool Modal = false;
     QString TnmFile, TnmFile2;
     QString RaporDizin; // the print chooser's report folder
+    // The list print's titles: the page footer's right title and the page header's right one.
+    QString PrintFooterRightTitle, PrintHeaderRightTitle;
     QVector<QVariant> OldRecord; // the row's values before the last delete or copy of KayitSil/CloneRecClick
     QString FCSRFilitre;
     QString FilitrelemeAlani, TarihFilitresi, TabFilitresi;
@@ -252,6 +256,8 @@ public:
     void closeList() override;
     bool listIsEmpty() const override;
     bool listReadOnly() const override;
+    // The form's main menu: the menu bar of its layout, else a menu bar named "StdMenu".
+    QMenuBar *formMenu() const;
     bool listAllowsModify() const override;
     void insertRecord() override;
     void editRecord() override;

@@ -91,6 +91,34 @@ QString TabCondition(const QString &field, const QString &caption)
     return field + u'=' + SqlQuote(c);
 }
 
+namespace {
+
+// "=" on a text compares the beginning of the text, as the filter row does: LIKE 'x%'.
+tov::grid::FilterNode textEqualityAsPrefix(tov::grid::FilterNode node)
+{
+    using tov::grid::FilterOp;
+    using tov::grid::ValueType;
+    if (node.isGroup()) {
+        for (tov::grid::FilterNode &child : node.children)
+            child = textEqualityAsPrefix(std::move(child));
+        return node;
+    }
+    if (node.compare != FilterOp::Equal || node.values.size() != 1)
+        return node;
+    const QVariant &v = node.values.front();
+    const bool text = node.type == ValueType::Text || (node.type == ValueType::Auto && v.typeId() == QMetaType::QString);
+    QString pattern = v.toString();
+    if (!text || pattern.isEmpty())
+        return node;
+    if (!pattern.endsWith(u'%'))
+        pattern += u'%';
+    node.compare = FilterOp::Like;
+    node.values = {pattern};
+    return node;
+}
+
+} // namespace
+
 QString GridFilterSql(const tov::grid::FilterNode &root)
 {
     using tov::grid::ValueType;
@@ -108,7 +136,7 @@ QString GridFilterSql(const tov::grid::FilterNode &root)
         default: return SqlDateTime(value.toDateTime());
         }
     };
-    return tov::grid::filterToSql(root, q);
+    return tov::grid::filterToSql(textEqualityAsPrefix(root), q);
 }
 
 QString JoinConditions(const QStringList &parts)

@@ -13,6 +13,7 @@
 
 int main(int argc, char **argv)
 {
+    tov::ui::PinLocalTimeZone();
     if (argc > 1)
         qputenv("TOVARIN_HOME", QDir(QString::fromLocal8Bit(argv[1])).absolutePath().toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -1,11 +1,13 @@
 #include "core/Connections.h"
 #include "core/Globals.h"
+#include "core/Language.h"
 #include "core/Messages.h"
 #include "core/Params.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/text/IniFile.h"
 #include "platform/text/ProgramFolder.h"
 #include "platform/ui/Clock.h"
+#include "platform/ui/Prompt.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,9 +105,24 @@ QString UnscramblePassword(const QString &text)
 
 QString DefaultServerName()
 {
-    // The maker's own SQL Server instance is found through the Windows registry; this system
-    // reaches servers by name only.
-    return {};
+    // Windows finds the own instance in its registry; here the installation says whether it has
+    // one. The key is read without being written, so files of other computers stay as they are.
+    tov::text::IniFile ini(ConnectionSettingsPath());
+    try {
+        ini.load();
+    } catch (...) {
+        return {};
+    }
+    if (OwnInstanceName.isEmpty() || ini.readString(QStringLiteral("SQL Server Params"), QStringLiteral("Own Instance Installed")).trimmed() != u"1")
+        return {};
+    return ComputerName() + u'\\' + OwnInstanceName;
+}
+
+QString ShowConnectionEditor(const QString &connectionString)
+{
+    return tov::ui::prompts()
+        .enterText(Translate(QStringLiteral("Veri Baglantisi")), QStringLiteral("Connection String"), connectionString)
+        .value_or(connectionString);
 }
 
 QString StoredSqlPassword()

@@ -15,11 +15,17 @@ QString BuildConnectionString(const QString &database = {});
 bool ApplyConnectionString(tov::db::Connection &connection, const QString &database);
 void PrepareMainConnection(tov::db::Connection &connection);
 QString StoredSqlPassword();
+// <computer name>\<own instance> when the maker's own SQL Server instance is installed on this
+// computer: the settings file says so ("SQL Server Params"/"Own Instance Installed", "0" by
+// default); empty otherwise.
 QString DefaultServerName();
 QString ComputerName();
 QString ScramblePassword(const QString &text);
 QString UnscramblePassword(const QString &text);
 QString ConnectionDatabaseName(const tov::db::Connection &connection);
+// The connection-string editor ("Veri Baglantisi"): the string it holds when closed, the given
+// one when the editor is cancelled.
+QString ShowConnectionEditor(const QString &connectionString = {});
 
 // The setup database's name in the program's statements.
 inline const QString SetupDatabaseName = QStringLiteral("RAZEZOVURI");

@@ -10,6 +10,7 @@
 #include "core/SchemaUpkeep.h"
 #include "core/SqlRoutines.h"
 #include "core/Screens.h"
+#include "core/Session.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/text/ProgramFolder.h"
 #include "platform/ui/Prompt.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/Guard.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QRandomGenerator>
 #include <arpa/inet.h>
@@ -34,8 +36,11 @@ TFSDM::TFSDM(QObject *parent) : QObject(parent)
     for (tov::db::DataSet *ds : {&q, &q2, &q3, &q5, &q6, &qL, &qRapor, &qRapor2, &qRapor3, &qRapor4, &qRaporTarih, &qConfig,
                                  &qCount, &qCombo, &qDummy})
         ds->setConnection(&DB);
+    for (tov::db::DataSet *ds : {&q4, &qXML, &qXML2, &qAktar, &qFRF, &qDept})
+        ds->setConnection(&DB);
     qConfigEnt.setConnection(&DBEnt);
     qEnt.setConnection(&DBEnt);
+    SetUpTableDataSets();
     // The lookup and parameter queries only read: their openings ask the catalog nothing.
     qL.setReadsOnly(true);
     qConfig.setReadsOnly(true);
@@ -46,6 +51,87 @@ TFSDM::TFSDM(QObject *parent) : QObject(parent)
     DBSetup.setAfterConnect([this](tov::db::Connection &c) { DBAfterConnect(c); });
     DBEnt.setBeforeConnect([this](tov::db::Connection &c) { DBEntBeforeConnect(c); });
     DBEnt.setAfterConnect([this](tov::db::Connection &c) { DBEntAfterConnect(c); });
+}
+
+void TFSDM::SetUpTableDataSets()
+{
+    struct Table {
+        TDDSet *set;
+        const char *name, *table, *order;
+        TTovarinDB *connection;
+    } tables[] = {
+        {&tUser, "tUser", "USER", nullptr, &DB},
+        {&tUserD, "tUserD", "USERD", nullptr, &DB},
+        {&tLog, "tLog", "LOG", "TARIH DESC,SAAT DESC", &DB},
+        {&tMesaj, "tMesaj", "MESAJ", nullptr, &DB},
+        {&tRehber, "tRehber", "REHBER", "ADISOYADI", &DB},
+        {&tDoviz, "tDoviz", "DOVIZ", nullptr, &DB},
+        {&tDovizD, "tDovizD", "DOVIZISL", nullptr, &DB},
+        {&tKurGir, "tKurGir", "DOVIZISL", nullptr, &DB},
+        {&tSube, "tSube", "SUBELER", nullptr, &DB},
+        {&tPtarih, "tPtarih", "PTARIH", nullptr, &DB},
+        {&tKonfig, "tKonfig", "CONFIG", nullptr, &DB},
+        {&tCONFIG, "tCONFIG", "CONFIG", nullptr, &DB},
+        {&TSAYACLAR, "TSAYACLAR", "SAYACLAR", nullptr, &DB},
+        {&TTBL_NOTLAR, "TTBL_NOTLAR", "TBL_NOTLAR", nullptr, &DB},
+        {&tLU_User, "tLU_User", "USER", nullptr, &DB},
+        {&tFaaliyetPlan, "tFaaliyetPlan", "", nullptr, &DB},
+        {&tHesapKod, "tHesapKod", "", nullptr, &DB},
+        {&tLangCode, "tLangCode", "LANGCODE", nullptr, &DBSetup},
+        {&tSIRKETLER, "tSIRKETLER", "SIRKETLER", "SIRKETADI", &DBSetup},
+        {&TSABITLER, "TSABITLER", "OPTIONS", "NAME", &DBSetup},
+        {&TILLER, "TILLER", "CITIES", "NAME", &DBSetup},
+    };
+    for (const Table &t : tables) {
+        t.set->setObjectName(QString::fromLatin1(t.name));
+        t.set->eTableName = QString::fromLatin1(t.table);
+        if (t.order)
+            t.set->eOrder = QString::fromLatin1(t.order);
+        t.set->setConnection(t.connection);
+    }
+    TTBL_NOTLAR.eFilter = QStringLiteral("1=0");
+    tLU_User.eColumns = QStringLiteral("USERID,KODU,ISNULL(ADI,KODU) AS ADI,GOREVI,GRUBU,DEPT");
+    tUserD.setMasterSource(&tUser);
+    tUserD.eFilter = QStringLiteral("KODU = :KODU");
+    // The user table's columns, so the login can add those an older table lacks.
+    if (const tov::db::TableSpec *user = ShippedTable(QStringLiteral("USER")))
+        tUser.persistentFields = user->columns;
+
+    tUser.events().onNewRecord = [](tov::db::DataSet &d) {
+        if (tov::db::Field *f = d.findField(QStringLiteral("YETKISI")))
+            f->setValue(7);
+    };
+    tUser.events().beforeDelete = [](tov::db::DataSet &d) {
+        if (!AskConfirm(QStringLiteral("Kullanıcı Yetkileriyle Birlikte Silinecektir; Emin misiniz ?")))
+            StopWithError(QStringLiteral("İşlem iptal Edildi"));
+        RunSql(QStringLiteral("DELETE FROM USERD WHERE KODU=") + SqlQuote(d.fieldByName(QStringLiteral("KODU")).asString()));
+    };
+    tMesaj.events().onNewRecord = [this](tov::db::DataSet &d) {
+        d.fieldByName(QStringLiteral("GONDEREN")).setValue(User);
+        d.fieldByName(QStringLiteral("TARIH")).setValue(tov::ui::now());
+        d.fieldByName(QStringLiteral("OKUNDU")).setValue(false);
+    };
+    tSube.events().afterOpen = [this](tov::db::DataSet &d) {
+        repSubeSec.clear();
+        for (d.first(); !d.eof(); d.next())
+            repSubeSec.push_back({d.fieldByName(QStringLiteral("SUBEADI")).asString(), d.fieldByName(QStringLiteral("SUBEKODU")).asString(),
+                                  d.fieldByName(QStringLiteral("SUBEID")).value()});
+        d.first();
+    };
+    tDoviz.events().afterOpen = [this](tov::db::DataSet &) {
+        // An unfiltered first opening of an empty table fills the common currencies.
+        if (tDoviz.ComposeSelect().contains(QStringLiteral("WHERE"), Qt::CaseInsensitive) || !tDoviz.isEmpty())
+            return;
+        for (const char *code : {"TL", "USD", "EURO", "GBP"}) {
+            tDoviz.append();
+            tDoviz.fieldByName(QStringLiteral("KODU")).setValue(QString::fromLatin1(code));
+            tDoviz.post();
+        }
+        tDoviz.first();
+    };
+    auto programDate = [](tov::db::DataSet &d) { d.fieldByName(QStringLiteral("TARIH")).setValue(QDateTime(ProgramDate(), QTime(0, 0))); };
+    tDovizD.events().onNewRecord = programDate;
+    tKurGir.events().onNewRecord = programDate;
 }
 
 TFSDM::~TFSDM()
@@ -265,8 +351,7 @@ bool TFSDM::DMDatabaseYarat(QString SK, const QString &vers, const QString &modu
     if (!sqlNumberOrNull(vers) || !sqlNumberOrNull(modul))
         StopWithError(QStringLiteral("Şirket sürümü ve modülü sayı olmalı."));
     if (SK.isEmpty()) {
-        const auto typed = tov::ui::prompts().enterText(QString(), QStringLiteral("Şirket Adını Giriniz "));
-        SK = typed.value_or(QString());
+        SK = AskText(QStringLiteral("Şirket Adını Giriniz "));
     }
     SK = SK.trimmed();
     if (SK.isEmpty())
@@ -325,7 +410,11 @@ bool TFSDM::DMDatabaseYarat(QString SK, const QString &vers, const QString &modu
     if (ConfiguredDatabase.isEmpty() || AskConfirm(QStringLiteral("Bu veritabanının açılışta otomatik olarak gelmesini ister misiniz.?")))
         SetDatabaseIni(QStringLiteral("SQL Server Params"), QStringLiteral("Database Name"), SK);
     DB.close();
+    RefreshSessionStatus();
     SelectedCompanyDb.clear();
+    // The status line may have read the program date from the new database: the next use of
+    // the main connection goes to the configured one again.
+    DB.close();
     return true;
 }
 
@@ -403,7 +492,16 @@ void ReadEInvoiceMode()
 
 void GorunumuAyarla()
 {
-    const QString byDefault = GetParam(QStringLiteral("Gorunum"), QStringLiteral("Varsayilan Tema"), QString());
+    // A right-to-left application keeps the platform's own look.
+    if (QGuiApplication::layoutDirection() == Qt::RightToLeft) {
+        if (FSDM)
+            FSDM->SkinName = QStringLiteral("Native");
+        screens().applySkin(QStringLiteral("Native"));
+        return;
+    }
+    const QString installationDefault = GetParam(QStringLiteral("Gorunum"), QStringLiteral("Varsayilan Tema"), QString());
+    // Without an installation default the skin in use stays.
+    const QString byDefault = !installationDefault.isEmpty() ? installationDefault : FSDM ? FSDM->SkinName : QString();
     const QString user = FSDM ? FSDM->User : QString();
     QString value = GetParam(QStringLiteral("Gorunum"), user + QStringLiteral(" Tema"), byDefault);
     if (value.isEmpty()) {
@@ -413,6 +511,7 @@ void GorunumuAyarla()
     }
     if (FSDM)
         FSDM->SkinName = value;
+    screens().applySkin(value);
 }
 
 } // namespace tov::core

@@ -2,6 +2,7 @@
 // The shared data module: the connections, the shared queries and the session of the logged-in
 // user. One instance, FSDM, lives from the program entry to its end; its creation runs the
 // start-up sequence.
+#include "core/TDDSet.h"
 #include "core/TTovarinDB.h"
 #include "platform/db/DataSet.h"
 
@@ -34,8 +35,21 @@ public:
     tov::db::Connection ADOdb;     // the server's master database while a company database is made
 
     // Shared queries (all on DB unless noted).
-    tov::db::DataSet q, q2, q3, q5, q6, qL, qRapor, qRapor2, qRapor3, qRapor4, qRaporTarih, qConfig, qConfigEnt, qEnt,
-        qCount, qCombo, qDummy;
+    tov::db::DataSet q, q2, q3, q4, q5, q6, qL, qRapor, qRapor2, qRapor3, qRapor4, qRaporTarih, qConfig, qConfigEnt, qEnt,
+        qCount, qCombo, qDummy, qXML, qXML2, qAktar, qFRF, qDept;
+
+    // The framework's table datasets, with the data module's handlers on some of them: a new user
+    // has authority level 7, deleting one asks first and takes his rights along, a message gets
+    // its sender and time, the currency table gets its four currencies when first opened empty,
+    // rate rows the program date.
+    TDDSet tUser, tUserD, tLog, tMesaj, tRehber, tDoviz, tDovizD, tKurGir, tSube, tPtarih, tKonfig, tCONFIG, TSAYACLAR,
+        TTBL_NOTLAR, tLU_User, tFaaliyetPlan, tHesapKod, tLangCode, tSIRKETLER, TSABITLER, TILLER;
+    // The branch check-combo refilled whenever tSube opens: description, short text, tag.
+    struct BranchItem {
+        QString description, shortDescription;
+        QVariant tag;
+    };
+    QVector<BranchItem> repSubeSec;
 
     // The logged-in session (empty until login).
     QString User, UserID, UserG, UserName, UserSifre, SecilenDonemID, RaporuMaileEmailAt;
@@ -47,9 +61,10 @@ public:
     bool ExcelPlainBackground = false;
     bool StdFormBoldRows = false;
     bool ListsBoldContent = false;
-    QString SkinName;
+    QString SkinName = QStringLiteral("Blue"); // the skin in use; the design's until one is applied
 
 private:
+    void SetUpTableDataSets();
     void DBBeforeConnect(tov::db::Connection &c);
     void DBAfterConnect(tov::db::Connection &c);
     void DBSetupBeforeConnect(tov::db::Connection &c);

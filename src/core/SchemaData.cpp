@@ -128,24 +128,45 @@ QStringList CreateMissingTables(tov::db::Connection &connection, const QVector<T
     return created;
 }
 
-void EnsureStandardTables(tov::db::Connection &main)
+namespace {
+
+// The shipped tables of the main database and of the setup database.
+const std::pair<QVector<TableSpec>, QVector<TableSpec>> &shippedTables()
 {
     static const bool resources = (initCoreResources(), true);
     Q_UNUSED(resources);
     // Every file under schema/ says which database its tables belong to.
-    static const auto [standard, setup] = [] {
-        std::pair<QVector<TableSpec>, QVector<TableSpec>> sets;
+    static const auto sets = [] {
+        std::pair<QVector<TableSpec>, QVector<TableSpec>> out;
         const QStringList files = QDir(QStringLiteral(":/schema")).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
         for (const QString &f : files) {
             const QString path = QStringLiteral(":/schema/") + f;
-            (SchemaDatabase(path) == u"setup" ? sets.second : sets.first) += LoadSchemaTables(path);
+            (SchemaDatabase(path) == u"setup" ? out.second : out.first) += LoadSchemaTables(path);
         }
-        return sets;
+        return out;
     }();
+    return sets;
+}
+
+} // namespace
+
+void EnsureStandardTables(tov::db::Connection &main)
+{
+    const auto &[standard, setup] = shippedTables();
     CreateMissingTables(main, standard);
     // SQL Server keeps the setup database apart; SQLite attaches it, PostgreSQL has it as a schema.
     if (main.engine() != tov::db::Engine::SqlServer)
         CreateMissingTables(main, setup, SetupDatabaseName);
+}
+
+const TableSpec *ShippedTable(const QString &name)
+{
+    const auto &[standard, setup] = shippedTables();
+    for (const QVector<TableSpec> *set : {&standard, &setup})
+        for (const TableSpec &t : *set)
+            if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &t;
+    return nullptr;
 }
 
 } // namespace tov::core

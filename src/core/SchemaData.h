@@ -22,5 +22,7 @@ QStringList CreateMissingTables(tov::db::Connection &connection, const QVector<t
 
 // The framework's standard tables in the main database and the setup database's tables.
 void EnsureStandardTables(tov::db::Connection &main);
+// The shipped definition of a table (either database), by name in any case; nullptr when none.
+const tov::db::TableSpec *ShippedTable(const QString &name);
 
 } // namespace tov::core

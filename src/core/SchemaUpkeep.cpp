@@ -3,6 +3,7 @@
 #include "core/Globals.h"
 #include "core/Language.h"
 #include "core/TDDSet.h"
+#include "core/Screens.h"
 #include "platform/ui/Guard.h"
 #include "core/Messages.h"
 #include "core/Params.h"
@@ -179,6 +180,8 @@ bool EnsureView(const QString &version, const QString &name, const QString &body
     const QString key = VersionFlagKey(name, version);
     if (flagDone(QStringLiteral("Guncelleme"), key))
         return false;
+    // The window stays up for the caller, who may have more to create, to close.
+    screens().showPleaseWait(name + QStringLiteral(" is being created..."));
     bool created = false;
     if (c.engine() == Engine::SqlServer) {
         RunSqlQuiet(QStringLiteral("IF  EXISTS (SELECT * FROM sys.views WHERE object_id = OBJECT_ID(N") + SqlQuote(name) + QStringLiteral(")) \r DROP VIEW ") +
@@ -211,12 +214,22 @@ static bool ensureRoutine(const char *kind, const QString &version, const QStrin
                           bool dropFirst, Connection *connection)
 {
     Connection &c = orMain(connection);
+    const bool procedure = qstrcmp(kind, "PROCEDURE") == 0;
+    // A function closes the please-wait window whatever it did; a procedure leaves it to the caller.
+    struct CloseAfterFunction {
+        bool function;
+        ~CloseAfterFunction()
+        {
+            if (function)
+                screens().closePleaseWait();
+        }
+    } closing{!procedure};
     if (c.engine() != Engine::SqlServer)
         return false;
     const QString key = VersionFlagKey(name, version);
     if (flagDone(QStringLiteral("Guncelleme"), key))
         return false;
-    const bool procedure = qstrcmp(kind, "PROCEDURE") == 0;
+    screens().showPleaseWait(name + QStringLiteral(" is being created..."));
     if (!Dialect::isSafeIdentifier(name))
         throw DbError(ErrorKind::Other, QStringLiteral("Geçersiz nesne adı: %1").arg(name));
     if (dropFirst)
@@ -345,6 +358,7 @@ void EnsureDatasetTable(TDDSet &dataSet)
     const QString table = dataSet.TableNameFind();
     if (dataSet.persistentFields.isEmpty() || table.isEmpty())
         return;
+    screens().showPleaseWait(table + QStringLiteral(" is checked now..."));
     try {
         tov::db::Connection &c = dataSet.connection() ? *dataSet.connection() : FSDM->DB;
         const ColumnInfo &key = dataSet.persistentFields.front();
@@ -387,6 +401,7 @@ void EnsureSchemaModule(const QVector<TDDSet *> &dataSets)
         if (d->TableNameFind().toUpper() == u"SAYACLAR")
             EnsureCounterProcedure(d->connection());
     }
+    screens().closePleaseWait();
 }
 
 } // namespace tov::core

@@ -18,8 +18,14 @@ public:
     virtual void showDatabasePicture(const QString &file);
     // One line into the main form's debug memo (its SQL page or its error page).
     virtual void debugEcho(const QString &line, bool toErrorMemo);
+    // Lines appended to the main form's SQL memo "mmoSQL", when it has one.
+    virtual void appendToSqlMemo(const QString &text);
+    // Shows the please-wait form (made when missing) with the translation of text.
+    virtual void showPleaseWait(const QString &text);
     // Frees the please-wait form when one is shown.
     virtual void closePleaseWait();
+    // The look of every window: a skin's name, or "Native" for the platform's own.
+    virtual void applySkin(const QString &name);
 };
 
 // The installed service, else one that shows nothing.

@@ -95,7 +95,20 @@ bool AskSecurityCode()
     return typed->trimmed().toLongLong() + challenge == sum;
 }
 
-QString AskText(const QString &prompt) { return tov::ui::prompts().enterText(QString(), prompt, QString()).value_or(QString()); }
+QString AskText(const QString &prompt) { return tov::ui::prompts().askQuestion(prompt).value_or(QString()); }
+
+// ---------------------------------------------------------------- the connection's user
+
+void SetConnectionUser()
+{
+    if (!FSDM || GetParam(QStringLiteral("Log"), QStringLiteral("Database LogTut Aktif"), QStringLiteral("1")) != u"1")
+        return;
+    FSDM->DB.eUserCode = FSDM->User + QStringLiteral(" (") + LocalHostName + u')';
+    // A switch to a user without an id must not go on stamping the previous user's id.
+    bool ok = false;
+    const int id = FSDM->UserID.trimmed().toInt(&ok);
+    FSDM->DB.eUserID = ok ? id : 0;
+}
 
 // ---------------------------------------------------------------- status line and caption
 

@@ -32,6 +32,13 @@ QString AskText(const QString &prompt);
 void AskSaveFileName(const QString &filter, const QString &title, QString &fileName);
 void AskOpenFileName(const QString &filter, const QString &title, QString &fileName);
 
+// ---------------------------------------------------------------- the connection's user
+
+// After a login, with CONFIG "Log"/"Database LogTut Aktif" (default "1") on: the main connection
+// carries the user ("<code> (<host>)") and the user's id, so the dataset layer writes record
+// history rows and user stamps for this user. A user without an id stamps nothing.
+void SetConnectionUser();
+
 // ---------------------------------------------------------------- identities
 
 // A new GUID as text without its braces.

@@ -230,6 +230,19 @@ void RunSql(const QString &sql, Connection *connection)
     }
 }
 
+namespace {
+
+void reportLookupQueryFailure(const DbError &e)
+{
+    if (e.kind() == ErrorKind::LostConnection)
+        FSDM->DB.close();
+    else
+        ReportError(Translate(QStringLiteral("Query Calismadi")) + QStringLiteral(" : ") + e.message());
+    ReportError(e.message());
+}
+
+} // namespace
+
 void RunSqlL(const QString &sql, Connection *connection)
 {
     requireModule();
@@ -239,11 +252,7 @@ void RunSqlL(const QString &sql, Connection *connection)
         try {
             openShared(FSDM->qL, c, sql, 0);
         } catch (const DbError &e) {
-            if (e.kind() == ErrorKind::LostConnection)
-                FSDM->DB.close();
-            else
-                ReportError(Translate(QStringLiteral("Query Calismadi")) + QStringLiteral(" : ") + e.message());
-            ReportError(e.message());
+            reportLookupQueryFailure(e);
         }
         return;
     }
@@ -340,18 +349,34 @@ bool OpenSqlInto(DataSet *&dataSet, const QString &sql, Connection *connection)
 
 namespace {
 
-// Runs a lookup on the data module's lookup query and reads its first value of the first row
-// (fallback when there is none). A failure already shown goes on as it is; any other becomes
-// onFailure's report, and the fallback is given.
+// Runs a lookup for the data module's lookup query and reads the first value of the first row
+// (fallback when there is none); the lookup query ends closed. A failure already shown goes on as
+// it is; any other becomes onFailure's report, and the fallback is given.
+//
+// A SELECT reads its one value straight from the connection instead of opening the lookup query
+// as a dataset: lookups are the program's most frequent statements, and a dataset's fields, row
+// storage and cursor cost several times the statement itself. Its failures are reported as the
+// lookup query's are.
 template <class T, class Read, class Report>
 T lookupFirst(const QString &sql, Connection &c, T fallback, Read read, Report onFailure)
 {
     DataSet &q = FSDM->qL;
     try {
-        RunSqlL(sql, &c);
-        const T v = q.isActive() && !q.eof() && q.fieldCount() > 0 ? read(q.field(0)) : fallback;
         q.close();
-        return v;
+        q.setConnection(&c);
+        if (!IsSelectText(sql)) {
+            RunSqlL(sql, &c);
+            return fallback;
+        }
+        QVariant v;
+        try {
+            SqlWaitCursor cursor;
+            v = c.scalar(sql);
+        } catch (const DbError &e) {
+            reportLookupQueryFailure(e);
+            return fallback;
+        }
+        return v.isValid() ? read(v) : fallback;
     } catch (const tov::ui::SilentAbort &) {
         q.close();
         throw;
@@ -368,7 +393,7 @@ QString SqlLookup(const QString &sql, Connection *connection)
 {
     requireModule();
     Connection &c = orMain(connection);
-    return lookupFirst<QString>(sql, c, QString(), [](const tov::db::Field &f) { return f.asString(); }, [&](const QString &why) {
+    return lookupFirst<QString>(sql, c, QString(), [](const QVariant &v) { return tov::db::Field::textOf(v); }, [&](const QString &why) {
         ReportError(QStringLiteral("DB : ") + ConnectionDatabaseName(c) + QStringLiteral(" SQLLookup: ") + sql + u' ' + why);
     });
 }
@@ -376,14 +401,14 @@ QString SqlLookup(const QString &sql, Connection *connection)
 QDateTime SqlLookupDate(const QString &sql, Connection *connection)
 {
     requireModule();
-    return lookupFirst<QDateTime>(sql, orMain(connection), QDateTime(), [](const tov::db::Field &f) { return f.asDateTime(); },
+    return lookupFirst<QDateTime>(sql, orMain(connection), QDateTime(), [](const QVariant &v) { return tov::db::Field::momentOf(v); },
                                   [&](const QString &why) { ReportError(QStringLiteral("SQLLookup: ") + sql + u' ' + why); });
 }
 
 int SqlLookupInt(const QString &sql)
 {
     requireModule();
-    return lookupFirst<int>(sql, FSDM->DB, 0, [](const tov::db::Field &f) { return f.asInteger(); },
+    return lookupFirst<int>(sql, FSDM->DB, 0, [](const QVariant &v) { return v.toInt(); },
                             [](const QString &why) { ShowInfo(why); });
 }
 

@@ -2,6 +2,7 @@
 #include "core/Counters.h"
 #include "core/Messages.h"
 #include "core/SDM.h"
+#include "core/Screens.h"
 #include "core/SchemaUpkeep.h"
 #include "core/SqlRoutines.h"
 #include "core/TTovarinDB.h"
@@ -588,9 +589,35 @@ bool TDDSet::ModifyTable()
     return true;
 }
 
+namespace {
+
+// The platform's name of a field's data type, as the report shows it.
+QString platformTypeName(const Field &f)
+{
+    switch (f.dataType()) {
+    case FieldType::Unknown: return QStringLiteral("ftUnknown");
+    case FieldType::Integer: return f.isAutoIncrement() ? QStringLiteral("ftAutoInc") : QStringLiteral("ftInteger");
+    case FieldType::BigInt: return QStringLiteral("ftLargeint");
+    case FieldType::SmallInt: return QStringLiteral("ftSmallint");
+    case FieldType::Boolean: return QStringLiteral("ftBoolean");
+    case FieldType::Float: return QStringLiteral("ftFloat");
+    case FieldType::Decimal: return QStringLiteral("ftBCD");
+    case FieldType::Text: return QStringLiteral("ftWideString");
+    case FieldType::Memo: return QStringLiteral("ftWideMemo");
+    case FieldType::DateTime: return QStringLiteral("ftDateTime");
+    case FieldType::Date: return QStringLiteral("ftDate");
+    case FieldType::Time: return QStringLiteral("ftTime");
+    case FieldType::Guid: return QStringLiteral("ftGuid");
+    case FieldType::Blob: return QStringLiteral("ftBlob");
+    }
+    return QStringLiteral("ftUnknown");
+}
+
+} // namespace
+
 QString TDDSet::CheckForInvalidData()
 {
-    QStringList lines;
+    QStringList lines{QStringLiteral("çok adımlı işlem hatalar üretti. Her bir durum değerini denetleyin /*")};
     for (int i = 0; i < fieldCount(); ++i) {
         const Field &f = field(i);
         const QString v = f.asString();
@@ -599,18 +626,16 @@ QString TDDSet::CheckForInvalidData()
             v.toDouble(&ok);
         else if (f.dataType() == FieldType::Integer && !f.isNull())
             v.toInt(&ok);
+        const QString head = QStringLiteral("%1 (%2) size(%3) : %4").arg(f.fieldName(), platformTypeName(f)).arg(f.size()).arg(v);
         if (!ok)
-            lines << QStringLiteral("%1 (%2) size(%3) : %4").arg(f.fieldName(), tov::db::fieldTypeName(f.dataType())).arg(f.size()).arg(v);
+            lines << head;
         if (f.dataType() == FieldType::Text && !f.isNull() && f.size() > 0 && v.size() > f.size())
-            lines << QStringLiteral("%1 (%2) size(%3) : %4 - %5 karakter fazla girilmiş")
-                         .arg(f.fieldName(), tov::db::fieldTypeName(f.dataType()))
-                         .arg(f.size())
-                         .arg(v)
-                         .arg(v.size() - f.size());
+            lines << head + QStringLiteral(" - %1 karakter fazla girilmiş").arg(v.size() - f.size());
     }
-    return QStringLiteral("çok adımlı işlem hatalar üretti. Her bir durum değerini denetleyin /*\n") + lines.join(u'\n') +
-           (lines.isEmpty() ? QString() : QStringLiteral("\n")) +
-           QStringLiteral("çok adımlı işlem hatalar üretti. Her bir durum değerini denetleyin */");
+    lines << QStringLiteral("çok adımlı işlem hatalar üretti. Her bir durum değerini denetleyin */");
+    const QString report = lines.join(u'\n');
+    screens().appendToSqlMemo(report);
+    return report;
 }
 
 QString TDDSet::DDSetExcStr(const QString &msg1)

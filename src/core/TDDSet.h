@@ -73,7 +73,8 @@ public:
     bool OpenFix();
     bool AlterTable();
     bool ModifyTable();
-    // Suspicious values of the current row, one line each.
+    // Suspicious values of the current row, one line each between a head and a tail line; the
+    // report also goes into the main form's SQL memo.
     QString CheckForInvalidData();
     QString DDSetExcStr(const QString &msg1);
 

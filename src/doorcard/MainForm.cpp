@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -69,6 +70,10 @@ TFMain::TFMain(const QString &libraryPath, QWidget *parent) : TFStdDev(parent), 
 
     buildStationPanel();
     buildMenu();
+    SB = new QStatusBar(this);
+    SB->setObjectName(QStringLiteral("SB"));
+    SB->setSizeGripEnabled(false);
+    layout()->addWidget(SB);
 
     // The guest list's columns.
     struct Col {
@@ -170,10 +175,32 @@ void TFMain::buildStationPanel()
     auto *tbMisafir = new QWidget(PCKartYaz);
     tbMisafir->setObjectName(QStringLiteral("tbMisafir"));
     auto *oto = new QHBoxLayout(tbMisafir);
-    lblGuest = new QLabel(tbMisafir);
-    lblGuest->setObjectName(QStringLiteral("lblGuest"));
-    lblGuest->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    oto->addWidget(lblGuest, 1);
+    auto fieldLabel = [&](const char *name, const QString &text = {}) {
+        auto *l = new QLabel(text, tbMisafir);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+        oto->addWidget(l);
+        return l;
+    };
+    lblODANO = fieldLabel("lblODANO");
+    lblADI = fieldLabel("lblADI");
+    lblCITARIHI = fieldLabel("lblCITARIHI");
+    lblCISAATI = fieldLabel("lblCISAATI");
+    lblCOUTTARIHI = fieldLabel("lblCOUTTARIHI");
+    lblCOSAATI = fieldLabel("lblCOSAATI");
+    lblSlash = fieldLabel("lblSlash", QStringLiteral("/"));
+    lblSIRA = fieldLabel("lblSIRA");
+    // The list is a view of the front office's tables: the stored number is shown, not edited
+    // here ("Kart No Sil" clears it).
+    edtMKARTNO = new QLineEdit(tbMisafir);
+    edtMKARTNO->setObjectName(QStringLiteral("edtMKARTNO"));
+    edtMKARTNO->setReadOnly(true);
+    edtMKARTNO->setMaximumWidth(140);
+    oto->addWidget(edtMKARTNO);
+    oto->addStretch();
     cxButton1 = new QPushButton(QStringLiteral("Kart No Sil"), tbMisafir);
     cxButton1->setObjectName(QStringLiteral("cxButton1"));
     oto->addWidget(cxButton1);
@@ -284,12 +311,14 @@ void TFMain::FormShow()
             requery();
     });
     showGuest();
+    // A library that cannot be used is an error of the station, shown in the exception box; the
+    // list stays usable (reading the guests, the settings menus).
     try {
         station_.LoadLibrary();
     } catch (const LockLibraryError &e) {
-        ShowWarningMsg(e.message());
+        tov::ui::prompts().showException(e.message());
     } catch (const EException &e) {
-        ShowWarningMsg(e.message());
+        tov::ui::prompts().showException(e.message());
     }
 }
 
@@ -388,17 +417,17 @@ GuestRow TFMain::SelectedRow() const
 void TFMain::showGuest()
 {
     const GuestRow r = SelectedRow();
-    if (!r.valid) {
-        lblGuest->clear();
-        return;
-    }
-    selected_ = {r.KNO, r.SIRA};
-    lblGuest->setText(QStringLiteral("%1   %2   %3 %4  /  %5 %6   Sıra %7   Kart No: %8")
-                          .arg(r.ODANO, tDBG->fieldByName(QStringLiteral("ADI")).asString(), r.CITARIHI.toString(QStringLiteral("dd.MM.yyyy")),
-                               r.CISAATI.toString(QStringLiteral("HH:mm")), r.COUTTARIHI.toString(QStringLiteral("dd.MM.yyyy")),
-                               r.COSAATI.toString(QStringLiteral("HH:mm")))
-                          .arg(r.SIRA)
-                          .arg(r.MKARTNO));
+    if (r.valid)
+        selected_ = {r.KNO, r.SIRA};
+    const QString date = QStringLiteral("dd.MM.yyyy"), time = QStringLiteral("HH:mm");
+    lblODANO->setText(r.valid ? r.ODANO : QString());
+    lblADI->setText(r.valid ? tDBG->fieldByName(QStringLiteral("ADI")).asString() : QString());
+    lblCITARIHI->setText(r.valid ? r.CITARIHI.toString(date) : QString());
+    lblCISAATI->setText(r.valid ? r.CISAATI.toString(time) : QString());
+    lblCOUTTARIHI->setText(r.valid ? r.COUTTARIHI.toString(date) : QString());
+    lblCOSAATI->setText(r.valid ? r.COSAATI.toString(time) : QString());
+    lblSIRA->setText(r.valid ? QString::number(r.SIRA) : QString());
+    edtMKARTNO->setText(r.valid ? r.MKARTNO : QString());
 }
 
 void TFMain::SpeedButton1Click()

@@ -10,6 +10,7 @@ class QComboBox;
 class QDateTimeEdit;
 class QLineEdit;
 class QMenuBar;
+class QStatusBar;
 class QPushButton;
 class QTabWidget;
 class QLabel;
@@ -48,8 +49,13 @@ public:
     QLineEdit *edtOdano = nullptr;
     QDateTimeEdit *dtCin = nullptr, *dtCout = nullptr;
     QPushButton *SpeedButton1 = nullptr, *SpeedButton2 = nullptr, *SpeedButton3 = nullptr, *cxButton1 = nullptr;
-    QLabel *lblGuest = nullptr;
+    // The "OTO" page: a label per field of the current guest (and the "/" between the
+    // departure and the guest's number), and the card-number box.
+    QLabel *lblODANO = nullptr, *lblADI = nullptr, *lblCITARIHI = nullptr, *lblCISAATI = nullptr;
+    QLabel *lblCOUTTARIHI = nullptr, *lblCOSAATI = nullptr, *lblSlash = nullptr, *lblSIRA = nullptr;
+    QLineEdit *edtMKARTNO = nullptr;
     QMenuBar *MainMenu = nullptr;
+    QStatusBar *SB = nullptr; // the session line and the focused control's name
 
     CardStation &station() { return station_; }
 

@@ -1,6 +1,7 @@
 #include "doorcard/Program.h"
 #include "StdForms/DatabaseSelect.h"
 #include "StdForms/FrameworkPrompts.h"
+#include "StdForms/Screens.h"
 #include "StdForms/StdDev.h"
 #include "core/Globals.h"
 #include "core/SDM.h"
@@ -41,6 +42,8 @@ int RunStation()
     // session's language (Turkish until the login chooses another).
     tov::stdforms::InstallFrameworkPrompts();
     tov::stdforms::InstallQtTranslations();
+    // What the core shows of its own (wait forms, captions, the debug memo) goes to the windows.
+    tov::stdforms::InstallScreens();
     // The generic table editor of the settings menus is the standard list form.
     tov::stdforms::InstallStdDevTableEditor();
     // Settings that name no database open the database dialog instead of failing.

@@ -1,4 +1,5 @@
 #include "doorcard/StationSchema.h"
+#include "core/Screens.h"
 #include "core/Params.h"
 #include "core/SDM.h"
 #include "core/SchemaUpkeep.h"
@@ -23,6 +24,7 @@ QString GuestViewBody()
 void EnsureStationSchema()
 {
     EnsureView(GuestViewVersion, QStringLiteral("VWFO_REZKISI"), GuestViewBody(), false);
+    screens().closePleaseWait();
 
     if (GetParam(QStringLiteral("KaleKilit"), QStringLiteral("KAPIKILITODALAR Tablosu Olusturuldu"), QStringLiteral("0")) == u"0") {
         EnsureTable(QStringLiteral("KAPIKILITODALAR"), QStringLiteral("ODANO"),

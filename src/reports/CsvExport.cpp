@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <charconv>
 
 namespace tov::reports {
 
@@ -14,36 +15,83 @@ using tov::db::FieldType;
 
 namespace {
 
-QString csvText(const QVariant &v, FieldType type)
+void appendDigits(QByteArray &out, int value, int width)
 {
-    if (v.isNull() || !v.isValid())
-        return {};
-    switch (type) {
-    case FieldType::Date:
-        return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
-    case FieldType::DateTime: {
-        const QDateTime dt = v.toDateTime();
-        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd.MM.yyyy")) : dt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-    }
-    case FieldType::Float:
-    case FieldType::Decimal: {
-        bool ok = false;
-        const double d = v.toDouble(&ok);
-        return ok ? QString::number(d, 'g', 15).replace(u'.', u',') : v.toString();
-    }
-    default:
-        return v.toString();
-    }
+    char buf[12];
+    int n = 0;
+    do {
+        buf[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0 || n < width);
+    while (n > 0)
+        out += buf[--n];
 }
 
-void appendQuoted(QByteArray &line, const QString &text)
+// One value in double quotes followed by ';': dates as dd.mm.yyyy [hh:mm:ss], numbers with the
+// decimal comma, everything else as its text with quotes doubled.
+void appendCell(QByteArray &out, const QVariant &v, FieldType type)
 {
-    line += '"';
-    QByteArray s = text.toUtf8();
-    if (s.contains('"'))
-        s.replace("\"", "\"\"");
-    line += s;
-    line += "\";";
+    out += '"';
+    if (!v.isNull() && v.isValid()) {
+        switch (type) {
+        case FieldType::Date:
+        case FieldType::DateTime: {
+            const QDateTime dt = v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
+            const QDate d = dt.date();
+            const QTime t = dt.time();
+            if (!d.isValid())
+                break;
+            appendDigits(out, d.day(), 2);
+            out += '.';
+            appendDigits(out, d.month(), 2);
+            out += '.';
+            appendDigits(out, d.year(), 4);
+            if (type == FieldType::DateTime && t != QTime(0, 0)) {
+                out += ' ';
+                appendDigits(out, t.hour(), 2);
+                out += ':';
+                appendDigits(out, t.minute(), 2);
+                out += ':';
+                appendDigits(out, t.second(), 2);
+            }
+            break;
+        }
+        case FieldType::Integer:
+        case FieldType::BigInt:
+        case FieldType::SmallInt: {
+            bool ok = false;
+            const qlonglong n = v.toLongLong(&ok);
+            if (ok) {
+                char buf[24];
+                const auto r = std::to_chars(buf, buf + sizeof buf, n);
+                out.append(buf, r.ptr - buf);
+                break;
+            }
+            detail::appendUtf8(out, v.toString(), true);
+            break;
+        }
+        case FieldType::Float:
+        case FieldType::Decimal: {
+            bool ok = false;
+            const double d = v.toDouble(&ok);
+            if (ok) {
+                char buf[32];
+                const auto r = std::to_chars(buf, buf + sizeof buf, d);
+                for (char *c = buf; c < r.ptr; ++c)
+                    out += *c == '.' ? ',' : *c;
+                break;
+            }
+            detail::appendUtf8(out, v.toString(), true);
+            break;
+        }
+        default:
+            if (v.typeId() == QMetaType::QString)
+                detail::appendUtf8(out, *static_cast<const QString *>(v.constData()), true);
+            else
+                detail::appendUtf8(out, v.toString(), true);
+        }
+    }
+    out += "\";";
 }
 
 } // namespace
@@ -66,7 +114,7 @@ QString WriteCsv(const QString &FileName, tov::db::DataSet &DataSet)
         const int fields = DataSet.fieldCount();
         QVector<FieldType> types;
         for (int i = 0; i < fields; ++i) {
-            appendQuoted(line, DataSet.field(i).fieldName());
+            appendCell(line, DataSet.field(i).fieldName(), FieldType::Text);
             types << DataSet.field(i).dataType();
         }
         line += "\r\n";
@@ -74,7 +122,7 @@ QString WriteCsv(const QString &FileName, tov::db::DataSet &DataSet)
         bool ok = true;
         for (int r = 0; r < rows && ok; ++r) {
             for (int c = 0; c < fields; ++c)
-                appendQuoted(line, csvText(DataSet.valueAt(r, c), types[c]));
+                appendCell(line, DataSet.valueAt(r, c), types[c]);
             line += "\r\n";
             if (line.size() > (1 << 16)) {
                 ok = out.write(line) == line.size();

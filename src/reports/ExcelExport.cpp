@@ -22,6 +22,8 @@ using namespace tov::core;
 using tov::stdforms::RestoreCursor;
 using tov::stdforms::ShowBusyCursor;
 using tov::db::FieldType;
+using tov::stdforms::RestoreCursor;
+using tov::stdforms::ShowBusyCursor;
 
 QString ExcelColumnName(int n)
 {
@@ -265,12 +267,12 @@ void writeWorkbook(tov::db::DataSet &ds, const QString &title, const Sheet &shee
             }
             case CellKind::Text:
             default: {
-                QString s = v.toString();
-                if (s.size() > kMaxCellText)
-                    s.truncate(kMaxCellText);
-                if (s.size() + 2 > col.width)
-                    col.width = std::min<int>(int(s.size()) + 2, 80);
-                utf8 = s.toUtf8();
+                const QString s = v.typeId() == QMetaType::QString ? *static_cast<const QString *>(v.constData()) : v.toString();
+                const QStringView text = QStringView(s).left(kMaxCellText);
+                if (text.size() + 2 > col.width)
+                    col.width = std::min<int>(int(text.size()) + 2, 80);
+                utf8.clear();
+                detail::appendUtf8(utf8, text);
                 worksheet_write_string(ws, row, x, utf8.constData(), col.format);
                 break;
             }

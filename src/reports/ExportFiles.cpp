@@ -57,6 +57,36 @@ void ensureWritableFolder(const QString &file)
         throw ExportError(QStringLiteral("Dizine yazılamıyor: ") + folder + QStringLiteral(" (") + probe.errorString() + u')');
 }
 
+void appendUtf8(QByteArray &out, QStringView text, bool doubleQuotes)
+{
+    const qsizetype n = text.size();
+    const char16_t *p = text.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = p[i];
+        if (c < 0x80) {
+            if (c == u'"' && doubleQuotes)
+                out += '"';
+            out += char(c);
+            continue;
+        }
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] < 0xE000)
+            c = 0x10000 + ((c - 0xD800) << 10) + (p[++i] - 0xDC00);
+        else if (c >= 0xD800 && c < 0xE000)
+            c = 0xFFFD; // a lone surrogate
+        if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+        }
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
 QString partName(const QString &file) { return file + QStringLiteral(".part"); }
 
 void commitPart(const QString &file)

@@ -180,6 +180,20 @@ void fail(const QString &reason, bool raiseErrors)
     ShowInfo(text);
 }
 
+// Runs step; a connection or message failure is told as "Mail Gönderilemedi" and gives false.
+template <class Step>
+bool attempt(Step step, bool raiseErrors)
+{
+    try {
+        return step();
+    } catch (const tov::net::NetError &e) {
+        fail(e.text(), raiseErrors);
+    } catch (const MailError &e) {
+        fail(QString::fromUtf8(e.what()), raiseErrors);
+    }
+    return false;
+}
+
 struct PleaseWaitScope {
     ~PleaseWaitScope() { ClosePleaseWait(); }
 };
@@ -314,16 +328,8 @@ bool SendMail(const QString &To, const QString &Subject, const QString &Body, in
     if (renew) {
         h.session.close();
         ShowPleaseWait(QStringLiteral("Sunucuya bağlanılıyor."));
-        try {
-            if (!PrepareSmtp(RaiseErrors))
-                return false;
-        } catch (const tov::net::NetError &e) {
-            fail(e.text(), RaiseErrors);
+        if (!attempt([&] { return PrepareSmtp(RaiseErrors); }, RaiseErrors))
             return false;
-        } catch (const MailError &e) {
-            fail(QString::fromStdString(e.what()), RaiseErrors);
-            return false;
-        }
         ShowPleaseWait(QStringLiteral("Sunucuya bağlandı."));
     }
     MailContent mail = h.sender;
@@ -338,15 +344,14 @@ bool SendMail(const QString &To, const QString &Subject, const QString &Body, in
     mail.date = tov::ui::now();
     mail.messageId = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral("@tovarin");
     ShowPleaseWait(QStringLiteral("Mesaj Gönderiliyor."));
-    try {
-        h.session.send(mail.fromAddress, mail.to + mail.cc, BuildMailMessage(mail));
-    } catch (const tov::net::NetError &e) {
-        fail(e.text(), RaiseErrors);
+    const bool sent = attempt(
+        [&] {
+            h.session.send(mail.fromAddress, mail.to + mail.cc, BuildMailMessage(mail));
+            return true;
+        },
+        RaiseErrors);
+    if (!sent)
         return false;
-    } catch (const MailError &e) {
-        fail(QString::fromStdString(e.what()), RaiseErrors);
-        return false;
-    }
     ShowPleaseWait(QStringLiteral("Mesaj Gönderildi."));
     return true;
 }

@@ -9,6 +9,7 @@
 #include "platform/ui/Clock.h"
 #include "platform/ui/Guard.h"
 #include "reports/NetSettings.h"
+#include "reports/ReportChoosers.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,6 +111,8 @@ NetworkCheck SetNetworkCheck(NetworkCheck check)
     networkCheck() = check ? std::move(check) : NetworkCheck(defaultNetworkCheck);
     return previous;
 }
+
+void InstallReportFtpTransfers() { SetReportFtpTransfers(FtpDownloadFiles, FtpUploadFiles); }
 
 TFStdFtp *FStdFtp() { return theWindow && !theWindow->isBeingFreed() ? theWindow.data() : nullptr; }
 

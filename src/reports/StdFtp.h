@@ -63,6 +63,10 @@ bool FtpDownloadFiles(const QString &FileList, const QString &DefaultFolder);
 bool FtpUploadFiles(const QString &FileList, const QString &DefaultFolder);
 bool FtpDownloadFolder(const QString &RemoteFolder, const QString &LocalFolder);
 
+// Hands FtpDownloadFiles and FtpUploadFiles to the banded report runs and choosers, which
+// fetch a missing or outdated layout and upload layouts through them.
+void InstallReportFtpTransfers();
+
 // The open progress window, when there is one.
 TFStdFtp *FStdFtp();
 

@@ -171,7 +171,7 @@ TEST_P(FormOpenersTest, AnAllowedFormIsShownModallyWithItsPageAndTagAndFreedAfte
     OpenForm(config, form, 0, QString(), true, 0);
     QFile users(home_.filePath(QStringLiteral("Users.Cfg")));
     ASSERT_TRUE(users.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(users.readAll()), QStringLiteral("Konfigürasyon\n"));
+    EXPECT_EQ(QString::fromUtf8(users.readAll()), QStringLiteral("Konfigürasyon\r\n"));
     EXPECT_EQ(modal_.seen.size(), 3);
     EXPECT_EQ(modal_.unexpected, 0);
 }

@@ -1,4 +1,7 @@
 #include "StdFormsFixture.h"
+#include "core/TDDSet.h"
+#include "core/Globals.h"
+#include "core/Params.h"
 #include "StdForms/DatabaseSelect.h"
 #include "StdForms/Login.h"
 #include "StdForms/FrameworkPrompts.h"
@@ -418,6 +421,101 @@ TEST_P(LoginTest, DefaultBranchFoundOrClearedWhenMissing)
     EXPECT_TRUE(CurrentBranchId.isEmpty());
     EXPECT_TRUE(CurrentBranchCode.isEmpty());
     EXPECT_TRUE(sdm().DB.scalar(QStringLiteral("SELECT SUBEID FROM [USER] WHERE KODU='AHMET'")).isNull());
+}
+
+// A login puts the user on the main connection: changed rows get a history row under the user
+// and the user's id as stamp; the switch "Log"/"Database LogTut Aktif" = "0" leaves both off.
+TEST_P(LoginTest, TheLoggedInUserIsRecordedInHistoryRowsAndStamps)
+{
+    tov::db::TableSpec notes{QStringLiteral("NOTKAYIT"),
+                             {{QStringLiteral("NOTID"), tov::db::FieldType::Integer},
+                              {QStringLiteral("ADI"), tov::db::FieldType::Text, 30},
+                              {QStringLiteral("ADD_USERID"), tov::db::FieldType::Integer},
+                              {QStringLiteral("ADD_DATE"), tov::db::FieldType::DateTime},
+                              {QStringLiteral("EDIT_USERID"), tov::db::FieldType::Integer},
+                              {QStringLiteral("EDIT_DATE"), tov::db::FieldType::DateTime}},
+                             QStringLiteral("NOTID"),
+                             tov::db::KeyKind::Integer};
+    sdm().DB.dialect().createTable(notes);
+    group(QStringLiteral("MUTFAK"), 3);
+    user(QStringLiteral("AHMET"), QStringLiteral("1"), QStringLiteral("MUTFAK"));
+    user(QStringLiteral("MEHMET"), QStringLiteral("2"), QStringLiteral("MUTFAK"));
+    const int ahmet = sdm().DB.scalar(QStringLiteral("SELECT USERID FROM [USER] WHERE KODU='AHMET'")).toInt();
+    const int mehmet = sdm().DB.scalar(QStringLiteral("SELECT USERID FROM [USER] WHERE KODU='MEHMET'")).toInt();
+    ASSERT_NE(ahmet, mehmet);
+    auto logRows = [this] { return sdm().DB.scalar(QStringLiteral("SELECT COUNT(*) FROM LOG")).toInt(); };
+    auto addAndChange = [this](const QString &name) {
+        tov::core::TDDSet d;
+        d.eTableName = QStringLiteral("NOTKAYIT");
+        d.eOrder = QStringLiteral("NOTID");
+        d.open();
+        d.insert();
+        d.fieldByName(QStringLiteral("ADI")).setValue(name);
+        d.post();
+        d.edit();
+        d.fieldByName(QStringLiteral("ADI")).setValue(name + QStringLiteral(" 2"));
+        d.post();
+        return d.fieldByName(QStringLiteral("NOTID")).asInteger();
+    };
+
+    login(showLogin(), QStringLiteral("AHMET"), QStringLiteral("1"));
+    ASSERT_TRUE(LoginSucceeded);
+    EXPECT_EQ(sdm().DB.eUserCode, QStringLiteral("AHMET (") + LocalHostName + u')');
+    EXPECT_EQ(sdm().DB.eUserID, ahmet);
+    const int before = logRows();
+    const int first = addAndChange(QStringLiteral("Çay"));
+    EXPECT_EQ(logRows(), before + 1) << "the edit has its history row";
+    auto q = sdm().DB.query(QStringLiteral("SELECT [USER], ISLEM, [TABLE] FROM LOG ORDER BY LOGID DESC"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), (QStringLiteral("AHMET (") + LocalHostName + u')').left(15));
+    EXPECT_EQ(q.value(1).toString(), QStringLiteral("YENILE"));
+    EXPECT_EQ(q.value(2).toString(), QStringLiteral("NOTKAYIT"));
+    q = sdm().DB.query(QStringLiteral("SELECT ADD_USERID, EDIT_USERID FROM NOTKAYIT WHERE NOTID=?"), {first});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), ahmet);
+    EXPECT_EQ(q.value(1).toInt(), ahmet);
+
+    // The next user's changes carry his own id.
+    LoginSucceeded = false;
+    login(showLogin(), QStringLiteral("MEHMET"), QStringLiteral("2"));
+    ASSERT_TRUE(LoginSucceeded);
+    const int second = addAndChange(QStringLiteral("Su"));
+    EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT ADD_USERID FROM NOTKAYIT WHERE NOTID=?"), {second}).toInt(), mehmet);
+
+    // Switched off: the connection keeps no user, so nothing is recorded.
+    sdm().DB.eUserCode.clear();
+    sdm().DB.eUserID = 0;
+    tov::core::SetParam(QStringLiteral("Log"), QStringLiteral("Database LogTut Aktif"), QStringLiteral("0"));
+    LoginSucceeded = false;
+    login(showLogin(), QStringLiteral("AHMET"), QStringLiteral("1"));
+    ASSERT_TRUE(LoginSucceeded);
+    EXPECT_TRUE(sdm().DB.eUserCode.isEmpty());
+    EXPECT_EQ(sdm().DB.eUserID, 0);
+    const int quiet = logRows();
+    const int third = addAndChange(QStringLiteral("Kahve"));
+    EXPECT_EQ(logRows(), quiet);
+    EXPECT_TRUE(sdm().DB.scalar(QStringLiteral("SELECT ADD_USERID FROM NOTKAYIT WHERE NOTID=?"), {third}).isNull());
+}
+
+// The dialog's first show brings an older user table up to the program's columns, and nobody is
+// logged in while it is up.
+TEST_P(LoginTest, ShowingTheDialogAddsMissingUserColumnsAndClearsTheSession)
+{
+    tov::db::Dialect &d = sdm().DB.dialect();
+    sdm().DB.execNative(QStringLiteral("ALTER TABLE ") + d.quoteIdentifier(QStringLiteral("USER")) + QStringLiteral(" DROP COLUMN ") +
+                        d.quoteIdentifier(QStringLiteral("GOREVI")));
+    ASSERT_FALSE(d.columnExists(QStringLiteral("USER"), QStringLiteral("GOREVI")));
+    sdm().User = QStringLiteral("ONCEKI");
+    sdm().UserG = QStringLiteral("GRUP");
+    sdm().UserName = QStringLiteral("Önceki Kullanıcı");
+    TFLogin *f = showLogin();
+    EXPECT_TRUE(d.columnExists(QStringLiteral("USER"), QStringLiteral("GOREVI")));
+    EXPECT_FALSE(sdm().tUser.isActive()) << "the user table is not kept open";
+    EXPECT_TRUE(sdm().User.isEmpty());
+    EXPECT_TRUE(sdm().UserG.isEmpty());
+    EXPECT_TRUE(sdm().UserName.isEmpty());
+    EXPECT_FALSE(LoginSucceeded);
+    f->close();
 }
 
 TEST_P(LoginTest, FocusCancelAndClosing)

@@ -1,7 +1,13 @@
 #include "StdFormsFixture.h"
 #include "StdForms/Passwords.h"
+#include "StdForms/FrameworkPrompts.h"
+#include "StdForms/SmallDialogs.h"
+#include "StdForms/ConfirmMsgForm.h"
+#include <QGroupBox>
+#include <QLabel>
 #include "core/Connections.h"
 #include "core/Params.h"
+#include "support/FailingConnection.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -99,6 +105,48 @@ TEST_P(PasswordTest, ChangeWritesTheHashOrWithTheOlderSettingTheScrambledForm)
     EXPECT_TRUE(StoredPasswordMatches(stored(), true, QStringLiteral("ÜÇÜNCÜ")));
 }
 
+// An older database whose password column is as narrow as the plain passwords were: the column
+// is widened before the hash is written, so the user logs in with the new password; a column
+// that cannot be widened refuses before anything is written.
+TEST_P(PasswordTest, ANarrowPasswordColumnIsWidenedBeforeTheHashIsWritten)
+{
+    auto &db = sdm().DB;
+    db.dialect().dropTable(QStringLiteral("USER"));
+    db.dialect().createTable(tov::db::TableSpec{QStringLiteral("USER"),
+                                                {{QStringLiteral("KODU"), tov::db::FieldType::Text, 20},
+                                                 {QStringLiteral("ADI"), tov::db::FieldType::Text, 100},
+                                                 {QStringLiteral("SIFRESI"), tov::db::FieldType::Text, 10},
+                                                 {QStringLiteral("SIFRESIFRELI"), tov::db::FieldType::Boolean},
+                                                 {QStringLiteral("YGRUBU"), tov::db::FieldType::Integer}},
+                                                QStringLiteral("KODU"),
+                                                tov::db::KeyKind::Text});
+    db.exec(QStringLiteral("INSERT INTO [USER] (KODU,ADI,SIFRESI,SIFRESIFRELI,YGRUBU) VALUES ('AHMET','Ahmet','ESKİ',0,0)"));
+    auto width = [&] {
+        for (const auto &c : db.dialect().columns(QStringLiteral("USER")))
+            if (c.name == u"SIFRESI")
+                return c.size;
+        return -1;
+    };
+    {
+        tov::test::FailingConnection standIn(db);
+        standIn.failStatement(1, tov::test::FailingConnection::lost(), QStringLiteral("ALTER"));
+        standIn.failStatement(1, tov::test::FailingConnection::lost(), QStringLiteral("writable_schema"));
+        try {
+            SaveUserPassword(QStringLiteral("AHMET"), QStringLiteral("YENİ"));
+            ADD_FAILURE() << "written";
+        } catch (const std::exception &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Şifre kaydedilemedi"))) << e.what();
+        }
+    }
+    EXPECT_EQ(stored(), QStringLiteral("ESKİ"));
+    EXPECT_EQ(width(), 10);
+
+    const QString hash = SaveUserPassword(QStringLiteral("AHMET"), QStringLiteral("YENİ"));
+    EXPECT_GE(width(), hash.size());
+    EXPECT_EQ(stored(), hash);
+    EXPECT_TRUE(StoredPasswordMatches(stored(), false, QStringLiteral("YENİ")));
+}
+
 TEST_P(PasswordTest, PasswordPromptAndRevealingAStoredPassword)
 {
     auto *prompt = TFormML::Create<TFSifreGir>();
@@ -125,6 +173,76 @@ TEST_P(PasswordTest, PasswordPromptAndRevealingAStoredPassword)
     const qsizetype asked = script_.log().size();
     EXPECT_FALSE(RevealStoredPassword(HashUserPassword(QStringLiteral("KASA")), false));
     EXPECT_EQ(script_.log().size(), asked);
+}
+
+// The program's own prompts: the system and named passwords in "Şifre Giriş", the one-line
+// question in its own dialog, each with Turkish buttons.
+TEST_P(PasswordTest, SessionPasswordsAndQuestionsUseTheProgramsDialogs)
+{
+    tov::core::SetParam(QStringLiteral("Sistem"), QStringLiteral("Sistem Şifresi"), QStringLiteral("SYS"));
+    tov::core::SetParam(QStringLiteral("Sistem"), QStringLiteral("Manuel Kart Sifresi"), QStringLiteral("1234"));
+    FrameworkPrompts framework;
+    tov::ui::ScopedPrompts use(framework);
+
+    struct Seen {
+        QString title, strip, post, cancel;
+    } seen;
+    auto typePassword = [&seen](const QString &typed, bool confirm, const QString &screenshot = {}) {
+        return [&seen, typed, confirm, screenshot](QWidget *w) {
+            auto *d = qobject_cast<TFSifreGir *>(w);
+            ASSERT_NE(d, nullptr) << w->metaObject()->className();
+            seen = {d->windowTitle(), d->Panel2->title(), d->BtnPost->text(), d->BtnVazgec->text()};
+            EXPECT_EQ(d->ESifre->echoMode(), QLineEdit::Password);
+            d->ESifre->setText(typed);
+            if (!screenshot.isEmpty())
+                EXPECT_TRUE(tov::test::saveScreenshot(d, screenshot));
+            (confirm ? d->BtnPost : d->BtnVazgec)->click();
+        };
+    };
+    auto refusal = [](QWidget *w) {
+        auto *box = qobject_cast<TFConfirmMsgForm *>(w);
+        ASSERT_NE(box, nullptr) << w->metaObject()->className();
+        EXPECT_EQ(box->lblmsg->text(), QStringLiteral("Bu İşlemi Yapmak İçin Yetkiniz Yok !"));
+        box->done(mrOk);
+    };
+
+    modal_.then(typePassword(QStringLiteral("SYS"), true, QStringLiteral("system-password.png")));
+    EXPECT_TRUE(tov::core::AskSystemPassword());
+    EXPECT_EQ(seen.title, QStringLiteral("Please Enter System Password"));
+    EXPECT_EQ(seen.strip, QStringLiteral("Please Enter System Password"));
+    EXPECT_EQ(seen.post, QStringLiteral("&Tamam"));
+    EXPECT_EQ(seen.cancel, QStringLiteral("&Vazgeç"));
+
+    modal_.then(typePassword(QStringLiteral("sys"), true)).then(refusal);
+    EXPECT_FALSE(tov::core::AskSystemPassword()) << "compared exactly";
+    modal_.then(typePassword(QStringLiteral("SYS"), false)).then(refusal);
+    EXPECT_FALSE(tov::core::AskSystemPassword()) << "cancelled";
+
+    modal_.then(typePassword(QStringLiteral("1234"), true));
+    EXPECT_TRUE(tov::core::AskPassword(QStringLiteral("Manuel Kart Sifresi")));
+    EXPECT_EQ(seen.title, QStringLiteral("Manuel Kart Sifresi Giriniz"));
+    modal_.then(typePassword(QStringLiteral("12345"), true)).then(refusal);
+    EXPECT_FALSE(tov::core::AskPassword(QStringLiteral("Manuel Kart Sifresi")));
+
+    QString question;
+    modal_.then([&question](QWidget *w) {
+        auto *d = qobject_cast<TFBilgiSor *>(w);
+        ASSERT_NE(d, nullptr) << w->metaObject()->className();
+        question = d->GBBaslik->title();
+        d->EBilgi->setText(QStringLiteral("Çamlık Otel"));
+        d->BtnPost->click();
+    });
+    EXPECT_EQ(tov::core::AskText(QStringLiteral("Şirket Adını Giriniz ")), QStringLiteral("Çamlık Otel"));
+    EXPECT_EQ(question, QStringLiteral("Şirket Adını Giriniz "));
+    modal_.then([](QWidget *w) {
+        auto *d = qobject_cast<TFBilgiSor *>(w);
+        ASSERT_NE(d, nullptr);
+        d->EBilgi->setText(QStringLiteral("yazıldı"));
+        d->BtnVazgec->click();
+    });
+    EXPECT_EQ(tov::core::AskText(QStringLiteral("Soru")), QString()) << "cancelled: empty";
+    EXPECT_EQ(modal_.unexpected, 0);
+    EXPECT_EQ(modal_.pending(), 0);
 }
 
 TOV_ENGINE_TEST_SUITE(PasswordTest);

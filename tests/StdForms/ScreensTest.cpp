@@ -63,4 +63,22 @@ TEST(WidgetScreens, TheDebugLogEchoesIntoTheMemoOfTheActivePageOnlyWhileSwitched
     SetMainForm(nullptr);
 }
 
+// A dataset's report of values that cannot be stored goes into the main form's SQL memo.
+TEST(WidgetScreens, TheInvalidDataReportGoesIntoTheSqlMemo)
+{
+    QWidget main;
+    main.setObjectName(QStringLiteral("FMain"));
+    auto *sql = new QPlainTextEdit(&main);
+    sql->setObjectName(QStringLiteral("mmoSQL"));
+    SetMainForm(&main);
+    WidgetScreens screens;
+    screens.appendToSqlMemo(QStringLiteral("bir\niki"));
+    screens.appendToSqlMemo(QStringLiteral("üç"));
+    EXPECT_EQ(sql->toPlainText(), QStringLiteral("bir\niki\nüç"));
+    SetMainForm(nullptr);
+    main.setObjectName(QStringLiteral("FBaska"));
+    screens.appendToSqlMemo(QStringLiteral("dört")); // no main form: nothing, no failure
+    EXPECT_FALSE(sql->toPlainText().contains(QStringLiteral("dört")));
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "StdFormsFixture.h"
+#include "StdForms/FormOpeners.h"
 #include "StdForms/Simple.h"
 #include "core/Params.h"
 
@@ -122,6 +123,16 @@ TEST_P(SimpleTest, CaptionIsRecordedOnceInUsersCfg)
     ASSERT_TRUE(cfg.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(cfg.readAll()),
               QStringLiteral("Rapor Seçimi\r\nODA'NIN SEÇİMİ\r\nYazıcı Ayarı\r\n"));
+    cfg.close();
+
+    // A file with bare line feeds (an older writer) comes out in CR LF throughout.
+    ASSERT_TRUE(cfg.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    cfg.write("Rapor Se\xc3\xa7imi\nKonfig\xc3\xbcrasyon\n");
+    cfg.close();
+    AppendCaptionLine(QStringLiteral("Yazıcı Ayarı"));
+    AppendCaptionLine(QStringLiteral("KONFİGÜRASYON"));
+    ASSERT_TRUE(cfg.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(cfg.readAll()), QStringLiteral("Rapor Seçimi\r\nKonfigürasyon\r\nYazıcı Ayarı\r\n"));
 }
 
 TEST_P(SimpleTest, EnterMovesToTheNextFieldStaysInTheGridAndPressesAButton)

@@ -20,7 +20,11 @@
 #include <QLabel>
 #include <QTabBar>
 #include <QTableView>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QToolButton>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -261,12 +265,17 @@ TEST_P(StdDevTest, GridFilterTreesKeepTheirMeaningInSql)
         {"date on a date-time column is the whole day", cond("TARIH", FilterOp::Equal, {QDate(2024, 3, 5)}, ValueType::DateTime), 1},
         {"date range takes in the last day", cond("TARIH", FilterOp::Between, {QDate(2024, 3, 1), QDate(2024, 3, 5)}, ValueType::DateTime), 2},
         {"quote inside a value", cond("SEHIR", FilterOp::Equal, {QStringLiteral("O'Neil")}, ValueType::Text), 1},
+        {"= on a text is its beginning", cond("ADI", FilterOp::Equal, {QStringLiteral("Ali")}, ValueType::Text), 2},
+        {"= on a text already ending in %", cond("ADI", FilterOp::Equal, {QStringLiteral("Al%")}, ValueType::Text), 2},
+        {"<> on a text stays exact", cond("ADI", FilterOp::NotEqual, {QStringLiteral("Ali")}, ValueType::Text), 3},
+        {"= on a number stays exact", cond("KARTID", FilterOp::Equal, {1}, ValueType::Integer), 1},
     };
     for (const Case &c : cases) {
         const QString sql = GridFilterSql(c.node);
         EXPECT_EQ(count(sql), c.rows) << c.what << ": " << qPrintable(sql);
     }
     EXPECT_THROW(GridFilterSql(cond("ADI) OR (1=1", FilterOp::Equal, {1}, ValueType::Integer)), tov::grid::FilterError);
+    EXPECT_TRUE(GridFilterSql(cond("ADI", FilterOp::Equal, {QStringLiteral("Ali")}, ValueType::Text)).contains(QStringLiteral("LIKE 'Ali%'")));
 }
 
 TEST_P(StdDevTest, FirstCreationWritesTheFormlarRowAndTheNextReadsIt)
@@ -308,6 +317,28 @@ TEST_P(StdDevTest, FirstCreationWritesTheFormlarRowAndTheNextReadsIt)
     EXPECT_EQ(form->ZorunluAlan, QStringLiteral("ADI,SEHIR,"));
 }
 
+// Tabs come from the tab query; a query without rows leaves them to the fixed list.
+TEST_P(StdDevTest, TabsComeFromTheTabQueryOrTheFixedList)
+{
+    exec(QStringLiteral("INSERT INTO FORMLAR (FORMADI,LBASLIK,TABALAN,TABSQL,TABS) VALUES "
+                        "('FKARTLAR','Kartlar','SEHIR','SELECT DISTINCT SEHIR FROM KARTLAR WHERE KARTID=1','&1 Bursa')"));
+    auto form = makeForm();
+    ASSERT_EQ(form->TabG->count(), 2);
+    EXPECT_EQ(form->TabG->tabText(1), QStringLiteral("&1 Ankara"));
+    exec(QStringLiteral("UPDATE FORMLAR SET TABSQL='SELECT SEHIR FROM KARTLAR WHERE 1=0' WHERE FORMADI='FKARTLAR'"));
+    auto empty = makeForm();
+    ASSERT_EQ(empty->TabG->count(), 2);
+    EXPECT_EQ(empty->TabG->tabText(0), QStringLiteral("&0 HEPSI"));
+    EXPECT_EQ(empty->TabG->tabText(1), QStringLiteral("&1 Bursa"));
+    EXPECT_FALSE(empty->TabG->isHidden());
+
+    // The list print's page titles are set at the show, in the system's language.
+    empty->FormShow();
+    EXPECT_EQ(empty->PrintFooterRightTitle,
+              IsTurkishSystem() ? QStringLiteral("[Sayfa #] / [Toplam Sayfalar]") : QStringLiteral("[Page #] / [Total Pages]"));
+    EXPECT_TRUE(empty->PrintHeaderRightTitle.endsWith(QStringLiteral("\r[Saat Yazdırma]")));
+}
+
 TEST_P(StdDevTest, UnfilteredListIsLimitedAndAnyConditionLiftsTheLimit)
 {
     exec(QStringLiteral("INSERT INTO FORMLAR (FORMADI,MAXKAYIT,LBASLIK,TABALAN,TABS) VALUES ('FKARTLAR',2,'Kartlar','SEHIR','&1 Ankara\n&2 İzmir')"));
@@ -341,7 +372,13 @@ TEST_P(StdDevTest, BranchesOfTheUserRestrictABranchBoundList)
     form->tDBG->eSubeZorunlu = true;
     form->FormShow();
     EXPECT_EQ(form->tDBG->eFilterSube, BranchCodeFilter(QStringLiteral("1,2")));
-    form->BESubeler->setVisible(true);
+    // The picker "Şubeler" is on the caption bar and shows the user's branches.
+    EXPECT_TRUE(form->BESubeler->isVisibleTo(form.get()));
+    EXPECT_EQ(form->BESubeler->text(), QStringLiteral("1,2"));
+    auto *caption = form->findChild<QLabel *>(QStringLiteral("lblSubeler"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), QStringLiteral("Şubeler"));
+    EXPECT_EQ(caption->buddy(), form->BESubeler);
     form->BESubeler->setText(QStringLiteral("3"));
     form->Filitrele();
     EXPECT_EQ(form->tDBG->eFilterSube, BranchCodeFilter(QStringLiteral("3")));
@@ -375,6 +412,103 @@ TEST_P(StdDevTest, RightsSwitchTheActions)
     EXPECT_THROW(form->ASilExecute(), std::runtime_error);
     EXPECT_THROW(form->ACogaltExecute(), std::runtime_error);
     EXPECT_EQ(form->tDBG->recordCount(), 4);
+}
+
+// "Std Formda Yazi Koyu " and "Ekranda Listeler Koyu Formatta Gorunsun" each make the list's rows
+// bold; the column headers keep their font.
+TEST_P(StdDevTest, BoldListSettingsMakeTheRowsBold)
+{
+    for (int setting = 0; setting < 3; ++setting) {
+        sdm().StdFormBoldRows = setting == 1;
+        sdm().ListsBoldContent = setting == 2;
+        auto form = makeForm();
+        form->tDBG->open();
+        form->DBG->addColumn(tov::grid::GridColumn{QStringLiteral("ADI")});
+        const auto font = form->DBG->cellStyle(0, 0).font;
+        EXPECT_EQ(font.has_value() && font->bold(), setting != 0) << setting;
+    }
+    sdm().StdFormBoldRows = sdm().ListsBoldContent = false;
+}
+
+// A foreign-language user reads the filter row's hint in his language; a Turkish user the text.
+TEST_P(StdDevTest, TheFilterRowHintIsTranslatedForAForeignLanguageUser)
+{
+    EXPECT_EQ(makeForm()->DBG->filterRowHint(), QStringLiteral("Filtrelemek için burayi kullaniniz"));
+    dictionaryRow(0, QStringLiteral("Filtrelemek için burayi kullaniniz"), QStringLiteral("Type here to filter"));
+    english();
+    EXPECT_EQ(makeForm()->DBG->filterRowHint(), QStringLiteral("Type here to filter"));
+}
+
+// The small bar's "&Araçlar" holds the form's tools; "Zorunlu Alanları Seç" is reached there.
+TEST_P(StdDevTest, TheToolsMenuOffersTheFormsTools)
+{
+    auto form = makeForm();
+    ASSERT_NE(form->mnuSTools, nullptr);
+    EXPECT_EQ(form->mnuSTools->text(), QStringLiteral("&Araçlar"));
+    EXPECT_EQ(form->mnuSTools->parentWidget(), static_cast<QWidget *>(form->BMBarSmlStd));
+    ASSERT_NE(form->mnuSTools->menu(), nullptr);
+    EXPECT_TRUE(form->mnuSTools->menu()->actions().contains(form->AZorunlu));
+    EXPECT_EQ(form->AZorunlu->text(), QStringLiteral("Zorunlu Alanları Seç"));
+}
+
+// A double click on a list row edits it; Enter is the grid's; a read-only list refuses the edit
+// in the plain box with "Sadece Okuma Modu".
+TEST_P(StdDevTest, ADoubleClickEditsEnterDoesNotAndAReadOnlyListSaysSo)
+{
+    auto form = makeForm();
+    form->FormShow();
+    form->show();
+    ASSERT_TRUE(form->tDBG->locate(QStringLiteral("KARTID"), 2));
+    QTableView *table = form->DBG->tableView();
+    table->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(table, &enter);
+    EXPECT_EQ(form->tDBG->state(), tov::db::DataSetState::Browse) << "Enter does not edit";
+    emit form->DBG->rowDoubleClicked(form->DBG->currentRow());
+    EXPECT_EQ(form->tDBG->state(), tov::db::DataSetState::Edit);
+    form->tDBG->cancel();
+    form->close();
+
+    auto readOnly = makeForm();
+    readOnly->tDBG->eAllowedUpdateKinds = {};
+    readOnly->FormShow();
+    script_.answer(tov::ui::Answer::Ok);
+    readOnly->AYenileExecute();
+    ASSERT_FALSE(script_.log().isEmpty());
+    EXPECT_EQ(script_.log().back().text, QStringLiteral("Sadece Okuma Modu"));
+    EXPECT_FALSE(script_.log().back().caption.isEmpty()) << "the platform's box, under the program's name";
+    EXPECT_EQ(readOnly->tDBG->state(), tov::db::DataSetState::Browse);
+}
+
+// The list's and the detail's new-item rows: their texts while adding is allowed, and a click on
+// the list's row asks for a new record.
+TEST_P(StdDevTest, TheNewItemRowShowsItsTextAndAddsARecord)
+{
+    auto form = makeForm();
+    EXPECT_EQ(form->DBG->newItemRowText(), QStringLiteral("Yeni bir kayıt eklemek için buraya basınız"));
+    EXPECT_EQ(form->DBD->newItemRowText(), QStringLiteral("Yeni Kayıt İçin Buraya Tıklayınız"));
+    form->FormShow();
+    form->resize(800, 500);
+    form->show();
+    QCoreApplication::processEvents();
+    QHeaderView *header = form->DBG->tableView()->horizontalHeader();
+    ASSERT_NE(header, nullptr);
+    const int before = header->height();
+    form->DBG->setInserting(false);
+    EXPECT_FALSE(form->DBG->newItemRowShown());
+    form->DBG->setInserting(true);
+    ASSERT_TRUE(form->DBG->newItemRowShown());
+    QCoreApplication::processEvents();
+    EXPECT_GE(header->height(), before);
+    int asked = 0;
+    QObject::connect(form->DBG, &tov::grid::GridView::insertRequested, [&asked] { ++asked; });
+    const QPoint inStrip(20, header->viewport()->height() - 3);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(inStrip), header->viewport()->mapToGlobal(QPointF(inStrip)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(header->viewport(), &press);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(form->tDBG->state(), tov::db::DataSetState::Insert);
+    form->tDBG->cancel();
 }
 
 TEST_P(StdDevTest, SelectionModeClosesWith99AndTheFirstField)
@@ -454,6 +588,17 @@ TEST_P(StdDevTest, RequiredFieldStopsTheSaveNamingTheFirst)
     }
     EXPECT_EQ(form->tDBG->state(), tov::db::DataSetState::Insert);
     EXPECT_EQ(count(QStringLiteral("KARTID=20")), 0);
+
+    // A foreign-language user reads the dictionary's text, found under its "%s" form.
+    dictionaryRow(1, QStringLiteral("%s Alanı Doldurulması Zorunludur. Lütfen Kaydetmeden Önce Bu Alanı Doldurunuz"),
+                  QStringLiteral("The field %s must be filled before saving"));
+    english();
+    try {
+        form->AKaydetExecute();
+        FAIL() << "saved without the required fields";
+    } catch (const std::runtime_error &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("The field Şehir must be filled before saving"));
+    }
     form->tDBG->cancel();
 }
 
@@ -472,6 +617,24 @@ TEST_P(StdDevTest, DeleteAsksWithTheCountAndForeignKeyRefusalsAreNamed)
     form->ASilExecute();
     EXPECT_EQ(script_.log().last().text, QStringLiteral("1 Adet Seçili Kayıt Silinecektir. Emin misiniz ? "));
     EXPECT_EQ(count(QStringLiteral("1=1")), 3);
+
+    // One row selected and another focused: both go.
+    form->DBG->clearSelection();
+    ASSERT_TRUE(form->tDBG->locate(QStringLiteral("KARTID"), 2));
+    const int second = form->tDBG->recNo() - 1;
+    QTableView *table = form->DBG->tableView();
+    table->selectionModel()->select(table->model()->index(second, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ASSERT_EQ(form->DBG->selectedRows(), QList<int>{second});
+    ASSERT_TRUE(form->tDBG->locate(QStringLiteral("KARTID"), 3));
+    ASSERT_EQ(form->DBG->selectedRows(), QList<int>{second});
+    script_.answer(tov::ui::Answer::Yes);
+    form->ASilExecute();
+    EXPECT_EQ(script_.log().last().text, QStringLiteral("2 Adet Seçili Kayıt Silinecektir. Emin misiniz ? "));
+    EXPECT_EQ(count(QStringLiteral("KARTID IN (2,3)")), 0);
+    EXPECT_EQ(count(QStringLiteral("1=1")), 1);
+    exec(QStringLiteral("INSERT INTO KARTLAR (KARTID,ADI) VALUES (2,'Alize')"));
+    exec(QStringLiteral("INSERT INTO KARTLAR (KARTID,ADI) VALUES (3,'Veli')"));
+    form->tDBG->CloseOpen();
 
     sdm().DB.execNative(QStringLiteral("CREATE TABLE KARTHAR (HARID INTEGER PRIMARY KEY, KARTID INTEGER REFERENCES KARTLAR(KARTID))"));
     exec(QStringLiteral("INSERT INTO KARTHAR (HARID,KARTID) VALUES (1,1)"));
@@ -523,6 +686,28 @@ TEST_P(StdDevTest, TableEditorOpensTheStandardListOverATable)
         f->KapatExecute();
     });
     EXPECT_EQ(ShowTableEditor(QStringLiteral("KARTLAR"), QStringLiteral("SEHIR='Ankara'"), QStringLiteral("Kartlar")), int(mrCancel));
+
+    // Without a caption the list is "<table> Listesi"; a statement's form is "F" + its table,
+    // the statement found by "SELECT " anywhere in the text.
+    struct Seen {
+        QString name, caption;
+        int rows = -1;
+    } seen;
+    auto look = [&seen](QWidget *w) {
+        auto *f = qobject_cast<TFStdDev *>(w);
+        ASSERT_NE(f, nullptr);
+        seen = {f->objectName(), f->windowTitle(), f->tDBG->recordCount()};
+        f->KapatExecute();
+    };
+    modal_.then(look);
+    ShowTableEditor(QStringLiteral("USERD"), QString(), QString());
+    EXPECT_EQ(seen.name, QStringLiteral("USERD"));
+    EXPECT_EQ(seen.caption, QStringLiteral("USERD Listesi"));
+    modal_.then(look);
+    ShowTableEditor(QStringLiteral("  select KARTID,ADI from dbo.[KARTLAR] WHERE KARTID<3"), QString(), QStringLiteral("İlk Kartlar"));
+    EXPECT_EQ(seen.name, QStringLiteral("FKARTLAR"));
+    EXPECT_EQ(seen.caption, QStringLiteral("İlk Kartlar"));
+    EXPECT_EQ(seen.rows, 2);
     EXPECT_EQ(modal_.unexpected, 0);
     SetTableEditor({});
 }
@@ -757,9 +942,13 @@ TEST_P(StdDevTest, TheFormSeesKeysFirst)
     EXPECT_EQ(filter->text(), QStringLiteral("abc def"));
     filter->clear();
 
-    // Enter in the list is the list's: it edits the row on the record page.
+    // Enter in the list is the list's own and edits nothing; a double click edits the row on the
+    // record page.
     form.DBG->tableView()->setFocus();
     press(form.DBG->tableView(), Qt::Key_Return);
+    EXPECT_EQ(form.currentPage(), 0);
+    EXPECT_EQ(form.tDBG->state(), tov::db::DataSetState::Browse);
+    emit form.DBG->rowDoubleClicked(form.DBG->currentRow());
     ASSERT_EQ(form.currentPage(), 1);
     EXPECT_EQ(form.tDBG->state(), tov::db::DataSetState::Edit);
 

@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 #include <deque>
@@ -72,6 +74,17 @@ private:
     QPointer<QWidget> last_;
     std::deque<Reaction> reactions_;
 };
+
+// Saves a picture of a shown window into <build>/screenshots for a look by eye; false when
+// nothing could be grabbed or written.
+inline bool saveScreenshot(QWidget *w, const QString &name)
+{
+    const QString folder = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots")).absolutePath();
+    QDir().mkpath(folder);
+    QCoreApplication::processEvents();
+    const QPixmap shot = w->grab();
+    return !shot.isNull() && shot.save(folder + u'/' + name, "PNG");
+}
 
 inline void processDeferredDeletes()
 {

@@ -48,6 +48,27 @@ TEST_F(ConnectionSettingsTest, ScrambleRoundTripsAndHasThreeDigitsPerCharacter)
     EXPECT_EQ(UnscramblePassword(ScramblePassword(QStringLiteral("AB")) + QStringLiteral("12")), QStringLiteral("AB"));
 }
 
+// The own instance on this computer is the default server only when the installation says it
+// is there; the editor of a connection string gives back what it holds.
+TEST_F(ConnectionSettingsTest, TheOwnInstanceIsTheDefaultServerWhereInstalledAndTheEditorReturnsItsString)
+{
+    write(QStringLiteral("[SQL Server Params]\nDatabase Name=OTEL2024\n"));
+    EXPECT_TRUE(DefaultServerName().isEmpty());
+    write(QStringLiteral("[SQL Server Params]\nDatabase Name=OTEL2024\nOwn Instance Installed=1\n"));
+    EXPECT_EQ(DefaultServerName(), ComputerName() + QStringLiteral("\\ZEZUROVA"));
+    LoadConnectionSettings();
+    EXPECT_EQ(SqlServerName, ComputerName() + QStringLiteral("\\ZEZUROVA"));
+
+    tov::ui::ScriptedPrompts script;
+    tov::ui::ScopedPrompts use(script);
+    script.enter(QStringLiteral("Provider=SQLOLEDB;Data Source=OTELSRV")).cancel();
+    EXPECT_EQ(ShowConnectionEditor(QStringLiteral("Engine=SQLite;Data Source=a.db")), QStringLiteral("Provider=SQLOLEDB;Data Source=OTELSRV"));
+    EXPECT_EQ(script.log().at(0).caption, QStringLiteral("Veri Baglantisi"));
+    EXPECT_EQ(script.log().at(0).defaultValue, QStringLiteral("Engine=SQLite;Data Source=a.db"));
+    EXPECT_EQ(ShowConnectionEditor(QStringLiteral("Engine=SQLite;Data Source=a.db")), QStringLiteral("Engine=SQLite;Data Source=a.db"))
+        << "cancelled: the string as it was";
+}
+
 TEST_F(ConnectionSettingsTest, ExistingFileWithoutEngineMeansSqlServerAndGetsItsDefaultsWritten)
 {
     write(QStringLiteral("[SQL Server Params]\nServer Name=OTELSRV\nDatabase Name=OTEL2024\n"));

@@ -4,6 +4,7 @@
 // answered by a script and time comes from a fixed clock.
 #include "core/Globals.h"
 #include "core/SDM.h"
+#include "core/Screens.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/text/IniFile.h"
 #include "platform/text/ProgramFolder.h"
@@ -26,6 +27,28 @@ struct StatementCounter : tov::db::ConnectionObserver {
         ++statements;
         texts << sql;
     }
+};
+
+// Records what the core asks of the windows (please-wait texts, skins) for the life of the
+// object, in place of the installed screens.
+class RecordedScreens : public tov::core::ScreenService {
+public:
+    RecordedScreens() : previous_(tov::core::setScreens(this)) {}
+    ~RecordedScreens() override { tov::core::setScreens(previous_); }
+    RecordedScreens(const RecordedScreens &) = delete;
+    RecordedScreens &operator=(const RecordedScreens &) = delete;
+
+    void showPleaseWait(const QString &text) override { pleaseWait = text; }
+    void closePleaseWait() override { pleaseWait.clear(); }
+    void applySkin(const QString &name) override { skins << name; }
+    void appendToSqlMemo(const QString &text) override { sqlMemo << text; }
+
+    QString pleaseWait; // the text of the please-wait form while it is shown
+    QStringList skins;  // the skins applied, in order
+    QStringList sqlMemo; // texts for the main form's SQL memo
+
+private:
+    tov::core::ScreenService *previous_;
 };
 
 class CoreTest : public ::testing::TestWithParam<tov::db::Engine> {

@@ -153,6 +153,7 @@ TOV_ENGINE_TEST_SUITE(SchemaUpkeepTest);
 
 #include "core/TDDSet.h"
 
+
 namespace {
 
 class DatasetTableTest : public SchemaUpkeepTest {};
@@ -177,6 +178,29 @@ TEST_P(DatasetTableTest, ADatasetsTableIsMadeFromItsFieldsAndItsCounterSeeded)
     AddMissingTableColumns(d);
     EXPECT_TRUE(dialect.columnExists(QStringLiteral("GOREV"), QStringLiteral("NOTU")));
     EXPECT_TRUE(d.isActive());
+}
+
+// What the user reads while the schema is brought up to date.
+TEST_P(DatasetTableTest, UpkeepTellsWhatItIsMakingInThePleaseWaitWindow)
+{
+    tov::test::RecordedScreens screens;
+    EXPECT_TRUE(EnsureView(QStringLiteral("1"), QStringLiteral("VWGOREV"), QStringLiteral("SELECT LOGID FROM [LOG]"), false));
+    EXPECT_EQ(screens.pleaseWait, QStringLiteral("VWGOREV is being created...")) << "left open for the caller";
+    screens.closePleaseWait();
+    EXPECT_FALSE(EnsureView(QStringLiteral("1"), QStringLiteral("VWGOREV"), QStringLiteral("SELECT LOGID FROM [LOG]"), false));
+    EXPECT_TRUE(screens.pleaseWait.isEmpty()) << "nothing to make, nothing shown";
+
+    TDDSet d;
+    d.eTableName = QStringLiteral("GOREV");
+    d.persistentFields = {{QStringLiteral("GOREVID"), FieldType::Integer}, {QStringLiteral("ADI"), FieldType::Text, 40}};
+    EnsureDatasetTable(d);
+    EXPECT_EQ(screens.pleaseWait, QStringLiteral("GOREV is checked now..."));
+    TDDSet other;
+    other.eTableName = QStringLiteral("GOREVNOT");
+    other.persistentFields = {{QStringLiteral("NOTID"), FieldType::Integer}};
+    EnsureSchemaModule({&d, &other});
+    EXPECT_TRUE(sdm().DB.dialect().tableExists(QStringLiteral("GOREVNOT")));
+    EXPECT_TRUE(screens.pleaseWait.isEmpty()) << "the module's upkeep closes the window";
 }
 
 TOV_ENGINE_TEST_SUITE(DatasetTableTest);

@@ -6,9 +6,11 @@
 #include "platform/db/ConnectionString.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <algorithm>
 
 using namespace tov::core;
 using tov::test::CoreTest;
@@ -29,6 +31,7 @@ protected:
             args << QStringLiteral(".load ") + QCoreApplication::applicationDirPath() + QStringLiteral("/tovarin-sqlite");
         args << statements;
         QProcess p;
+        p.setProcessEnvironment(shellEnvironment());
         p.start(program_, args);
         Run r;
         if (!p.waitForFinished(30000))
@@ -37,6 +40,28 @@ protected:
         r.out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
         r.err = QString::fromUtf8(p.readAllStandardError()).trimmed();
         return r;
+    }
+    // A sanitizer build's extension needs the sanitizers' runtimes loaded into the shell first
+    // (they are mapped into this process too); the shell's own leaks are not ours.
+    static QProcessEnvironment shellEnvironment()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QStringList runtimes;
+        if (maps.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : maps.readAll().split('\n')) {
+                const QString path = QString::fromLocal8Bit(line.mid(line.indexOf('/')));
+                const QString name = QFileInfo(path).fileName();
+                if (line.contains('/') && (name.startsWith(u"libasan.so") || name.startsWith(u"libubsan.so")) && !runtimes.contains(path))
+                    runtimes << path;
+            }
+        // AddressSanitizer's runtime must come first.
+        std::sort(runtimes.begin(), runtimes.end(), [](const QString &a, const QString &b) { return a.contains(u"libasan") > b.contains(u"libasan"); });
+        if (!runtimes.isEmpty()) {
+            env.insert(QStringLiteral("LD_PRELOAD"), runtimes.join(u' '));
+            env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        }
+        return env;
     }
     const QString program_ = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
 };

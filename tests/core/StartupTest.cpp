@@ -1,6 +1,7 @@
 #include "CoreFixture.h"
 #include "core/Connections.h"
 #include "core/Params.h"
+#include "core/Session.h"
 #include "core/SqlRoutines.h"
 
 #include <QCoreApplication>
@@ -83,12 +84,33 @@ TEST_P(StartupTest, SecondStartReadsWhatTheFirstWrote)
 
 TEST_P(StartupTest, SkinFollowsTheStoredValueOrTheDay)
 {
+    tov::test::RecordedScreens screens;
+    auto stored = [this] {
+        return sdm().DB.scalar(QStringLiteral("SELECT VALUESTR FROM CONFIG WHERE SECTIONSTR='Gorunum' AND KEYNAME=' Tema'")).toString();
+    };
+
+    // A first start keeps the skin in use and stores it as the value.
     sdm().DataModuleCreate();
-    // 5 March 2024 is day 45356 since 30 December 1899; 45356 mod 5 = 1.
+    EXPECT_EQ(sdm().SkinName, QStringLiteral("Blue"));
+    EXPECT_EQ(stored(), QStringLiteral("Blue"));
+    EXPECT_EQ(screens.skins, QStringList{QStringLiteral("Blue")});
+
+    // A stored empty value picks the skin by the day: 5 March 2024 is day 45356 since
+    // 30 December 1899; 45356 mod 5 = 1.
+    tov::core::SetParam(QStringLiteral("Gorunum"), QStringLiteral(" Tema"), QString());
+    GorunumuAyarla();
     EXPECT_EQ(sdm().SkinName, QStringLiteral("Lilian"));
-    tov::core::SetParam(QStringLiteral("Gorunum"), QStringLiteral(" Tema"), QStringLiteral("Native"));
+
+    // A user's own skin; the installation's default for users without one.
+    sdm().User = QStringLiteral("AHMET");
+    tov::core::SetParam(QStringLiteral("Gorunum"), QStringLiteral("Varsayilan Tema"), QStringLiteral("Caramel"));
+    GorunumuAyarla();
+    EXPECT_EQ(sdm().SkinName, QStringLiteral("Caramel"));
+    tov::core::SetParam(QStringLiteral("Gorunum"), QStringLiteral("AHMET Tema"), QStringLiteral("Native"));
     GorunumuAyarla();
     EXPECT_EQ(sdm().SkinName, QStringLiteral("Native"));
+    EXPECT_EQ(screens.skins, (QStringList{QStringLiteral("Blue"), QStringLiteral("Lilian"), QStringLiteral("Caramel"), QStringLiteral("Native")}));
+    sdm().User.clear();
 }
 
 TOV_ENGINE_TEST_SUITE(StartupTest);
@@ -105,7 +127,10 @@ TEST_P(CompanyDatabaseTest, ANewCompanyDatabaseGetsItsTablesAndIsListed)
     const QString name = QStringLiteral("sirket_%1").arg(QCoreApplication::applicationPid());
     // The file names a database already: the new one is not made the default without asking.
     script_.answer(tov::ui::Answer::No);
+    tov::core::SetStatusText(QString(), 1);
     ASSERT_TRUE(sdm().DMDatabaseYarat(name));
+    // The session line names the new company database.
+    EXPECT_TRUE(tov::core::StatusText(1).contains(name)) << tov::core::StatusText(1).toStdString();
     EXPECT_EQ(readSetting("SQL Server Params", "Database Name") == name, false);
     EXPECT_TRUE(SelectedCompanyDb.isEmpty());
     EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT COUNT(*) FROM RAZEZOVURI..SIRKETLER WHERE SIRKETADI=?"), {name}).toInt(), 1);

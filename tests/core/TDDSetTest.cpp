@@ -239,6 +239,26 @@ TEST_P(TDDSetTest, AFailedPostLeavesNoHistoryRow)
     EXPECT_EQ(logRows(), 0);
 }
 
+// Values that do not fit are listed with the platform's type names, between the head and tail
+// lines, and the list reaches the main form's SQL memo.
+TEST_P(TDDSetTest, InvalidDataIsReportedWithTheTypeNamesIntoTheSqlMemo)
+{
+    tov::test::RecordedScreens screens;
+    auto d = guestSet();
+    d->open();
+    d->insert();
+    const QString longName = QString(35, u'Ş');
+    d->fieldByName(QStringLiteral("ADI")).setValue(longName);
+    const QString report = d->CheckForInvalidData();
+    const QStringList lines = report.split(u'\n');
+    ASSERT_EQ(lines.size(), 3) << report.toStdString();
+    EXPECT_EQ(lines.front(), QStringLiteral("çok adımlı işlem hatalar üretti. Her bir durum değerini denetleyin /*"));
+    EXPECT_EQ(lines.back(), QStringLiteral("çok adımlı işlem hatalar üretti. Her bir durum değerini denetleyin */"));
+    EXPECT_EQ(lines[1], QStringLiteral("ADI (ftWideString) size(30) : ") + longName + QStringLiteral(" - 5 karakter fazla girilmiş"));
+    EXPECT_EQ(screens.sqlMemo, QStringList{report});
+    d->cancel();
+}
+
 TEST_P(TDDSetTest, RefusedUpdateKindsEndQuietly)
 {
     sdm().DB.exec(QStringLiteral("INSERT INTO MISAFIR (MISAFIRID, ADI) VALUES (1, 'Ali')"));

@@ -216,10 +216,10 @@ TEST_P(CardBookingTest, ABookingFailingAtAnyStepLeavesNothingOfIt)
         const char *step; // a text of the failing statement; empty: the commit
         FailingConnection::Error error;
     } cases[] = {
-        {"(ANAHTAR, 0)+1", FailingConnection::lost()},
-        {"AND NOT (KNO=", FailingConnection::lost()},
-        {"SET MKARTNO", FailingConnection::code(tov::db::Engine::SqlServer, QStringLiteral("1205"))},
+        {"UPDATE RES ", FailingConnection::lost()},
+        {"UPDATE REZKISI ", FailingConnection::code(tov::db::Engine::SqlServer, QStringLiteral("1205"))},
         {"INSERT INTO ANAHTARLOG", FailingConnection::code(tov::db::Engine::SqlServer, QStringLiteral("2627"))},
+        {"WHERE MKARTNO=", FailingConnection::lost()},
         {"", FailingConnection::lost()},
     };
     for (const Case &c : cases) {
@@ -229,9 +229,14 @@ TEST_P(CardBookingTest, ABookingFailingAtAnyStepLeavesNothingOfIt)
             standIn.failStatement(1, c.error, QString::fromLatin1(c.step));
         else
             standIn.failTransaction(tov::db::TransactionStep::Commit, 1, c.error);
-        // The card exists and the clerk is told so, with its number.
-        const QString failure = failureOf([&] { station_->WriteGuestCard(guest); });
-        EXPECT_TRUE(failure.contains(QStringLiteral(" Nolu Kart Yapıldı, Ama Sisteme Kaydedilemedi!"))) << failure.toStdString();
+        // The card exists and opens the door: the clerk is told its number and that it is not booked.
+        QString told;
+        try {
+            station_->WriteGuestCard(guest);
+        } catch (const EException &e) {
+            told = e.message();
+        }
+        EXPECT_TRUE(told.contains(QStringLiteral(" Nolu Kart Yapıldı, Ama Sisteme Kaydedilemedi!"))) << told.toStdString();
         EXPECT_FALSE(sdm().DB.inTransaction());
         EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT MKARTNO FROM REZKISI WHERE KNO=1001 AND SIRA=1")), card);
         EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT ANAHTAR FROM RES WHERE KNO=1001")).toInt(), keys);

@@ -1,5 +1,9 @@
 #include "core/CoreFixture.h"
 #include "StdForms/Config.h"
+#include "StdForms/FrameworkPrompts.h"
+#include "StdForms/Screens.h"
+#include "core/Session.h"
+#include <QStatusBar>
 #include "StdForms/StdFormsFixture.h"
 #include "core/Connections.h"
 #include "core/Rights.h"
@@ -16,6 +20,11 @@
 #include <QLabel>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QMenuBar>
 #include <QTabWidget>
 
 using namespace tov::doorcard;
@@ -101,7 +110,8 @@ TEST_P(MainFormTest, SortingAndFilteringKeepTheSelectedGuestOrSelectNoneVisibly)
     ASSERT_GT(form_->tDBG->recordCount(), 0);
     EXPECT_FALSE(form_->SelectedRow().valid);
     EXPECT_EQ(grid->currentRow(), -1);
-    EXPECT_TRUE(form_->lblGuest->text().isEmpty());
+    EXPECT_TRUE(form_->lblODANO->text().isEmpty());
+    EXPECT_TRUE(form_->lblADI->text().isEmpty());
     script_.answer(tov::ui::Answer::Ok);
     tov::ui::guarded([&] { form_->SpeedButton1Click(); });
     EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT COUNT(*) FROM ANAHTARLOG")).toInt(), 0);
@@ -130,11 +140,91 @@ TEST_P(MainFormTest, AWrittenCardIsShownAndItsNumberCanBeCleared)
     script_.answer(tov::ui::Answer::Ok); // the card information box
     form_->SpeedButton2Click();
     EXPECT_EQ(script_.log().back().caption, QStringLiteral("KART BİLGİLERİ "));
-    EXPECT_TRUE(script_.log().back().text.contains(QStringLiteral("KART NO : ") + r.MKARTNO));
+    const QString info = script_.log().back().text;
+    EXPECT_TRUE(info.contains(QStringLiteral("KART NO : ") + r.MKARTNO));
+
+    // In the program the card information is the system's plain box under its own caption, the
+    // text as it stands (not the program's message box, which translates).
+    {
+        tov::stdforms::FrameworkPrompts framework;
+        tov::ui::ScopedPrompts use(framework);
+        tov::test::ModalScript modal;
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        modal.then([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            ASSERT_NE(box, nullptr) << w->metaObject()->className();
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            if (GetParam() == tov::db::Engine::SQLite)
+                EXPECT_TRUE(tov::test::saveScreenshot(box, QStringLiteral("card-info.png")));
+            box->button(QMessageBox::Ok)->click();
+        });
+        form_->SpeedButton2Click();
+        EXPECT_EQ(title, QStringLiteral("KART BİLGİLERİ "));
+        EXPECT_EQ(text, info);
+        EXPECT_EQ(icon, QMessageBox::Information);
+        EXPECT_EQ(modal.unexpected, 0);
+    }
 
     script_.answer(tov::ui::Answer::Yes);
     form_->cxButton1Click();
     EXPECT_TRUE(form_->SelectedRow().MKARTNO.isEmpty());
+}
+
+// The "OTO" page shows the current guest's fields and card number and follows the list.
+TEST_P(MainFormTest, TheGuestPageFollowsTheCurrentRow)
+{
+    form_->SelectReservation(1003);
+    const GuestRow r = form_->SelectedRow();
+    ASSERT_TRUE(r.valid);
+    EXPECT_EQ(form_->lblODANO->text(), r.ODANO);
+    EXPECT_EQ(form_->lblADI->text(), form_->tDBG->fieldByName(QStringLiteral("ADI")).asString());
+    EXPECT_FALSE(form_->lblADI->text().trimmed().isEmpty());
+    EXPECT_EQ(form_->lblCITARIHI->text(), r.CITARIHI.toString(QStringLiteral("dd.MM.yyyy")));
+    EXPECT_EQ(form_->lblCISAATI->text(), r.CISAATI.toString(QStringLiteral("HH:mm")));
+    EXPECT_EQ(form_->lblCOUTTARIHI->text(), r.COUTTARIHI.toString(QStringLiteral("dd.MM.yyyy")));
+    EXPECT_EQ(form_->lblCOSAATI->text(), r.COSAATI.toString(QStringLiteral("HH:mm")));
+    EXPECT_EQ(form_->lblSlash->text(), QStringLiteral("/"));
+    EXPECT_EQ(form_->lblSIRA->text(), QString::number(r.SIRA));
+    EXPECT_TRUE(form_->edtMKARTNO->text().isEmpty());
+
+    script_.answer(tov::ui::Answer::Ok); // "Kart Yapıldı"
+    form_->SpeedButton1Click();
+    EXPECT_EQ(form_->edtMKARTNO->text(), form_->SelectedRow().MKARTNO);
+    EXPECT_EQ(form_->edtMKARTNO->text().size(), 8);
+    EXPECT_TRUE(form_->edtMKARTNO->isReadOnly());
+    const QString otherRoom = form_->lblODANO->text();
+
+    form_->SelectReservation(1001);
+    EXPECT_EQ(form_->lblODANO->text(), form_->SelectedRow().ODANO);
+    EXPECT_NE(form_->lblODANO->text(), otherRoom);
+    EXPECT_TRUE(form_->edtMKARTNO->text().isEmpty()) << "this guest holds no card";
+
+    form_->resize(1100, 700);
+    form_->show();
+    if (GetParam() == tov::db::Engine::SQLite)
+        EXPECT_TRUE(tov::test::saveScreenshot(form_->PCKartYaz, QStringLiteral("oto-page.png")));
+
+    form_->cbRez->setChecked(false);
+    form_->cbCin->setChecked(false);
+    form_->requery();
+    EXPECT_TRUE(form_->lblODANO->text().isEmpty()) << "an empty list shows no guest";
+    EXPECT_TRUE(form_->lblSIRA->text().isEmpty());
+}
+
+// A library that is missing or refuses its configuration is shown in the exception box and the
+// list stays open.
+TEST_P(MainFormTest, ALockLibraryThatCannotBeUsedIsShownInTheExceptionBox)
+{
+    TFMain missing(home_.filePath(QStringLiteral("LockSDK.so")));
+    missing.DoCreate();
+    missing.LoginOnShow = false;
+    missing.FormShow();
+    EXPECT_EQ(script_.exceptions(), QStringList{QStringLiteral("DLL Bulunamadı")});
+    EXPECT_TRUE(missing.tDBG->isActive());
+    EXPECT_TRUE(script_.problems().isEmpty()) << "no message box was shown";
 }
 
 TEST_P(MainFormTest, TheHandEntryPageNeedsItsPassword)
@@ -299,6 +389,55 @@ TEST_P(MainFormTest, TheListsColumnWidthsStayTheSameFromOneRefreshToTheNext)
         total += h->isSectionHidden(i) ? 0 : h->sectionSize(i);
     const int room = form_->DBG->tableView()->viewport()->width();
     EXPECT_NEAR(total, room, 16);
+}
+
+// The rights of the form's menus reach the station's own menu bar: the "Ayarlar" menu follows
+// digit 1 of the rights row named by the caption and " MENU".
+TEST_P(MainFormTest, TheSettingsMenuFollowsTheMenuRights)
+{
+    EXPECT_EQ(form_->formMenu(), form_->MainMenu);
+    QAction *settings = form_->MainMenu->actions().value(0);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->text(), QStringLiteral("Ayarlar"));
+    sdm().UserG = QStringLiteral("RESEPSIYON");
+    auto rights = [this](const QString &digits) {
+        sdm().DB.exec(QStringLiteral("DELETE FROM USERD WHERE KODU='RESEPSIYON'"));
+        QVariantList values{QStringLiteral("RESEPSIYON"), form_->RightsCaption() + QStringLiteral(" MENU")};
+        for (QChar d : QStringLiteral("123456789"))
+            values << (digits.contains(d) ? 1 : 0);
+        sdm().DB.exec(QStringLiteral("INSERT INTO USERD (KODU,FORM,LISTE,EKLE,YENILE,SIL,SEC,COGALT,YAZDIR,RAPOR,DETAY) "
+                                     "VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
+                      values);
+        tov::core::ClearFormRightsCache();
+    };
+    tov::core::FormRightsActive = true;
+    rights(QStringLiteral("2"));
+    form_->FormShow();
+    EXPECT_FALSE(settings->isEnabled());
+    rights(QStringLiteral("1"));
+    form_->FormShow();
+    EXPECT_TRUE(settings->isEnabled());
+    tov::core::FormRightsActive = false;
+}
+
+// The session line and the other status texts reach the station's status bar.
+TEST_P(MainFormTest, StatusTextsReachTheStationsStatusBar)
+{
+    form_->show();
+    tov::core::SetStatusTextHandler(tov::stdforms::ShowStatusText);
+    struct Unset {
+        ~Unset() { tov::core::SetStatusTextHandler({}); }
+    } unset;
+    tov::core::RefreshSessionStatus();
+    auto *panel1 = form_->SB->findChild<QLabel *>(QStringLiteral("SBPanel1"));
+    ASSERT_NE(panel1, nullptr);
+    EXPECT_EQ(panel1->text(), tov::core::StatusText(1));
+    EXPECT_TRUE(panel1->text().contains(QStringLiteral(" : S (")));
+    tov::core::SetStatusText(QStringLiteral("edtOdano"), 0);
+    auto *panel0 = form_->SB->findChild<QLabel *>(QStringLiteral("SBPanel0"));
+    ASSERT_NE(panel0, nullptr);
+    EXPECT_EQ(panel0->text(), QStringLiteral("edtOdano"));
+    EXPECT_EQ(panel1->text(), tov::core::StatusText(1)) << "each panel keeps its own text";
 }
 
 TEST_P(MainFormTest, RackViewAndScreenshot)

@@ -39,6 +39,7 @@ protected:
 
 TEST_P(StationSchemaTest, FirstStartMakesTheRoomToLockTableFromTheRoomsOnce)
 {
+    tov::test::RecordedScreens screens;
     EnsureStationSchema();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KAPIKILITODALAR")).toInt(), 3);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KAPIKILITODALAR WHERE ODANO=KAPIKILITODANO")).toInt(), 3);
@@ -51,6 +52,7 @@ TEST_P(StationSchemaTest, FirstStartMakesTheRoomToLockTableFromTheRoomsOnce)
         EXPECT_TRUE(sdm().DB.dialect().tableExists(QString::fromLatin1(table))) << table;
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VWFO_REZKISI")).toInt(), 0);
     EXPECT_TRUE(errorsShown().isEmpty()) << errorsShown().join(u'\n').toStdString();
+    EXPECT_TRUE(screens.pleaseWait.isEmpty()) << "the window of the view's creation is closed";
 
     // A later start neither makes nor fills the table again: a room added since and a row the
     // hotel removed stay as they are.

@@ -61,6 +61,7 @@ def main(args):
     kno = db.execute("SELECT R.KNO FROM RES R WHERE R.DURUM='I' AND (SELECT COUNT(*) FROM REZKISI K WHERE K.KNO=R.KNO) >= 2 "
                      "ORDER BY R.KNO DESC").fetchone()[0]
     room = db.execute("SELECT ODANO FROM RES WHERE KNO=?", (kno,)).fetchone()[0]
+    name = db.execute("SELECT IFNULL(AD,'') || ' ' || IFNULL(SOYAD,'') FROM REZKISI WHERE KNO=? ORDER BY SIRA", (kno,)).fetchone()[0]
     db.close()
     st = Station(os.path.join(args.bin, "tovarin"), home, env={"LOCKSIM_DIR": cards})
     try:
@@ -68,9 +69,10 @@ def main(args):
         main_window = st.window(MAIN)
 
         point_station_at(home, kno)
-        # The guest line of the "OTO" page names the selected guest's room.
+        # The "OTO" page's labels show the selected guest's room followed by the guest's name.
         for _ in range(100):
-            if any(t.startswith(room.lstrip("S") + " ") for t in all_texts(main_window)):
+            texts = all_texts(main_window)
+            if any(a == room and b == name for a, b in zip(texts, texts[1:])):
                 break
             st.check_alive()
             time.sleep(0.1)
@@ -105,7 +107,10 @@ def main(args):
         screenshot(box.name, os.path.join(args.shots, "e2e-card-read.png"))
         if not any(number in t for t in texts):
             raise Failure(f"the card read is not {number}: {texts}")
-        answer(box, "Tamam")
+        # The system's plain box under the card caption.
+        if box.name != "KART BİLGİLERİ ":
+            raise Failure(f"the card information box is titled {box.name!r}")
+        answer(box, "OK")
         log("card read back")
 
         # Kart Sil

@@ -253,6 +253,8 @@ TEST_P(ExportTest, AnUnwritableTargetFailsClearlyAndLeavesNothingBehind)
 {
     tov::db::DataSet ds;
     open(ds);
+    // A title of forbidden characters only still names a sheet and a file.
+    EXPECT_EQ(ExportReportToExcel(ds, QStringLiteral("/\\*?[]():")), tov::core::ExportDir() + QStringLiteral("Rapor.xlsx"));
     // The final name is taken by a folder: the finished file cannot be put in place.
     QDir().mkpath(tov::core::ExportDir() + QStringLiteral("Dolu.xlsx/x"));
     try {

@@ -1,6 +1,7 @@
 // Transfer of report designs against a real FTP server on loopback (pyftpdlib), plain and TLS.
 #include "ReportsFixture.h"
 #include "StdForms/StdFormsFixture.h"
+#include "reports/ReportChoosers.h"
 #include "reports/StdFtp.h"
 
 #include <QPlainTextEdit>
@@ -134,6 +135,20 @@ TEST_P(FtpTest, DownloadOverTlsKeepsADatedBackupAndSkipsMissingAndSilNames)
     EXPECT_FALSE(w->btnKapat->isHidden());
     w->btnKapat->click();
     EXPECT_FALSE(w->ftp.isConnected());
+}
+
+TEST_P(FtpTest, ReportRunsFetchLayoutsThroughTheInstalledTransfer)
+{
+    startServer(true);
+    writeFile(remote(QStringLiteral("FR3/Folio/Fatura.FR3")), "<report/>");
+    const ReportFtpTransfer before = ReportFtpDownload();
+    InstallReportFtpTransfers();
+    const ReportFtpTransfer download = ReportFtpDownload();
+    ASSERT_TRUE(bool(download));
+    script_.answer(tov::ui::Answer::Yes);
+    EXPECT_TRUE(download(QStringLiteral("FR3/Folio/Fatura.FR3"), QStringLiteral("FR3/Folio/")));
+    EXPECT_EQ(readFile(path(QStringLiteral("FR3/Folio/Fatura.FR3"))), QByteArray("<report/>"));
+    SetReportFtpTransfers(before, ReportFtpUpload());
 }
 
 TEST_P(FtpTest, UploadKeepsTheServersOldCopyUnderSil)

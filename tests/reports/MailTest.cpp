@@ -75,32 +75,11 @@ protected:
         server_.stop();
         ReportsTest::TearDown();
     }
-    // Starts the server and points the settings at it.
     void startServer(const QString &mode, QStringList extra = {}, bool withUser = true)
     {
-        QStringList args{QStringLiteral("--dir"), mailDir_.path(), QStringLiteral("--mode"), mode};
-        if (mode != u"plain") {
-            cert_ = makeCertificate(certDir_.path());
-            ASSERT_FALSE(cert_.isEmpty());
-            args << QStringLiteral("--cert") << cert_ << QStringLiteral("--key") << certDir_.filePath(QStringLiteral("key.pem"));
-        }
-        if (withUser)
-            args << QStringLiteral("--user") << QStringLiteral("otel") << QStringLiteral("--password") << QStringLiteral("Gizli-Şifre1");
         QString error;
-        ASSERT_TRUE(server_.start(QStringLiteral("smtp_server.py"), args + extra, &error)) << error.toStdString();
-        const QString ms = QStringLiteral("MailServer");
-        setParam(ms, QStringLiteral("Mail Server Host"), QStringLiteral("127.0.0.1"));
-        setParam(ms, QStringLiteral("Mail Server Port"), QString::number(server_.port()));
-        setParam(ms, QStringLiteral("Mail Server UserName"), withUser ? QStringLiteral("otel") : QString());
-        setParam(ms, QStringLiteral("Mail Server Password"), withUser ? QStringLiteral("Gizli-Şifre1") : QString());
-        setParam(ms, QStringLiteral("Standart GÖnderen Email Adresi"), QStringLiteral("resepsiyon@otel.example"));
-        setParam(ms, QStringLiteral("Standart GÖnderen Adı"), QStringLiteral("Ön Büro"));
-        const bool tls = mode != u"plain";
-        setParam(ms, QStringLiteral("Mail Server SSL Aktif"), tls ? QStringLiteral("1") : QStringLiteral("0"));
-        setParam(ms, QStringLiteral("TLS Kullan"), tls ? QStringLiteral("1") : QStringLiteral("0"));
-        setParam(ms, QStringLiteral("SSL Turu (0=utNoTLSSupport,1=utUseImplicitTLS,2=utUseRequireTLS,3=utUseExplicitTLS)"),
-                 mode == u"implicit" ? QStringLiteral("1") : QStringLiteral("2"));
-        setParam(QStringLiteral("Internet"), QStringLiteral("CA Sertifika Dosyasi"), cert_);
+        ASSERT_TRUE(startSmtpServer(server_, mailDir_.path(), certDir_.path(), mode, extra, withUser, &cert_, &error))
+            << error.toStdString();
     }
     int connections() const { return readFile(mailDir_.filePath(QStringLiteral("connections"))).toInt(); }
     int mailCount() const { return int(QDir(mailDir_.path()).entryList({QStringLiteral("*.eml")}).size()); }

@@ -41,6 +41,40 @@ protected:
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+    // Starts the loopback mail server (plain, starttls or implicit; login "otel") storing its
+    // mails in mailDir, and points the "MailServer" settings at it.
+    static bool startSmtpServer(LocalServer &server, const QString &mailDir, const QString &certDir, const QString &mode,
+                                const QStringList &extra, bool withUser, QString *cert, QString *error)
+    {
+        QStringList args{QStringLiteral("--dir"), mailDir, QStringLiteral("--mode"), mode};
+        cert->clear();
+        if (mode != u"plain") {
+            *cert = makeCertificate(certDir);
+            if (cert->isEmpty()) {
+                *error = QStringLiteral("openssl made no certificate");
+                return false;
+            }
+            args << QStringLiteral("--cert") << *cert << QStringLiteral("--key") << certDir + QStringLiteral("/key.pem");
+        }
+        if (withUser)
+            args << QStringLiteral("--user") << QStringLiteral("otel") << QStringLiteral("--password") << QStringLiteral("Gizli-Şifre1");
+        if (!server.start(QStringLiteral("smtp_server.py"), args + extra, error))
+            return false;
+        const QString ms = QStringLiteral("MailServer");
+        setParam(ms, QStringLiteral("Mail Server Host"), QStringLiteral("127.0.0.1"));
+        setParam(ms, QStringLiteral("Mail Server Port"), QString::number(server.port()));
+        setParam(ms, QStringLiteral("Mail Server UserName"), withUser ? QStringLiteral("otel") : QString());
+        setParam(ms, QStringLiteral("Mail Server Password"), withUser ? QStringLiteral("Gizli-Şifre1") : QString());
+        setParam(ms, QStringLiteral("Standart GÖnderen Email Adresi"), QStringLiteral("resepsiyon@otel.example"));
+        setParam(ms, QStringLiteral("Standart GÖnderen Adı"), QStringLiteral("Ön Büro"));
+        const bool tls = mode != u"plain";
+        setParam(ms, QStringLiteral("Mail Server SSL Aktif"), tls ? QStringLiteral("1") : QStringLiteral("0"));
+        setParam(ms, QStringLiteral("TLS Kullan"), tls ? QStringLiteral("1") : QStringLiteral("0"));
+        setParam(ms, QStringLiteral("SSL Turu (0=utNoTLSSupport,1=utUseImplicitTLS,2=utUseRequireTLS,3=utUseExplicitTLS)"),
+                 mode == u"implicit" ? QStringLiteral("1") : QStringLiteral("2"));
+        setParam(QStringLiteral("Internet"), QStringLiteral("CA Sertifika Dosyasi"), *cert);
+        return true;
+    }
     // Saves a picture of the window as <build>/screenshots/<name>.png; the file's path.
     static QString saveScreenshot(QWidget *w, const QString &name)
     {

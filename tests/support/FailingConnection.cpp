@@ -42,6 +42,12 @@ FailingConnection &FailingConnection::failTransaction(TransactionStep step, int 
     return *this;
 }
 
+FailingConnection &FailingConnection::beforeRunning(const QString &match, std::function<void()> act)
+{
+    acts_.emplace_back(match, std::move(act));
+    return *this;
+}
+
 FailingConnection &FailingConnection::answer(const QString &match, const QString &instead)
 {
     answers_.emplace_back(match, instead);
@@ -76,6 +82,9 @@ std::optional<FailingConnection::Error> FailingConnection::beforeStatement(tov::
             break;
         }
     statements_ << sql;
+    for (auto &[match, act] : acts_)
+        if (act && sql.contains(match, Qt::CaseInsensitive))
+            std::exchange(act, nullptr)();
     for (Rule &r : rules_) {
         if (r.kind != Rule::Fail || r.done || !sql.contains(r.match, Qt::CaseInsensitive))
             continue;

@@ -7,6 +7,7 @@
 #include "platform/db/Connection.h"
 
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace tov::test {
@@ -27,6 +28,9 @@ public:
     FailingConnection &rowCount(const QString &match, int count, int nth = 1);
     // The nth step of this kind from now fails.
     FailingConnection &failTransaction(tov::db::TransactionStep step, int nth, const Error &error);
+    // Just before the next statement containing `match` runs, `act` runs (another desk doing
+    // something in between).
+    FailingConnection &beforeRunning(const QString &match, std::function<void()> act);
     // Every statement containing `match` runs `instead` in its place.
     FailingConnection &answer(const QString &match, const QString &instead);
 
@@ -55,6 +59,7 @@ private:
     tov::db::Connection &connection_;
     std::vector<Rule> rules_;
     std::vector<std::pair<QString, QString>> answers_;
+    std::vector<std::pair<QString, std::function<void()>>> acts_;
     QStringList statements_;
     int dropAt_ = -1;
     QString dropMatch_;

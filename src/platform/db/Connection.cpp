@@ -12,9 +12,11 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <QVarLengthArray>
 #include <sqlite3.h>
 
 namespace tov::db {
@@ -40,13 +42,30 @@ QVariant bindable(const QVariant &v, Engine engine)
         const QDate d = dt.date();
         const QTime t = dt.time();
         // Written by hand: date-time parameters are frequent and QDateTime::toString is slow.
-        char buf[32];
-        const int n = engine == Engine::SQLite
-                          ? std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(),
-                                          t.minute(), t.second())
-                          : std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year(), d.month(), d.day(),
-                                          t.hour(), t.minute(), t.second(), t.msec());
-        return QString::fromLatin1(buf, n);
+        char16_t buf[23];
+        auto put = [&buf](int at, int value, int digits) {
+            for (int i = digits - 1; i >= 0; --i, value /= 10)
+                buf[at + i] = char16_t(u'0' + value % 10);
+        };
+        const int year = d.year();
+        if (year < 0 || year > 9999)
+            return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        put(0, year, 4);
+        buf[4] = u'-';
+        put(5, d.month(), 2);
+        buf[7] = u'-';
+        put(8, d.day(), 2);
+        buf[10] = u' ';
+        put(11, t.hour(), 2);
+        buf[13] = u':';
+        put(14, t.minute(), 2);
+        buf[16] = u':';
+        put(17, t.second(), 2);
+        if (engine == Engine::SQLite)
+            return QString(reinterpret_cast<const QChar *>(buf), 19);
+        buf[19] = u'.';
+        put(20, t.msec(), 3);
+        return QString(reinterpret_cast<const QChar *>(buf), 23);
     }
     case QMetaType::QDate:
         return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
@@ -122,7 +141,7 @@ FieldType typeFromDeclared(const QString &declared, int *size)
         return FieldType::Text;
     if (t == u"FLOAT" || t == u"REAL" || t == u"DOUBLE" || t == u"DOUBLE PRECISION" || t == u"FLOAT8" || t == u"FLOAT4")
         return FieldType::Float;
-    if (t == u"DECIMAL" || t == u"NUMERIC" || t == u"MONEY" || t == u"SMALLMONEY")
+    if (t == u"DECIMAL" || t == u"DECIMAL REAL" || t == u"NUMERIC" || t == u"MONEY" || t == u"SMALLMONEY")
         return FieldType::Decimal;
     if (t.contains(u"BLOB") || t == u"IMAGE" || t == u"VARBINARY" || t == u"BINARY" || t == u"BYTEA")
         return FieldType::Blob;
@@ -191,7 +210,17 @@ bool Query::next()
     if (err.type() != QSqlError::NoError && connection_) {
         DbError e = connection_->makeError(err, sql_);
         q_->finish();
-        throw DbError(e.kind(), QStringLiteral("Kayıtların okunması yarıda kesildi (%1 kayıt okunmuştu): %2").arg(fetched_ - 1).arg(e.message()),
+        // An error the server gave carries its code; one without a code is the connection itself
+        // breaking off under the result, and so is one the connection no longer answers after.
+        ErrorKind kind = e.kind();
+        if (kind == ErrorKind::Other && err.nativeErrorCode().isEmpty()) {
+            kind = ErrorKind::LostConnection;
+        } else if (kind == ErrorKind::Other && connection_->engine() != Engine::SQLite) {
+            QSqlQuery probe(connection_->qtDatabase());
+            if (!probe.exec(QStringLiteral("SELECT 1")))
+                kind = ErrorKind::LostConnection;
+        }
+        throw DbError(kind, QStringLiteral("Kayıtların okunması yarıda kesildi (%1 kayıt okunmuştu): %2").arg(fetched_ - 1).arg(e.message()),
                       e.nativeCode(), sql_);
     }
     return false;
@@ -243,9 +272,29 @@ bool Query::isNull(int column) const { return q_->isNull(column); }
 
 // ---------------------------------------------------------------- Connection
 
+namespace {
+
+// Every date-time read or written is a local time, and each conversion asks the C library for
+// the zone. While TZ is unset, glibc reads /etc/localtime again at every such call (a file
+// lookup per value); naming the same file in TZ once makes it keep what it read.
+void keepLocalZone()
+{
+    static const bool done = [] {
+        if (qEnvironmentVariableIsEmpty("TZ") && QFileInfo::exists(QStringLiteral("/etc/localtime"))) {
+            qputenv("TZ", ":/etc/localtime");
+            tzset();
+        }
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+} // namespace
+
 Connection::Connection()
     : name_(QStringLiteral("tov-connection-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
 {
+    keepLocalZone();
 }
 
 Connection::~Connection()
@@ -590,7 +639,10 @@ std::unique_ptr<QSqlQuery> Connection::run(const QString &sql, const QString &ts
     QElapsedTimer timer;
     timer.start();
     counted = counted && engine_ == Engine::SqlServer;
-    const QString text = faultBefore(counted ? countedStatement(engine_, sql) : sql, tsqlForObservers, timer);
+    const QString full = counted ? countedStatement(engine_, sql) : sql;
+    const QString text = faultBefore(full, tsqlForObservers, timer);
+    // A text the stand-in answers with takes none of the statement's values.
+    const QVariantList &values = text == full ? params : QVariantList();
     auto q = std::make_unique<QSqlQuery>(db_);
     q->setForwardOnly(forwardOnly);
     if (engine_ == Engine::PostgreSQL)
@@ -598,13 +650,13 @@ std::unique_ptr<QSqlQuery> Connection::run(const QString &sql, const QString &ts
     sqlite3 *lite = engine_ == Engine::SQLite ? sqliteHandle(db_) : nullptr;
     const qint64 totalBefore = lite ? sqlite3_total_changes64(lite) : 0;
     bool ok;
-    if (params.isEmpty()) {
+    if (values.isEmpty()) {
         ok = q->exec(text);
     } else {
         ok = q->prepare(text);
         if (ok) {
-            for (int i = 0; i < params.size(); ++i)
-                q->bindValue(i, bindable(params[i], engine_));
+            for (int i = 0; i < values.size(); ++i)
+                q->bindValue(i, bindable(values[i], engine_));
             ok = q->exec();
         }
     }
@@ -829,12 +881,32 @@ QVariant Connection::sqliteScalar(sqlite3 *h, const QString &sql, const QString 
         o->beforeStatement(*this, tsql);
     QElapsedTimer timer;
     timer.start();
-    const QByteArray text = faultBefore(sql, tsql, timer).toUtf8();
+    const QString sqlRun = faultBefore(sql, tsql, timer);
     if (faults_)
         if (auto e = faults_->beforeFetch(*this, tsql, 0))
             throw injectedError(*e, tsql);
-    sqlite3_stmt *st = nullptr;
-    int rc = sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr);
+    // Lookups repeat: the statement is kept per text, as the statements without a result are.
+    sqlite3_stmt *st = statements_.value(sqlRun);
+    bool kept = st != nullptr;
+    int rc = SQLITE_OK;
+    if (!st) {
+        const QByteArray text = sqlRun.toUtf8();
+        const char *tail = nullptr;
+        rc = sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, &tail);
+        if (rc == SQLITE_OK && st && !(tail && QByteArray(tail).trimmed().size() > 0)) {
+            if (statements_.size() >= 64)
+                finalizeStatements();
+            statements_.insert(sqlRun, st);
+            kept = true;
+        }
+    }
+    // A kept statement is reset for its next use; any other is finalized.
+    auto release = [&] {
+        if (kept)
+            sqlite3_reset(st);
+        else
+            sqlite3_finalize(st);
+    };
     QVariant value;
     if (rc == SQLITE_OK && st) {
         rc = sqlite3_step(st);
@@ -869,13 +941,13 @@ QVariant Connection::sqliteScalar(sqlite3 *h, const QString &sql, const QString 
     if (rc != SQLITE_OK) {
         const int ext = sqlite3_extended_errcode(h);
         const QString message = QString::fromUtf8(sqlite3_errmsg(h));
-        sqlite3_finalize(st);
+        release();
         DbError err(sqliteErrorKind(ext, message, ErrorKind::Other), message, QString::number(ext), tsql);
         for (auto *o : observers_)
             o->afterStatement(*this, tsql, micros, -1, &err);
         throw err;
     }
-    sqlite3_finalize(st);
+    release();
     for (auto *o : observers_)
         o->afterStatement(*this, tsql, micros, -1, nullptr);
     return value;
@@ -915,7 +987,7 @@ int Connection::sqliteExec(sqlite3 *h, const QString &sql, const QString &tsql, 
             int affected = 0;
             ConnectionFaults *faults = std::exchange(faults_, nullptr);
             try {
-                run(sqlRun, tsql, params, true, &affected);
+                run(sqlRun, tsql, sqlRun == sql ? params : QVariantList(), true, &affected);
             } catch (...) {
                 faults_ = faults;
                 throw;
@@ -930,8 +1002,11 @@ int Connection::sqliteExec(sqlite3 *h, const QString &sql, const QString &tsql, 
         }
     }
     int changes = 0;
+    const qsizetype bound = sqlRun == sql ? params.size() : 0;
+    // Texts stay alive until the statement ran, so SQLite need not copy them.
+    QVarLengthArray<QByteArray, 16> texts;
     if (rc == SQLITE_OK && st) {
-        for (int i = 0; i < params.size() && rc == SQLITE_OK; ++i) {
+        for (int i = 0; i < bound && rc == SQLITE_OK; ++i) {
             const QVariant v = bindable(params[i], engine_);
             const int n = i + 1;
             if (v.isNull() || !v.isValid()) {
@@ -949,13 +1024,13 @@ int Connection::sqliteExec(sqlite3 *h, const QString &sql, const QString &tsql, 
             case QMetaType::Double:
             case QMetaType::Float: rc = sqlite3_bind_double(st, n, v.toDouble()); break;
             case QMetaType::QByteArray: {
-                const QByteArray b = v.toByteArray();
-                rc = sqlite3_bind_blob(st, n, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                texts.append(v.toByteArray());
+                rc = sqlite3_bind_blob(st, n, texts.back().constData(), int(texts.back().size()), SQLITE_STATIC);
                 break;
             }
             default: {
-                const QByteArray t = v.toString().toUtf8();
-                rc = sqlite3_bind_text(st, n, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                texts.append(v.toString().toUtf8());
+                rc = sqlite3_bind_text(st, n, texts.back().constData(), int(texts.back().size()), SQLITE_STATIC);
                 break;
             }
             }

@@ -634,12 +634,19 @@ QString detectTable(const QString &sql)
     return {};
 }
 
+// Every open splits its sort text: by hand, as a regular expression would be compiled each time.
 QStringList splitNames(const QString &names)
 {
     QStringList out;
-    for (const QString &part : names.split(QRegularExpression(QStringLiteral("[;,]"))))
-        if (!part.trimmed().isEmpty())
-            out << part.trimmed();
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= names.size(); ++i) {
+        if (i < names.size() && names[i] != u';' && names[i] != u',')
+            continue;
+        const QString part = names.mid(from, i - from).trimmed();
+        if (!part.isEmpty())
+            out << part;
+        from = i + 1;
+    }
     return out;
 }
 
@@ -667,6 +674,7 @@ struct DataSet::TableInfo {
     // Built once per table for the rows a post writes: quoted field names, and the INSERT text
     // per set of columns the row fills.
     QVector<QString> quotedFields;
+    QString quotedTable;
     QHash<QByteArray, QString> insertTexts;
 };
 
@@ -986,9 +994,9 @@ private:
 QVariant Field::value() const { return owner_->currentValue(index_); }
 QVariant Field::oldValue() const { return owner_->originalValue(index_); }
 bool Field::isNull() const { return isNullValue(value()); }
-QString Field::asString() const
+QString Field::asString() const { return textOf(value()); }
+QString Field::textOf(const QVariant &v)
 {
-    const QVariant v = value();
     if (isNullValue(v))
         return {};
     if (v.typeId() == QMetaType::QDateTime)
@@ -1013,9 +1021,9 @@ bool Field::asBoolean() const
         return v.toDouble() != 0;
     return v.toBool();
 }
-QDateTime Field::asDateTime() const
+QDateTime Field::asDateTime() const { return momentOf(value()); }
+QDateTime Field::momentOf(const QVariant &v)
 {
-    const QVariant v = value();
     if (isNullValue(v))
         return {};
     return toMoment(v);
@@ -2500,13 +2508,14 @@ void DataSet::writeRow(int kind, const QVector<QVariant> *original, QVector<QVar
 {
     TableInfo &t = tableInfo();
     Dialect &d = connection_->dialect();
-    const QString table = d.quoteIdentifier(t.table);
     if (t.quotedFields.size() != int(fields_.size())) {
         t.quotedFields.clear();
         t.insertTexts.clear();
         for (const auto &f : fields_)
             t.quotedFields.append(d.quoteIdentifier(f->fieldName()));
+        t.quotedTable = d.quoteIdentifier(t.table);
     }
+    const QString &table = t.quotedTable;
     auto quoted = [&](int f) { return t.quotedFields[f]; };
     auto exactlyOne = [&](const QString &where, const QVariantList &binds) {
         // Without a key a statement could meet several equal rows; it runs only when it meets one.
@@ -2528,6 +2537,7 @@ void DataSet::writeRow(int kind, const QVector<QVariant> *original, QVector<QVar
         QVector<QVariant> &row = *values;
         QByteArray mask(int(fields_.size()), '0');
         QVariantList binds;
+        binds.reserve(int(fields_.size()));
         for (int f = 0; f < int(fields_.size()); ++f) {
             if (t.column.value(f, -1) < 0 || isNullValue(row.value(f)))
                 continue;

@@ -79,6 +79,9 @@ public:
     QVariant oldValue() const;
     bool isNull() const;
     QString asString() const;
+    // asString() and asDateTime() of a value read elsewhere (a one-value lookup).
+    static QString textOf(const QVariant &value);
+    static QDateTime momentOf(const QVariant &value);
     int asInteger() const;
     qint64 asLargeInt() const;
     double asFloat() const;

@@ -93,7 +93,48 @@ QStringList Dialect::primaryKey(const QString &table)
     return keys;
 }
 
+namespace {
+
+// Runs a creation another desk may have made first: its failure counts as done when the object is
+// there afterwards. Inside a transaction of PostgreSQL a savepoint keeps the failed statement from
+// aborting the rest of it.
+template <class Make, class Made>
+void madeOnce(Connection &c, Engine engine, Make &&make, Made &&made)
+{
+    const bool savepoint = engine == Engine::PostgreSQL && c.inTransaction();
+    if (savepoint)
+        c.execNative(QStringLiteral("SAVEPOINT tov_ddl"));
+    try {
+        make();
+    } catch (const DbError &) {
+        if (savepoint)
+            c.execNative(QStringLiteral("ROLLBACK TO SAVEPOINT tov_ddl"));
+        if (!made())
+            throw;
+        return;
+    }
+    if (savepoint)
+        c.execNative(QStringLiteral("RELEASE SAVEPOINT tov_ddl"));
+}
+
+} // namespace
+
 void Dialect::createTable(const TableSpec &spec)
+{
+    madeOnce(connection_, engine(), [&] { makeTable(spec); }, [&] { return tableExists(spec.name); });
+}
+
+void Dialect::addColumn(const QString &table, const ColumnInfo &column)
+{
+    madeOnce(connection_, engine(), [&] { makeColumn(table, column); }, [&] { return columnExists(table, column.name); });
+}
+
+void Dialect::dropAndCreateView(const QString &view, const QString &tsqlSelect)
+{
+    madeOnce(connection_, engine(), [&] { makeView(view, tsqlSelect); }, [&] { return viewExists(view); });
+}
+
+void Dialect::makeTable(const TableSpec &spec)
 {
     QStringList cols;
     for (const ColumnInfo &c : spec.columns) {

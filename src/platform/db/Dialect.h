@@ -56,13 +56,15 @@ public:
     // By default the key columns the catalog marks.
     virtual QStringList primaryKey(const QString &table);
 
-    // DDL.
-    virtual void createTable(const TableSpec &spec);
-    virtual void addColumn(const QString &table, const ColumnInfo &column) = 0;
+    // DDL. Another desk starting on the same new database may make a table, column or view
+    // between our look at the catalog and our statement: a creation that fails while the object
+    // is there afterwards counts as done.
+    void createTable(const TableSpec &spec);
+    void addColumn(const QString &table, const ColumnInfo &column);
     // Widens a text column to newSize characters, keeping its nullability and default.
     virtual void widenColumn(const QString &table, const QString &column, int newSize) = 0;
     // Drops the view when present and creates it from a T-SQL SELECT body.
-    virtual void dropAndCreateView(const QString &view, const QString &tsqlSelect) = 0;
+    void dropAndCreateView(const QString &view, const QString &tsqlSelect);
     virtual void dropTable(const QString &table) = 0;
     // Creates the index `name` over the columns of the table unless an index of that name is there.
     void ensureIndex(const QString &table, const QString &name, const QStringList &columns);
@@ -81,6 +83,10 @@ public:
 
 protected:
     explicit Dialect(Connection &connection) : connection_(connection) {}
+    // The engine's own statements of the DDL above.
+    virtual void makeTable(const TableSpec &spec);
+    virtual void makeColumn(const QString &table, const ColumnInfo &column) = 0;
+    virtual void makeView(const QString &view, const QString &tsqlSelect) = 0;
     // One column's definition in CREATE TABLE / ADD COLUMN.
     virtual QString columnSql(const ColumnInfo &column, bool isKey, KeyKind keyKind) = 0;
     // nextId on the store's table, inside the caller's transaction or one of its own;

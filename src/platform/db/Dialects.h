@@ -12,9 +12,9 @@ public:
     bool tableExists(const QString &table) override;
     bool viewExists(const QString &view) override;
     QVector<ColumnInfo> columns(const QString &table) override;
-    void addColumn(const QString &table, const ColumnInfo &column) override;
+    void makeColumn(const QString &table, const ColumnInfo &column) override;
     void widenColumn(const QString &table, const QString &column, int newSize) override;
-    void dropAndCreateView(const QString &view, const QString &tsqlSelect) override;
+    void makeView(const QString &view, const QString &tsqlSelect) override;
     void dropTable(const QString &table) override;
     qint64 nextId(const CounterStore &store, const QString &name, const QString &fieldName) override;
     QVariant lastIdentity() override;
@@ -35,10 +35,10 @@ public:
     bool tableExists(const QString &table) override;
     bool viewExists(const QString &view) override;
     QVector<ColumnInfo> columns(const QString &table) override;
-    void createTable(const TableSpec &spec) override;
-    void addColumn(const QString &table, const ColumnInfo &column) override;
+    void makeTable(const TableSpec &spec) override;
+    void makeColumn(const QString &table, const ColumnInfo &column) override;
     void widenColumn(const QString &table, const QString &column, int newSize) override;
-    void dropAndCreateView(const QString &view, const QString &tsqlSelect) override;
+    void makeView(const QString &view, const QString &tsqlSelect) override;
     void dropTable(const QString &table) override;
     qint64 nextId(const CounterStore &store, const QString &name, const QString &fieldName) override;
     QVariant lastIdentity() override;
@@ -66,9 +66,9 @@ public:
     bool viewExists(const QString &view) override;
     QVector<ColumnInfo> columns(const QString &table) override;
     QStringList primaryKey(const QString &table) override;
-    void addColumn(const QString &table, const ColumnInfo &column) override;
+    void makeColumn(const QString &table, const ColumnInfo &column) override;
     void widenColumn(const QString &table, const QString &column, int newSize) override;
-    void dropAndCreateView(const QString &view, const QString &tsqlSelect) override;
+    void makeView(const QString &view, const QString &tsqlSelect) override;
     void dropTable(const QString &table) override;
     qint64 nextId(const CounterStore &store, const QString &name, const QString &fieldName) override;
     QVariant lastIdentity() override;

@@ -196,15 +196,15 @@ QString PostgresDialect::columnSql(const ColumnInfo &c, bool isKey, KeyKind keyK
     return sql;
 }
 
-void PostgresDialect::createTable(const TableSpec &spec)
+void PostgresDialect::makeTable(const TableSpec &spec)
 {
     const auto [schema, object] = splitQualifiedName(spec.name);
     if (!schema.isEmpty())
         connection_.execNative(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(u'"' + schema.toLower() + u'"'));
-    Dialect::createTable(spec);
+    Dialect::makeTable(spec);
 }
 
-void PostgresDialect::addColumn(const QString &table, const ColumnInfo &column)
+void PostgresDialect::makeColumn(const QString &table, const ColumnInfo &column)
 {
     connection_.execNative(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteIdentifier(table), columnSql(column, false, KeyKind::None)));
 }
@@ -235,7 +235,7 @@ void PostgresDialect::widenColumn(const QString &table, const QString &column, i
     connection_.execNative(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3").arg(quoteIdentifier(table), quoteIdentifier(column), type));
 }
 
-void PostgresDialect::dropAndCreateView(const QString &view, const QString &tsqlSelect)
+void PostgresDialect::makeView(const QString &view, const QString &tsqlSelect)
 {
     const QString body = TSqlTranslator::translateStatement(tsqlSelect, Engine::PostgreSQL);
     connection_.execNative(QStringLiteral("DROP VIEW IF EXISTS %1").arg(quoteIdentifier(view)));

@@ -6,7 +6,7 @@ namespace tov::db {
 namespace {
 
 // Raise the number when the set changes: a database holding an older set gets the new one.
-const char *const kMarker = "tsql_support_v1";
+const char *const kMarker = "tsql_support_v3";
 
 const char *const kDefinitions[] = {
     // T-SQL's datetime + n and datetime - n move by n days (fractions are parts of a day).
@@ -56,6 +56,10 @@ const char *const kDefinitions[] = {
     "CREATE OR REPLACE FUNCTION public.tsql_trunc(numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT trunc($1) $$",
     "CREATE OR REPLACE FUNCTION public.tsql_trunc(bigint) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT $1::numeric $$",
     "CREATE OR REPLACE FUNCTION public.tsql_trunc(text) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT btrim($1)::bigint::numeric $$",
+    // AVG of integers is an integer in T-SQL: the average takes the type of the values.
+    "CREATE OR REPLACE FUNCTION public.tsql_avg_as(a numeric, sample anyelement) RETURNS anyelement LANGUAGE plpgsql IMMUTABLE AS $$ "
+    "BEGIN IF pg_typeof(sample) IN ('integer'::regtype, 'smallint'::regtype, 'bigint'::regtype) THEN RETURN trunc(a); END IF; "
+    "RETURN a; END $$",
     // CAST(float AS varchar): six significant digits, a three-digit exponent when large or small.
     "CREATE OR REPLACE FUNCTION public.tsql_float_text(x double precision) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$ "
     "DECLARE e integer; m numeric; BEGIN "
@@ -69,6 +73,19 @@ const char *const kDefinitions[] = {
     "RETURN trim_scale(m)::text || 'e' || CASE WHEN e < 0 THEN '-' ELSE '+' END || lpad(abs(e)::text, 3, '0'); "
     "END IF; "
     "RETURN trim_scale(round(x::numeric, 5 - e))::text; END $$",
+    // CAST(x AS varchar) as SQL Server writes each type (after tsql_float_text, which it calls).
+    "CREATE OR REPLACE FUNCTION public.tsql_text(double precision) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT public.tsql_float_text($1) $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_text(real) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT public.tsql_float_text($1) $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_text(numeric) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT $1::text $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_text(integer) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT $1::text $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_text(bigint) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT $1::text $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_text(smallint) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT $1::text $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_text(text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT $1 $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_text(date) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT to_char($1, 'YYYY-MM-DD') $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_text(time) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT to_char($1, 'HH24:MI:SS') $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_text(timestamp) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT to_char($1, 'Mon') || ' ' || "
+    "lpad(to_char($1, 'FMDD'), 2) || ' ' || to_char($1, 'YYYY') || ' ' || lpad(to_char($1, 'FMHH12'), 2) || ':' || to_char($1, 'MI') || "
+    "to_char($1, 'AM') $$",
 };
 
 } // namespace

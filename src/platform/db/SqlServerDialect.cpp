@@ -151,7 +151,7 @@ QString SqlServerDialect::columnSql(const ColumnInfo &c, bool isKey, KeyKind key
     return sql;
 }
 
-void SqlServerDialect::addColumn(const QString &table, const ColumnInfo &column)
+void SqlServerDialect::makeColumn(const QString &table, const ColumnInfo &column)
 {
     connection_.execNative(QStringLiteral("ALTER TABLE %1 ADD %2").arg(quoteIdentifier(table), columnSql(column, false, KeyKind::None)));
 }
@@ -192,7 +192,7 @@ void SqlServerDialect::widenColumn(const QString &table, const QString &column, 
                                .arg(collate, nullable ? QStringLiteral("NULL") : QStringLiteral("NOT NULL")));
 }
 
-void SqlServerDialect::dropAndCreateView(const QString &view, const QString &tsqlSelect)
+void SqlServerDialect::makeView(const QString &view, const QString &tsqlSelect)
 {
     const auto [db, object] = catalogParts(view);
     if (!db.isEmpty())
@@ -211,9 +211,10 @@ void SqlServerDialect::dropTable(const QString &table)
 // The server's own counter procedure reads and increments in one statement.
 qint64 SqlServerDialect::nextId(const CounterStore &store, const QString &name, const QString &fieldName)
 {
+    if (!isSafeIdentifier(store.procedure))
+        throw DbError(ErrorKind::Other, QStringLiteral("Geçersiz sayaç yordamı adı: %1").arg(store.procedure));
     Query q = connection_.queryNative(
-        QStringLiteral("SET NOCOUNT ON; DECLARE @ID INT; EXEC %1 ?, ?, @ID OUTPUT; SELECT @ID").arg(quoteIdentifier(store.procedure)),
-        {name, fieldName});
+        QStringLiteral("SET NOCOUNT ON; DECLARE @ID INT; EXEC %1 ?, ?, @ID OUTPUT; SELECT @ID").arg(store.procedure), {name, fieldName});
     if (!q.next() || q.isNull(0))
         throw DbError(ErrorKind::Other, QStringLiteral("%1 numara vermedi: %2").arg(store.procedure, name));
     return q.value(0).toLongLong();

@@ -85,7 +85,7 @@ QVector<ColumnInfo> SqliteDialect::columns(const QString &table)
             c.type = FieldType::Time;
         else if (t == u"FLOAT" || t == u"REAL" || t.startsWith(u"DOUBLE"))
             c.type = FieldType::Float;
-        else if (t == u"DECIMAL" || t == u"NUMERIC" || t == u"MONEY")
+        else if (t == u"DECIMAL" || t == u"DECIMAL REAL" || t == u"NUMERIC" || t == u"MONEY")
             c.type = FieldType::Decimal;
         else if (t.contains(u"BLOB") || t == u"IMAGE" || t.contains(u"BINARY"))
             c.type = FieldType::Blob;
@@ -114,7 +114,9 @@ QString SqliteDialect::columnTypeSql(const ColumnInfo &c) const
     case FieldType::Boolean: return QStringLiteral("BIT");
     case FieldType::Float: return QStringLiteral("FLOAT");
     case FieldType::Decimal:
-        return QStringLiteral("DECIMAL(%1,%2)").arg(c.precision > 0 ? c.precision : 18).arg(c.scale);
+        // "REAL" in the declared type gives the column REAL affinity: 2500.00 stays a fraction
+        // number instead of becoming the integer 2500, so it divides as a decimal (2500.00 / 3).
+        return QStringLiteral("DECIMAL REAL(%1,%2)").arg(c.precision > 0 ? c.precision : 18).arg(c.scale);
     case FieldType::Text: return QStringLiteral("VARCHAR(%1) COLLATE TRNOCASE").arg(c.size > 0 ? c.size : 50);
     case FieldType::Memo: return QStringLiteral("TEXT COLLATE TRNOCASE");
     case FieldType::DateTime: return QStringLiteral("DATETIME");
@@ -141,7 +143,7 @@ QString SqliteDialect::columnSql(const ColumnInfo &c, bool isKey, KeyKind keyKin
     return sql;
 }
 
-void SqliteDialect::addColumn(const QString &table, const ColumnInfo &column)
+void SqliteDialect::makeColumn(const QString &table, const ColumnInfo &column)
 {
     ColumnInfo c = column;
     // SQLite cannot add a NOT NULL column without a default; existing rows would break it.
@@ -204,7 +206,7 @@ void SqliteDialect::widenColumn(const QString &table, const QString &column, int
     }
 }
 
-void SqliteDialect::dropAndCreateView(const QString &view, const QString &tsqlSelect)
+void SqliteDialect::makeView(const QString &view, const QString &tsqlSelect)
 {
     const QString body = TSqlTranslator::translateStatement(tsqlSelect, Engine::SQLite);
     connection_.execNative(QStringLiteral("DROP VIEW IF EXISTS %1").arg(quoteIdentifier(view)));

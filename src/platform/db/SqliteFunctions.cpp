@@ -515,24 +515,31 @@ bool parseMoment(const char *text, int length, Order order, bool twoDigitYear, M
     return false;
 }
 
+// A number of days since 1900-01-01 as T-SQL counts them, the fraction being the time of day.
+bool momentFromSerial(double serial, Moment &out)
+{
+    if (!std::isfinite(serial) || std::fabs(serial) > 3.0e6)
+        return false;
+    const double whole = std::floor(serial);
+    out = Moment{};
+    out.days = kDay1900 + std::int64_t(whole);
+    out.ms = std::int64_t(std::llround((serial - whole) * double(kMsPerDay)));
+    if (out.ms >= kMsPerDay) {
+        out.days += 1;
+        out.ms -= kMsPerDay;
+    }
+    return true;
+}
+
 // The value of a date argument: stored text, or a number of days since 1900-01-01 as T-SQL
 // counts them. Returns false (and sets an error) for anything else.
 bool momentOf(sqlite3_context *ctx, sqlite3_value *v, const char *fn, Moment &out, int style = 0)
 {
     const int type = sqlite3_value_type(v);
     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
-        const double serial = sqlite3_value_double(v);
-        if (!std::isfinite(serial) || std::fabs(serial) > 3.0e6) {
+        if (!momentFromSerial(sqlite3_value_double(v), out)) {
             resultError(ctx, std::string(fn) + ": geçersiz tarih sayısı");
             return false;
-        }
-        const double whole = std::floor(serial);
-        out = Moment{};
-        out.days = kDay1900 + std::int64_t(whole);
-        out.ms = std::int64_t(std::llround((serial - whole) * double(kMsPerDay)));
-        if (out.ms >= kMsPerDay) {
-            out.days += 1;
-            out.ms -= kMsPerDay;
         }
         return true;
     }
@@ -801,6 +808,12 @@ void formatDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     char b[48];
     int n = -1;
     switch (style) {
+    case 0: case 100: {
+        // SQL Server's default text of a date-time: "Mar  5 2024  2:30PM".
+        static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+        n = std::snprintf(b, sizeof b, "%s %2d %04d %2d:%02d%s", months[mo - 1], d, y, h % 12 == 0 ? 12 : h % 12, mi, h < 12 ? "AM" : "PM");
+        break;
+    }
     case 1: n = std::snprintf(b, sizeof b, "%02d/%02d/%02d", mo, d, yy); break;
     case 101: n = std::snprintf(b, sizeof b, "%02d/%02d/%04d", mo, d, y); break;
     case 2: n = std::snprintf(b, sizeof b, "%02d.%02d.%02d", yy, mo, d); break;
@@ -1038,8 +1051,9 @@ void tsqlAdd(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
     const bool na = ta == SQLITE_INTEGER || ta == SQLITE_FLOAT, nb = tb == SQLITE_INTEGER || tb == SQLITE_FLOAT;
     if (na && nb) {
-        if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER)
-            sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]) + sqlite3_value_int64(argv[1]));
+        std::int64_t sum = 0;
+        if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER && !__builtin_add_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &sum))
+            sqlite3_result_int64(ctx, sum);
         else
             sqlite3_result_double(ctx, sqlite3_value_double(argv[0]) + sqlite3_value_double(argv[1]));
         return;
@@ -1059,8 +1073,9 @@ void tsqlAdd(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     bool isInt = false;
     std::int64_t iv = 0;
     if (numericText(t, v, isInt, iv)) {
-        if (isInt && sqlite3_value_type(numArg) == SQLITE_INTEGER)
-            sqlite3_result_int64(ctx, iv + sqlite3_value_int64(numArg));
+        std::int64_t sum = 0;
+        if (isInt && sqlite3_value_type(numArg) == SQLITE_INTEGER && !__builtin_add_overflow(iv, sqlite3_value_int64(numArg), &sum))
+            sqlite3_result_int64(ctx, sum);
         else
             sqlite3_result_double(ctx, v + sqlite3_value_double(numArg));
         return;
@@ -1369,13 +1384,7 @@ void tryConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     Moment m;
     bool ok = false;
     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
-        const double serial = sqlite3_value_double(v);
-        ok = Kind == 2 && std::isfinite(serial) && std::fabs(serial) < 3.0e6;
-        if (ok) {
-            const double whole = std::floor(serial);
-            m.days = kDay1900 + std::int64_t(whole);
-            m.ms = std::int64_t(std::llround((serial - whole) * double(kMsPerDay)));
-        }
+        ok = Kind == 2 && momentFromSerial(sqlite3_value_double(v), m);
     } else {
         const Utf8 t = textOf(v);
         ok = parseMoment(reinterpret_cast<const char *>(t.p), t.n, Order::Ymd, false, m);
@@ -1385,6 +1394,49 @@ void tryConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return;
     }
     resultText(ctx, formatMoment(m, Kind != 4, Kind != 3));
+}
+
+// FORMAT(date, 'dd.MM.yyyy HH:mm'): the date and time fields of a .NET pattern (the translator
+// lets no other pattern through).
+void formatPattern(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    Moment m;
+    if (!momentOf(ctx, argv[0], "FORMAT", m))
+        return;
+    int y = 0, mo = 0, d = 0;
+    civilFromDays(m.days, y, mo, d);
+    const int h = int(m.ms / 3600000), mi = int(m.ms / 60000 % 60), sec = int(m.ms / 1000 % 60), ms = int(m.ms % 1000);
+    const Utf8 p = textOf(argv[1]);
+    const std::string pattern(reinterpret_cast<const char *>(p.p), size_t(p.n));
+    std::string out;
+    char b[16];
+    for (size_t k = 0; k < pattern.size();) {
+        const char c = pattern[k];
+        size_t run = 1;
+        while (k + run < pattern.size() && pattern[k + run] == c)
+            ++run;
+        int value = -1, width = int(run);
+        switch (c) {
+        case 'y': value = run >= 4 ? y : y % 100; width = run >= 4 ? 4 : 2; break;
+        case 'M': value = mo; break;
+        case 'd': value = d; break;
+        case 'H': value = h; break;
+        case 'h': value = h % 12 == 0 ? 12 : h % 12; break;
+        case 'm': value = mi; break;
+        case 's': value = sec; break;
+        case 'f': value = ms; width = 3; break;
+        case 't': out += h < 12 ? "AM" : "PM"; k += run; continue;
+        default: out.append(run, c); k += run; continue;
+        }
+        std::snprintf(b, sizeof b, "%0*d", run == 1 && c != 'f' ? 1 : width, value);
+        out += b;
+        k += run;
+    }
+    resultText(ctx, out);
 }
 
 // ROUND(x, n, 1): cut after n decimals instead of rounding. The product is first rounded to
@@ -1409,6 +1461,46 @@ void truncateNumber(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         scaled = std::round(scaled * magnitude) / magnitude;
     }
     sqlite3_result_double(ctx, std::trunc(scaled) / scale);
+}
+
+// AVG as T-SQL computes it: the average of integers is an integer (cut toward zero), of
+// anything else a fraction number.
+// SQLite hands out the state zero-filled, without running a constructor.
+struct Average {
+    std::int64_t count;
+    std::int64_t intSum;
+    double sum;
+    bool fractions; // a value that is no integer, or an integer sum that overflowed
+};
+
+void averageStep(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_NULL)
+        return;
+    auto *a = static_cast<Average *>(sqlite3_aggregate_context(ctx, sizeof(Average)));
+    if (!a)
+        return;
+    ++a->count;
+    if (type == SQLITE_INTEGER && !a->fractions && !__builtin_add_overflow(a->intSum, sqlite3_value_int64(argv[0]), &a->intSum)) {
+        a->sum += double(sqlite3_value_int64(argv[0]));
+        return;
+    }
+    a->fractions = true;
+    a->sum += sqlite3_value_double(argv[0]);
+}
+
+void averageFinal(sqlite3_context *ctx)
+{
+    auto *a = static_cast<Average *>(sqlite3_aggregate_context(ctx, 0));
+    if (!a || a->count == 0) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (!a->fractions)
+        sqlite3_result_int64(ctx, a->intSum / a->count);
+    else
+        sqlite3_result_double(ctx, a->sum / double(a->count));
 }
 
 struct Function {
@@ -1467,7 +1559,11 @@ bool registerSqliteFunctions(sqlite3 *handle)
         {"TSQL_TRY_DATE", 1, true, tryConvert<3>},
         {"TSQL_TRY_TIME", 1, true, tryConvert<4>},
         {"TSQL_TRUNCATE", 2, true, truncateNumber},
+        {"TSQL_FORMAT", 2, true, formatPattern},
     };
+    if (sqlite3_create_function_v2(handle, "TSQL_AVG", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, averageStep,
+                                   averageFinal, nullptr) != SQLITE_OK)
+        return false;
     for (const Function &f : functions) {
         const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
         if (sqlite3_create_function_v2(handle, f.name, f.args, flags, nullptr, f.fn, nullptr, nullptr, nullptr) != SQLITE_OK)

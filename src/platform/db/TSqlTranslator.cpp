@@ -103,7 +103,7 @@ QString TSqlTranslator::translateStatement(const QString &tsql, Engine target)
         return tsql;
     const std::shared_ptr<const SqlScript> shared = translate(tsql, target);
     const SqlScript &script = *shared;
-    if (script.size() != 1 || script[0].kind != SqlStep::Kind::Statement)
+    if (script.size() != 1 || script[0].kind != SqlStep::Kind::Statement || !script[0].binds.isEmpty())
         throw DbError(ErrorKind::Untranslatable,
                       QStringLiteral("T-SQL %1 için çevrilemedi: tek bir komut bekleniyordu").arg(engineName(target)), QString(), tsql);
     return script[0].sql;

@@ -1,4 +1,5 @@
 #include "platform/grid/GridCardView.h"
+#include <QPointer>
 
 #include "platform/grid/GridView.h"
 
@@ -206,8 +207,13 @@ void GridCardView::mousePressEvent(QMouseEvent *event)
 void GridCardView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     const int card = cardAt(event->position().toPoint());
-    if (card >= 0)
-        emit grid_->rowActivated(grid_->rowOrder()[size_t(card)]);
+    if (card < 0)
+        return;
+    const int row = grid_->rowOrder()[size_t(card)];
+    QPointer<GridView> grid(grid_);
+    emit grid_->rowActivated(row);
+    if (grid)
+        emit grid->rowDoubleClicked(row);
 }
 
 void GridCardView::keyPressEvent(QKeyEvent *event)

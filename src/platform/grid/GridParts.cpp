@@ -3,6 +3,7 @@
 #include "platform/grid/GridCardView.h"
 
 #include <QApplication>
+#include <cmath>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -261,10 +262,12 @@ int GridHeader::filterHeight() const
     return h;
 }
 
+int GridHeader::newItemHeight() const { return grid_->newItemRowShown() ? fontMetrics().height() + 6 : 0; }
+
 QSize GridHeader::sizeHint() const
 {
     QSize s = QHeaderView::sizeHint();
-    s.setHeight(bandHeight() + captionHeight() + filterHeight());
+    s.setHeight(bandHeight() + captionHeight() + filterHeight() + newItemHeight());
     return s;
 }
 
@@ -516,6 +519,12 @@ void GridHeader::paintEvent(QPaintEvent *event)
     const int fh = filterHeight();
     if (fh > 0)
         p.fillRect(QRect(0, bh + captionHeight(), viewport()->width(), fh), palette().base());
+    if (const int nh = newItemHeight(); nh > 0) {
+        const QRect strip(0, bh + captionHeight() + fh, viewport()->width(), nh);
+        p.fillRect(strip, palette().alternateBase());
+        p.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+        p.drawText(strip.adjusted(6, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter, grid_->newItemRowText_);
+    }
 }
 
 bool GridHeader::onHandle(const QPoint &pos) const
@@ -532,6 +541,12 @@ void GridHeader::mousePressEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
     const int bh = bandHeight();
+    const int newItemTop = bh + captionHeight() + filterHeight();
+    if (event->button() == Qt::LeftButton && newItemHeight() > 0 && pos.y() >= newItemTop && pos.y() < newItemTop + newItemHeight()) {
+        event->accept();
+        emit grid_->insertRequested();
+        return;
+    }
     if (event->button() == Qt::LeftButton && pos.y() >= bh && pos.y() < bh + captionHeight() && !onHandle(pos)) {
         pressed_ = logicalIndexAt(pos);
         pressPos_ = pos;
@@ -978,6 +993,24 @@ void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) cons
     e->selectAll();
 }
 
+namespace {
+
+// What a cell editor's text writes: a value of the column's type, and on a whole-number column
+// a whole number only ("0,008" is no value of it, rather than the 0 or 8 it would become).
+std::optional<QVariant> cellValue(const QString &text, ValueType type, const QLocale &locale)
+{
+    std::optional<QVariant> v = parseValue(text, type, locale);
+    if (v && type == ValueType::Integer && v->typeId() == QMetaType::Double) {
+        const double d = v->toDouble();
+        if (d != std::trunc(d) || std::fabs(d) >= 9.2e18)
+            return std::nullopt;
+        v = QVariant(qlonglong(d));
+    }
+    return v;
+}
+
+} // namespace
+
 bool GridDelegate::textReads(QWidget *editor, const QModelIndex &index) const
 {
     auto *e = qobject_cast<QLineEdit *>(editor);
@@ -985,7 +1018,7 @@ bool GridDelegate::textReads(QWidget *editor, const QModelIndex &index) const
         return true;
     const ValueType type = typeOf(index);
     const QString text = e->text();
-    return type == ValueType::Text || text.trimmed().isEmpty() || parseValue(text.trimmed(), type, grid_->locale()).has_value();
+    return type == ValueType::Text || text.trimmed().isEmpty() || cellValue(text.trimmed(), type, grid_->locale()).has_value();
 }
 
 void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
@@ -1004,7 +1037,7 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
     if (type == ValueType::Text)
         value = text.isEmpty() ? QVariant() : QVariant(text);
     else if (!text.trimmed().isEmpty()) {
-        const auto parsed = parseValue(text.trimmed(), type, grid_->locale());
+        const auto parsed = cellValue(text.trimmed(), type, grid_->locale());
         if (!parsed)
             return; // not a value of the column: the cell keeps its value
         value = *parsed;

@@ -59,6 +59,7 @@ public:
     int bandHeight() const;
     int captionHeight() const;
     int filterHeight() const;
+    int newItemHeight() const; // the new-item row under the filter row
     void relayout();           // after bands or the filter row were switched
     void layoutEditors();
     void updateEditors();      // texts from the grid's filter

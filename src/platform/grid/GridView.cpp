@@ -963,6 +963,21 @@ QString GridView::filterText() const
     }, locale());
 }
 
+void GridView::setInserting(bool on)
+{
+    if (inserting_ == on)
+        return;
+    inserting_ = on;
+    if (!newItemRowText_.isEmpty())
+        header_->relayout();
+}
+
+void GridView::setNewItemRowText(const QString &text)
+{
+    newItemRowText_ = text;
+    header_->relayout();
+}
+
 void GridView::setFilterRowVisible(bool visible)
 {
     filterRowVisible_ = visible;
@@ -1091,13 +1106,30 @@ void GridView::setCellStyler(CellStyler styler)
         cards_->viewport()->update();
 }
 
+void GridView::setBoldContent(bool bold)
+{
+    boldContent_ = bold;
+    table_->viewport()->update();
+    if (cards_)
+        cards_->viewport()->update();
+}
+
 CellStyle GridView::cellStyle(int row, int column) const
 {
-    if (!styler_ || column < 0 || column >= int(bound_.size()))
+    if (column < 0 || column >= int(bound_.size()))
         return {};
-    const int mc = bound_[size_t(column)].modelColumn;
-    const QModelIndex idx = mc >= 0 && model_ ? model_->index(row, mc) : QModelIndex();
-    return styler_(row, column, idx);
+    CellStyle style;
+    if (styler_) {
+        const int mc = bound_[size_t(column)].modelColumn;
+        const QModelIndex idx = mc >= 0 && model_ ? model_->index(row, mc) : QModelIndex();
+        style = styler_(row, column, idx);
+    }
+    if (boldContent_ && !style.font) {
+        QFont bold = font();
+        bold.setBold(true);
+        style.font = bold;
+    }
+    return style;
 }
 
 QString GridView::cellText(int row, int column) const

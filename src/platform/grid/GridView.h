@@ -211,8 +211,13 @@ public:
     bool alwaysShowEditor() const { return alwaysShowEditor_; }
     // Inserting: the Insert key asks for a new row. Appending: Down on the last row asks for one.
     // Both only while the grid is editable.
-    void setInserting(bool on) { inserting_ = on; }
+    void setInserting(bool on);
     bool inserting() const { return inserting_; }
+    // The new-item row under the header while inserting is on: its text, and a click on it asks
+    // for a new row (insertRequested). An empty text: no such row.
+    void setNewItemRowText(const QString &text);
+    QString newItemRowText() const { return newItemRowText_; }
+    bool newItemRowShown() const { return inserting_ && !newItemRowText_.isEmpty(); }
     void setAppending(bool on) { appending_ = on; }
     bool appending() const { return appending_; }
     bool isEditing() const;
@@ -249,12 +254,16 @@ public:
     void setCardFields(const QStringList &fieldNames); // empty: the visible columns
     QStringList cardFields() const { return cardFields_; }
     std::vector<int> cardColumns() const;
+    // Data cells in a bold font (the styler's own font wins).
+    void setBoldContent(bool bold);
+    bool boldContent() const { return boldContent_; }
     void setCellStyler(CellStyler styler);
     CellStyle cellStyle(int row, int column) const;
     // A cell's text as painted.
     QString cellText(int row, int column) const;
     void setEmptyText(const QString &text);
     QString emptyText() const { return emptyText_; }
+    QString filterRowHint() const { return filterRowHint_; }
     void setFilterRowHint(const QString &text);
 
     // ---- selection ----
@@ -361,9 +370,11 @@ private:
     bool multiSelect_ = false;
     ViewMode viewMode_ = ViewMode::Table;
     QStringList cardFields_;
+    bool boldContent_ = false;
     CellStyler styler_;
     QString emptyText_;
     QString filterRowHint_;
+    QString newItemRowText_;
     int currentRow_ = -1;
     int currentColumn_ = -1;
     bool editable_ = false;

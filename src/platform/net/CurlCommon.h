@@ -15,6 +15,22 @@ NetErrorKind kindOf(CURLcode code);
 // A write callback that throws the data away.
 size_t discard(char *, size_t size, size_t count, void *);
 
+// An owned easy handle with its error buffer.
+struct EasyHandle {
+    CURL *curl = nullptr;
+    char error[CURL_ERROR_SIZE] = {};
+    bool busy = false; // a transfer is running (events processed meanwhile may ask for another)
+    EasyHandle() { curl = newHandle(error); }
+    ~EasyHandle() { curl_easy_cleanup(curl); }
+    EasyHandle(const EasyHandle &) = delete;
+    EasyHandle &operator=(const EasyHandle &) = delete;
+};
+
+// Runs the handle's transfer while the calling thread waits (runWhileWaiting) and throws
+// NetError for a failed result. A second transfer asked for on the same handle while one runs
+// (from an event handled during the wait) is refused rather than run at the same time.
+void performWhileWaiting(EasyHandle &h);
+
 // An owned curl_slist.
 class StringList {
 public:

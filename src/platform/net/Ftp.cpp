@@ -8,15 +8,7 @@ namespace tov::net {
 
 using namespace detail;
 
-struct FtpSession::Handle {
-    CURL *curl = nullptr;
-    char error[CURL_ERROR_SIZE] = {};
-    ~Handle()
-    {
-        if (curl)
-            curl_easy_cleanup(curl);
-    }
-};
+struct FtpSession::Handle : EasyHandle {};
 
 namespace {
 
@@ -54,11 +46,11 @@ QByteArray FtpSession::url(const QString &path) const
 
 void FtpSession::perform()
 {
-    CURLcode code = CURLE_OK;
-    CURL *c = h_->curl;
-    h_->error[0] = '\0';
-    runWhileWaiting([&] { code = curl_easy_perform(c); });
-    check(code, h_->error);
+    struct ResetAfter {
+        FtpSession *s;
+        ~ResetAfter() { s->reset(); } // the next transfer starts from the connection's own options
+    } resetAfter{this};
+    performWhileWaiting(*h_);
 }
 
 void FtpSession::reset()
@@ -76,12 +68,13 @@ void FtpSession::reset()
 
 void FtpSession::open(const FtpSettings &s)
 {
+    if (h_ && h_->busy)
+        throw NetError(NetErrorKind::Local, QStringLiteral("bağlantı başka bir aktarım için kullanılıyor"));
     close();
     if (s.host.trimmed().isEmpty())
         throw NetError(NetErrorKind::Connect, QStringLiteral("no FTP server given"));
     settings_ = s;
     auto h = std::make_unique<Handle>();
-    h->curl = newHandle(h->error);
     CURL *c = h->curl;
     curl_easy_setopt(c, CURLOPT_USERNAME, s.user.toUtf8().constData());
     curl_easy_setopt(c, CURLOPT_PASSWORD, s.password.toUtf8().constData());
@@ -99,7 +92,6 @@ void FtpSession::open(const FtpSettings &s)
         curl_easy_setopt(c, CURLOPT_URL, url(QString()).constData());
         curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
         perform();
-        reset();
         char *entry = nullptr;
         curl_easy_getinfo(c, CURLINFO_FTP_ENTRY_PATH, &entry);
         entryPath_ = entry ? QString::fromUtf8(entry) : QStringLiteral("/");
@@ -120,7 +112,12 @@ QString FtpSession::absolutePath(const QString &path) const
     return base + p;
 }
 
-void FtpSession::close() { h_.reset(); }
+void FtpSession::close()
+{
+    if (h_ && h_->busy)
+        return; // never under a running transfer
+    h_.reset();
+}
 
 void FtpSession::download(const QString &remotePath, const QString &localFile)
 {
@@ -133,13 +130,7 @@ void FtpSession::download(const QString &remotePath, const QString &localFile)
     curl_easy_setopt(c, CURLOPT_URL, url(remotePath).constData());
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeToFile);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &f);
-    try {
-        perform();
-    } catch (...) {
-        reset();
-        throw;
-    }
-    reset();
+    perform();
     if (!f.flush())
         throw NetError(NetErrorKind::Local, localFile + QStringLiteral(": ") + f.errorString());
 }
@@ -163,13 +154,7 @@ void FtpSession::upload(const QString &localFile, const QString &remotePath, con
     curl_easy_setopt(c, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR));
     if (quote.get())
         curl_easy_setopt(c, CURLOPT_QUOTE, quote.get());
-    try {
-        perform();
-    } catch (...) {
-        reset();
-        throw;
-    }
-    reset();
+    perform();
 }
 
 QList<FtpEntry> FtpSession::list(const QString &remoteFolder)
@@ -185,13 +170,7 @@ QList<FtpEntry> FtpSession::list(const QString &remoteFolder)
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "MLSD");
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeToBuffer);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &reply);
-    try {
-        perform();
-    } catch (...) {
-        reset();
-        throw;
-    }
-    reset();
+    perform();
     return parseMlsd(reply);
 }
 

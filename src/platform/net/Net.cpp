@@ -135,5 +135,21 @@ void check(CURLcode code, const char *errorBuffer)
 
 size_t discard(char *, size_t size, size_t count, void *) { return size * count; }
 
+void performWhileWaiting(EasyHandle &h)
+{
+    if (h.busy)
+        throw NetError(NetErrorKind::Local, QStringLiteral("bağlantı başka bir aktarım için kullanılıyor"));
+    struct Busy {
+        bool &flag;
+        explicit Busy(bool &f) : flag(f) { flag = true; }
+        ~Busy() { flag = false; }
+    } busy(h.busy);
+    h.error[0] = '\0';
+    CURLcode code = CURLE_OK;
+    CURL *c = h.curl;
+    runWhileWaiting([&] { code = curl_easy_perform(c); });
+    check(code, h.error);
+}
+
 } // namespace detail
 } // namespace tov::net

@@ -7,15 +7,7 @@ namespace tov::net {
 
 using namespace detail;
 
-struct SmtpSession::Handle {
-    CURL *curl = nullptr;
-    char error[CURL_ERROR_SIZE] = {};
-    ~Handle()
-    {
-        if (curl)
-            curl_easy_cleanup(curl);
-    }
-};
+struct SmtpSession::Handle : EasyHandle {};
 
 namespace {
 
@@ -45,6 +37,8 @@ SmtpSession::~SmtpSession() { close(); }
 
 void SmtpSession::open(const SmtpSettings &s)
 {
+    if (h_ && h_->busy)
+        throw NetError(NetErrorKind::Local, QStringLiteral("bağlantı başka bir aktarım için kullanılıyor"));
     close();
     if (s.host.trimmed().isEmpty())
         throw NetError(NetErrorKind::Connect, QStringLiteral("no mail server given"));
@@ -59,7 +53,6 @@ void SmtpSession::open(const SmtpSettings &s)
         useSsl = CURLUSESSL_TRY;
 
     auto h = std::make_unique<Handle>();
-    h->curl = newHandle(h->error);
     CURL *c = h->curl;
     const QString url = QString::fromLatin1(s.security == SmtpSecurity::Implicit ? "smtps://" : "smtp://") +
                         hostPart(s.host.trimmed()) + u':' + QString::number(s.port);
@@ -72,11 +65,10 @@ void SmtpSession::open(const SmtpSettings &s)
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(s.connectTimeoutSeconds));
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(s.stallSeconds));
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(s.stallSeconds)); // a server that stops answering
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "NOOP");
     curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
-    CURLcode code = CURLE_OK;
-    runWhileWaiting([&] { code = curl_easy_perform(c); });
-    check(code, h->error);
+    performWhileWaiting(*h);
     h_ = std::move(h);
     settings_ = s;
     connected_ = true;
@@ -84,6 +76,8 @@ void SmtpSession::open(const SmtpSettings &s)
 
 void SmtpSession::close()
 {
+    if (h_ && h_->busy)
+        return; // closed by the transfer's own failure, never under it
     h_.reset(); // the handle's clean-up says QUIT
     connected_ = false;
 }
@@ -95,7 +89,6 @@ void SmtpSession::send(const QString &from, const QStringList &recipients, const
     if (recipients.isEmpty())
         throw NetError(NetErrorKind::Refused, QStringLiteral("no recipient"));
     CURL *c = h_->curl;
-    h_->error[0] = '\0';
     StringList rcpt;
     for (const QString &r : recipients)
         rcpt.append(u'<' + r.trimmed() + u'>');
@@ -108,12 +101,16 @@ void SmtpSession::send(const QString &from, const QStringList &recipients, const
     curl_easy_setopt(c, CURLOPT_READFUNCTION, readMessage);
     curl_easy_setopt(c, CURLOPT_READDATA, &reader);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(message.size()));
-    CURLcode code = CURLE_OK;
-    runWhileWaiting([&] { code = curl_easy_perform(c); });
-    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, nullptr);
-    curl_easy_setopt(c, CURLOPT_READDATA, nullptr);
-    curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
-    check(code, h_->error);
+    struct Reset {
+        CURL *c;
+        ~Reset()
+        {
+            curl_easy_setopt(c, CURLOPT_MAIL_RCPT, nullptr);
+            curl_easy_setopt(c, CURLOPT_READDATA, nullptr);
+            curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
+        }
+    } resetAfter{c};
+    performWhileWaiting(*h_);
 }
 
 } // namespace tov::net

@@ -21,7 +21,7 @@ struct SmtpSettings {
     // A login over a connection that is not encrypted is refused unless this is on.
     bool allowPlainLogin = false;
     int connectTimeoutSeconds = 15;
-    // A transfer that moves no byte for this long fails.
+    // A transfer that moves no byte, or a command the server does not answer, for this long fails.
     int stallSeconds = 30;
 };
 

@@ -100,6 +100,11 @@ public:
     };
     Hit find(const QString &what, Hit from, Qt::CaseSensitivity cs = Qt::CaseInsensitive) const;
 
+    // A prepared report in a file of its own (opened again without its data); throws
+    // ReportError. Saving writes a temporary file and renames it.
+    void saveFile(const QString &path) const;
+    static PreparedReport loadFile(const QString &path);
+
 private:
     QHash<QByteArray, quint32> styleIndex_;
     QHash<QByteArray, quint32> geometryIndex_;

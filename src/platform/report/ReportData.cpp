@@ -47,20 +47,27 @@ FieldKind DataSetSource::fieldKind(int index) const
 
 void DataSetSource::first()
 {
+    pastEnd_ = false;
     if (ds_.isActive())
         ds_.first();
 }
 void DataSetSource::next()
 {
-    if (ds_.isActive())
-        ds_.next();
+    if (!ds_.isActive() || pastEnd_)
+        return;
+    ds_.next();
+    pastEnd_ = ds_.eof();
 }
 void DataSetSource::prior()
 {
-    if (ds_.isActive())
+    if (!ds_.isActive())
+        return;
+    if (pastEnd_)
+        pastEnd_ = false;
+    else
         ds_.prior();
 }
-bool DataSetSource::eof() const { return !ds_.isActive() || ds_.eof(); }
+bool DataSetSource::eof() const { return !ds_.isActive() || ds_.isEmpty() || pastEnd_; }
 QVariant DataSetSource::value(int field) const { return ds_.field(field).value(); }
 int DataSetSource::recordCount() { return ds_.isActive() ? ds_.recordCount() : 0; }
 int DataSetSource::recNo() const { return ds_.isActive() ? ds_.recNo() : 0; }

@@ -90,6 +90,9 @@ public:
 
 private:
     tov::db::DataSet &ds_;
+    // A dataset stays on its last row when next() runs past it; the report counts that as one
+    // step further, so prior() then comes back to the last row itself.
+    bool pastEnd_ = false;
 };
 
 } // namespace tov::report

@@ -104,16 +104,7 @@ ReportDesigner::ReportDesigner(ReportEngine &engine, QWidget *parent) : QDialog(
     auto *bar = new QToolBar(this);
     layout->addWidget(bar);
     auto act = [&](const QString &name, const QString &text, std::function<void()> run) {
-        QAction *a = bar->addAction(text);
-        a->setObjectName(name);
-        connect(a, &QAction::triggered, this, [this, run] {
-            try {
-                run();
-            } catch (const ReportError &e) {
-                showError(e.message());
-            }
-        });
-        return a;
+        return addGuardedAction(bar, name, text, text, std::move(run));
     };
     act(QStringLiteral("ANew"), QStringLiteral("Yeni"), [this] { newLayout(); });
     act(QStringLiteral("AOpen"), QStringLiteral("Aç"), [this] {

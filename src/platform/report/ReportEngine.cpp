@@ -306,11 +306,19 @@ Unit *ReportEngine::Run::makeUnit(std::vector<CBand *> &bands, size_t di, std::v
                         if (isDataBand(bands[j]->band->kind))
                             return j == di;
         } else {
+            // Walking up, each footer met on the way closes the data band above it, so a
+            // master's footer below its detail's footer still finds the master.
             for (size_t k = 0; k < bands.size(); ++k)
-                if (&b == bands[k]->band)
-                    for (size_t j = k; j-- > 0;)
-                        if (isDataBand(bands[j]->band->kind))
+                if (&b == bands[k]->band) {
+                    int pending = 0;
+                    for (size_t j = k; j-- > 0;) {
+                        const Band &above = *bands[j]->band;
+                        if (above.kind == BandKind::Footer && above.dataBand.isEmpty())
+                            ++pending;
+                        else if (isDataBand(above.kind) && pending-- == 0)
                             return j == di;
+                    }
+                }
         }
         return false;
     };

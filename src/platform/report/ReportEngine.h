@@ -40,8 +40,8 @@ public:
     // Called after each finished page with its number; returning false cancels (ReportCancelled).
     using ProgressCallback = std::function<bool(int page)>;
     void setProgressCallback(ProgressCallback callback) { progressCallback_ = std::move(callback); }
-    // Decimal and thousands separators of values shown without a display format.
-    void setBaseFolder(const QString &folder) { baseFolder_ = folder; } // relative picture files
+    // The folder that picture files named without a folder are read from.
+    void setBaseFolder(const QString &folder) { baseFolder_ = folder; }
 
     // Checks every expression, dataset and field of the layout; throws ReportError.
     void check();

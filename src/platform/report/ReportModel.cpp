@@ -71,6 +71,31 @@ void Page::setPaper(int code, double widthMm, double heightMm)
     paperHeightMm = heightMm;
 }
 
+ReportObject textObject(const QString &name, double left, double top, double width, double height, const QString &text)
+{
+    ReportObject o;
+    o.kind = ObjectKind::Text;
+    o.name = name;
+    o.left = left;
+    o.top = top;
+    o.width = width;
+    o.height = height;
+    o.text = text;
+    o.font.size = 8;
+    o.wordWrap = false;
+    return o;
+}
+
+Band makeBand(BandKind kind, const QString &name, double height, std::vector<ReportObject> objects)
+{
+    Band b;
+    b.kind = kind;
+    b.name = name;
+    b.height = height;
+    b.objects = std::move(objects);
+    return b;
+}
+
 ReportObject *Band::findObject(const QString &objectName)
 {
     for (auto &o : objects)

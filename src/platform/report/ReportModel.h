@@ -130,6 +130,10 @@ struct Band {
     ReportObject *findObject(const QString &objectName);
 };
 
+// A text object without word wrap in the given place, font size 8 (the size lists use).
+ReportObject textObject(const QString &name, double left, double top, double width, double height, const QString &text);
+Band makeBand(BandKind kind, const QString &name, double height, std::vector<ReportObject> objects = {});
+
 struct Style {
     QString name;
     FontSpec font;
@@ -192,6 +196,8 @@ public:
     // ---- finding and changing
     ReportObject *findObject(const QString &objectName);
     Band *findBand(const QString &bandName);
+    const ReportObject *findObject(const QString &objectName) const { return const_cast<Layout *>(this)->findObject(objectName); }
+    const Band *findBand(const QString &bandName) const { return const_cast<Layout *>(this)->findBand(bandName); }
     Band *bandOf(const QString &objectName);
     bool removeBand(const QString &bandName);
     // Adds a text object to a band (ReportError when the band is missing); a name already used

@@ -84,6 +84,14 @@ ReportPreview::ReportPreview(QWidget *parent) : QWidget(parent)
     toolBar_ = new QToolBar(this);
     layout->addWidget(toolBar_);
     addAction(QStringLiteral("APrint"), QStringLiteral("Yazdır"), QStringLiteral("Yazdır"), [this] { print(); });
+    addAction(QStringLiteral("AOpen"), QStringLiteral("Aç"), QStringLiteral("Kaydedilmiş raporu aç"), [this] {
+        if (const auto p = tov::ui::prompts().openFile(QStringLiteral("Rapor Aç"), QStringLiteral("Hazır Rapor (*.tpr)|*.tpr")))
+            setReport(PreparedReport::loadFile(*p));
+    });
+    addAction(QStringLiteral("ASave"), QStringLiteral("Kaydet"), QStringLiteral("Hazırlanmış raporu kaydet"), [this] {
+        if (const auto p = tov::ui::prompts().saveFile(QStringLiteral("Rapor Kaydet"), QStringLiteral("Hazır Rapor (*.tpr)|*.tpr"), report_.name, QStringLiteral("tpr")))
+            report_.saveFile(*p);
+    });
     addAction(QStringLiteral("AExport"), QStringLiteral("Dışa Aktar"), QStringLiteral("PDF, HTML, Excel ya da metin olarak kaydet"), [this] { exportAsked(); });
     addAction(QStringLiteral("AFind"), QStringLiteral("Bul"), QStringLiteral("Metin bul"), [this] {
         const auto what = tov::ui::prompts().enterText(QStringLiteral("Bul"), QStringLiteral("Aranan metin:"), lastFind_);
@@ -142,16 +150,16 @@ ReportPreview::ReportPreview(QWidget *parent) : QWidget(parent)
 
 ReportPreview::~ReportPreview() = default;
 
-QAction *ReportPreview::addAction(const QString &name, const QString &text, const QString &tip, std::function<void()> run)
+QAction *addGuardedAction(QToolBar *bar, const QString &objectName, const QString &text, const QString &tip, std::function<void()> run)
 {
-    QAction *a = toolBar_->addAction(text);
-    a->setObjectName(name);
+    QAction *a = bar->addAction(text);
+    a->setObjectName(objectName);
     a->setToolTip(tip);
-    connect(a, &QAction::triggered, this, [this, run] {
+    QObject::connect(a, &QAction::triggered, bar, [run] {
         try {
             run();
         } catch (const ReportError &e) {
-            showError(e.message());
+            tov::ui::prompts().message(tov::ui::MessageKind::Error, QString(), e.message(), tov::ui::Buttons::Ok);
         }
     });
     return a;
@@ -311,11 +319,6 @@ void ReportPreview::pageSetup()
     const int keep = page_;
     setReport(engine_->prepare());
     goToPage(keep);
-}
-
-void ReportPreview::showError(const QString &text)
-{
-    tov::ui::prompts().message(tov::ui::MessageKind::Error, QString(), text, tov::ui::Buttons::Ok);
 }
 
 ReportPreviewDialog::ReportPreviewDialog(QWidget *parent) : QDialog(parent)

@@ -23,6 +23,10 @@ namespace tov::report {
 class ReportEngine;
 class PageCanvas;
 
+// A tool-bar command whose report errors become an error message instead of leaving the event loop.
+QAction *addGuardedAction(QToolBar *bar, const QString &objectName, const QString &text, const QString &tip, std::function<void()> run);
+
+
 class ReportPreview : public QWidget {
     Q_OBJECT
 public:
@@ -80,8 +84,10 @@ signals:
 
 private:
     void updateStatus();
-    void showError(const QString &text);
-    QAction *addAction(const QString &name, const QString &text, const QString &tip, std::function<void()> run);
+    QAction *addAction(const QString &name, const QString &text, const QString &tip, std::function<void()> run)
+    {
+        return addGuardedAction(toolBar_, name, text, tip, std::move(run));
+    }
 
     PreparedReport report_;
     ReportEngine *engine_ = nullptr;

@@ -3,6 +3,7 @@
 #include "ReportExpression.h"
 #include "TextMetrics.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -215,6 +216,18 @@ void writeHtml(const PreparedReport &r, const QString &path)
     for (int i = 0; i < r.pageCount(); ++i) {
         const PreparedPage &pg = r.pages[size_t(i)];
         html += QStringLiteral("<div class=\"page\" style=\"width:%1px;height:%2px\">\n").arg(qRound(pg.widthPx)).arg(qRound(pg.heightPx));
+        for (const auto &pic : pg.pictures) {
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            r.images[size_t(pic.image)].save(&buffer, "PNG");
+            html += QStringLiteral("<img style=\"position:absolute;left:%1px;top:%2px;width:%3px;height:%4px;object-fit:%5\" src=\"data:image/png;base64,%6\">\n")
+                        .arg(pic.rect.x(), 0, 'f', 1)
+                        .arg(pic.rect.y(), 0, 'f', 1)
+                        .arg(pic.rect.width(), 0, 'f', 1)
+                        .arg(pic.rect.height(), 0, 'f', 1)
+                        .arg(pic.keepAspect ? QStringLiteral("contain") : QStringLiteral("fill"), QString::fromLatin1(png.toBase64()));
+        }
         for (size_t i = 0; i < pg.texts.size(); ++i) {
             const TextPrim &t = pg.texts[i];
             const QRectF rc = r.rect(t);

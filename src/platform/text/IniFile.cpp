@@ -198,13 +198,18 @@ void IniFile::parse(const QString &text)
 
 QString IniFile::toText() const
 {
+    // A line that itself ends with a carriage return ends with CR LF in any file: the reader
+    // takes the carriage return before a line feed for the line ending, not for the line's.
+    const auto lineEnd = [this](const QString &line) {
+        return line.endsWith(u'\r') && eol_ == u"\n" ? QStringLiteral("\r\n") : eol_;
+    };
     QString out;
     for (const Line &l : preamble_)
-        out += l.text + eol_;
+        out += l.text + lineEnd(l.text);
     for (const Section &s : sections_) {
-        out += s.header + eol_;
+        out += s.header + lineEnd(s.header);
         for (const Line &l : s.lines)
-            out += l.text + eol_;
+            out += l.text + lineEnd(l.text);
     }
     return out;
 }

@@ -1,5 +1,7 @@
 #include "platform/ui/Clock.h"
 
+#include <ctime>
+
 #include <QSysInfo>
 #include <atomic>
 
@@ -64,5 +66,13 @@ ScopedClock::ScopedClock(const Clock &clock)
 }
 
 ScopedClock::~ScopedClock() { setClock(previous_); }
+
+void PinLocalTimeZone()
+{
+    if (qEnvironmentVariableIsSet("TZ"))
+        return;
+    qputenv("TZ", ":/etc/localtime");
+    tzset();
+}
 
 } // namespace tov::ui

@@ -61,6 +61,11 @@ private:
     const Clock *previous_;
 };
 
+// Names the computer's time zone file in TZ when TZ is not set. The C library otherwise reads
+// /etc/localtime again at every local-time conversion (one per date-time value of a list);
+// the zone itself does not change. Call once at program start, before any thread starts.
+void PinLocalTimeZone();
+
 inline QDateTime now() { return currentClock().now(); }
 inline QDate today() { return currentClock().now().date(); }
 inline QString computerName() { return currentClock().computerName(); }

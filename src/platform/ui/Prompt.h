@@ -36,6 +36,9 @@ public:
                                               const QString &startPath, const QString &defaultSuffix = {}) = 0;
     // The application's exception box.
     virtual void showException(const QString &text) = 0;
+    // The program's one-line question with the question as its title; nothing when cancelled.
+    // The default is the plain text entry.
+    virtual std::optional<QString> askQuestion(const QString &question) { return enterText(QString(), question); }
     // A check list: which items are ticked when the user confirms; nothing when cancelled.
     // A service without one cancels.
     virtual std::optional<QVector<bool>> chooseItems(const QString &caption, const QStringList &items, const QVector<bool> &ticked);

@@ -58,10 +58,21 @@ int resolveField(TemplateData *data, const QString &name)
 
 QString blankBrackets(QString value)
 {
+    if (!value.contains(u'[') && !value.contains(u']'))
+        return value;
     for (QChar &c : value)
         if (c == u'[' || c == u']')
             c = u' ';
     return value;
+}
+
+// fitToWidth and blankBrackets straight into the line being built.
+void appendFittedValue(QString &line, const QString &value, int width, Alignment align)
+{
+    const qsizetype at = appendFitted(line, value, width, align);
+    for (qsizetype i = at; i < at + qMin<qsizetype>(value.size(), width); ++i)
+        if (line[i] == u'[' || line[i] == u']')
+            line[i] = u' ';
 }
 
 // Removes ":X" marks (a colon and the character after it) from position `from` on.
@@ -530,7 +541,7 @@ private:
                 rowSubKey = key;
             }
             line += QStringView(templateLine_).mid(at, c.start - at);
-            line += blankBrackets(fitToWidth(key, c.width, c.align));
+            appendFittedValue(line, key, c.width, c.align);
             at = c.start + c.width;
         }
         line += QStringView(templateLine_).mid(at);

@@ -3,6 +3,7 @@
 #include "platform/text/CodePage.h"
 #include "platform/text/ProgramFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -104,17 +105,45 @@ void writeTemplateFile(const QString &path, const QStringList &lines)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw TemplateError(path + QStringLiteral(" yazılamadı: ") + file.errorString());
+    QString text;
+    qsizetype size = 0;
+    for (const QString &line : lines)
+        size += line.size() + 2;
+    text.reserve(size);
     for (const QString &line : lines) {
-        file.write(line.toUtf8());
-        file.write("\r\n");
+        text += line;
+        text += QLatin1String("\r\n");
     }
+    file.write(text.toUtf8());
     if (!file.commit())
         throw TemplateError(path + QStringLiteral(" yazılamadı: ") + file.errorString());
 }
 
 QString templateFolder()
 {
-    return tov::text::appSubDir(QStringLiteral("Tsr"));
+    // The same folder the shared data module's TsrDir() names.
+    return tov::text::appSubDir(QStringLiteral("TSR"));
+}
+
+// A file of the folder whose name matches ignoring case (names come from installations where
+// case did not matter); the name as given when none does.
+static QString matchIgnoringCase(const QString &folder, const QString &relative)
+{
+    QString path = folder;
+    const QStringList parts = relative.split(u'/', Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        QString next = path + parts[i];
+        if (!QFileInfo::exists(next)) {
+            const QStringList entries = QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+            for (const QString &entry : entries)
+                if (entry.compare(parts[i], Qt::CaseInsensitive) == 0) {
+                    next = path + entry;
+                    break;
+                }
+        }
+        path = next + (i + 1 < parts.size() ? QStringLiteral("/") : QString());
+    }
+    return path;
 }
 
 QString templatePath(const QString &templateName)
@@ -126,7 +155,7 @@ QString templatePath(const QString &templateName)
             throw TemplateError(templateName + QStringLiteral(": geçersiz şablon adı"));
     while (name.startsWith(u'/'))
         name.remove(0, 1);
-    return templateFolder() + name;
+    return matchIgnoringCase(templateFolder(), name);
 }
 
 QString queryReportFolder(const QString &languageCode, bool foreignLanguage)

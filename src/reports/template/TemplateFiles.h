@@ -70,8 +70,8 @@ QStringList readTemplateFile(const QString &path);
 void writeTemplateFile(const QString &path, const QStringList &lines);
 
 // Folders and names under the program folder.
-QString templateFolder();                                      // "<program>/Tsr/"
-QString templatePath(const QString &templateName);             // a name relative to Tsr, sub-folders allowed
+QString templateFolder();                                      // "<program>/TSR/"
+QString templatePath(const QString &templateName);             // relative to TSR, sub-folders allowed, any case
 QString queryReportFolder(const QString &languageCode, bool foreignLanguage); // "RPR" or "RPR_<lang>"
 // The .RPR to read: "RprSS/<name>" when it exists (server mode), else the report folder's.
 QString queryReportPath(const QString &reportName, const QString &reportFolder);

@@ -11,16 +11,35 @@ QString formatNumber(double value, int decimals, const TemplateLocale &locale)
     if (!std::isfinite(value))
         value = 0;
     decimals = qBound(0, decimals, 15);
-    const double scale = std::pow(10.0, decimals);
-    double rounded = std::round(std::fabs(value) * scale) / scale;
-    QString digits = QString::number(rounded, 'f', decimals);
-    QString whole = digits, fraction;
-    if (const qsizetype dot = digits.indexOf(u'.'); dot >= 0) {
-        whole = digits.left(dot);
-        fraction = digits.mid(dot + 1);
+    static const double scales[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double scaled = std::round(std::fabs(value) * scales[decimals]);
+    QString whole, fraction;
+    if (scaled < 9e15) {
+        // Exact in whole numbers: the digits straight from the integer.
+        auto n = static_cast<unsigned long long>(scaled);
+        char buf[32];
+        int len = 0;
+        do {
+            buf[len++] = char('0' + n % 10);
+            n /= 10;
+        } while (n);
+        while (len <= decimals)
+            buf[len++] = '0';
+        QString digits(len, Qt::Uninitialized);
+        for (int i = 0; i < len; ++i)
+            digits[i] = QLatin1Char(buf[len - 1 - i]);
+        whole = digits.left(len - decimals);
+        fraction = digits.right(decimals);
+    } else {
+        const QString digits = QString::number(scaled / scales[decimals], 'f', decimals);
+        const qsizetype dot = digits.indexOf(u'.');
+        whole = dot < 0 ? digits : digits.left(dot);
+        fraction = dot < 0 ? QString() : digits.mid(dot + 1);
     }
     QString out;
     out.reserve(whole.size() + whole.size() / 3 + fraction.size() + 2);
+    if (value < 0 && scaled != 0)
+        out += u'-';
     const qsizetype lead = whole.size() % 3;
     for (qsizetype i = 0; i < whole.size(); ++i) {
         if (i > 0 && (i - lead) % 3 == 0)
@@ -31,8 +50,6 @@ QString formatNumber(double value, int decimals, const TemplateLocale &locale)
         out += locale.decimalSeparator;
         out += fraction;
     }
-    if (value < 0 && rounded != 0)
-        out.prepend(u'-');
     return out;
 }
 
@@ -104,25 +121,28 @@ QString hourMinuteText(FieldKind kind, const QVariant &value, const TemplateLoca
     return text;
 }
 
-QString fitToWidth(const QString &value, int width, Alignment alignment)
+qsizetype appendFitted(QString &line, QStringView value, int width, Alignment alignment)
 {
     if (width <= 0)
-        return {};
-    const QString cut = value.size() > width ? value.left(width) : value;
-    const qsizetype d = width - cut.size();
-    if (d == 0)
-        return cut;
-    switch (alignment) {
-    case Alignment::Right:
-        return QString(d, u' ') + cut;
-    case Alignment::Centre: {
-        const qsizetype left = (d + 1) / 2;
-        return QString(left, u' ') + cut + QString(d - left, u' ');
-    }
-    case Alignment::Left:
-        break;
-    }
-    return cut + QString(d, u' ');
+        return line.size();
+    const qsizetype cut = qMin<qsizetype>(value.size(), width);
+    const qsizetype d = width - cut;
+    const qsizetype left = alignment == Alignment::Right ? d : alignment == Alignment::Centre ? (d + 1) / 2 : 0;
+    line.resize(line.size() + left, u' ');
+    const qsizetype at = line.size();
+    line.append(value.left(cut));
+    line.resize(line.size() + d - left, u' ');
+    return at;
+}
+
+QString fitToWidth(const QString &value, int width, Alignment alignment)
+{
+    if (value.size() == width)
+        return value;
+    QString out;
+    out.reserve(qMax(width, 0));
+    appendFitted(out, value, width, alignment);
+    return out;
 }
 
 // Decodes the inside of one code; false when a group is not a number.

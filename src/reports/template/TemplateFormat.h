@@ -37,6 +37,8 @@ enum class Alignment { Left, Right, Centre };
 // Cut to the first `width` characters, then padded with blanks by the alignment; centring puts
 // the odd blank on the left.
 QString fitToWidth(const QString &value, int width, Alignment alignment);
+// The same, appended to a line; gives where the value's characters start.
+qsizetype appendFitted(QString &line, QStringView value, int width, Alignment alignment);
 
 // Expands every "<...>" of a line: the code is replaced by as many blanks, and the characters
 // whose three-digit decimal codes stand inside (blanks ignored, a shorter last group allowed)

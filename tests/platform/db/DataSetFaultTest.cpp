@@ -66,7 +66,7 @@ TEST_P(DataSetFaultTest, AResultBrokenOffRaisesInsteadOfEndingShort)
     // The plain result of the routines raises as well.
     FailingConnection standIn(db());
     standIn.dropResultAt(7, QStringLiteral("SELECT MISAFIRID"));
-    Query q = db().query(QStringLiteral("SELECT MISAFIRID FROM MISAFIR"));
+    Query q = db().query(QStringLiteral("SELECT MISAFIRID, NOTU FROM MISAFIR"));
     int read = 0;
     EXPECT_THROW(
         {
@@ -332,7 +332,8 @@ TEST_P(DataSetFaultTest, AServerKilledMidReadRaises)
 {
     if (engine() != Engine::PostgreSQL)
         GTEST_SKIP() << "needs a server process to kill";
-    db().execNative(QStringLiteral("INSERT INTO misafir (adi) SELECT 'K' || g FROM generate_series(1, 20000) g"));
+    // Wide rows, far more than the socket buffers hold, so the server is still sending when killed.
+    db().execNative(QStringLiteral("INSERT INTO misafir (adi, notu) SELECT 'K' || g, repeat('x', 500) FROM generate_series(1, 100000) g"));
     auto killer = openSecond();
     const qint64 pid = db().scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
     auto kill = [&] {
@@ -350,12 +351,12 @@ TEST_P(DataSetFaultTest, AServerKilledMidReadRaises)
             EXPECT_EQ(e.kind(), ErrorKind::LostConnection) << e.message().toStdString();
         }
         EXPECT_FALSE(ds->isFetchComplete());
-        EXPECT_LT(ds->fetchedCount(), 20006);
+        EXPECT_LT(ds->fetchedCount(), 100006);
     }
     db().close();
     db().open(scratch().connectionString());
     const qint64 pid2 = db().scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
-    Query q = db().query(QStringLiteral("SELECT MISAFIRID FROM MISAFIR"));
+    Query q = db().query(QStringLiteral("SELECT MISAFIRID, NOTU FROM MISAFIR"));
     ASSERT_TRUE(q.next());
     killer->scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid2});
     QThread::msleep(200);
@@ -366,7 +367,7 @@ TEST_P(DataSetFaultTest, AServerKilledMidReadRaises)
                 ++read;
         },
         DbError);
-    EXPECT_LT(read, 20006);
+    EXPECT_LT(read, 100006);
 }
 
 TOV_ENGINE_TEST_SUITE(DataSetFaultTest);

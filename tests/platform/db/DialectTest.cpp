@@ -1,7 +1,9 @@
 #include "platform/db/Connection.h"
+#include "support/FailingConnection.h"
 #include "support/TestDb.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -145,6 +147,55 @@ TEST_P(DialectTest, ViewsAreDroppedAndCreatedFromTSql)
     EXPECT_EQ(q.columnCount(), 3);
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(QStringLiteral("ADI")).toString(), QStringLiteral("Ali"));
+}
+
+// Two desks starting on one new database: the other desk makes the table, the column or the view
+// between this desk's look at the catalog and its own statement. The creation counts as done;
+// a creation that fails with nothing there still raises.
+TEST_P(DialectTest, ADeskThatMadeTheSchemaFirstIsNoFailure)
+{
+    auto peer = openSecond();
+    Dialect &d = db().dialect();
+    const ColumnInfo note{QStringLiteral("NOTU"), FieldType::Text, 40};
+    struct Case {
+        const char *name;
+        const char *statement;
+        std::function<void(Dialect &)> make;
+        std::function<bool(Dialect &)> made;
+    } cases[] = {
+        {"table", "CREATE TABLE", [&](Dialect &x) { x.createTable(guests()); }, [](Dialect &x) { return x.tableExists(QStringLiteral("REZKISI")); }},
+        {"column", "ADD", [&](Dialect &x) { x.addColumn(QStringLiteral("REZKISI"), note); },
+         [](Dialect &x) { return x.columnExists(QStringLiteral("REZKISI"), QStringLiteral("NOTU")); }},
+        {"view", "CREATE VIEW", [](Dialect &x) { x.dropAndCreateView(QStringLiteral("VWKISI"), QStringLiteral("SELECT KISIID, ADI FROM REZKISI")); },
+         [](Dialect &x) { return x.viewExists(QStringLiteral("VWKISI")); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool inTransaction : {false, true}) {
+            // Inside a transaction: a table or column the other desk made while this desk holds
+            // no lock on it (SQLite's writer holds the whole file; a view is dropped first).
+            if (inTransaction && (engine() != Engine::PostgreSQL || QByteArray(c.name) == "view"))
+                continue;
+            tov::test::FailingConnection standIn(db());
+            standIn.beforeRunning(QString::fromLatin1(c.statement), [&] { c.make(peer->dialect()); });
+            if (inTransaction)
+                db().begin();
+            EXPECT_NO_THROW(c.make(d));
+            if (inTransaction) {
+                // The transaction goes on after the refused statement.
+                EXPECT_NO_THROW(db().scalar(QStringLiteral("SELECT COUNT(*) FROM REZKISI")));
+                db().commit();
+            }
+            EXPECT_TRUE(c.made(d));
+        }
+    }
+    // Refused with nothing made: raised.
+    tov::test::FailingConnection standIn(db());
+    standIn.failStatement(1, tov::test::FailingConnection::lost(), QStringLiteral("CREATE TABLE"));
+    TableSpec other = guests();
+    other.name = QStringLiteral("BASKA");
+    EXPECT_THROW(d.createTable(other), DbError);
+    EXPECT_FALSE(d.tableExists(QStringLiteral("BASKA")));
 }
 
 TEST_P(DialectTest, IdentifiersOutsideTheWhitelistAreRefused)

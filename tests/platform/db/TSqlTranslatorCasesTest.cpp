@@ -15,65 +15,7 @@ using tov::test::EngineTest;
 
 namespace {
 
-struct Case {
-    QString name;
-    int line = 0;
-    QString run;
-    QString query;
-    QStringList rows;
-    QString refused;                // on every engine
-    QHash<QString, QString> refusedOn; // engine name -> words
-    QHash<QString, QString> gapOn;     // engine name -> what still differs there
-};
-
-QVector<Case> loadCases()
-{
-    const QString all = QString::fromUtf8(tov::test::tsql::readFile(QStringLiteral("tests/fixtures/tsql/cases.sql")));
-    const QStringList lines = all.split(u'\n');
-    QVector<Case> cases;
-    enum class Into { None, Run, Query, Rows } into = Into::None;
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString line = lines[i];
-        if (line.startsWith(u"-- case:")) {
-            cases.append(Case{});
-            cases.back().name = line.mid(8).trimmed();
-            cases.back().line = i + 1;
-            into = Into::None;
-            continue;
-        }
-        if (cases.isEmpty())
-            continue;
-        Case &c = cases.back();
-        if (line == u"-- run:") {
-            into = Into::Run;
-        } else if (line == u"-- query:") {
-            into = Into::Query;
-        } else if (line == u"-- rows:") {
-            into = Into::Rows;
-        } else if (line.startsWith(u"-- refused on ")) {
-            const QString rest = line.mid(14);
-            c.refusedOn.insert(rest.section(u':', 0, 0).trimmed(), rest.section(u':', 1).trimmed());
-            into = Into::None;
-        } else if (line.startsWith(u"-- known gap on ")) {
-            const QString rest = line.mid(16);
-            c.gapOn.insert(rest.section(u':', 0, 0).trimmed(), rest.section(u':', 1).trimmed());
-            into = Into::None;
-        } else if (line.startsWith(u"-- refused:")) {
-            c.refused = line.mid(11).trimmed();
-            into = Into::None;
-        } else if (line.startsWith(u"-- ")) {
-            into = Into::None;
-        } else if (into == Into::Run) {
-            c.run += line + u'\n';
-        } else if (into == Into::Query) {
-            c.query += line + u'\n';
-        } else if (into == Into::Rows && !line.isEmpty()) {
-            if (line != u"(none)")
-                c.rows << line;
-        }
-    }
-    return cases;
-}
+using tov::test::tsql::Case;
 
 QString shown(const QVariant &v)
 {
@@ -114,43 +56,12 @@ bool sameCell(const QString &expected, const QVariant &actual)
     return std::fabs(want - got) <= 1e-9 * std::max(1.0, std::fabs(want));
 }
 
-ColumnInfo col(const char *name, FieldType type, int size = 0, int precision = 0, int scale = 0)
-{
-    ColumnInfo c;
-    c.name = QString::fromLatin1(name);
-    c.type = type;
-    c.size = size;
-    c.precision = precision;
-    c.scale = scale;
-    return c;
-}
-
 class TSqlCases : public EngineTest {
 protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        TableSpec r;
-        r.name = QStringLiteral("R");
-        r.keyColumn = QStringLiteral("ID");
-        r.keyKind = KeyKind::Integer;
-        r.columns = {col("ID", FieldType::Integer),        col("ADI", FieldType::Text, 30),
-                     col("GIRIS", FieldType::DateTime),    col("CIKIS", FieldType::DateTime),
-                     col("TUTAR", FieldType::Decimal, 0, 18, 2), col("ADET", FieldType::Integer),
-                     col("KUR", FieldType::Float)};
-        db().dialect().createTable(r);
-        TableSpec p;
-        p.name = QStringLiteral("P");
-        p.keyColumn = QStringLiteral("ID");
-        p.keyKind = KeyKind::Integer;
-        p.columns = {col("ID", FieldType::Integer), col("RID", FieldType::Integer), col("TUTAR", FieldType::Decimal, 0, 18, 2)};
-        db().dialect().createTable(p);
-        db().exec(QStringLiteral("INSERT INTO R (ID, ADI, GIRIS, CIKIS, TUTAR, ADET, KUR) VALUES "
-                                 "(1, 'Ali', '2024-03-05 14:30:00', '2024-03-08 11:00:00', 2500.00, 3, 1.5), "
-                                 "(2, 'Ayşe', '2024-03-06 00:00:00', '2024-03-07 00:00:00', 1200.50, 2, 2.25), "
-                                 "(3, 'Işık', '2024-02-29 09:15:00', NULL, 100.00, 2, NULL), "
-                                 "(4, 'ömer ', NULL, NULL, NULL, NULL, 0.1)"));
-        db().exec(QStringLiteral("INSERT INTO P (ID, RID, TUTAR) VALUES (1, 1, 1000.00), (2, 1, 500.00), (3, 2, 1200.50)"));
+        tov::test::tsql::createCaseTables(db());
     }
 
     // Empty when the case holds; else what went wrong.
@@ -210,7 +121,7 @@ protected:
 
 TEST_P(TSqlCases, GiveWhatSqlServerGivesOrAreRefusedByName)
 {
-    const QVector<Case> cases = loadCases();
+    const QVector<Case> cases = tov::test::tsql::loadCases();
     ASSERT_GT(cases.size(), 50);
     for (const Case &c : cases) {
         ASSERT_FALSE(c.query.isEmpty()) << "cases.sql:" << c.line << " has no query";
@@ -222,6 +133,25 @@ TEST_P(TSqlCases, GiveWhatSqlServerGivesOrAreRefusedByName)
         EXPECT_TRUE(failure.isEmpty()) << "cases.sql:" << c.line << " " << c.name.toStdString() << "\n" << c.query.toStdString()
                                        << failure.toStdString();
     }
+}
+
+TEST_P(TSqlCases, VariablesAndParametersEachBindTheirOwnPlaces)
+{
+    // The caller's '?' keep their order around the variables, also in a branch that does not run.
+    const QString tsql = QStringLiteral("DECLARE @n int = ?\n"
+                                        "IF @n > 100 SELECT ADI FROM R WHERE ID = ? ELSE SET @n = @n + ?\n"
+                                        "SELECT ADI, @n FROM R WHERE ID = @n AND ADI <> ?");
+    Query q = db().query(tsql, {1, 999, 1, QStringLiteral("x")});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("Ayşe"));
+    EXPECT_EQ(q.value(1).toInt(), 2);
+    EXPECT_FALSE(q.next());
+    // A variable set by a SELECT that finds no row keeps its value.
+    EXPECT_EQ(db().scalar(QStringLiteral("DECLARE @a varchar(10) = 'önce'\nSELECT @a = ADI FROM R WHERE ID = 99\nSELECT @a")).toString(),
+              QStringLiteral("önce"));
+    // exec() runs a script with variables too.
+    EXPECT_EQ(db().exec(QStringLiteral("DECLARE @id int = 4\nUPDATE R SET ADET = 7 WHERE ID = @id")), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT ADET FROM R WHERE ID = 4")).toInt(), 7);
 }
 
 TOV_ENGINE_TEST_SUITE(TSqlCases);

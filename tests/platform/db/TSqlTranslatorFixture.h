@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QHash>
 #include <QJsonObject>
 #include <QStringList>
 #include <QVector>
@@ -190,6 +191,103 @@ inline void createFixtureTables(tov::db::Connection &c, const QString &folder)
             }
         }
     }
+}
+
+// The table of cases (tests/fixtures/tsql/cases.sql): texts and the rows SQL Server gives.
+struct Case {
+    QString name;
+    int line = 0;
+    QString run;
+    QString query;
+    QStringList rows;
+    QString refused;                // on every engine
+    QHash<QString, QString> refusedOn; // engine name -> words
+    QHash<QString, QString> gapOn;     // engine name -> what still differs there
+};
+
+inline QVector<Case> loadCases()
+{
+    const QString all = QString::fromUtf8(readFile(QStringLiteral("tests/fixtures/tsql/cases.sql")));
+    const QStringList lines = all.split(u'\n');
+    QVector<Case> cases;
+    enum class Into { None, Run, Query, Rows } into = Into::None;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i];
+        if (line.startsWith(u"-- case:")) {
+            cases.append(Case{});
+            cases.back().name = line.mid(8).trimmed();
+            cases.back().line = i + 1;
+            into = Into::None;
+            continue;
+        }
+        if (cases.isEmpty())
+            continue;
+        Case &c = cases.back();
+        if (line == u"-- run:") {
+            into = Into::Run;
+        } else if (line == u"-- query:") {
+            into = Into::Query;
+        } else if (line == u"-- rows:") {
+            into = Into::Rows;
+        } else if (line.startsWith(u"-- refused on ")) {
+            const QString rest = line.mid(14);
+            c.refusedOn.insert(rest.section(u':', 0, 0).trimmed(), rest.section(u':', 1).trimmed());
+            into = Into::None;
+        } else if (line.startsWith(u"-- known gap on ")) {
+            const QString rest = line.mid(16);
+            c.gapOn.insert(rest.section(u':', 0, 0).trimmed(), rest.section(u':', 1).trimmed());
+            into = Into::None;
+        } else if (line.startsWith(u"-- refused:")) {
+            c.refused = line.mid(11).trimmed();
+            into = Into::None;
+        } else if (line.startsWith(u"-- ")) {
+            into = Into::None;
+        } else if (into == Into::Run) {
+            c.run += line + u'\n';
+        } else if (into == Into::Query) {
+            c.query += line + u'\n';
+        } else if (into == Into::Rows && !line.isEmpty()) {
+            if (line != u"(none)")
+                c.rows << line;
+        }
+    }
+    return cases;
+}
+
+// The two tables the cases read, with their rows.
+inline void createCaseTables(tov::db::Connection &c)
+{
+    using namespace tov::db;
+    auto col = [](const char *name, FieldType type, int size = 0, int precision = 0, int scale = 0) {
+        ColumnInfo ci;
+        ci.name = QString::fromLatin1(name);
+        ci.type = type;
+        ci.size = size;
+        ci.precision = precision;
+        ci.scale = scale;
+        return ci;
+    };
+        TableSpec r;
+        r.name = QStringLiteral("R");
+        r.keyColumn = QStringLiteral("ID");
+        r.keyKind = KeyKind::Integer;
+        r.columns = {col("ID", FieldType::Integer),        col("ADI", FieldType::Text, 30),
+                     col("GIRIS", FieldType::DateTime),    col("CIKIS", FieldType::DateTime),
+                     col("TUTAR", FieldType::Decimal, 0, 18, 2), col("ADET", FieldType::Integer),
+                     col("KUR", FieldType::Float)};
+        c.dialect().createTable(r);
+        TableSpec p;
+        p.name = QStringLiteral("P");
+        p.keyColumn = QStringLiteral("ID");
+        p.keyKind = KeyKind::Integer;
+        p.columns = {col("ID", FieldType::Integer), col("RID", FieldType::Integer), col("TUTAR", FieldType::Decimal, 0, 18, 2)};
+        c.dialect().createTable(p);
+        c.exec(QStringLiteral("INSERT INTO R (ID, ADI, GIRIS, CIKIS, TUTAR, ADET, KUR) VALUES "
+                                 "(1, 'Ali', '2024-03-05 14:30:00', '2024-03-08 11:00:00', 2500.00, 3, 1.5), "
+                                 "(2, 'Ayşe', '2024-03-06 00:00:00', '2024-03-07 00:00:00', 1200.50, 2, 2.25), "
+                                 "(3, 'Işık', '2024-02-29 09:15:00', NULL, 100.00, 2, NULL), "
+                                 "(4, 'ömer ', NULL, NULL, NULL, NULL, 0.1)"));
+        c.exec(QStringLiteral("INSERT INTO P (ID, RID, TUTAR) VALUES (1, 1, 1000.00), (2, 1, 500.00), (3, 2, 1200.50)"));
 }
 
 } // namespace tov::test::tsql

@@ -24,6 +24,9 @@ const char *const kTokens[] = {
     ">=", "!<", "^", "~", "::", "||", "+=", "?", ":P", ":", "@v", "@@IDENTITY", "@@ROWCOUNT", "(", ")", ",", ";", "--",
     "/*", "*/", "\r", "\n", "\r\n", "#T", "DAY", "MONTH", "NVARCHAR(10)", "104", "INT", "BIT", "DATETIME", "COLLATE",
     "Turkish_CI_AS", "OFFSET", "ROWS", "FETCH", "OVER", "{", "`", "\\", "İ", "\xF0\x9F\x98\x80",
+    "DECLARE @v INT", "SET @v =", "@v =", "CROSS APPLY", "OUTER APPLY", "NEXT", "ONLY", "#t", "##g", "CREATE TABLE #t",
+    "STUFF(", "TRY_CONVERT(", "TRY_CAST(", "EOMONTH(", "STRING_AGG(", "WITHIN GROUP", "AVG(", "ROUND(", "REPLICATE(",
+    "'20240305'", "'[a-c]%'", "'10'", "iso_week", "(VALUES (1, 'a'))", "v(a, b)",
 };
 
 QString randomTokens(QRandomGenerator &rng)
@@ -99,6 +102,20 @@ TEST(TSqlTranslatorFuzz, MutatedProgramStatements)
     int translated = 0, refused = 0;
     for (int i = 0; i < 2500; ++i) {
         feed(mutate(corpus[int(rng.bounded(qint32(corpus.size())))].text, rng), translated, refused);
+        if (HasFatalFailure())
+            return;
+    }
+    EXPECT_GT(translated, 0);
+}
+
+TEST(TSqlTranslatorFuzz, MutatedReportCases)
+{
+    const QVector<tov::test::tsql::Case> cases = tov::test::tsql::loadCases();
+    ASSERT_FALSE(cases.isEmpty());
+    QRandomGenerator rng(4711);
+    int translated = 0, refused = 0;
+    for (int i = 0; i < 2500; ++i) {
+        feed(mutate(cases[int(rng.bounded(qint32(cases.size())))].query, rng), translated, refused);
         if (HasFatalFailure())
             return;
     }

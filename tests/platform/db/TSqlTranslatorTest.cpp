@@ -83,7 +83,7 @@ TEST(TSqlTranslator, TokensPassIntact)
         {"SELECT 1.5e3, .5, 10., 0x0A1B FROM T", "SELECT 1.5e3, .5, 10., X'0A1B' FROM T", "SELECT 1.5e3, .5, 10., decode('0A1B', 'hex') FROM T"},
         {"SELECT @@IDENTITY, SCOPE_IDENTITY()", "SELECT last_insert_rowid(), last_insert_rowid()", "SELECT lastval(), lastval()"},
         {"SELECT A FROM T WHERE B !< 1 AND C != 2 AND D <> 3", "SELECT A FROM T WHERE B >= 1 AND C != 2 AND D <> 3",
-         "SELECT A FROM T WHERE B >= 1 AND C != 2 AND D <> 3"},
+         "SELECT A FROM T WHERE B >= 1 AND C != '2' AND D <> '3'"},
         // Non-ASCII unquoted names: PostgreSQL folds only ASCII letters, so they are quoted,
         // lower-cased as the dialect names the program's objects.
         {"SELECT ÜNVAN FROM ÇARŞI", "SELECT ÜNVAN FROM ÇARŞI", "SELECT \"ünvan\" FROM \"çarşi\""},
@@ -172,7 +172,7 @@ TEST(TSqlTranslator, TypeConversions)
     checkTable({
         {"SELECT CONVERT(INT, C), CAST(D AS NVARCHAR(20)), CAST(D AS NVARCHAR), CAST(D AS NVARCHAR(MAX))",
          "SELECT CAST(C AS INTEGER), substr(CAST(D AS TEXT), 1, 20), substr(CAST(D AS TEXT), 1, 30), CAST(D AS TEXT)",
-         "SELECT CAST(tsql_trunc(C) AS integer), CAST(CAST(D AS varchar(20)) AS citext), CAST(CAST(D AS varchar(30)) AS citext), CAST(D AS citext)"},
+         "SELECT CAST(tsql_trunc(C) AS integer), CAST(CAST(tsql_text(D) AS varchar(20)) AS citext), CAST(CAST(tsql_text(D) AS varchar(30)) AS citext), CAST(tsql_text(D) AS citext)"},
         {"SELECT CAST(E AS DECIMAL(18,2)), CAST(E AS NUMERIC(10)), CAST(E AS FLOAT)",
          "SELECT ROUND(CAST(E AS REAL), 2), CAST(ROUND(CAST(E AS REAL), 0) AS INTEGER), TSQL_FLOAT(E)",
          "SELECT CAST(E AS numeric(18,2)), CAST(E AS numeric(10,0)), CAST(tsql_float(E) AS double precision)"},
@@ -214,9 +214,9 @@ TEST(TSqlTranslator, StringPlusRule)
         {"SELECT ISNULL(AD, '') + ' ' + ISNULL(SOYAD, '') AS ADI FROM T", "SELECT IFNULL(AD, '') || ' ' || IFNULL(SOYAD, '') AS ADI FROM T",
          "SELECT CAST(COALESCE(AD, '') || ' ' || COALESCE(SOYAD, '') AS citext) AS ADI FROM T"},
         {"SELECT LEFT(A, 1) + B, CAST(N AS VARCHAR(5)) + B FROM T", "SELECT substr(A, 1, 1) || B, substr(CAST(N AS TEXT), 1, 5) || B FROM T",
-         "SELECT CAST(CAST(left(CAST(A AS text), 1) AS citext) || B AS citext), CAST(CAST(CAST(N AS varchar(5)) AS citext) || B AS citext) FROM T"},
+         "SELECT CAST(CAST(left(CAST(A AS text), 1) AS citext) || B AS citext), CAST(CAST(CAST(tsql_text(N) AS varchar(5)) AS citext) || B AS citext) FROM T"},
         {"SELECT CASE WHEN A = 1 THEN 'y' ELSE 'z' END + B FROM T", "SELECT CASE WHEN A = 1 THEN 'y' ELSE 'z' END || B FROM T",
-         "SELECT CAST(CASE WHEN A = 1 THEN 'y' ELSE 'z' END || B AS citext) FROM T"},
+         "SELECT CAST(CASE WHEN A = '1' THEN 'y' ELSE 'z' END || B AS citext) FROM T"},
         // Operands with their own operators keep them.
         {"SELECT 'n=' + N * 2 FROM T", "SELECT 'n=' || (N * 2) FROM T", "SELECT CAST('n=' || (N * 2) AS citext) FROM T"},
         // Known numbers add; where a column's type is not known (it may hold date-times, which
@@ -238,17 +238,17 @@ TEST(TSqlTranslator, UpdateAndDeleteWithFrom)
          "UPDATE T SET A = COALESCE(A, 0) + 1 WHERE B = 'x'"},
         {"UPDATE RES SET ANAHTAR=(SELECT COUNT(*) FROM L AS A WHERE A.KNO=RES.KNO) FROM RES WHERE KNO=5",
          "UPDATE RES SET ANAHTAR = (SELECT COUNT(*) FROM L AS A WHERE A.KNO=RES.KNO) WHERE KNO=5",
-         "UPDATE RES SET ANAHTAR = (SELECT COUNT(*) FROM L AS A WHERE A.KNO=RES.KNO) WHERE KNO=5"},
+         "UPDATE RES SET ANAHTAR = (SELECT COUNT(*) FROM L AS A WHERE A.KNO=RES.KNO) WHERE KNO='5'"},
         // A join: the target keeps its alias, the join condition moves into WHERE.
         {"UPDATE A SET A.X = B.Y FROM T A INNER JOIN U B ON B.ID = A.ID WHERE B.Z = 1",
          "UPDATE T AS A SET X = B.Y FROM U AS B WHERE (B.ID = A.ID) AND (B.Z = 1)",
-         "UPDATE T AS A SET X = B.Y FROM U AS B WHERE (B.ID = A.ID) AND (B.Z = 1)"},
+         "UPDATE T AS A SET X = B.Y FROM U AS B WHERE (B.ID = A.ID) AND (B.Z = '1')"},
         {"UPDATE T SET X = U.Y FROM T JOIN U ON U.ID = T.ID JOIN V ON V.ID = U.V", "UPDATE T SET X = U.Y FROM U, V WHERE (U.ID = T.ID) AND (V.ID = U.V)",
          "UPDATE T SET X = U.Y FROM U, V WHERE (U.ID = T.ID) AND (V.ID = U.V)"},
         {"UPDATE T SET X = U.Y FROM U WHERE U.ID = T.ID", "UPDATE T SET X = U.Y FROM U WHERE U.ID = T.ID", "UPDATE T SET X = U.Y FROM U WHERE U.ID = T.ID"},
-        {"DELETE T WHERE A = 1", "DELETE FROM T WHERE A = 1", "DELETE FROM T WHERE A = 1"},
-        {"DELETE FROM T FROM T (NOLOCK) WHERE A = 1", "DELETE FROM T WHERE A = 1", "DELETE FROM T WHERE A = 1"},
-        {"DELETE A FROM T A WHERE A.B = 2", "DELETE FROM T AS A WHERE A.B = 2", "DELETE FROM T AS A WHERE A.B = 2"},
+        {"DELETE T WHERE A = 1", "DELETE FROM T WHERE A = 1", "DELETE FROM T WHERE A = '1'"},
+        {"DELETE FROM T FROM T (NOLOCK) WHERE A = 1", "DELETE FROM T WHERE A = 1", "DELETE FROM T WHERE A = '1'"},
+        {"DELETE A FROM T A WHERE A.B = 2", "DELETE FROM T AS A WHERE A.B = 2", "DELETE FROM T AS A WHERE A.B = '2'"},
     });
 }
 
@@ -257,7 +257,7 @@ TEST(TSqlTranslator, ScriptsOfSeveralStatementsAndIf)
     checkTable({
         {"IF EXISTS (SELECT * FROM T WHERE A = 1) UPDATE T SET B = 2 ELSE INSERT INTO T (A, B) VALUES (1, 2)",
          "IF [SELECT CASE WHEN EXISTS (SELECT * FROM T WHERE A = 1) THEN 1 ELSE 0 END] { UPDATE T SET B = 2 } ELSE { INSERT INTO T (A, B) VALUES (1, 2) }",
-         "IF [SELECT CASE WHEN EXISTS (SELECT * FROM T WHERE A = 1) THEN 1 ELSE 0 END] { UPDATE T SET B = 2 } ELSE { INSERT INTO T (A, B) VALUES (1, 2) }"},
+         "IF [SELECT CASE WHEN EXISTS (SELECT * FROM T WHERE A = '1') THEN 1 ELSE 0 END] { UPDATE T SET B = 2 } ELSE { INSERT INTO T (A, B) VALUES (1, 2) }"},
         {" IF NOT (EXISTS(SELECT TOP 1 A FROM T)) BEGIN \rINSERT INTO T (A) VALUES (1)\rINSERT INTO T (A) VALUES (2)\rEND",
          "IF [SELECT CASE WHEN NOT (EXISTS(SELECT A FROM T LIMIT 1)) THEN 1 ELSE 0 END] { INSERT INTO T (A) VALUES (1) ; INSERT INTO T (A) VALUES (2) }",
          "IF [SELECT CASE WHEN NOT (EXISTS(SELECT A FROM T LIMIT 1)) THEN 1 ELSE 0 END] { INSERT INTO T (A) VALUES (1) ; INSERT INTO T (A) VALUES (2) }"},
@@ -267,7 +267,7 @@ TEST(TSqlTranslator, ScriptsOfSeveralStatementsAndIf)
         // Nested IF; the ELSE belongs to the inner one, as in T-SQL.
         {"IF A = 1 IF B = 2 DELETE FROM T ELSE DELETE FROM U",
          "IF [SELECT CASE WHEN A = 1 THEN 1 ELSE 0 END] { IF [SELECT CASE WHEN B = 2 THEN 1 ELSE 0 END] { DELETE FROM T } ELSE { DELETE FROM U } }",
-         "IF [SELECT CASE WHEN A = 1 THEN 1 ELSE 0 END] { IF [SELECT CASE WHEN B = 2 THEN 1 ELSE 0 END] { DELETE FROM T } ELSE { DELETE FROM U } }"},
+         "IF [SELECT CASE WHEN A = '1' THEN 1 ELSE 0 END] { IF [SELECT CASE WHEN B = '2' THEN 1 ELSE 0 END] { DELETE FROM T } ELSE { DELETE FROM U } }"},
         {"INSERT INTO T (A) VALUES (:A)\rSELECT @@IDENTITY", "INSERT INTO T (A) VALUES (:A) ; SELECT last_insert_rowid()",
          "INSERT INTO T (A) VALUES (:A) ; SELECT lastval()"},
         {"UPDATE T SET A = 1; UPDATE U SET B = 2;", "UPDATE T SET A = 1 ; UPDATE U SET B = 2", "UPDATE T SET A = 1 ; UPDATE U SET B = 2"},
@@ -277,9 +277,9 @@ TEST(TSqlTranslator, ScriptsOfSeveralStatementsAndIf)
          "UPDATE T SET A = 1 ; SELECT A FROM T UNION SELECT B FROM U ; SELECT 1"},
         // CASE .. ELSE .. END inside a statement does not end it.
         {"SELECT CASE WHEN A = 1 THEN 2 ELSE 3 END FROM T", "SELECT CASE WHEN A = 1 THEN 2 ELSE 3 END FROM T",
-         "SELECT CASE WHEN A = 1 THEN 2 ELSE 3 END FROM T"},
+         "SELECT CASE WHEN A = '1' THEN 2 ELSE 3 END FROM T"},
         {"SET NOCOUNT ON\rDELETE FROM T", "DELETE FROM T", "DELETE FROM T"},
-        {"SELECT A, B INTO T2 FROM T WHERE C = 1", "CREATE TABLE T2 AS SELECT A, B FROM T WHERE C = 1", "CREATE TABLE T2 AS SELECT A, B FROM T WHERE C = 1"},
+        {"SELECT A, B INTO T2 FROM T WHERE C = 1", "CREATE TABLE T2 AS SELECT A, B FROM T WHERE C = 1", "CREATE TABLE T2 AS SELECT A, B FROM T WHERE C = '1'"},
     });
 }
 
@@ -335,7 +335,7 @@ TEST(TSqlTranslator, ConstructsWithoutCounterpartAreRefusedByName)
         {"UPDATE T SET A += 1", "bileşik atama"},
         {"SELECT DATEPART(dw, A) FROM T", "DATEPART(weekday)"},
         {"SELECT DATEADD(fortnight, 1, A)", "fortnight"},
-        {"SELECT CONVERT(VARCHAR, A, 0)", "CONVERT biçimi 0"},
+        {"SELECT CONVERT(VARCHAR, A, 7)", "CONVERT biçimi 7"},
         {"SELECT CONVERT(VARCHAR, A, B)", "CONVERT biçimi"},
         {"SELECT CAST(A AS XML)", "XML"},
         {"SELECT FORMAT(A, 'N2')", "FORMAT()"},

@@ -97,14 +97,27 @@ TEST(GridEdit, TypedTextIsReadAsTheColumnsTypeAndOnlyTypedCellsAreWritten)
             EXPECT_EQ(v.toString(), c.expected.toString()) << c.field;
     }
 
-    // A value the column cannot hold keeps the editor open and the cell as it was.
-    QLineEdit *e = g.open(1, "GECE");
-    ASSERT_NE(e, nullptr);
-    typeInto(e, QStringLiteral("üç"));
-    press(e, Qt::Key_Return);
-    EXPECT_TRUE(g.grid.isEditing());
-    g.grid.cancelEdit();
-    EXPECT_EQ(g.value(1, 3).toInt(), 1);
+    // A value the column cannot hold keeps the editor open and the cell as it was: a word, and
+    // on a whole-number column a decimal comma (never read as a thousands separator).
+    QLineEdit *e = nullptr;
+    for (const QString typed : {QStringLiteral("üç"), QStringLiteral("0,008"), QStringLiteral("2,5")}) {
+        e = g.open(1, "GECE");
+        ASSERT_NE(e, nullptr);
+        typeInto(e, typed);
+        press(e, Qt::Key_Return);
+        EXPECT_TRUE(g.grid.isEditing()) << typed.toStdString();
+        g.grid.cancelEdit();
+        EXPECT_EQ(g.value(1, 3).toInt(), 1) << typed.toStdString();
+    }
+    // Thousands in the Turkish form, and a whole number with a zero fraction, are whole numbers.
+    for (const auto &[typed, nights] : {std::pair{QStringLiteral("1.500"), 1500}, std::pair{QStringLiteral("4,0"), 4}}) {
+        e = g.open(1, "GECE");
+        ASSERT_NE(e, nullptr);
+        typeInto(e, typed);
+        press(e, Qt::Key_Return);
+        EXPECT_FALSE(g.grid.isEditing()) << typed.toStdString();
+        EXPECT_EQ(g.value(1, 3).toString(), QString::number(nights)) << typed.toStdString();
+    }
 
     // An editor opened and left without typing writes nothing.
     int changed = 0;

@@ -134,3 +134,33 @@ TEST_F(RawPrint, EmptyFileIsASuccessWithoutAJob)
     EXPECT_TRUE(job.Print());
     EXPECT_EQ(cups_->waitForJobs(before + 1, 1500).size(), before);
 }
+
+TEST(RawPrintServerLost, ServerGoneMidJobIsAWriteFailure)
+{
+    tov::test::PrivateCups cups({"KAYBOLAN"});
+    if (!cups.ok())
+        GTEST_SKIP() << cups.why().toStdString();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("buyuk.bin");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(8 * 1024 * 1024, 'x'));
+    f.close();
+    TTranPrn job;
+    job.FileName = path;
+    job.PrinterName = QStringLiteral("KAYBOLAN");
+    job.DefaultMessage = false;
+    bool stopped = false;
+    job.OnAfterReadByte = [&](TTranPrn &) {
+        if (!stopped) {
+            stopped = true;
+            cups.stopServer();
+        }
+    };
+    int writeErrors = 0;
+    job.OnWritePrinterError = [&](TTranPrn &) { ++writeErrors; };
+    EXPECT_FALSE(job.Print()); // never reported as printed
+    EXPECT_TRUE(job.lastError() == u"Error:WritePrinter!" || job.lastError() == u"Error:EndDocPrinter!")
+        << job.lastError().toStdString();
+    EXPECT_EQ(writeErrors, 1);
+}

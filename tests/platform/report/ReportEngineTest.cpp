@@ -197,7 +197,7 @@ TEST(ReportEngine, MasterDetailRunsTheDetailForEveryMasterRow)
         band(BandKind::Footer, QStringLiteral("Footer2"), 16, {text(QStringLiteral("DF"), 20, 0, 100, 16, QStringLiteral("[COUNT(DetailData1)] kalem"))}),
         band(BandKind::Footer, QStringLiteral("Footer1"), 16, {text(QStringLiteral("MF"), 0, 0, 100, 16, QStringLiteral("[COUNT(MasterData1)] misafir"))}),
     }));
-    engine.layout().findBand(QStringLiteral("Footer1"))->dataBand = QStringLiteral("MasterData1");
+    // Footer1 below the detail's footer belongs to the master without being told
     engine.bind(QStringLiteral("frDB"), master.get());
     engine.bind(QStringLiteral("frDB2"), &detail);
     const PreparedReport r = engine.prepare();

@@ -14,27 +14,12 @@ namespace tov::report::testing {
 
 inline ReportObject text(const QString &name, double left, double top, double width, double height, const QString &t)
 {
-    ReportObject o;
-    o.kind = ObjectKind::Text;
-    o.name = name;
-    o.left = left;
-    o.top = top;
-    o.width = width;
-    o.height = height;
-    o.text = t;
-    o.wordWrap = false;
-    o.font.size = 8;
-    return o;
+    return textObject(name, left, top, width, height, t);
 }
 
 inline Band band(BandKind kind, const QString &name, double height, std::vector<ReportObject> objects = {})
 {
-    Band b;
-    b.kind = kind;
-    b.name = name;
-    b.height = height;
-    b.objects = std::move(objects);
-    return b;
+    return makeBand(kind, name, height, std::move(objects));
 }
 
 inline Band dataBand(const QString &name, const QString &dataSet, double height, std::vector<ReportObject> objects)

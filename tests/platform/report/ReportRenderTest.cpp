@@ -2,6 +2,7 @@
 // character grid against its expected text, and printers that refuse.
 #include "ReportFixture.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -131,6 +132,21 @@ TEST(ReportRender, HtmlPlacesEscapedTextsOnPages)
     EXPECT_TRUE(html.contains(QStringLiteral("background:#800000")));
     EXPECT_TRUE(html.contains(QStringLiteral("text-align:right")));
     EXPECT_EQ(html.count(QStringLiteral(">Misafir ")), 130);
+
+    // pictures go into the page as images of their own
+    ReportObject pic;
+    pic.kind = ObjectKind::Picture;
+    pic.name = QStringLiteral("Logo");
+    QImage img(8, 8, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    QBuffer b(&pic.pictureData);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "PNG");
+    ReportEngine engine(layoutOf({band(BandKind::ReportTitle, QStringLiteral("T"), 20, {pic})}));
+    writeHtml(engine.prepare(), path);
+    QFile g(path);
+    ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(g.readAll().contains("src=\"data:image/png;base64,"));
 }
 
 TEST(ReportRender, XlsxPutsTextsIntoRowsAndColumns)

@@ -12,6 +12,7 @@
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 using namespace tov::report;
@@ -125,6 +126,26 @@ TEST(ReportPreview, ExportsPrintsAndSetsUpThePage)
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("liste.doc"))));
     prompts.cancel();
     preview.action(QStringLiteral("AExport"))->trigger();
+    EXPECT_TRUE(prompts.problems().isEmpty());
+
+    // a prepared report saved and opened again shows the same pages without its data
+    const QString saved = dir.filePath(QStringLiteral("liste.tpr"));
+    prompts.enter(saved);
+    preview.action(QStringLiteral("ASave"))->trigger();
+    const QString dump = preview.report().dump();
+    ReportPreview other;
+    prompts.enter(saved);
+    other.action(QStringLiteral("AOpen"))->trigger();
+    EXPECT_EQ(other.report().dump(), dump);
+    EXPECT_EQ(other.statusText(), preview.statusText().replace(QRegularExpression(QStringLiteral("- \\d+")), QStringLiteral("- 1")));
+    // a damaged file is a message, and the open report stays
+    QFile junk(dir.filePath(QStringLiteral("junk.tpr")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("TPRPjunkjunkjunk");
+    junk.close();
+    prompts.enter(junk.fileName()).answer(Answer::Ok);
+    other.action(QStringLiteral("AOpen"))->trigger();
+    EXPECT_EQ(other.report().dump(), dump);
     EXPECT_TRUE(prompts.problems().isEmpty());
 
     // printing goes through the dialog step; a cancelled dialog prints nothing

@@ -248,6 +248,16 @@ TEST(IniFileText, LineEndingOfTheTextIsKept)
     EXPECT_EQ(str(crlfBack.readString("A", "m")), "a\rb");
     EXPECT_EQ(crlfBack.keys("A"), (QStringList{"x", "r", "m"}));
 
+    // A carriage return of the line itself, before the line ending, stays through a save.
+    for (const char *file : {"[A]\nx=a\rb\r\r\nz=1\n", "[A]\r\nx=a\rb\r\r\nz=1\r\n"}) {
+        IniFile stray = IniFile::fromText(file);
+        ASSERT_EQ(str(stray.readString("A", "x")), "a\rb\r") << file;
+        stray.writeString("A", "z", "2");
+        const IniFile saved = IniFile::fromText(stray.toText());
+        EXPECT_EQ(str(saved.readString("A", "x")), "a\rb\r") << file;
+        EXPECT_EQ(str(saved.readString("A", "z")), "2") << file;
+    }
+
     // Mixed endings read alike.
     const IniFile mixed = IniFile::fromText("[A]\nx=1\r\ny=2\n");
     EXPECT_EQ(str(mixed.readString("A", "x")), "1");

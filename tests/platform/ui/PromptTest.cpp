@@ -105,6 +105,26 @@ TEST(ScriptedPrompts, MissingAnswerInsideAGuardedHandlerStillShows)
     EXPECT_TRUE(p.exceptions()[0].contains("Devam?"));
 }
 
+TEST(Prompts, WithoutWindowsEveryQuestionCountsAsCancelled)
+{
+    // Nothing installed and no default (a program or test without windows): nothing waits.
+    PromptService *const previous = setDefaultPrompts(nullptr);
+    EXPECT_EQ(prompts().message(MessageKind::Confirmation, "Onay", "Silinsin mi?", Buttons::YesNo), Answer::No);
+    EXPECT_EQ(prompts().message(MessageKind::Confirmation, "Onay", "Kaydedilsin mi?", Buttons::YesNoCancel), Answer::Cancel);
+    EXPECT_EQ(prompts().message(MessageKind::Information, "Bilgi", "Bitti", Buttons::Ok), Answer::Ok);
+    EXPECT_EQ(prompts().enterPassword("Giriş", "Şifre"), std::nullopt);
+    EXPECT_EQ(prompts().enterText("Oda", "Oda numarası", "101"), std::nullopt);
+    EXPECT_EQ(prompts().openFile("Aç", "Text|*.txt"), std::nullopt);
+    EXPECT_EQ(prompts().chooseItems("Seç", {"a", "b"}, {true, false}), std::nullopt);
+    EXPECT_NO_THROW(prompts().showException("Hata"));
+    // A default service answers while none is installed.
+    ScriptedPrompts fallback;
+    fallback.answer(Answer::Yes);
+    setDefaultPrompts(&fallback);
+    EXPECT_EQ(prompts().message(MessageKind::Confirmation, "Onay", "Silinsin mi?", Buttons::YesNo), Answer::Yes);
+    setDefaultPrompts(previous);
+}
+
 TEST(ScriptedPrompts, ScopedInstallRestoresThePrevious)
 {
     PromptService *const before = &prompts();

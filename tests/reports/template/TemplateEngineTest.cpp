@@ -442,3 +442,22 @@ TEST(TemplateFiles, DefaultLayouts)
     EXPECT_EQ(list[8], QStringLiteral("{[>ODANO] [TARIH   ] [ADI       ]}"));
     EXPECT_EQ(defaultListTemplateLines({{"N", "N", 0, true}}, "T", true, "H")[8], QStringLiteral("{[|N]}"));
 }
+
+TEST(TemplateFormat, NumbersInTheReportLocale)
+{
+    struct Case {
+        double value;
+        int decimals;
+        const char *expected;
+    } cases[] = {
+        {0, 0, "0"}, {1234.5, 0, "1.235"}, {-1234.5, 2, "-1.234,50"}, {-0.001, 2, "0,00"},
+        {999999.999, 2, "1.000.000,00"}, {12, 3, "12,000"}, {1e16, 0, "10.000.000.000.000.000"},
+        {0.5, 0, "1"}, {123456789012.25, 1, "123.456.789.012,3"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(formatNumber(c.value, c.decimals).toStdString(), std::string(c.expected)) << c.value;
+    TemplateLocale english;
+    english.decimalSeparator = u'.';
+    english.groupSeparator = u',';
+    EXPECT_EQ(formatNumber(1234.5, 2, english), QStringLiteral("1,234.50"));
+}

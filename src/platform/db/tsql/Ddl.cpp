@@ -28,7 +28,9 @@ void Translator::addDomainSteps(const QStringList &domains, SqlScript &out)
         SqlStep step;
         step.kind = SqlStep::Kind::If;
         step.sql = QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM pg_catalog.pg_type WHERE typname = '%1') THEN 0 ELSE 1 END").arg(name);
-        step.thenSteps.append(statement(QStringLiteral("CREATE DOMAIN %1 AS %2").arg(name, d.section(u'|', 1)), false));
+        SqlStep create;
+        create.sql = QStringLiteral("CREATE DOMAIN %1 AS %2").arg(name, d.section(u'|', 1));
+        step.thenSteps.append(create);
         out.append(step);
     }
 }
@@ -95,7 +97,10 @@ QString Translator::addColumnSql(const QString &table, int b, int e, QStringList
 {
     if (b >= e || (tk(b).kind != K::Word && tk(b).kind != K::QIdent) || (tk(b).kind == K::Word && isStructural(tk(b).kw)))
         fail(b, QStringLiteral("ALTER TABLE .. ADD sütun"));
-    return finish(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, columnDefinition(b, e, domains)), b, e);
+    const QString sql = finish(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, columnDefinition(b, e, domains)), b, e);
+    if (!takeBinds().isEmpty())
+        fail(b, QStringLiteral("sütun tanımında T-SQL değişkeni"));
+    return sql;
 }
 
 // "NAME type [NULL | NOT NULL] [DEFAULT ..]" in the engine's terms.

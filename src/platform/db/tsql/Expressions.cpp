@@ -60,7 +60,18 @@ void Translator::emitRange(int b, int e)
         case K::QIdent: i = emitName(i, e); break;
         case K::String:
         case K::NString: emitString(i, b, e); ++i; break;
-        case K::Number: put(i); ++i; break;
+        case K::Number:
+            if (pg_ && isComparedWithColumn(i, b, e)) {
+                // A column compared with a whole number: quoted, PostgreSQL reads the literal
+                // as the column's type, so a text column meets 101 as SQL Server's does
+                // (PostgreSQL has no citext = integer) and an integer column keeps its index.
+                sp(i);
+                out_ += QStringLiteral("'%1'").arg(text(i));
+            } else {
+                put(i);
+            }
+            ++i;
+            break;
         case K::HexNumber: {
             sp(i);
             const QStringView hex = text(i).mid(2);
@@ -712,6 +723,49 @@ void Translator::emitLikeRegex(int i, int e, QStringView lit)
     re.replace(QStringLiteral("'"), QStringLiteral("''"));
     out_ += negated ? QStringLiteral(" !~* '") : QStringLiteral(" ~* '");
     out_ += re + u'\'';
+}
+
+// COL = 5, COL <> 5, 5 = T.COL: a whole number and a lone column on the two sides of '=' or
+// '<>', neither side part of a larger expression.
+bool Translator::isComparedWithColumn(int i, int b, int e) const
+{
+    for (QChar c : text(i))
+        if (!c.isDigit())
+            return false;
+    auto equality = [&](int j) { return j >= b && j < e && !skip_[size_t(j)] && (isOp(j, e, "=") || isOp(j, e, "<>") || isOp(j, e, "!=")); };
+    auto loose = [&](int j) { // a token that may follow or precede a whole operand
+        if (j < b || j >= e)
+            return true;
+        const Tok &t = tk(j);
+        if (t.kind == K::Op)
+            return isComparison(j, e);
+        return t.kind != K::Dot && t.kind != K::LParen;
+    };
+    auto column = [&](int j) {
+        if (j < b || j >= e)
+            return false;
+        const Tok &t = tk(j);
+        return t.kind == K::QIdent || (t.kind == K::Word && (t.kw == kNone || !isStructural(t.kw)) && !(j + 1 < e && tk(j + 1).kind == K::LParen));
+    };
+    if (!loose(i + 1) && !equality(i - 1))
+        return false;
+    if (equality(i - 1) && loose(i + 1)) {
+        int j = i - 2;
+        if (!column(j))
+            return false;
+        while (j - 2 >= b && tk(j - 1).kind == K::Dot && (tk(j - 2).kind == K::Word || tk(j - 2).kind == K::QIdent))
+            j -= 2;
+        return loose(j - 1);
+    }
+    if (equality(i + 1) && (i - 1 < b || (tk(i - 1).kind != K::Op || isComparison(i - 1, e)))) {
+        int j = i + 2;
+        if (!column(j))
+            return false;
+        while (j + 2 < e && tk(j + 1).kind == K::Dot && (tk(j + 2).kind == K::Word || tk(j + 2).kind == K::QIdent))
+            j += 2;
+        return column(j) && loose(j + 1);
+    }
+    return false;
 }
 
 } // namespace tov::db::tsql

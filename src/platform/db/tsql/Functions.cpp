@@ -13,7 +13,7 @@ bool Translator::isFunctionKeyword(std::uint16_t k)
     case kCHARINDEX: case kLEN: case kSUBSTRING: case kLEFT: case kRIGHT: case kUPPER: case kLOWER: case kLTRIM:
     case kRTRIM: case kTRIM: case kREPLACE: case kNEWID: case kROUND: case kCEILING: case kLOG: case kSPACE:
     case kREPLICATE: case kCHAR: case kNCHAR: case kASCII: case kUNICODE: case kIIF: case kCONCAT:
-    case kCOUNT_BIG: case kSCOPE_IDENTITY: case kSTUFF: case kTRY_CONVERT: case kTRY_CAST: case kEOMONTH:
+    case kCOUNT_BIG: case kSCOPE_IDENTITY: case kSTUFF: case kAVG: case kFORMAT: case kISDATE: case kCHOOSE: case kTRY_CONVERT: case kTRY_CAST: case kEOMONTH:
     case kDATEFROMPARTS: case kDATETIMEFROMPARTS: case kTIMEFROMPARTS: case kSTRING_AGG:
         return true;
     default: return isRefusedFunction(k);
@@ -266,6 +266,11 @@ QString Translator::convertTo(const TypeSpec &ts, int b, int e, int style, int a
                 return cut(pg_ ? QStringLiteral("tsql_float_text(%1)").arg(x) : QStringLiteral("TSQL_FLOATTEXT(%1)").arg(x));
             }
         }
+        // A date-time without a style, or with style 0 or 100, reads "Mar  5 2024  2:30PM".
+        const auto src = sourceSpec(b, e);
+        const bool dateOrTime = src && (src->kw == kDATE || src->kw == kTIME); // these default to ISO forms
+        if (style == 0 || style == 100 || (style < 0 && from == Type::DateTime && !dateOrTime))
+            return cut(pg_ ? QStringLiteral("tsql_text(%1)").arg(moment(b, e)) : QStringLiteral("TSQL_FORMATDATE(%1, 100)").arg(x));
         if (style >= 0) {
             const StyleFormat *f = styleFormat(style);
             if (!f)
@@ -282,8 +287,10 @@ QString Translator::convertTo(const TypeSpec &ts, int b, int e, int style, int a
             const QString core = QStringLiteral("CAST(%1 AS TEXT)").arg(x);
             return n >= 0 ? QStringLiteral("substr(%1, 1, %2)").arg(core).arg(n) : core;
         }
-        return n >= 0 ? QStringLiteral("CAST(CAST(%1 AS varchar(%2)) AS citext)").arg(x).arg(n)
-                      : QStringLiteral("CAST(%1 AS citext)").arg(x);
+        // PostgreSQL knows the column's type: tsql_text writes each as SQL Server does.
+        const QString core = from == Type::Text ? x : QStringLiteral("tsql_text(%1)").arg(x);
+        return n >= 0 ? QStringLiteral("CAST(CAST(%1 AS varchar(%2)) AS citext)").arg(core).arg(n)
+                      : QStringLiteral("CAST(%1 AS citext)").arg(core);
     }
     case kUNIQUEIDENTIFIER:
         return pg_ ? QStringLiteral("CAST(%1 AS citext)").arg(x) : QStringLiteral("CAST(%1 AS TEXT)").arg(x);
@@ -695,6 +702,48 @@ int Translator::emitFunction(int i, int e)
         need(0, 0);
         r = identityExpr();
         break;
+    case kAVG: {
+        if (isKw(close + 1, e, kOVER))
+            return -1; // a window average keeps the engine's own
+        need(1, 1);
+        const bool distinct = isKw(g + 1, close, kDISTINCT);
+        const QString all = sub(g + 1, close);
+        r = pg_ ? QStringLiteral("tsql_avg_as(CAST(AVG(%1) AS numeric), MIN(%2))").arg(all, distinct ? sub(g + 2, close) : all)
+                : QStringLiteral("TSQL_AVG(%1)").arg(all);
+        break;
+    }
+    case kFORMAT: {
+        // Only date patterns made of day, month, year, hour, minute and second fields: they
+        // read the same under every culture. Number formats and named formats depend on the
+        // server's language, and are refused.
+        need(2, 2);
+        if (list[1].second != list[1].first + 1 || (tk(list[1].first).kind != K::String && tk(list[1].first).kind != K::NString))
+            fail(i, QStringLiteral("FORMAT() biçimi (sabit metin olmalı)"));
+        const QStringView quoted = tk(list[1].first).kind == K::NString ? text(list[1].first).mid(1) : text(list[1].first);
+        const QString pattern = quoted.mid(1, quoted.size() - 2).toString();
+        const QString pgPattern = formatPattern(pattern);
+        if (pgPattern.isEmpty())
+            fail(list[1].first, QStringLiteral("FORMAT() biçimi '%1' (yalnız gün, ay, yıl, saat, dakika, saniye)").arg(pattern));
+        r = pg_ ? citext(QStringLiteral("to_char(%1, '%2')").arg(moment(list[0].first, list[0].second), pgPattern))
+                : QStringLiteral("TSQL_FORMAT(%1, %2)").arg(A(0), quoted.toString());
+        break;
+    }
+    case kISDATE: {
+        need(1, 1);
+        TypeSpec ts;
+        ts.kw = kDATETIME;
+        ts.name = QStringLiteral("DATETIME");
+        r = QStringLiteral("(CASE WHEN %1 IS NULL THEN 0 ELSE 1 END)").arg(tryConvertTo(ts, list[0].first, list[0].second, i));
+        break;
+    }
+    case kCHOOSE: {
+        need(2, 255);
+        QString cases;
+        for (int a = 1; a < n; ++a)
+            cases += QStringLiteral(" WHEN %1 THEN %2").arg(a).arg(A(a));
+        r = QStringLiteral("(CASE %1%2 END)").arg(A(0), cases);
+        break;
+    }
     case kSTUFF: {
         need(4, 4);
         if (!pg_) {
@@ -794,6 +843,44 @@ QString Translator::replicatePg(const QString &text, int b, int e)
 {
     const QString count = sub(b, e);
     return QStringLiteral("left(repeat(%1, LEAST(%2, 8000)), CASE WHEN %2 < 0 THEN NULL ELSE 8000 END)").arg(text, count);
+}
+
+// A .NET date pattern (dd.MM.yyyy HH:mm) as PostgreSQL's to_char pattern; empty when it holds
+// anything but date and time fields and separators.
+QString Translator::formatPattern(const QString &pattern)
+{
+    static const struct {
+        const char *net;
+        const char *pg;
+    } fields[] = {
+        {"yyyy", "YYYY"}, {"yy", "YY"}, {"MM", "MM"}, {"M", "FMMM"}, {"dd", "DD"}, {"d", "FMDD"}, {"HH", "HH24"},
+        {"H", "FMHH24"}, {"hh", "HH12"}, {"h", "FMHH12"}, {"mm", "MI"}, {"m", "FMMI"}, {"ss", "SS"}, {"s", "FMSS"},
+        {"fff", "MS"}, {"tt", "AM"},
+    };
+    QString out;
+    for (int k = 0; k < pattern.size();) {
+        const QChar c = pattern[k];
+        if (c == u'.' || c == u'-' || c == u'/' || c == u':' || c == u' ' || c == u',') {
+            out += c;
+            ++k;
+            continue;
+        }
+        int run = 1;
+        while (k + run < pattern.size() && pattern[k + run] == c)
+            ++run;
+        bool found = false;
+        for (const auto &f : fields) {
+            if (QLatin1String(f.net) == pattern.mid(k, run)) {
+                out += QLatin1String(f.pg);
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            return {};
+        k += run;
+    }
+    return out;
 }
 
 } // namespace tov::db::tsql

@@ -262,7 +262,7 @@ int Translator::emitName(int i, int e)
         if (tk(p).kind == K::Word && (isCatalogName(tk(p).kw) ||
                                       ((tk(p).kw == kSYS || tk(p).kw == kINFORMATION_SCHEMA) && k + 1 < np)))
             fail(i, QStringLiteral("SQL Server katalog nesnesi %1").arg(partValue(p)));
-        if (tk(p).kind == K::Word && text(p).startsWith(u'#') && (np - first > 1 || text(p).startsWith(QStringLiteral("##"))))
+        if (tk(p).kind == K::Word && text(p).startsWith(u'#') && (k > first || text(p).startsWith(QStringLiteral("##"))))
             fail(i, QStringLiteral("genel ya da nitelenmiş geçici tablo %1").arg(text(p).toString()));
     }
     if (!db.isEmpty() && !knownDatabase(db))

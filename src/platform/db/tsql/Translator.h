@@ -222,6 +222,7 @@ private:
     QString moment(int b, int e);
     std::optional<QString> numberOrTimeMoment(int b, int e);
     QString replicatePg(const QString &text, int b, int e);
+    static QString formatPattern(const QString &pattern);
 
     // CAST(x AS citext), unless x already is exactly that.
     static QString castCitext(const QString &expr);
@@ -262,6 +263,7 @@ private:
     bool emitCompound(int b, int e);
     int emitValuesTable(int g, int e);
     static bool isNumberText(QStringView lit);
+    bool isComparedWithColumn(int i, int b, int e) const;
     void emitLikeRegex(int i, int e, QStringView lit);
     // The binds of the text finish() gave last (empty: only the caller's parameters).
     QStringList takeBinds();

@@ -1,0 +1,328 @@
+// The program's own outputs of a filled template and the raw printing routines.
+#include "core/Globals.h"
+#include "core/Messages.h"
+#include "core/Params.h"
+#include "core/SDM.h"
+#include "StdForms/WaitWindow.h"
+#include "platform/print/RawPrintJob.h"
+#include "platform/text/ProgramFolder.h"
+#include "platform/ui/Prompt.h"
+#include "reports/Cikti.h"
+#include "reports/DosCikti.h"
+#include "reports/Export.h"
+#include "reports/FastReportRuns.h"
+#include "reports/FastReportHost.h"
+#include "reports/ReportSettings.h"
+#include "reports/TextReports.h"
+#include "reports/template/DosPaging.h"
+#include "reports/template/TemplateFiles.h"
+#include "StdForms/FormOpeners.h"
+
+#include <QFile>
+#include <QLockFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QXmlStreamWriter>
+
+namespace tov::reports {
+
+using namespace tov::core;
+
+void TemplateOutputs::screen(const QStringList &lines, const QString &fileName)
+{
+    auto *form = tov::stdforms::TFormML::Create<TFCikti>();
+    FCikti = form;
+    form->setWindowTitle(fileName);
+    form->SetLines(lines);
+    tov::stdforms::ShowModalAndFree(form);
+    FCikti = nullptr;
+}
+
+void TemplateOutputs::bandedScreen(const QString &fileName, tov::db::DataSet *header)
+{
+    if (reportHosts().bandedScreen) {
+        reportHosts().bandedScreen(fileName, header);
+        return;
+    }
+    TFFastReport3::PrepareForm(0);
+    TFFastReport3 *host = TFFastReport3::FFastReport3;
+    struct Free {
+        ~Free() { TFFastReport3::FreeForm(); }
+    } free;
+    host->SetReportDataSet(1, header);
+    host->TSRFile = fileName;
+    host->Duzenle();
+    if (!host->PrepareReport())
+        return;
+    // The generated layout is kept once, for the designer and later runs of type 6.
+    QString layoutPath = tov::text::programFolder() + Fr3Folder + u'/' + bandedLayoutName(fileName);
+    try {
+        layoutPath = Fr3Dir() + bandedLayoutName(fileName);
+        if (!QFileInfo::exists(layoutPath))
+            host->fr.layout().saveFile(layoutPath);
+    } catch (const std::exception &) {
+        ShowInfo(layoutPath + QStringLiteral(" Tasarımı Kaydedilemedi"));
+    }
+    host->ShowPrepared();
+}
+
+void TemplateOutputs::file(const QStringList &lines)
+{
+    const auto path = tov::ui::prompts().saveFile({}, QStringLiteral("Text|*.txt"), AppSubDir(QStringLiteral("Text")),
+                                                  QStringLiteral("Txt"));
+    if (!path)
+        return;
+    writeTemplateFile(*path, lines);
+}
+
+void TemplateOutputs::xml(tov::db::DataSet *detail)
+{
+    if (!detail)
+        return;
+    WriteXmlRowset(*detail, XmlOutputPath());
+}
+
+void TemplateOutputs::printer(const QStringList &lines, const QString &fileName, const QString &printerName)
+{
+    auto *dialog = tov::stdforms::TFormML::Create<TFDosCikti>();
+    dialog->PCB->refill();
+    if (dialog->PCB->count() == 0) {
+        tov::stdforms::FreeForm(dialog);
+        ShowWarningMsg(QStringLiteral("Bu bilgisayarda kullanılabilir yazıcı yok; rapor yazdırılamadı."));
+        return;
+    }
+    const bool preselected = !printerName.isEmpty() && dialog->PCB->selectPrinter(printerName);
+    QString chosen = dialog->PCB->currentText();
+    if (preselected) {
+        tov::stdforms::FreeForm(dialog);
+    } else {
+        // The choice is taken when the dialog is confirmed, before it frees itself.
+        QObject::connect(dialog, &QDialog::accepted, [&chosen, dialog] { chosen = dialog->PCB->currentText(); });
+        if (tov::stdforms::ShowModalAndFree(dialog) != QDialog::Accepted)
+            return;
+    }
+    if (ModuleNo == 8 && isLongBillForm(fileName)
+        && GetParam(QStringLiteral("Adisyon"), QStringLiteral("Epson TMU Printerda Uzun Adisyon Bas"), QStringLiteral("0")) == u"1")
+        PrintLongBillDos(lines, PageHeaderLine1, PageHeaderLine2, chosen);
+    else
+        PrintTextDos(lines, PageHeaderLine1, PageHeaderLine2, chosen);
+}
+
+void TemplateOutputs::excel(tov::db::DataSet *detail, const QString &fileName)
+{
+    if (reportHosts().excelExport) {
+        reportHosts().excelExport(detail, fileName);
+        return;
+    }
+    if (detail)
+        ExportReportToExcel(*detail, fileName);
+}
+
+void TemplateOutputs::fastReport(const QString &layoutFileName, tov::db::DataSet *detail)
+{
+    if (reportHosts().fastReport) {
+        reportHosts().fastReport(layoutFileName);
+        return;
+    }
+    RunFastReportFile(layoutFileName, detail);
+}
+
+// ------------------------------------------------------------------ XML packet
+
+QString XmlOutputPath()
+{
+    return ExportDir() + QStringLiteral("XMLDosya.XML");
+}
+
+namespace {
+
+struct XmlType {
+    const char *type;
+    const char *dbtype;
+};
+
+XmlType xmlTypeOf(const tov::db::ColumnInfo &info)
+{
+    using tov::db::FieldType;
+    switch (info.type) {
+    case FieldType::Integer: return {"int", nullptr};
+    case FieldType::SmallInt: return {"i2", nullptr};
+    case FieldType::BigInt: return {"i8", nullptr};
+    case FieldType::Boolean: return {"boolean", nullptr};
+    case FieldType::Float: return {"float", nullptr};
+    case FieldType::Decimal: return {"number", info.scale == 4 && info.precision >= 19 ? "currency" : "numeric"};
+    case FieldType::DateTime: return {"dateTime", "timestamp"};
+    case FieldType::Date: return {"date", nullptr};
+    case FieldType::Time: return {"time", nullptr};
+    case FieldType::Guid: return {"uuid", nullptr};
+    case FieldType::Blob: return {"bin.hex", nullptr};
+    default: return {"string", "str"};
+    }
+}
+
+bool validXmlName(const QString &name)
+{
+    if (name.isEmpty() || !(name[0].isLetter() || name[0] == u'_'))
+        return false;
+    for (QChar c : name)
+        if (!(c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.'))
+            return false;
+    return true;
+}
+
+QString xmlValue(const tov::db::Field &field)
+{
+    using tov::db::FieldType;
+    const QVariant v = field.value();
+    switch (field.dataType()) {
+    case FieldType::DateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    case FieldType::Date: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case FieldType::Time: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case FieldType::Boolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case FieldType::Float:
+    case FieldType::Decimal: return QString::number(v.toDouble(), 'g', 17);
+    case FieldType::Blob: return QString::fromLatin1(v.toByteArray().toHex());
+    default: return v.toString();
+    }
+}
+
+} // namespace
+
+void WriteXmlRowset(tov::db::DataSet &data, const QString &path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw TemplateError(path + QStringLiteral(" yazılamadı: ") + file.errorString());
+    QXmlStreamWriter xml(&file);
+    xml.setAutoFormatting(true);
+    xml.writeStartElement(QStringLiteral("xml"));
+    xml.writeAttribute(QStringLiteral("xmlns:s"), QStringLiteral("uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882"));
+    xml.writeAttribute(QStringLiteral("xmlns:dt"), QStringLiteral("uuid:C2F41010-65B3-11d1-A29F-00AA00C14882"));
+    xml.writeAttribute(QStringLiteral("xmlns:rs"), QStringLiteral("urn:schemas-microsoft-com:rowset"));
+    xml.writeAttribute(QStringLiteral("xmlns:z"), QStringLiteral("#RowsetSchema"));
+    xml.writeStartElement(QStringLiteral("s:Schema"));
+    xml.writeAttribute(QStringLiteral("id"), QStringLiteral("RowsetSchema"));
+    xml.writeStartElement(QStringLiteral("s:ElementType"));
+    xml.writeAttribute(QStringLiteral("name"), QStringLiteral("row"));
+    xml.writeAttribute(QStringLiteral("content"), QStringLiteral("eltOnly"));
+    QStringList names;
+    for (int i = 0; i < data.fieldCount(); ++i) {
+        const tov::db::Field &f = data.field(i);
+        const QString name = validXmlName(f.fieldName()) ? f.fieldName() : QStringLiteral("c%1").arg(i);
+        names << name;
+        xml.writeStartElement(QStringLiteral("s:AttributeType"));
+        xml.writeAttribute(QStringLiteral("name"), name);
+        if (name != f.fieldName())
+            xml.writeAttribute(QStringLiteral("rs:name"), f.fieldName());
+        xml.writeAttribute(QStringLiteral("rs:number"), QString::number(i + 1));
+        if (f.info().nullable)
+            xml.writeAttribute(QStringLiteral("rs:nullable"), QStringLiteral("true"));
+        xml.writeEmptyElement(QStringLiteral("s:datatype"));
+        const XmlType t = xmlTypeOf(f.info());
+        xml.writeAttribute(QStringLiteral("dt:type"), QString::fromLatin1(t.type));
+        if (t.dbtype)
+            xml.writeAttribute(QStringLiteral("rs:dbtype"), QString::fromLatin1(t.dbtype));
+        if (f.dataType() == tov::db::FieldType::Text && f.size() > 0)
+            xml.writeAttribute(QStringLiteral("dt:maxLength"), QString::number(f.size()));
+        if (f.dataType() == tov::db::FieldType::Decimal) {
+            xml.writeAttribute(QStringLiteral("rs:precision"), QString::number(f.info().precision));
+            xml.writeAttribute(QStringLiteral("rs:scale"), QString::number(f.info().scale));
+        }
+        xml.writeEndElement();
+    }
+    xml.writeEmptyElement(QStringLiteral("s:extends"));
+    xml.writeAttribute(QStringLiteral("type"), QStringLiteral("rs:rowbase"));
+    xml.writeEndElement(); // ElementType
+    xml.writeEndElement(); // Schema
+    xml.writeStartElement(QStringLiteral("rs:data"));
+    data.first();
+    while (!data.eof()) {
+        xml.writeEmptyElement(QStringLiteral("z:row"));
+        for (int i = 0; i < data.fieldCount(); ++i)
+            if (!data.field(i).isNull())
+                xml.writeAttribute(names[i], xmlValue(data.field(i)));
+        data.next();
+    }
+    data.first();
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    if (xml.hasError() || !file.commit())
+        throw TemplateError(path + QStringLiteral(" yazılamadı: ") + file.errorString());
+}
+
+// ------------------------------------------------------------------ raw printing
+
+SpoolFile::SpoolFile()
+{
+    const QString folder = tov::text::appSubDir(QStringLiteral("Temp"));
+    for (int n = 0; n < 1000; ++n) {
+        const QString path = folder + QStringLiteral("Dokum%1.Txt").arg(n);
+        // A spool file another desk or window is printing from stays its own until that job
+        // is sent, also when the program folder is shared.
+        auto lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
+        lock->setStaleLockTime(0);
+        if (!lock->tryLock(0))
+            continue;
+        QFile probe(path);
+        if (probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            path_ = path;
+            lock_ = std::move(lock);
+            return;
+        }
+    }
+    throw TemplateError(folder + QStringLiteral(" içinde yazdırma dosyası açılamadı"));
+}
+
+SpoolFile::~SpoolFile() = default;
+
+static bool sendRaw(const QStringList &lines, const QString &printerName, const QString &spool)
+{
+    QSaveFile file(spool);
+    if (!file.open(QIODevice::WriteOnly))
+        throw TemplateError(spool + QStringLiteral(" yazılamadı: ") + file.errorString());
+    file.write(encodeDosLines(lines, OemCodePage()));
+    if (!file.commit())
+        throw TemplateError(spool + QStringLiteral(" yazılamadı: ") + file.errorString());
+    tov::print::TTranPrn job;
+    job.FileName = spool;
+    job.PrinterName = printerName;
+    tov::stdforms::ShowBusyCursor();
+    struct Arrow {
+        ~Arrow() { tov::stdforms::RestoreCursor(); }
+    } arrow;
+    return job.Print();
+}
+
+bool PrintTextDos(const QStringList &lines, const QString &header1, const QString &header2, const QString &printerName)
+{
+    if (lines.isEmpty())
+        return true;
+    const SpoolFile spoolFile;
+    const QString &spool = spoolFile.path();
+    const QStringList laid = layoutDosText(lines, findPageHeader(lines, header1, header2), DosPrintSettings());
+    return sendRaw(laid, printerName, spool);
+}
+
+bool PrintLongBillDos(const QStringList &lines, const QString &header1, const QString &header2,
+                      const QString &printerName)
+{
+    if (lines.isEmpty())
+        return true;
+    const SpoolFile spoolFile;
+    const QString &spool = spoolFile.path();
+    const LongBillSettings settings = LongBillPrintSettings();
+    const QStringList laid = layoutLongBill(lines, findPageHeader(lines, header1, header2), settings);
+    if (!settings.piecesAsJobs)
+        return sendRaw(laid, printerName, spool);
+    const QVector<QStringList> jobs = longBillJobs(laid);
+    for (qsizetype j = 0; j < jobs.size(); ++j) {
+        if (!sendRaw(jobs[j], printerName, spool))
+            return false;
+        if (j + 1 < jobs.size())
+            ShowInfo(QStringLiteral("2. Adisyonu Taktiktan Sonra TAMAM a basiniz..."));
+    }
+    return true;
+}
+
+} // namespace tov::reports
