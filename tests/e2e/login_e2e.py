@@ -60,10 +60,10 @@ def main(args):
         try:
             login(st, "S", "")
             box, _ = st.message("Kullanıcı Şifresi Hatalı")
-            answer(box, "OK")
+            answer(box, "Tamam")
             press(st.window("Pirvo Login"), "push button", "Vazgeç")
             box, _ = st.message("Program Kapanacaktır")
-            answer(box, "Yes")
+            answer(box, "Evet")
             code = st.wait_exit()
             if code != 0:
                 raise Failure(f"leaving the login ended the program with status {code}")
