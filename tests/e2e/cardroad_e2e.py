@@ -110,7 +110,7 @@ def main(args):
         # The system's plain box under the card caption.
         if box.name != "KART BİLGİLERİ ":
             raise Failure(f"the card information box is titled {box.name!r}")
-        answer(box, "OK")
+        answer(box, "Tamam")
         log("card read back")
 
         # Kart Sil

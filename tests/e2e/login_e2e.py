@@ -12,7 +12,7 @@ def close_and_expect_status_0(st, home):
     """The main window's close box ends the program normally, the database whole in its file."""
     # This folder has no encoder library: the station says so in its exception box once it is up.
     box, texts = st.message("DLL Bulunamadı")
-    answer(box, "OK")
+    answer(box, "Tamam")
     close_window(MAIN)
     code = st.wait_exit()
     if code != 0:
