@@ -12,6 +12,7 @@
 //
 //   bench_cardwrite [runs]        BENCH_SQL=1 prints the statements of one click
 //   bench_cardwrite --guests N [runs]   one size only, its figures on one line
+#include "platform/ui/Clock.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
 #include "core/SDM.h"
@@ -188,6 +189,7 @@ int measure(int totalGuests, int runs);
 
 int main(int argc, char **argv)
 {
+    tov::ui::PinLocalTimeZone(); // as the program entry does
     if (argc > 2 && qstrcmp(argv[1], "--guests") == 0)
         return measure(atoi(argv[2]), argc > 3 ? std::max(1, atoi(argv[3])) : 9);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 9;

@@ -5,6 +5,7 @@
 // of the ratios per pair, at 10,000, 100,000 and 1,000,000 rows.
 //   bench_listform [pairs]
 //   bench_listform form HOME | bare FILE   one side of a pair
+#include "platform/ui/Clock.h"
 #include "StdForms/StdDev.h"
 #include "core/Globals.h"
 #include "core/SDM.h"
@@ -124,6 +125,7 @@ double runSide(const QStringList &args)
 
 int main(int argc, char **argv)
 {
+    tov::ui::PinLocalTimeZone(); // as the program entry does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc == 3 && qstrcmp(argv[1], "form") == 0)
         return formSide(argc, argv);

@@ -1,6 +1,7 @@
 // Program entry of the door-card station.
 #include "doorcard/Program.h"
 #include "platform/ui/Clock.h"
+#include "reports/FastReportRuns.h"
 #include "reports/StdFtp.h"
 
 #include <QApplication>
@@ -11,5 +12,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // Report runs fetch missing or outdated layouts from the update server.
     tov::reports::InstallReportFtpTransfers();
+    // Text templates shown as banded reports (their second screen output).
+    tov::reports::RegisterBandedReportHosts();
     return tov::doorcard::RunStation();
 }
