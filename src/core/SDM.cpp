@@ -8,6 +8,7 @@
 #include "core/RecordLog.h"
 #include "core/SchemaData.h"
 #include "core/SchemaUpkeep.h"
+#include "platform/db/TSqlTranslator.h"
 #include "core/SqlRoutines.h"
 #include "core/Screens.h"
 #include "core/Session.h"
@@ -33,6 +34,8 @@ TFSDM::TFSDM(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("FSDM"));
     FSDM = this;
+    // Statements may name the setup database and the maker's central report database.
+    tov::db::TSqlTranslator::setDatabaseNames({SetupDatabaseName, CentralReportDatabaseName});
     for (tov::db::DataSet *ds : {&q, &q2, &q3, &q5, &q6, &qL, &qRapor, &qRapor2, &qRapor3, &qRapor4, &qRaporTarih, &qConfig,
                                  &qCount, &qCombo, &qDummy})
         ds->setConnection(&DB);

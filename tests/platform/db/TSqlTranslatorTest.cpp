@@ -103,6 +103,21 @@ TEST(TSqlTranslator, NamesSchemasAndDatabases)
     });
 }
 
+// The databases a statement may name are the application's to give: another name is refused,
+// also one that an earlier list allowed and whose translation the cache still holds.
+TEST(TSqlTranslator, OnlyTheDatabasesGivenMayBeNamed)
+{
+    const QString setup = QStringLiteral("SELECT * FROM RAZEZOVURI..T");
+    const QString other = QStringLiteral("SELECT * FROM OTELB..T");
+    EXPECT_NO_THROW(TSqlTranslator::translate(setup, Engine::SQLite));
+    EXPECT_FALSE(refusal(other, Engine::SQLite).isEmpty());
+    TSqlTranslator::setDatabaseNames({QStringLiteral("OTELB")});
+    EXPECT_THROW(TSqlTranslator::translate(setup, Engine::SQLite), DbError);
+    EXPECT_EQ(TSqlTranslator::translateStatement(other, Engine::PostgreSQL), QStringLiteral("SELECT * FROM otelb.T"));
+    TSqlTranslator::setDatabaseNames({QStringLiteral("RAZEZOVURI"), QStringLiteral("STD_REPORTS")});
+    EXPECT_NO_THROW(TSqlTranslator::translate(setup, Engine::SQLite));
+}
+
 TEST(TSqlTranslator, TableHintsAreDropped)
 {
     checkTable({
