@@ -1,5 +1,6 @@
 #include "platform/db/DataSetPrivate.h"
 #include "platform/db/FilterParser.h"
+#include "platform/text/SqlLike.h"
 
 namespace tov::db {
 
@@ -25,7 +26,7 @@ bool DataSet::accepts(const Row &row)
                 const QVariant l = value(n.left), r = value(n.right);
                 if (isNullValue(l) || isNullValue(r))
                     return false;
-                return likeMatch(l.toString(), r.toString()) != n.negate;
+                return tov::text::turkishLike(l.toString(), r.toString()) != n.negate;
             }
             case FilterNode::Compare: {
                 const QVariant l = value(n.left), r = value(n.right);

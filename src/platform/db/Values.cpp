@@ -208,30 +208,4 @@ bool sameValue(const QVariant &a, const QVariant &b)
     return a.toString() == b.toString();
 }
 
-
-// SQL LIKE on folded texts: % any run, _ one character.
-bool likeMatch(const QString &text, const QString &pattern)
-{
-    const QString s = tov::text::turkishFold(text);
-    const QString p = tov::text::turkishFold(pattern);
-    qsizetype i = 0, j = 0, star = -1, mark = 0;
-    while (i < s.size()) {
-        if (j < p.size() && (p[j] == u'_' || (p[j] != u'%' && p[j] == s[i]))) {
-            ++i;
-            ++j;
-        } else if (j < p.size() && p[j] == u'%') {
-            star = j++;
-            mark = i;
-        } else if (star >= 0) {
-            j = star + 1;
-            i = ++mark;
-        } else {
-            return false;
-        }
-    }
-    while (j < p.size() && p[j] == u'%')
-        ++j;
-    return j == p.size();
-}
-
 } // namespace tov::db::detail

@@ -25,7 +25,4 @@ QDateTime toMoment(const QVariant &v);
 int compareValues(const QVariant &a, const QVariant &b, bool caseSensitive = false);
 bool sameValue(const QVariant &a, const QVariant &b);
 inline bool isNullValue(const QVariant &v) { return !v.isValid() || v.isNull(); }
-// SQL LIKE on folded texts: % any run, _ one character.
-bool likeMatch(const QString &text, const QString &pattern);
-
 } // namespace tov::db::detail
