@@ -51,7 +51,20 @@ bool DataSet::accepts(const Row &row)
     return !filterCallback_ || filterCallback_(*this);
 }
 
-// ====================================================================== filter and sort
+// ====================================================================== filter
+
+// Builds the view afresh from the first row, as a scroll: the cursor's events fire around it.
+void DataSet::rebuildView()
+{
+    scroll(
+        [&] {
+            beginReset();
+            resetView(true);
+            endReset();
+            return true;
+        },
+        false);
+}
 
 void DataSet::setFilterText(const QString &filter)
 {
@@ -66,16 +79,8 @@ void DataSet::setFilterText(const QString &filter)
         checkBrowseMode();
     filterText_ = filter;
     filter_ = node;
-    if (isActive() && filtered_) {
-        scroll(
-            [&] {
-                beginReset();
-                resetView(true);
-                endReset();
-                return true;
-            },
-            false);
-    }
+    if (isActive() && filtered_)
+        rebuildView();
 }
 
 void DataSet::setFiltered(bool on)
@@ -85,16 +90,8 @@ void DataSet::setFiltered(bool on)
     if (isActive())
         checkBrowseMode();
     filtered_ = on;
-    if (isActive()) {
-        scroll(
-            [&] {
-                beginReset();
-                resetView(true);
-                endReset();
-                return true;
-            },
-            false);
-    }
+    if (isActive())
+        rebuildView();
 }
 
 void DataSet::setFilterCallback(std::function<bool(DataSet &)> accept)
@@ -102,16 +99,8 @@ void DataSet::setFilterCallback(std::function<bool(DataSet &)> accept)
     if (isActive())
         checkBrowseMode();
     filterCallback_ = std::move(accept);
-    if (isActive() && filtered_) {
-        scroll(
-            [&] {
-                beginReset();
-                resetView(true);
-                endReset();
-                return true;
-            },
-            false);
-    }
+    if (isActive() && filtered_)
+        rebuildView();
 }
 
 } // namespace tov::db
