@@ -214,7 +214,12 @@ ReportDesigner::ReportDesigner(ReportEngine &engine, QWidget *parent) : QDialog(
     fillVariables();
 }
 
-ReportDesigner::~ReportDesigner() = default;
+ReportDesigner::~ReportDesigner()
+{
+    // The scene goes after the designer's members: its items' last selection change must not
+    // reach a designer already taken down.
+    scene_->disconnect(this);
+}
 
 void ReportDesigner::setFileName(const QString &path)
 {
