@@ -153,7 +153,7 @@ TEST_P(GrafikTest, AQueryWithoutNumbersIsToldAndDrawsNothing)
     EXPECT_TRUE(script_.problems().isEmpty()) << script_.problems().join(u'\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(SQLite, GrafikTest, ::testing::Values(tov::db::Engine::SQLite));
+INSTANTIATE_TEST_SUITE_P(Engines, GrafikTest, ::testing::Values(tov::db::Engine::SQLite, tov::db::Engine::PostgreSQL));
 
 } // namespace
 } // namespace tov::test

@@ -125,13 +125,24 @@ TEST_P(RehberTest, SmsAndMailGoToTheSelectedContactsLastFirst)
     f->F2SMSGnder1Click();
     EXPECT_TRUE(dialogShown);
     EXPECT_TRUE(script_.log().back().text.startsWith(QStringLiteral("3 Adet Seçili Kayıda SMS Gönderilecektir.")));
-    EXPECT_EQ(phones, (QStringList{QStringLiteral("0504"), QString(), QStringLiteral("0501")}));
+    auto cell = [&](int row, const char *field) {
+        return f->tDBG->valueAt(row, f->tDBG->fieldByName(QString::fromLatin1(field)).index()).toString();
+    };
+    EXPECT_EQ(phones, (QStringList{cell(3, "CEPTEL"), cell(1, "CEPTEL"), cell(0, "CEPTEL")}));
+    EXPECT_EQ(phones.count(QString()), 1); // the contact without a mobile is handed over as empty
     EXPECT_EQ(FSendSMS, nullptr);
 
     // F4: the addresses of the selected rows that have one.
-    select(*f, {2, 0});
+    int ali = -1, ayse = -1;
+    for (int r = 0; r < 4; ++r) {
+        if (cell(r, "ADISOYADI") == u"Ali Kaya")
+            ali = r;
+        else if (cell(r, "ADISOYADI") == u"Ayşe O'Neil")
+            ayse = r;
+    }
+    select(*f, {ayse, ali});
     f->F4EMailAt1Click();
-    select(*f, {2});
+    select(*f, {ayse});
     f->F4EMailAt1Click();
     ASSERT_EQ(opened_.size(), 2);
     EXPECT_EQ(opened_[0], QByteArray("mailto:ali@x.com;"));
@@ -171,17 +182,17 @@ TEST_P(RehberTest, WebAndMailButtonsOfTheCurrentContact)
     tov::core::RunSql(QStringLiteral("UPDATE REHBER SET WEB = 'file:///etc/passwd' WHERE ADISOYADI = 'Veli Can'"));
     sdm().UserName = QStringLiteral("Resepsiyon & Gece");
     TFRehber *f = openForm();
-    f->tDBG->first();
+    ASSERT_TRUE(f->tDBG->locate(QStringLiteral("ADISOYADI"), QStringLiteral("Ali Kaya")));
     f->btnWebClick();
     f->btnEMailClick();
-    f->tDBG->next();
+    ASSERT_TRUE(f->tDBG->locate(QStringLiteral("ADISOYADI"), QStringLiteral("Veli Can")));
     script_.answer(tov::ui::Answer::Ok);
     f->btnWebClick();
     EXPECT_EQ(opened_, (QList<QByteArray>{"http://otel.example.com", "mailto:ali@x.com;?body=Resepsiyon%20%26%20Gece"}));
     EXPECT_TRUE(script_.log().back().text.contains(QStringLiteral("file:///etc/passwd")));
 }
 
-INSTANTIATE_TEST_SUITE_P(SQLite, RehberTest, ::testing::Values(tov::db::Engine::SQLite));
+INSTANTIATE_TEST_SUITE_P(Engines, RehberTest, ::testing::Values(tov::db::Engine::SQLite, tov::db::Engine::PostgreSQL));
 
 } // namespace
 } // namespace tov::test
