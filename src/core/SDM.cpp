@@ -227,6 +227,10 @@ void TFSDM::DataModuleCreate()
     // 6: the first database access opens the main connection; a server that cannot be reached
     // ends the start-up here with one clear message instead of one per setting read.
     DB.ensureOpen();
+    // The settings are read from memory from here on; "Parametreleri Hafızada Tut" below can
+    // still switch that off for the session.
+    ParamCacheOn = true;
+    PreloadParams();
     EnsureView(QStringLiteral("3"), QStringLiteral("LOGLISTESI"),
                QStringLiteral(" SELECT LOGID,TARIH,SAAT,[USER] AS KULLANICI,ISLEM,[TABLE] AS TABLOADI,ICERIK1,KAYITNO,DEGISIKLIK FROM [LOG] "
                               "WITH(NOLOCK) "),
@@ -283,6 +287,8 @@ void TFSDM::DataModuleCreate()
     FormRightsActive = true;
     ParamCacheOn = true;
     ParamCacheOn = on(QStringLiteral("Sistem"), QStringLiteral("Parametreleri Hafızada Tut"), QStringLiteral("1"));
+    if (!ParamCacheOn)
+        ClearParamCache();
     ListRecordLimit = GetParam(QStringLiteral("DataSet"), QStringLiteral("Listelerde Std Kayit Sayisi"), QStringLiteral("1000"));
     RecordLogActive = on(QStringLiteral("Sistem"), QStringLiteral("Log Tutma Aktif"), QStringLiteral("1")) && DB.eUserCode.isEmpty();
     CaptionRecordMode = on(QStringLiteral("Sistem"), QStringLiteral("Form Adı Kaydet Modu"), QStringLiteral("0"));

@@ -512,9 +512,13 @@ QString formatValue(const QVariant &value, ValueType type, const QString &displa
             return dt->date().toString(QStringLiteral("dd.MM.yyyy"));
         break;
     case ValueType::DateTime:
-        if (const auto dt = toDateTime(value))
+        if (const auto dt = toDateTime(value)) {
+            // A time of day alone is stored on the zero day of the date-time type: it is a time.
+            if (dt->date() == QDate(1899, 12, 30))
+                return dt->time().toString(dt->time().second() ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm"));
             return dt->time() == QTime(0, 0) ? dt->date().toString(QStringLiteral("dd.MM.yyyy"))
                                              : dt->toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+        }
         break;
     case ValueType::Time:
         if (const auto t = toTime(value))
