@@ -90,6 +90,22 @@ struct Edit {
 
 } // namespace
 
+namespace {
+QVector<int> depths(const QVector<Token> &tokens)
+{
+    QVector<int> depthAt(tokens.size());
+    int depth = 0;
+    for (qsizetype k = 0; k < tokens.size(); ++k) {
+        if (tokens[k].kind == Token::Close)
+            --depth;
+        depthAt[k] = depth;
+        if (tokens[k].kind == Token::Open)
+            ++depth;
+    }
+    return depthAt;
+}
+} // namespace
+
 QString spliceWhereCondition(const QString &sql, const QString &condition, bool addWhenMissing, int *count)
 {
     if (count)
@@ -100,15 +116,7 @@ QString spliceWhereCondition(const QString &sql, const QString &condition, bool 
     const QVector<Token> tokens = scan(sql);
     QVector<Edit> edits;
     int changed = 0;
-    QVector<int> depthAt(tokens.size());
-    int depth = 0;
-    for (qsizetype k = 0; k < tokens.size(); ++k) {
-        if (tokens[k].kind == Token::Close)
-            --depth;
-        depthAt[k] = depth;
-        if (tokens[k].kind == Token::Open)
-            ++depth;
-    }
+    const QVector<int> depthAt = depths(tokens);
     for (qsizetype k = 0; k < tokens.size(); ++k) {
         if (!isWord(sql, tokens[k], "WHERE"))
             continue;
@@ -154,6 +162,83 @@ QString spliceWhereCondition(const QString &sql, const QString &condition, bool 
     if (count)
         *count = changed;
     return out;
+}
+
+QStringList topLevelSelectList(const QString &sql)
+{
+    const QVector<Token> tokens = scan(sql);
+    const QVector<int> depthAt = depths(tokens);
+    qsizetype k = 0;
+    while (k < tokens.size() && !(depthAt[k] == 0 && isWord(sql, tokens[k], "SELECT")))
+        ++k;
+    if (k >= tokens.size())
+        return {};
+    ++k;
+    // Leading modifiers are no part of the first item.
+    while (k < tokens.size() && (isWord(sql, tokens[k], "DISTINCT") || isWord(sql, tokens[k], "ALL")))
+        ++k;
+    if (k + 1 < tokens.size() && isWord(sql, tokens[k], "TOP") && tokens[k + 1].kind == Token::Word)
+        k += 2;
+    QStringList items;
+    qsizetype itemStart = k < tokens.size() ? tokens[k].start : sql.size();
+    for (; k < tokens.size(); ++k) {
+        const Token &t = tokens[k];
+        if (depthAt[k] != 0)
+            continue;
+        const bool from = isWord(sql, t, "FROM");
+        if (from || (t.kind == Token::Other && sql[t.start] == u',' && t.end == t.start + 1)) {
+            items << sql.mid(itemStart, t.start - itemStart).trimmed();
+            if (from)
+                return items;
+            itemStart = t.end;
+        }
+    }
+    return {};
+}
+
+qsizetype lastTopLevelOrderBy(const QString &sql)
+{
+    const QVector<Token> tokens = scan(sql);
+    const QVector<int> depthAt = depths(tokens);
+    for (qsizetype k = tokens.size() - 2; k >= 0; --k)
+        if (depthAt[k] == 0 && isWord(sql, tokens[k], "ORDER") && isWord(sql, tokens[k + 1], "BY"))
+            return tokens[k].start;
+    return -1;
+}
+
+bool isSingleExpression(const QString &text)
+{
+    const qsizetype n = text.size();
+    int depth = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'\'' || c == u'"' || c == u'[') {
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            qsizetype j = i + 1;
+            for (; j < n; ++j) {
+                if (text[j] == close) {
+                    if (j + 1 < n && text[j + 1] == close) {
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+            }
+            if (j >= n)
+                return false; // an open literal would swallow what follows it
+            i = j;
+        } else if (c == u';') {
+            return false;
+        } else if ((c == u'-' && i + 1 < n && text[i + 1] == u'-') || (c == u'/' && i + 1 < n && text[i + 1] == u'*')) {
+            return false;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            if (--depth < 0)
+                return false;
+        }
+    }
+    return depth == 0;
 }
 
 } // namespace tov::db

@@ -4,6 +4,7 @@
 // precedence. The scan knows string literals, quoted and bracketed names, comments and
 // parentheses, so a "where" inside any of them is left alone.
 #include <QString>
+#include <QStringList>
 
 namespace tov::db {
 
@@ -14,5 +15,17 @@ namespace tov::db {
 // changed.
 QString spliceWhereCondition(const QString &sql, const QString &condition, bool addWhenMissing = false,
                              int *count = nullptr);
+
+// The items of the outermost select list, split at its top-level commas and trimmed (inner
+// blanks kept); empty when the statement has no SELECT ... FROM at depth 0.
+QStringList topLevelSelectList(const QString &sql);
+
+// Where the statement's last ORDER BY at depth 0 starts; -1 when it has none.
+qsizetype lastTopLevelOrderBy(const QString &sql);
+
+// True when the text holds no statement separator and no comment outside its literals and
+// quoted names, and its brackets balance: one expression that cannot end the statement it is
+// put into.
+bool isSingleExpression(const QString &text);
 
 } // namespace tov::db

@@ -1,0 +1,232 @@
+#include "ReportCriteria.h"
+
+#include "core/Language.h"
+#include "core/SqlRoutines.h"
+#include "platform/db/SqlSplice.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace tov::reports {
+
+using namespace tov::core;
+
+namespace {
+
+[[noreturn]] void refuse(const QString &text) { throw ReportCriteriaError(Translate(text)); }
+
+const ReportField *findField(const QVector<ReportField> &fields, const QString &name)
+{
+    for (const ReportField &f : fields)
+        if (f.name.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            return &f;
+    return nullptr;
+}
+
+const ReportField &reportField(const QVector<ReportField> &fields, const QString &name)
+{
+    const ReportField *f = findField(fields, name);
+    if (!f)
+        throw ReportCriteriaError(TranslateFormat(QStringLiteral("Raporda %1 alanı yok"), {name.trimmed()}));
+    return *f;
+}
+
+// A number as typed, in either decimal form ("12,5" or "12.5"), written back as SQL digits.
+QString numberLiteral(const QString &field, const QString &text)
+{
+    QString t = text.trimmed();
+    bool ok = false;
+    double v = QLocale::c().toDouble(t, &ok);
+    if (!ok) {
+        t.remove(u'.');
+        v = QLocale::c().toDouble(t.replace(u',', u'.'), &ok);
+    }
+    if (!ok || !qIsFinite(v))
+        throw ReportCriteriaError(TranslateFormat(QStringLiteral("%1 için geçersiz sayı: %2"), {field, text}));
+    return FloatToSqlText(v);
+}
+
+QString dateLiteral(const QString &field, const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.compare(QLatin1String("BUGUN"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("BUGUN"); // the business date, filled in when the statement runs
+    // The whole text must be a day-first date, not merely begin with one.
+    static const QRegularExpression shape(QStringLiteral("^\\d{1,2}[./-]\\d{1,2}[./-]\\d{2,4}$"));
+    try {
+        if (!shape.match(t).hasMatch())
+            throw std::invalid_argument("not a date");
+        return SqlDate(DmyTextToDate(t));
+    } catch (const std::invalid_argument &) {
+        throw ReportCriteriaError(TranslateFormat(QStringLiteral("%1 için geçersiz tarih: %2"), {field, text}));
+    }
+}
+
+QString valueLiteral(const ReportField &field, const QString &text)
+{
+    switch (field.kind) {
+    case ReportFieldKind::Number:
+        return numberLiteral(field.name, text);
+    case ReportFieldKind::Date:
+        return dateLiteral(field.name, text);
+    case ReportFieldKind::Text:
+        break;
+    }
+    return SqlQuote(text);
+}
+
+// "AND ..." / "OR ..." at the start of a typed condition.
+const QRegularExpression &leadingConnective()
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(AND|OR)\\b\\s*"), QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+} // namespace
+
+QVector<ReportField> CollectReportFields(const QStringList &lines)
+{
+    QVector<ReportField> fields;
+    for (const QString &line : lines) {
+        qsizetype at = 0;
+        while ((at = line.indexOf(u'[', at)) >= 0) {
+            const qsizetype end = line.indexOf(u']', at + 1);
+            if (end < 0)
+                break;
+            const QString inner = line.mid(at + 1, end - at - 1);
+            at = end + 1;
+            if (inner.contains(u'#'))
+                continue;
+            QString name;
+            ReportFieldKind kind = ReportFieldKind::Text;
+            for (qsizetype i = 0; i < inner.size(); ++i) {
+                const QChar c = inner[i];
+                if (c == u':') {
+                    if (i + 1 < inner.size()) {
+                        const QChar mark = inner[i + 1].toUpper();
+                        kind = mark == u'N' ? ReportFieldKind::Number : mark == u'D' ? ReportFieldKind::Date : kind;
+                    }
+                    ++i;
+                    continue;
+                }
+                if (c == u'~' || c == u'>' || c == u'+' || c == u'^' || c.isSpace())
+                    continue;
+                name += c;
+            }
+            if (name.isEmpty() || findField(fields, name))
+                continue;
+            fields.push_back({name, kind});
+        }
+    }
+    return fields;
+}
+
+QString PrepareReportSql(const QString &sql)
+{
+    QString out = sql;
+    out.replace(u'"', u'\'');
+    out.replace(QLatin1String("*'"), QLatin1String("%'"));
+    return out;
+}
+
+void CheckReportIsQuery(const QString &sql)
+{
+    const QString t = sql.trimmed();
+    if (!t.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) || (t.size() > 6 && !t[6].isSpace() && t[6] != u'*'))
+        refuse(QStringLiteral("Bu rapor bir sorgu değil"));
+}
+
+void CheckReportTables(const QString &upperSql, bool folioRight, bool dailyRight)
+{
+    // A name list, kept as the report files expect it; the read-only run is what protects.
+    if (upperSql.contains(QLatin1String("USER")) || upperSql.contains(QLatin1String("CONFIG")))
+        refuse(QStringLiteral("Bu tablolarla rapor alinamaz"));
+    if (!folioRight)
+        refuse(QStringLiteral("Folyo Islem Listesini Görme Yetkiniz Yok"));
+    if (!dailyRight)
+        refuse(QStringLiteral("Gunluk Yonetim Raporunu Görme Yetkiniz Yok"));
+}
+
+QString ResolveReportField(const QString &sql, const QString &field)
+{
+    static const QRegularExpression alias(QStringLiteral("^(.*\\S)\\s+AS\\s+([\\[\"]?)([^\\]\"\\s]+)[\\]\"]?$"),
+                                          QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QString name = field.trimmed();
+    for (const QString &item : tov::db::topLevelSelectList(sql)) {
+        const QRegularExpressionMatch m = alias.match(item);
+        if (m.hasMatch() && m.captured(3).compare(name, Qt::CaseInsensitive) == 0)
+            return m.captured(1).trimmed();
+    }
+    return name;
+}
+
+QString BuildCriteriaCondition(const QVector<CriteriaRow> &rows, const QVector<ReportField> &fields,
+                               const QString &sql, const QString &initial, QString *conditions)
+{
+    QString out = initial;
+    QString heading;
+    for (const CriteriaRow &row : rows) {
+        const QString first = row.first.trimmed(), last = row.last.trimmed();
+        if (row.field.trimmed().isEmpty() || (first.isEmpty() && last.isEmpty()))
+            continue;
+        const ReportField &field = reportField(fields, row.field);
+        QString op, value;
+        if (!first.isEmpty() && !last.isEmpty()) {
+            op = QStringLiteral(" BETWEEN ");
+            value = valueLiteral(field, first) + QStringLiteral(" AND ") + valueLiteral(field, last);
+        } else if (!first.isEmpty()) {
+            op = QStringLiteral(" >= ");
+            value = valueLiteral(field, first);
+        } else {
+            op = QStringLiteral(" <= ");
+            value = valueLiteral(field, last);
+        }
+        if (!out.isEmpty())
+            out += row.orJoin ? QStringLiteral("  OR  ") : QStringLiteral("  AND  ");
+        if (heading.isEmpty())
+            heading = QStringLiteral(" Koşullar : ");
+        heading += field.name + QStringLiteral(": ") + first + QStringLiteral(" .. ") + last + QStringLiteral(", ");
+        out += ResolveReportField(sql, field.name) + QStringLiteral("  ") + op + value + QStringLiteral("  ");
+    }
+    if (conditions)
+        *conditions = heading;
+    return out;
+}
+
+QString AppendExtraCondition(const QString &condition, const QString &extra)
+{
+    QString typed = PrepareReportSql(extra).trimmed();
+    if (typed.isEmpty())
+        return condition;
+    if (!tov::db::isSingleExpression(typed))
+        refuse(QStringLiteral("Ek koşul tek bir ifade olmalı"));
+    const bool joined = leadingConnective().match(typed).hasMatch();
+    if (condition.trimmed().isEmpty())
+        return joined ? typed.remove(leadingConnective()) : typed;
+    return joined ? condition + u' ' + typed : condition + QStringLiteral("  AND  ") + typed;
+}
+
+QString ComposeReportSql(const QString &preparedSql, const QString &condition, const QVector<ReportField> &fields,
+                         const QString &groupField, const QString &orderField)
+{
+    QString sql = tov::db::spliceWhereCondition(preparedSql, condition, true);
+    QStringList order;
+    for (const QString &f : {groupField, orderField}) {
+        if (f.trimmed().isEmpty())
+            continue;
+        const QString name = reportField(fields, f).name;
+        if (!order.contains(name, Qt::CaseInsensitive))
+            order << name;
+    }
+    if (order.isEmpty())
+        return sql;
+    const qsizetype cut = tov::db::lastTopLevelOrderBy(sql);
+    if (cut >= 0)
+        sql.truncate(cut);
+    QStringList expressions;
+    for (const QString &name : order)
+        expressions << ResolveReportField(preparedSql, name);
+    return sql.trimmed() + QStringLiteral(" ORDER BY ") + expressions.join(u',');
+}
+
+} // namespace tov::reports
