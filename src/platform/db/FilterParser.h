@@ -16,6 +16,10 @@ public:
     template <typename NodeT>
     std::shared_ptr<NodeT> parse()
     {
+        // The tree is built, evaluated and freed by recursion: a filter is bounded in size and
+        // nesting, so that no text can run the stack out.
+        if (tokens_.size() > kMaxTokens)
+            fail(QStringLiteral("ifade çok uzun"));
         auto node = parseOr<NodeT>();
         if (pos_ < tokens_.size())
             fail(QStringLiteral("beklenmeyen '%1'").arg(tokenText(tokens_[pos_])));
@@ -64,6 +68,7 @@ private:
     {
         if (atWord("NOT")) {
             ++pos_;
+            Nested nested(*this);
             auto n = std::make_shared<NodeT>();
             n->kind = NodeT::Not;
             n->a = parseNot<NodeT>();
@@ -78,6 +83,7 @@ private:
             fail(QStringLiteral("ifade eksik"));
         if (atSymbol("(")) {
             ++pos_;
+            Nested nested(*this);
             auto inner = parseOr<NodeT>();
             if (!atSymbol(")"))
                 fail(QStringLiteral("')' eksik"));
@@ -195,9 +201,22 @@ private:
         return o;
     }
 
+    static constexpr qsizetype kMaxTokens = 10000;
+    static constexpr int kMaxNesting = 100;
+    struct Nested {
+        explicit Nested(FilterParser &p) : p(p)
+        {
+            if (++p.nesting_ > kMaxNesting)
+                p.fail(QStringLiteral("iç içe parantez ya da NOT çok derin"));
+        }
+        ~Nested() { --p.nesting_; }
+        FilterParser &p;
+    };
+
     QString text_;
     QVector<SqlToken> tokens_;
     int pos_ = 0;
+    int nesting_ = 0;
 };
 
 } // namespace tov::db::detail

@@ -216,8 +216,15 @@ TEST_P(DataSetQueryTest, FilterExpressions)
         EXPECT_EQ(got, c.names);
         EXPECT_EQ(ds->recordCount(), c.names.size());
     }
-    for (const char *bad : {"ODANO = ", "ODANO = '101' AND", "(ODANO = '101'", "ODANO ~ 3", "ODANO IS 3", "ODANO = '101' ODANO"}) {
-        SCOPED_TRACE(bad);
+    // Nesting that would run the stack out while the filter is read, applied or freed.
+    const QByteArray deep = QByteArray(5000, '(') + "ODANO = 1" + QByteArray(5000, ')');
+    const QByteArray nots = QByteArray("NOT ").repeated(5000) + "ODANO = 1";
+    QByteArray longChain = "ODANO = 1";
+    for (int i = 0; i < 6000; ++i)
+        longChain += " OR ODANO = 1";
+    for (const char *bad : {"ODANO = ", "ODANO = '101' AND", "(ODANO = '101'", "ODANO ~ 3", "ODANO IS 3", "ODANO = '101' ODANO",
+                            deep.constData(), nots.constData(), longChain.constData()}) {
+        SCOPED_TRACE(QByteArray(bad).left(40).constData());
         try {
             ds->setFilterText(QString::fromUtf8(bad));
             FAIL() << "accepted";
