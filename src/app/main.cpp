@@ -2,6 +2,7 @@
 #include "doorcard/Program.h"
 #include "platform/ui/Clock.h"
 #include "reports/FastReportRuns.h"
+#include "reports/Rehber.h"
 #include "reports/StdFtp.h"
 
 #include <QApplication>
@@ -14,5 +15,7 @@ int main(int argc, char **argv)
     tov::reports::InstallReportFtpTransfers();
     // Text templates shown as banded reports (their second screen output).
     tov::reports::RegisterBandedReportHosts();
+    // The contact list behind Ctrl+Shift+F11 of the list forms.
+    tov::reports::InstallPhoneBook();
     return tov::doorcard::RunStation();
 }

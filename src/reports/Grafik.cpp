@@ -82,7 +82,7 @@ qsizetype lastTopLevelOrderBy(const QString &sql)
             static const QRegularExpression orderBy(QStringLiteral("\\AORDER\\s+BY\\b"), QRegularExpression::CaseInsensitiveOption);
             if (orderBy.match(QStringView(sql).mid(i)).hasMatch())
                 found = i;
-        } else if (depth == 0 && (c == u'u' || c == u'U') && found >= 0) {
+        } else if (depth == 0 && found >= 0 && QStringView(u"uUeEiI").contains(c)) {
             // An ORDER BY before a UNION belongs to the part, not to the whole.
             static const QRegularExpression setOp(QStringLiteral("\\A(UNION|EXCEPT|INTERSECT)\\b"), QRegularExpression::CaseInsensitiveOption);
             if ((i == 0 || !sql[i - 1].isLetterOrNumber()) && setOp.match(QStringView(sql).mid(i)).hasMatch())

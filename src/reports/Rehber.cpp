@@ -333,11 +333,9 @@ void OpenRehber()
     }
 }
 
-namespace {
-const bool registered = [] {
+void InstallPhoneBook()
+{
     tov::stdforms::RegisterFormClass(tov::stdforms::formClass<TFRehber>(QStringLiteral("TFRehber")));
-    return true;
-}();
-} // namespace
+}
 
 } // namespace tov::reports

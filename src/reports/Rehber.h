@@ -53,6 +53,8 @@ using UrlOpener = std::function<void(const QUrl &)>;
 UrlOpener SetUrlOpener(UrlOpener opener);
 void OpenUrl(const QUrl &url);
 
+// Registers the phone book's form class, so the list forms open it with Ctrl+Shift+F11.
+void InstallPhoneBook();
 // Opens the phone book (one instance).
 void OpenRehber();
 

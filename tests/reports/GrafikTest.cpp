@@ -30,6 +30,7 @@ TEST(ChartSummary, CutsOnlyTheClosingTopLevelOrderBy)
         {"SELECT [ORDER BY] AS A, B FROM T -- ORDER BY A", "SELECT [ORDER BY] AS A, B FROM T -- ORDER BY A"},
         {"SELECT A, B FROM T1 UNION SELECT A, B FROM T2 ORDER BY A", "SELECT A, B FROM T1 UNION SELECT A, B FROM T2"},
         {"SELECT BORDER_BY, B FROM T", "SELECT BORDER_BY, B FROM T"},
+        {"SELECT A, B FROM T1 EXCEPT SELECT A, B FROM T2 ORDER BY 1", "SELECT A, B FROM T1 EXCEPT SELECT A, B FROM T2"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ChartSummarySql(QString::fromUtf8(c.detail), QStringLiteral("A"), QStringLiteral("B")),

@@ -7,6 +7,7 @@
 #include "core/Globals.h"
 #include "core/SchemaUpkeep.h"
 #include "reports/Rehber.h"
+#include "StdForms/FormOpeners.h"
 #include "reports/SendSMS.h"
 #include "platform/grid/GridView.h"
 
@@ -99,6 +100,14 @@ protected:
 
 TEST_P(RehberTest, SmsAndMailGoToTheSelectedContactsLastFirst)
 {
+    // The list forms' Ctrl+Shift+F11 finds the phone book by its class name.
+    InstallPhoneBook();
+    const auto phoneBook = tov::stdforms::FindFormClass(QStringLiteral("TFRehber"));
+    ASSERT_TRUE(phoneBook);
+    std::unique_ptr<QWidget> made(phoneBook->create());
+    EXPECT_EQ(made->objectName(), QStringLiteral("FRehber"));
+    made.reset();
+
     TFRehber *f = openForm();
     ASSERT_TRUE(f->tDBG->isActive());
     ASSERT_EQ(f->tDBG->recordCount(), 4);
