@@ -3,6 +3,7 @@
 //   1. opening every row into a DataSet against the sqlite3 shell running the same SELECT;
 //   2. the first batch of rows on the screen against opening every row;
 //   3. the memory the rows take in the dataset against the size of the same data as text.
+#include "platform/ui/Clock.h"
 #include "platform/db/DataSet.h"
 
 #include <QCoreApplication>
@@ -125,6 +126,7 @@ double shellMs(const QString &shell, const QString &file, const QString &outFile
 
 int main(int argc, char **argv)
 {
+    tov::ui::PinLocalTimeZone(); // as the program entry does
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("guests.db"));

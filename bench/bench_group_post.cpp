@@ -2,6 +2,7 @@
 // through the bare sqlite3 C API as one prepared statement in one transaction, with the
 // connection's synchronous setting and its values formatted before the clock starts; at 10,000,
 // 100,000 and 1,000,000 rows. The figure is the median of the ratios of each pair of runs.
+#include "platform/ui/Clock.h"
 #include "core/Globals.h"
 #include "core/SDM.h"
 #include "core/TDDSet.h"
@@ -19,6 +20,7 @@ using namespace tov::core;
 
 int main(int argc, char **argv)
 {
+    tov::ui::PinLocalTimeZone(); // as the program entry does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     qputenv("TOVARIN_HOME", home.path().toLocal8Bit());

@@ -1,5 +1,6 @@
 // One-row lookup through the program's connection against the bare sqlite3 C API running the
 // same query on the same file. Both sides prepare the statement each time, as a lookup does.
+#include "platform/ui/Clock.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqliteFunctions.h"
 
@@ -13,6 +14,7 @@ using namespace tov::db;
 
 int main(int argc, char **argv)
 {
+    tov::ui::PinLocalTimeZone(); // as the program entry does
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("bench.db"));

@@ -2,6 +2,7 @@
 // query as one statement prepared once (bound value, step, reset), on the same file with the
 // same collation, at 10,000, 100,000 and 1,000,000 rows. Rounds alternate the two sides; the
 // figure is the median of the ratios of each pair of runs.
+#include "platform/ui/Clock.h"
 #include "core/Globals.h"
 #include "core/SDM.h"
 #include "core/SqlRoutines.h"
@@ -20,6 +21,7 @@ using namespace tov::core;
 
 int main(int argc, char **argv)
 {
+    tov::ui::PinLocalTimeZone(); // as the program entry does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     qputenv("TOVARIN_HOME", home.path().toLocal8Bit());

@@ -1,118 +1,111 @@
-// Start-up of the station (process start to the end of the start-up sequence, window shown)
-// against a bare Qt program that opens the same SQLite file and shows a window. Both are whole
-// process runs, so loading the libraries counts on both sides.
-//   bench_startup            runs the comparison
-//   bench_startup probe DIR  one start of the station's start-up in program folder DIR
-//   bench_startup bare FILE  one start of the bare program on FILE
-#include "core/Globals.h"
-#include "core/SDM.h"
-#include "platform/ui/Guard.h"
+// Start-up of the station: the real program's run from process start until its login window is
+// shown, against a separately built bare Qt program from its start until its one dialog is shown,
+// each a fresh process started by this one, in turn, on the same display platform. Beside the
+// time the resident memory of both at that moment. The station runs on a program folder with the
+// demo hotel that has started once before (a warm start, as every morning at a front desk).
+//   bench_startup [runs]
+//   bench_startup station DIR   one run of the station in program folder DIR (a side of the pair)
+#include "bench_startup_probe.h"
+#include "doorcard/Program.h"
+#include "platform/ui/Clock.h"
+#include "reports/StdFtp.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QMainWindow>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
-static int probe(int argc, char **argv)
-{
-    qputenv("TOVARIN_HOME", argv[2]);
-    QApplication app(argc, argv);
-    using namespace tov::core;
-    ConfigProgName = QStringLiteral("HOTEL");
-    ProgramIniSection = QStringLiteral("Hotel");
-    ProductCaption = QStringLiteral("Tovarin v4");
-    ModuleNo = 1;
-    TFSDM sdm;
-    int rc = 0;
-    tov::ui::guarded([&] {
-        try {
-            sdm.DataModuleCreate();
-        } catch (...) {
-            rc = 1;
-            throw;
-        }
-    });
-    QMainWindow w;
-    w.show();
-    QApplication::processEvents();
-    return rc;
-}
+namespace {
 
-static int bare(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
-        db.setDatabaseName(QString::fromLocal8Bit(argv[2]));
-        if (!db.open())
-            return 1;
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
-        q.next();
-        QMainWindow w;
-        w.show();
-        QApplication::processEvents();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bare"));
-    return 0;
-}
+struct Run {
+    double ms = 0;
+    long rssKb = 0;
+};
 
-static double runMs(const QString &self, const QStringList &args)
+// Starts one side and waits for its "SHOWN" line.
+Run runUntilShown(const QString &program, const QStringList &args, const QProcessEnvironment &env)
 {
     QProcess p;
+    p.setProcessEnvironment(env);
     QElapsedTimer t;
     t.start();
-    p.start(self, args);
-    p.waitForFinished(60000);
-    const double ms = t.nsecsElapsed() / 1e6;
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        std::fprintf(stderr, "run failed: %s %s\n%s\n", qPrintable(self), qPrintable(args.join(u' ')),
-                     p.readAllStandardError().constData());
+    p.start(program, args);
+    QByteArray out;
+    while (!out.contains('\n')) {
+        if (!p.waitForReadyRead(60000)) {
+            std::fprintf(stderr, "%s did not show its window: %s\n", qPrintable(program), p.readAllStandardError().constData());
+            std::exit(1);
+        }
+        out += p.readAllStandardOutput();
+    }
+    Run r{t.nsecsElapsed() / 1e6, 0};
+    p.waitForFinished(10000);
+    if (!out.startsWith("SHOWN ")) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(program), out.constData());
         std::exit(1);
     }
-    return ms;
+    r.rssKb = out.mid(6).trimmed().toLong();
+    return r;
 }
 
-static double median(std::vector<double> v)
+double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
+} // namespace
+
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc == 3 && qstrcmp(argv[1], "probe") == 0)
-        return probe(argc, argv);
-    if (argc == 3 && qstrcmp(argv[1], "bare") == 0)
-        return bare(argc, argv);
-
+    if (argc == 3 && qstrcmp(argv[1], "station") == 0) {
+        // The program's own entry, up to its login window.
+        qputenv("TOVARIN_HOME", argv[2]);
+        tov::ui::PinLocalTimeZone();
+        QApplication app(argc, argv);
+        ReportWhenShown report(QStringLiteral("FLogin"));
+        app.installEventFilter(&report);
+        tov::reports::InstallReportFtpTransfers();
+        return tov::doorcard::RunStation();
+    }
     QCoreApplication app(argc, argv);
-    const QString self = QCoreApplication::applicationFilePath();
-    const int runs = 7;
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 11;
+    const QString bin = QCoreApplication::applicationDirPath();
     QTemporaryDir root;
-    std::vector<double> first, warm, reference;
-    for (int i = 0; i < runs; ++i) {
-        const QString home = root.filePath(QStringLiteral("first%1").arg(i));
-        QDir().mkpath(home);
-        first.push_back(runMs(self, {QStringLiteral("probe"), home}));
+    const QString home = root.filePath(QStringLiteral("home"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("TOVARIN_HOME"), home);
+    // The demo hotel, as scripts/run makes it, and one first start.
+    QDir().mkpath(home);
+    QProcess demo;
+    demo.setProcessEnvironment(env);
+    demo.start(bin + QStringLiteral("/tovarin-demo"), {home});
+    if (!demo.waitForFinished(60000) || demo.exitCode() != 0) {
+        std::fprintf(stderr, "the demo hotel was not made: %s\n", demo.readAllStandardError().constData());
+        return 1;
     }
-    const QString home = root.filePath(QStringLiteral("first0"));
-    const QString file = home + QStringLiteral("/DB/TOVARIN.db");
+    const QString self = QCoreApplication::applicationFilePath(), bare = bin + QStringLiteral("/bench_startup_bare");
+    const Run first = runUntilShown(self, {QStringLiteral("station"), home}, env);
+    std::vector<double> station, reference, ratios, stationRss, bareRss;
     for (int i = 0; i < runs; ++i) {
-        warm.push_back(runMs(self, {QStringLiteral("probe"), home}));
-        reference.push_back(runMs(self, {QStringLiteral("bare"), file}));
+        const Run s = runUntilShown(self, {QStringLiteral("station"), home}, env);
+        const Run b = runUntilShown(bare, {}, env);
+        station.push_back(s.ms);
+        reference.push_back(b.ms);
+        ratios.push_back(s.ms / b.ms);
+        stationRss.push_back(double(s.rssKb));
+        bareRss.push_back(double(b.rssKb));
     }
-    const double f = median(first), w = median(warm), r = median(reference);
-    std::printf("start-up medians of %d runs: first %.1f ms, warm %.1f ms, bare Qt + SQLite %.1f ms\n", runs, f, w, r);
-    std::printf("first start / bare program: %.2f\n", f / r);
-    std::printf("warm start / bare program: %.2f (target < 2)\n", w / r);
+    std::printf("process start to shown login window, medians of %d pairs: station %.1f ms (its first start %.1f ms), bare Qt dialog "
+                "%.1f ms\n",
+                runs, median(station), first.ms, median(reference));
+    std::printf("resident memory at that moment: station %.0f kB, bare Qt dialog %.0f kB\n", median(stationRss), median(bareRss));
+    std::printf("startup_vs_bare_qt: %.2f (target < 2)\n", median(ratios));
+    std::printf("startup_memory_vs_bare_qt: %.2f (target < 1.5)\n", median(stationRss) / median(bareRss));
     return 0;
 }

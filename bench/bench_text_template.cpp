@@ -2,6 +2,7 @@
 // (RunTextTemplate: the marker query on the shared query, the band, the file output), against
 // the sqlite3 shell printing the same query with the same fixed widths (printf in its SELECT)
 // into a file. Each pair of runs gives a ratio; the figure is the median ratio per size.
+#include "platform/ui/Clock.h"
 #include "core/Globals.h"
 #include "core/SDM.h"
 #include "platform/ui/Prompt.h"
@@ -30,6 +31,7 @@ double median(std::vector<double> v)
 
 int main(int argc, char **argv)
 {
+    tov::ui::PinLocalTimeZone(); // as the program entry does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     qputenv("TOVARIN_HOME", home.path().toUtf8());

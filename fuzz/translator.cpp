@@ -6,6 +6,13 @@
 
 using namespace tov::db;
 
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    // Names of other databases are taken, as the program's are, so their translation is fuzzed too.
+    TSqlTranslator::setDatabaseNames({QStringLiteral("RAZEZOVURI"), QStringLiteral("STD_REPORTS")});
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     tov::fuzz::Input in(data, size);

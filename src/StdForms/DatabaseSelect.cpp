@@ -142,8 +142,9 @@ TFDYSec::TFDYSec(QWidget *parent) : TFormML(parent)
 void TFDYSec::FormCreate()
 {
     TFormML::FormCreate();
-    if (!IsTurkishSystem())
+    if (!SessionIsTurkish())
         return;
+    setWindowTitle(QStringLiteral("Veritabanı İşlemleri"));
     findChild<QLabel *>(QStringLiteral("ESQLServerNameLabel"))->setText(QStringLiteral("SQL Server Adı"));
     findChild<QLabel *>(QStringLiteral("ESQLServerUserLabel"))->setText(QStringLiteral("SQL Kullanıcı Adı"));
     findChild<QLabel *>(QStringLiteral("ESQLServerPsdLabel"))->setText(QStringLiteral("SQL Kullanıcı Şifresi"));
@@ -220,7 +221,7 @@ QString TFDYSec::ConnectionStringFor(const QString &database) const
 
 void TFDYSec::RServerClick()
 {
-    const bool tr = IsTurkishSystem();
+    const bool tr = SessionIsTurkish();
     if (ESQLServerName->text().trimmed().isEmpty()) {
         ESQLServerName->setFocus();
         StopWithError(tr ? Translate(QStringLiteral("Lütfen SQL Server Adını veya IP Adresini Giriniz"))

@@ -319,6 +319,15 @@ void TFormML::done(int result)
 
 void TFormML::reject() { done(mrCancel); }
 
+bool TFormML::PressFocusedButton()
+{
+    auto *button = qobject_cast<QAbstractButton *>(focusWidget());
+    if (!button || !button->isEnabled() || !isAncestorOf(button))
+        return false;
+    button->click();
+    return true;
+}
+
 void TFormML::showEvent(QShowEvent *event)
 {
     if (!created_)

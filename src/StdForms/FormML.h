@@ -90,6 +90,9 @@ public:
     void reject() override;
 
 protected:
+    // Enter on a focused button presses it (the forms' Enter otherwise moves to the next box).
+    // True when a button took it.
+    bool PressFocusedButton();
     void showEvent(QShowEvent *event) override;
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

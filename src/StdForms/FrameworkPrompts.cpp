@@ -1,4 +1,9 @@
 #include "StdForms/FrameworkPrompts.h"
+#include "core/SqlRoutines.h"
+#include <QLocale>
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QLabel>
 #include <QListWidget>
 #include <QApplication>
@@ -92,6 +97,27 @@ std::optional<QString> FrameworkPrompts::askQuestion(const QString &question)
     if (form.exec() != QDialog::Accepted)
         return std::nullopt;
     return form.EBilgi->text();
+}
+
+bool InstallQtTranslations()
+{
+    static QTranslator *installed = nullptr;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+    if (!tov::core::SessionIsTurkish())
+        return true;
+    auto *qt = new QTranslator;
+    if (!qt->load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qtbase"), QStringLiteral("_"),
+                  QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete qt;
+        return false;
+    }
+    QCoreApplication::installTranslator(qt);
+    installed = qt;
+    return true;
 }
 
 } // namespace tov::stdforms

@@ -21,4 +21,9 @@ public:
 // Installs FrameworkPrompts for the rest of the process (the program entry calls it).
 void InstallFrameworkPrompts();
 
+// Qt's own texts (the standard buttons of its dialogs, its context menus) in the session's
+// language: Qt's Turkish translations when the session is Turkish, none otherwise. False when
+// Turkish was asked for and Qt's translation files are not installed.
+bool InstallQtTranslations();
+
 } // namespace tov::stdforms

@@ -1,6 +1,7 @@
 #include "StdForms/FormTexts.h"
 #include "StdForms/Screens.h"
 #include "StdForms/Login.h"
+#include "StdForms/FrameworkPrompts.h"
 #include "StdForms/FormOpeners.h"
 #include "StdForms/Passwords.h"
 #include "core/Dictionary.h"
@@ -234,7 +235,7 @@ void TFLogin::FormCreate()
     }
     FSDM->User.clear();
     FSDM->UserG.clear();
-    const bool tr = IsTurkishSystem();
+    const bool tr = SessionIsTurkish();
     lblKodu->setText(tr ? QStringLiteral("Kodu") : QStringLiteral("User"));
     lblPwd->setText(tr ? QStringLiteral("Şifre") : QStringLiteral("Password"));
     lblDil->setText(tr ? QStringLiteral("Dil") : QStringLiteral("Lang"));
@@ -312,7 +313,9 @@ void TFLogin::DBLLangPropertiesChange()
     const QString value = LanguageValue();
     if (!value.isEmpty())
         LanguageCode = value;
-    if (LanguageCode.isEmpty() || LanguageCode == u"TURKISH")
+    // The language list names Turkish "TR": the session is Turkish then, not foreign (a foreign
+    // session shows English buttons beside the Turkish texts).
+    if (LanguageCode.isEmpty() || LanguageCode == u"TURKISH" || LanguageCode.compare(u"tr", Qt::CaseInsensitive) == 0)
         LanguageCode = QStringLiteral("tr");
     ForeignLanguage = LanguageCode != u"tr";
 }
@@ -320,7 +323,7 @@ void TFLogin::DBLLangPropertiesChange()
 void TFLogin::BtnOkClick()
 {
     UserLevel = 0;
-    const bool tr = IsTurkishSystem();
+    const bool tr = SessionIsTurkish();
     const QString code = EUserKodu->text();
     if (code.isEmpty()) {
         EUserKodu->setFocus();
@@ -459,6 +462,8 @@ void TFLogin::BtnOkClick()
     LanguageCode = s.language;
     ForeignLanguage = s.foreign;
     FSDM->DB.eUserLang = s.language;
+    InstallQtTranslations(); // Qt's own buttons follow the session's language
+
     const QString suffix = s.foreign ? QStringLiteral("_") + s.language.toLower() : QString();
     RprFolder = QStringLiteral("RPR") + suffix;
     Fr3Folder = QStringLiteral("FR3") + suffix;
@@ -546,6 +551,8 @@ bool TFLogin::FormKeyDown(QKeyEvent *event)
         return false;
     if (focusWidget() == DBLLang && DBLLang->view()->isVisible())
         return false;
+    if (PressFocusedButton())
+        return true;
     focusNextChild();
     return true;
 }

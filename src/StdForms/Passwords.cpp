@@ -182,6 +182,8 @@ bool TFSifreD::FormKeyDown(QKeyEvent *event)
 {
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
         return false;
+    if (PressFocusedButton())
+        return true;
     focusNextPrevChild(!(event->modifiers() & Qt::ShiftModifier));
     return true;
 }

@@ -179,6 +179,8 @@ bool TFSimple::FormKeyDown(QKeyEvent *event)
     QWidget *active = focusWidget();
     if (isDataGrid(active))
         return false;
+    if (PressFocusedButton())
+        return true;
     // Every enabled, visible control counts, tab stop or not.
     QList<QWidget *> order;
     QWidget *w = this;

@@ -1,72 +1,18 @@
-// Program entry of the door-card station: the program-wide values, the shared data module
-// (whose creation runs the start-up sequence), an empty second data module and the main form.
-#include "core/SDM.h"
-#include "core/Startup.h"
-#include "StdForms/DatabaseSelect.h"
-#include "StdForms/FrameworkPrompts.h"
-#include "StdForms/Screens.h"
-#include "StdForms/StdDev.h"
-#include "doorcard/MainForm.h"
+// Program entry of the door-card station.
 #include "doorcard/Program.h"
-#include "platform/ui/Prompt.h"
+#include "platform/ui/Clock.h"
+#include "reports/FastReportRuns.h"
 #include "reports/StdFtp.h"
 
-#include "platform/ui/Clock.h"
-
 #include <QApplication>
-#include <QPointer>
-
-namespace {
-
-// The second data module of the family's programs; this one holds nothing.
-class TFDM : public QObject {
-public:
-    TFDM() { setObjectName(QStringLiteral("FDM")); }
-};
-
-} // namespace
 
 int main(int argc, char **argv)
 {
     tov::ui::PinLocalTimeZone();
     QApplication app(argc, argv);
-    using namespace tov::core;
-    tov::doorcard::SetStationProgramValues();
-    // Messages and questions appear in the program's own message box.
-    tov::stdforms::InstallFrameworkPrompts();
-    // What the core shows of its own (wait forms, captions, the debug memo) goes to the windows.
-    tov::stdforms::InstallScreens();
-    // The generic table editor of the settings menus is the standard list form.
-    tov::stdforms::InstallStdDevTableEditor();
-    // Settings that name no database open the database dialog instead of failing.
-    tov::stdforms::InstallDatabaseSelection();
     // Report runs fetch missing or outdated layouts from the update server.
     tov::reports::InstallReportFtpTransfers();
-
-    TFSDM sdm;
-    // A start-up that fails ends the program with one message: the station never runs on a
-    // database it cannot read or write.
-    const auto failed = [](const QString &problem) {
-        if (problem.isEmpty())
-            return false;
-        tov::ui::prompts().message(tov::ui::MessageKind::Error, QString(), problem, tov::ui::Buttons::Ok);
-        return true;
-    };
-    if (failed(RunStartup(sdm)))
-        return 1;
-    TFDM fdm;
-
-    // The main form is created (the station's tables, the list's settings) as a step of the
-    // start, then shown: its show runs the login, the list and the encoder library. The form
-    // may free itself when it closes (the standard form's close does in MDI mode), so it lives
-    // on the heap and whatever is left of it goes before the data module.
-    QPointer<tov::doorcard::TFMain> window = new tov::doorcard::TFMain;
-    if (failed(RunStartStep(sdm, [&] { window->DoCreate(); }))) {
-        delete window.data();
-        return 1;
-    }
-    window->show();
-    const int code = app.exec();
-    delete window.data();
-    return code;
+    // Text templates shown as banded reports (their second screen output).
+    tov::reports::RegisterBandedReportHosts();
+    return tov::doorcard::RunStation();
 }

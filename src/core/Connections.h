@@ -29,6 +29,8 @@ QString ShowConnectionEditor(const QString &connectionString = {});
 
 // The setup database's name in the program's statements.
 inline const QString SetupDatabaseName = QStringLiteral("RAZEZOVURI");
+// The maker's central report database, which the report tool copies definitions from.
+inline const QString CentralReportDatabaseName = QStringLiteral("STD_REPORTS");
 
 // Opened by the main connection when no connection string can be built (the database
 // selection dialog installs itself here). Without it the connection fails with a clear message.

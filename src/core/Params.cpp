@@ -158,6 +158,19 @@ bool ClearParamCache()
 
 bool ClearRightsCache() { return ClearFormRightsCache(); }
 
+void PreloadParams()
+{
+    if (!FSDM)
+        return;
+    try {
+        tov::db::Query q = FSDM->DB.query(QStringLiteral("SELECT SECTIONSTR,KEYNAME,VALUESTR FROM CONFIG WHERE PROGNAME=") + SqlQuote(ConfigProgName));
+        while (q.next())
+            CacheParam(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+    } catch (const tov::db::DbError &) {
+        // Each setting is then read on its own.
+    }
+}
+
 void GetParam(const QString &section, const QString &key, const QString &defaultValue, QString &value, const QString &progName)
 {
     if (!FSDM)

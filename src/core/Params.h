@@ -25,6 +25,9 @@ bool FindCachedParam(const QString &section, const QString &key, QString &value)
 void CacheParam(const QString &section, const QString &key, const QString &value);
 bool UncacheParam(const QString &section, const QString &key);
 bool ClearParamCache();
+// The program's settings rows in one statement, into the cache: the start-up reads some forty of
+// them, one statement each otherwise. Rows that are not there are still made by GetParam.
+void PreloadParams();
 bool ClearRightsCache();
 
 // INI files in the program folder: <program folder><fileBase>.Ini. A missing key is written

@@ -8,6 +8,7 @@
 #include "core/RecordLog.h"
 #include "core/SchemaData.h"
 #include "core/SchemaUpkeep.h"
+#include "platform/db/TSqlTranslator.h"
 #include "core/SqlRoutines.h"
 #include "core/Screens.h"
 #include "core/Session.h"
@@ -33,6 +34,8 @@ TFSDM::TFSDM(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("FSDM"));
     FSDM = this;
+    // Statements may name the setup database and the maker's central report database.
+    tov::db::TSqlTranslator::setDatabaseNames({SetupDatabaseName, CentralReportDatabaseName});
     for (tov::db::DataSet *ds : {&q, &q2, &q3, &q5, &q6, &qL, &qRapor, &qRapor2, &qRapor3, &qRapor4, &qRaporTarih, &qConfig,
                                  &qCount, &qCombo, &qDummy})
         ds->setConnection(&DB);
@@ -227,6 +230,10 @@ void TFSDM::DataModuleCreate()
     // 6: the first database access opens the main connection; a server that cannot be reached
     // ends the start-up here with one clear message instead of one per setting read.
     DB.ensureOpen();
+    // The settings are read from memory from here on; "Parametreleri Hafızada Tut" below can
+    // still switch that off for the session.
+    ParamCacheOn = true;
+    PreloadParams();
     EnsureView(QStringLiteral("3"), QStringLiteral("LOGLISTESI"),
                QStringLiteral(" SELECT LOGID,TARIH,SAAT,[USER] AS KULLANICI,ISLEM,[TABLE] AS TABLOADI,ICERIK1,KAYITNO,DEGISIKLIK FROM [LOG] "
                               "WITH(NOLOCK) "),
@@ -283,6 +290,8 @@ void TFSDM::DataModuleCreate()
     FormRightsActive = true;
     ParamCacheOn = true;
     ParamCacheOn = on(QStringLiteral("Sistem"), QStringLiteral("Parametreleri Hafızada Tut"), QStringLiteral("1"));
+    if (!ParamCacheOn)
+        ClearParamCache();
     ListRecordLimit = GetParam(QStringLiteral("DataSet"), QStringLiteral("Listelerde Std Kayit Sayisi"), QStringLiteral("1000"));
     RecordLogActive = on(QStringLiteral("Sistem"), QStringLiteral("Log Tutma Aktif"), QStringLiteral("1")) && DB.eUserCode.isEmpty();
     CaptionRecordMode = on(QStringLiteral("Sistem"), QStringLiteral("Form Adı Kaydet Modu"), QStringLiteral("0"));

@@ -157,6 +157,8 @@ bool IsTurkishSystem()
     return false;
 }
 
+bool SessionIsTurkish() { return LanguageCode.isEmpty() || LanguageCode.compare(u"tr", Qt::CaseInsensitive) == 0; }
+
 bool IsSelectText(const QString &sql)
 {
     const qsizetype at = sql.indexOf(QStringLiteral("SELECT"));

@@ -29,6 +29,10 @@ QDate DmyTextToDate(const QString &text);
 bool HasPublishedProperty(const QObject *component, const char *name);
 QString SystemLanguageName();
 bool IsTurkishSystem();
+// Whether the program's fixed texts (login captions and messages, the database dialog) are
+// Turkish: they follow the session's language, which is Turkish until another is chosen, not the
+// computer's (a Turkish clerk on a computer set up in English still reads Turkish).
+bool SessionIsTurkish();
 
 // True when the text is opened rather than executed: "SELECT" (upper case) found and its first
 // occurrence starts within the first three characters.

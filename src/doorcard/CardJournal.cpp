@@ -105,7 +105,9 @@ QString CardJournal::begin(const GuestRow &guest, const QString &lock, const QSt
     return id;
 }
 
-void CardJournal::cardWritten(const QString &id, const QString &card) { append({QStringLiteral("C"), id, card}, true); }
+// Not synced: a number lost with a power cut leaves the synced intent, which the next start shows
+// as a card that may have been made; one disk flush per card is what the safety costs.
+void CardJournal::cardWritten(const QString &id, const QString &card) { append({QStringLiteral("C"), id, card}, false); }
 
 void CardJournal::close(const QString &id, Close how, const QString &note)
 {

@@ -33,7 +33,7 @@ public:
     // Records the intent to write a card for the guest; synced before it returns. Throws
     // EException when the journal cannot be written (then no card may be made).
     QString begin(const GuestRow &guest, const QString &lock, const QString &user);
-    // The encoder made the card with that number (synced).
+    // The encoder made the card with that number.
     void cardWritten(const QString &id, const QString &card);
     // The entry is over: the card was booked, the encoder made no card, or the clerk marked it.
     enum class Close { Booked, NoCard, Marked };

@@ -12,6 +12,7 @@
 #include "core/SqlRoutines.h"
 #include "doorcard/StationSchema.h"
 #include "doorcard/StationMessages.h"
+#include "doorcard/StationTables.h"
 #include "platform/grid/GridView.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Guard.h"
@@ -258,11 +259,11 @@ void TFMain::buildMenu()
     item("YetkilendirmeKartnOku1", QStringLiteral("Yetkilendirme Kartını Oku"), [] { AskSystemPassword(); });
     item("KaleKilitOdaNo1", QStringLiteral("Kapı Kilit Oda Tanımları"), [] {
         if (AskSystemPassword())
-            tov::stdforms::ShowTableEditor(QStringLiteral("KAPIKILITODALAR"), QString(), QStringLiteral("Kapı Kilit Oda Tanimlari"));
+            ShowRoomLockTable();
     });
     item("AnahtarLogKayt1", QStringLiteral("Anahtar Log Kayıt Listesi"), [] {
         if (AskSystemPassword())
-            tov::stdforms::ShowTableEditor(QStringLiteral("ANAHTARLOG"), QString(), QStringLiteral("Anahtar Log Kayitlari Listesi"));
+            ShowKeyLog();
     });
 }
 

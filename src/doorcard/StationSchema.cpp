@@ -55,6 +55,27 @@ void EnsureStationSchema()
                 QStringLiteral("[KNO] [float] NULL, [ODANO] [nvarchar](10) NULL, [COUTTARIH] [datetime] NULL, [SAYISI] [int] NULL, [URETIMNO] "
                                "[nvarchar](50) NULL, [EK1] [nvarchar](50) NULL, [EK2] [nvarchar](50) NULL, [EK3] [nvarchar](50) NULL ) ON "
                                "[PRIMARY] "));
+
+    // A hotel's tables hold years of stays: the booking, the reading and erasing of a card and
+    // the guest list find their rows through these instead of reading whole tables. A table that
+    // is not there, or a login that may not make indexes, leaves the station running.
+    struct Index {
+        const char *table, *name;
+        QStringList columns;
+    };
+    const Index indexes[] = {
+        {"REZKISI", "IX_REZKISI_KNO_SIRA", {QStringLiteral("KNO"), QStringLiteral("SIRA")}},
+        {"REZKISI", "IX_REZKISI_MKARTNO", {QStringLiteral("MKARTNO")}},
+        {"RES", "IX_RES_DURUM_ODANO", {QStringLiteral("DURUM"), QStringLiteral("ODANO"), QStringLiteral("KNO")}},
+        {"ANAHTARLOG", "IX_ANAHTARLOG_KNO", {QStringLiteral("KNO")}},
+        {"ANAHTARLOG", "IX_ANAHTARLOG_VERNO", {QStringLiteral("VERNO")}},
+    };
+    for (const Index &ix : indexes) {
+        try {
+            FSDM->DB.dialect().ensureIndex(QString::fromLatin1(ix.table), QString::fromLatin1(ix.name), ix.columns);
+        } catch (const tov::db::DbError &) {
+        }
+    }
 }
 
 } // namespace tov::doorcard

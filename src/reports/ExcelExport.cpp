@@ -19,6 +19,8 @@
 namespace tov::reports {
 
 using namespace tov::core;
+using tov::stdforms::RestoreCursor;
+using tov::stdforms::ShowBusyCursor;
 using tov::db::FieldType;
 using tov::stdforms::RestoreCursor;
 using tov::stdforms::ShowBusyCursor;

@@ -309,6 +309,7 @@ void TFFastReport3::ExportPrepared(const QString &path)
 void TFFastReport3::DesignReport(const QString &fileName)
 {
     ReportDesigner designer(fr, this);
+    designer.setObjectName(QStringLiteral("frxDesigner1"));
     designer.setFolder(Fr3Dir());
     if (!fileName.isEmpty())
         designer.setFileName(fileName);

@@ -4,6 +4,7 @@
 #include "core/Params.h"
 #include "StdForms/DatabaseSelect.h"
 #include "StdForms/Login.h"
+#include "StdForms/FrameworkPrompts.h"
 #include "StdForms/Passwords.h"
 #include "core/Connections.h"
 #include "core/LanguageTables.h"
@@ -11,6 +12,7 @@
 #include "core/SchemaData.h"
 #include "platform/ui/Guard.h"
 
+#include <QMessageBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -30,7 +32,8 @@ using tov::ui::Answer;
 
 namespace {
 
-QString pick(const char *turkish, const char *english) { return QString::fromUtf8(IsTurkishSystem() ? turkish : english); }
+// The login's own texts follow the session's language (not the computer's).
+QString pick(const char *turkish, const char *english) { return QString::fromUtf8(SessionIsTurkish() ? turkish : english); }
 
 class LoginTest : public StdFormsTest {
 protected:
@@ -182,6 +185,49 @@ TEST_P(LoginTest, AnEmptyNewPasswordIsRefused)
     EXPECT_TRUE(stored(QStringLiteral("S")).isEmpty());
 }
 
+TEST_P(LoginTest, TextsFollowTheSessionsLanguageOnAComputerSetUpInEnglish)
+{
+    user(QStringLiteral("AHMET"), QStringLiteral("123"), QString());
+    const QLocale computer;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    ASSERT_FALSE(IsTurkishSystem());
+    struct Case {
+        bool turkishSession;
+        const char *caption, *message, *yes;
+    } cases[] = {
+        {true, "Kodu", "Kullanıcı Şifresi Hatalı !", "Evet"},
+        {false, "User", "Wrong User Password !", "Yes"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caption);
+        if (c.turkishSession)
+            turkish();
+        else
+            english();
+        // Qt's own buttons too.
+        EXPECT_TRUE(InstallQtTranslations()) << "Qt's translations are not installed (qt6-translations-l10n)";
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        EXPECT_TRUE(box.button(QMessageBox::Yes)->text().contains(QString::fromUtf8(c.yes))) << box.button(QMessageBox::Yes)->text().toStdString();
+        TFLogin *f = showLogin();
+        EXPECT_EQ(f->lblKodu->text(), QString::fromUtf8(c.caption));
+        script_.answer(Answer::Ok);
+        login(f, QStringLiteral("AHMET"), QStringLiteral("124"));
+        EXPECT_EQ(script_.log().last().text, QString::fromUtf8(c.message));
+    }
+    // Turkish as the language list names it ("TR") is a Turkish session.
+    english();
+    TFLogin *f = showLogin();
+    f->SetLanguageValue(QStringLiteral("-"));
+    LanguageCode = QStringLiteral("TR");
+    f->DBLLangPropertiesChange();
+    EXPECT_EQ(LanguageCode, QStringLiteral("tr"));
+    EXPECT_FALSE(ForeignLanguage);
+    turkish();
+    InstallQtTranslations();
+    QLocale::setDefault(computer);
+}
+
 TEST_P(LoginTest, RefusedLoginsShowTheirMessageAndSetNothing)
 {
     group(QStringLiteral("MUTFAK"), 3);
@@ -190,21 +236,21 @@ TEST_P(LoginTest, RefusedLoginsShowTheirMessageAndSetNothing)
     sdm().DB.exec(QStringLiteral("UPDATE [USER] SET PASIF=1 WHERE KODU=?"), {QStringLiteral("PASİF")});
     struct Case {
         const char *code, *password;
-        QString message;
+        const char *turkish, *english;
     } cases[] = {
-        {"MEHMET", "123", pick("Kullanıcı Kodu Hatalı !", "Wrong User Code !")},
-        {"MUTFAK", "", pick("Kullanıcı Kodu Hatalı !", "Wrong User Code !")}, // a group row is no user
-        {"PASİF", "123", QStringLiteral("Kullanıcının Sisteme Girişi Kapatılmış")},
-        {"AHMET", "124", pick("Kullanıcı Şifresi Hatalı !", "Wrong User Password !")},
-        {"AHMET", "", pick("Kullanıcı Şifresi Hatalı !", "Wrong User Password !")},
-        {"O'NEIL", "123", pick("Kullanıcı Kodu Hatalı !", "Wrong User Code !")},
+        {"MEHMET", "123", "Kullanıcı Kodu Hatalı !", "Wrong User Code !"},
+        {"MUTFAK", "", "Kullanıcı Kodu Hatalı !", "Wrong User Code !"}, // a group row is no user
+        {"PASİF", "123", "Kullanıcının Sisteme Girişi Kapatılmış", "Kullanıcının Sisteme Girişi Kapatılmış"},
+        {"AHMET", "124", "Kullanıcı Şifresi Hatalı !", "Wrong User Password !"},
+        {"AHMET", "", "Kullanıcı Şifresi Hatalı !", "Wrong User Password !"},
+        {"O'NEIL", "123", "Kullanıcı Kodu Hatalı !", "Wrong User Code !"},
     };
     TFLogin *f = showLogin();
     for (const Case &c : cases) {
         presetSession();
         script_.answer(Answer::Ok);
         login(f, QString::fromUtf8(c.code), QString::fromUtf8(c.password));
-        EXPECT_EQ(script_.log().last().text, c.message) << c.code;
+        EXPECT_EQ(script_.log().last().text, pick(c.turkish, c.english)) << c.code;
         EXPECT_EQ(script_.log().last().messageKind, tov::ui::MessageKind::Error) << c.code;
         expectSessionUntouched();
     }

@@ -135,7 +135,7 @@ TEST_P(SimpleTest, CaptionIsRecordedOnceInUsersCfg)
     EXPECT_EQ(QString::fromUtf8(cfg.readAll()), QStringLiteral("Rapor Seçimi\r\nKonfigürasyon\r\nYazıcı Ayarı\r\n"));
 }
 
-TEST_P(SimpleTest, EnterMovesToTheNextFieldAndStaysInTheGrid)
+TEST_P(SimpleTest, EnterMovesToTheNextFieldStaysInTheGridAndPressesAButton)
 {
     tov::core::SetParam(QStringLiteral("Sipmle Formlar"), QStringLiteral("Yetkilendirme"), QStringLiteral("0"));
     TFOdaSec dialog;
@@ -149,11 +149,12 @@ TEST_P(SimpleTest, EnterMovesToTheNextFieldAndStaysInTheGrid)
     dialog.grid->setFocus();
     enter(dialog.grid);
     EXPECT_EQ(dialog.focusWidget(), dialog.grid);
-    // From the last control on to the first.
+    // Enter on a button presses it.
+    EXPECT_EQ(dialog.result(), 0);
     dialog.BtnVazgec->setFocus();
     enter(dialog.BtnVazgec);
-    EXPECT_EQ(dialog.focusWidget(), dialog.edit("EOda"));
-    EXPECT_EQ(dialog.result(), 0);
+    EXPECT_EQ(dialog.result(), mrCancel);
+    EXPECT_FALSE(dialog.isVisible());
 }
 
 TOV_ENGINE_TEST_SUITE(SimpleTest);

@@ -13,7 +13,10 @@
 #include "platform/grid/GridView.h"
 #include "platform/ui/Guard.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QTableView>
 #include <QLabel>
 #include <QCoreApplication>
 #include <QDir>
@@ -298,6 +301,94 @@ TEST_P(MainFormTest, TheSettingsMenusOpenTheStationsParametersBehindTheSystemPas
     form_->BilgisayarParametreleri1Click();
     EXPECT_EQ(listed, QStringList{ComputerName() + QStringLiteral("-KaleKilit/Encoder Port")});
     EXPECT_EQ(modal.unexpected, 0);
+}
+
+TEST_P(MainFormTest, TheKeyLogIsReadOnlyWithCaptionsAndTimesAndTheLockTableHasCaptions)
+{
+    // A card, so the key log has a row.
+    form_->SelectReservation(1003);
+    script_.answer(tov::ui::Answer::Ok);
+    form_->SpeedButton1Click();
+    ASSERT_EQ(sdm().DB.scalar(QStringLiteral("SELECT COUNT(*) FROM ANAHTARLOG")).toInt(), 1);
+
+    tov::test::ModalScript modal;
+    struct Seen {
+        QString title;
+        QStringList captions;
+        QString departureTime;
+        bool readOnly = false;
+        QString addRefused;
+    } seen;
+    modal.then([&](QWidget *w) {
+        auto *list = qobject_cast<tov::stdforms::TFStdDev *>(w);
+        ASSERT_NE(list, nullptr);
+        seen.title = list->windowTitle();
+        for (const tov::grid::GridColumn &c : list->DBG->columns())
+            seen.captions << c.fieldName + u'=' + c.caption;
+        const int saat = list->DBG->columnIndex(QStringLiteral("COUTSAAT"));
+        if (saat >= 0)
+            seen.departureTime = list->DBG->cellText(0, saat);
+        seen.readOnly = list->listReadOnly();
+        tov::ui::guarded([&] { list->AEkleExecute(); });
+        seen.addRefused = script_.log().back().text;
+        list->KapatExecute();
+    });
+    script_.enter(QString()); // no system password is set
+    form_->findChild<QAction *>(QStringLiteral("AnahtarLogKayt1"))->trigger();
+    EXPECT_EQ(seen.title, QStringLiteral("Anahtar Log Kayitlari Listesi"));
+    EXPECT_TRUE(seen.captions.contains(QStringLiteral("VERNO=Kart No"))) << seen.captions.join(u' ').toStdString();
+    EXPECT_TRUE(seen.captions.contains(QStringLiteral("COUTSAAT=Ayrılış Saati")));
+    EXPECT_EQ(seen.departureTime, QStringLiteral("12:00"));
+    EXPECT_TRUE(seen.readOnly);
+    EXPECT_EQ(seen.addRefused, QStringLiteral("Yetkiniz Yok"));
+
+    seen = {};
+    modal.then([&](QWidget *w) {
+        auto *list = qobject_cast<tov::stdforms::TFStdDev *>(w);
+        ASSERT_NE(list, nullptr);
+        for (const tov::grid::GridColumn &c : list->DBG->columns())
+            seen.captions << c.fieldName + u'=' + c.caption;
+        seen.readOnly = list->listReadOnly();
+        list->KapatExecute();
+    });
+    script_.enter(QString());
+    form_->findChild<QAction *>(QStringLiteral("KaleKilitOdaNo1"))->trigger();
+    EXPECT_EQ(seen.captions, QStringList({QStringLiteral("ODANO=Oda No"), QStringLiteral("KAPIKILITODANO=Kapı Kilit Oda No"),
+                                          QStringLiteral("LOCKNO=Kilit No")}));
+    EXPECT_FALSE(seen.readOnly) << "the staff keep the lock numbers";
+    EXPECT_EQ(modal.unexpected, 0);
+}
+
+TEST_P(MainFormTest, TheListsColumnWidthsStayTheSameFromOneRefreshToTheNext)
+{
+    form_->resize(1100, 700);
+    form_->show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    const auto widths = [&] {
+        QStringList out;
+        QHeaderView *h = form_->DBG->tableView()->horizontalHeader();
+        for (int i = 0; i < h->count(); ++i)
+            out << QString::number(h->sectionSize(i));
+        return out.join(u' ');
+    };
+    const QString first = widths();
+    for (int round = 0; round < 3; ++round) {
+        form_->requery();
+        form_->AFilitreExecute();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(widths(), first) << "refresh " << round;
+    }
+    // Maximized (or any other size), the columns share the list at once.
+    form_->showMaximized();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QHeaderView *h = form_->DBG->tableView()->horizontalHeader();
+    int total = 0;
+    for (int i = 0; i < h->count(); ++i)
+        total += h->isSectionHidden(i) ? 0 : h->sectionSize(i);
+    const int room = form_->DBG->tableView()->viewport()->width();
+    EXPECT_NEAR(total, room, 16);
 }
 
 // The rights of the form's menus reach the station's own menu bar: the "Ayarlar" menu follows

@@ -10,7 +10,7 @@ import subprocess
 import tempfile
 import time
 
-from desktop import Station, Failure, log, press, answer, first_login, screenshot, fresh_home, open_db, run, all_texts
+from desktop import Station, Failure, log, press, answer, first_login, screenshot, fresh_home, open_db, run, all_texts, close_window
 
 MAIN = "Tovarin Kapı Kart Bas"
 
@@ -110,7 +110,7 @@ def main(args):
         # The system's plain box under the card caption.
         if box.name != "KART BİLGİLERİ ":
             raise Failure(f"the card information box is titled {box.name!r}")
-        answer(box, "OK")
+        answer(box, "Tamam")
         log("card read back")
 
         # Kart Sil
@@ -126,6 +126,17 @@ def main(args):
         if card_on_encoder(cards) is not None or number_after or keys != 0:
             raise Failure(f"after the erase: card {card_on_encoder(cards)}, MKARTNO {number_after!r}, RES.ANAHTAR {keys}")
         log("card erased and unbooked")
+
+        # The close box ends the station normally, nothing left open in its card journal.
+        close_window(MAIN)
+        code = st.wait_exit()
+        if code != 0:
+            raise Failure(f"closing the station ended it with status {code}")
+        with open(os.path.join(home, "KartGunlugu.log"), encoding="utf-8") as f:
+            kinds = [line.split("\t")[0] for line in f if line.strip()]
+        if kinds.count("A") != kinds.count("B"):
+            raise Failure(f"the card journal has entries left open: {kinds}")
+        log("closed with status 0")
     finally:
         st.close()
         if not args.keep:

@@ -12,7 +12,7 @@ def close_and_expect_status_0(st, home):
     """The main window's close box ends the program normally, the database whole in its file."""
     # This folder has no encoder library: the station says so in its exception box once it is up.
     box, texts = st.message("DLL Bulunamadı")
-    answer(box, "OK")
+    answer(box, "Tamam")
     close_window(MAIN)
     code = st.wait_exit()
     if code != 0:
@@ -60,10 +60,10 @@ def main(args):
         try:
             login(st, "S", "")
             box, _ = st.message("Kullanıcı Şifresi Hatalı")
-            answer(box, "OK")
+            answer(box, "Tamam")
             press(st.window("Pirvo Login"), "push button", "Vazgeç")
             box, _ = st.message("Program Kapanacaktır")
-            answer(box, "Yes")
+            answer(box, "Evet")
             code = st.wait_exit()
             if code != 0:
                 raise Failure(f"leaving the login ended the program with status {code}")

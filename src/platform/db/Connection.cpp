@@ -272,29 +272,10 @@ bool Query::isNull(int column) const { return q_->isNull(column); }
 
 // ---------------------------------------------------------------- Connection
 
-namespace {
-
-// Every date-time read or written is a local time, and each conversion asks the C library for
-// the zone. While TZ is unset, glibc reads /etc/localtime again at every such call (a file
-// lookup per value); naming the same file in TZ once makes it keep what it read.
-void keepLocalZone()
-{
-    static const bool done = [] {
-        if (qEnvironmentVariableIsEmpty("TZ") && QFileInfo::exists(QStringLiteral("/etc/localtime"))) {
-            qputenv("TZ", ":/etc/localtime");
-            tzset();
-        }
-        return true;
-    }();
-    Q_UNUSED(done);
-}
-
-} // namespace
 
 Connection::Connection()
     : name_(QStringLiteral("tov-connection-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
 {
-    keepLocalZone();
 }
 
 Connection::~Connection()

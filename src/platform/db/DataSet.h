@@ -374,6 +374,7 @@ private:
     void removeRowAt(int pos, int natural, bool live);
     void clearRows();
     void resetView(bool toFirst);
+    void rebuildView();
     bool accepts(const Row &row);
     template <class Move> void scroll(Move &&move, bool afterScrollOnlyIfMoved);
     void notifyDetails();

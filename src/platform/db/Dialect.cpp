@@ -144,6 +144,20 @@ void Dialect::makeTable(const TableSpec &spec)
     connection_.execNative(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(spec.name), cols.join(QStringLiteral(", "))));
 }
 
+void Dialect::ensureIndex(const QString &table, const QString &name, const QStringList &columns)
+{
+    QStringList quoted;
+    for (const QString &c : columns)
+        quoted << quoteIdentifier(c);
+    const QString index = QStringLiteral("%1 ON %2 (%3)").arg(quoteIdentifier(name), quoteIdentifier(table), quoted.join(QStringLiteral(", ")));
+    if (engine() == Engine::SqlServer) {
+        connection_.execNative(QStringLiteral("IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = ? AND object_id = OBJECT_ID(?)) CREATE INDEX ") + index,
+                               {name, table});
+        return;
+    }
+    connection_.execNative(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + index);
+}
+
 bool Dialect::columnExists(const QString &table, const QString &column)
 {
     for (const ColumnInfo &c : columns(table))

@@ -66,6 +66,8 @@ public:
     // Drops the view when present and creates it from a T-SQL SELECT body.
     void dropAndCreateView(const QString &view, const QString &tsqlSelect);
     virtual void dropTable(const QString &table) = 0;
+    // Creates the index `name` over the columns of the table unless an index of that name is there.
+    void ensureIndex(const QString &table, const QString &name, const QStringList &columns);
 
     // Returns the next number of counter `name` in the store and consumes it, atomically also
     // against other stations. Without a counter row the number starts after the largest value

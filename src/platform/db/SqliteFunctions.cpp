@@ -1,4 +1,5 @@
 #include "platform/db/SqliteFunctions.h"
+#include "platform/text/SqlLike.h"
 #include "platform/text/TurkishCase.h"
 
 // Built twice: into the program, calling SQLite directly, and as the loadable extension
@@ -219,33 +220,11 @@ inline bool itemMatches(const LikePattern &lp, const LikePattern::Item &it, char
     return false;
 }
 
-// Greedy match with a single back-track point: every item but '%' takes exactly one character,
-// so returning to the last '%' is enough; the work is bounded by text length x pattern length.
 bool likeMatch(const LikePattern &lp, const std::u32string &text)
 {
-    const size_t n = text.size(), m = lp.items.size();
-    size_t ti = 0, pi = 0, starP = size_t(-1), starT = 0;
-    while (ti < n) {
-        if (pi < m && lp.items[pi].kind == LikePattern::Any) {
-            starP = pi++;
-            starT = ti;
-            continue;
-        }
-        if (pi < m && itemMatches(lp, lp.items[pi], text[ti])) {
-            ++pi;
-            ++ti;
-            continue;
-        }
-        if (starP != size_t(-1)) {
-            pi = starP + 1;
-            ti = ++starT;
-            continue;
-        }
-        return false;
-    }
-    while (pi < m && lp.items[pi].kind == LikePattern::Any)
-        ++pi;
-    return pi == m;
+    return tov::text::wildcardMatch(
+        text.size(), lp.items.size(), [&](size_t p) { return lp.items[p].kind == LikePattern::Any; },
+        [&](size_t p, size_t t) { return itemMatches(lp, lp.items[p], text[t]); });
 }
 
 void destroyLike(void *p) { delete static_cast<LikePattern *>(p); }

@@ -116,4 +116,37 @@ void TSqlTranslator::clearCache()
     c.map.clear();
 }
 
+namespace {
+
+struct DatabaseNames {
+    QMutex mutex;
+    QStringList names;
+};
+
+DatabaseNames &databaseNames()
+{
+    static DatabaseNames d;
+    return d;
+}
+
+} // namespace
+
+void TSqlTranslator::setDatabaseNames(const QStringList &names)
+{
+    {
+        DatabaseNames &d = databaseNames();
+        QMutexLocker lock(&d.mutex);
+        d.names = names;
+    }
+    // Translations made before may have refused or accepted a name by the old list.
+    clearCache();
+}
+
+bool TSqlTranslator::isDatabaseName(const QString &name)
+{
+    DatabaseNames &d = databaseNames();
+    QMutexLocker lock(&d.mutex);
+    return d.names.contains(name, Qt::CaseInsensitive);
+}
+
 } // namespace tov::db

@@ -48,6 +48,12 @@ public:
     static QString translateStatement(const QString &tsql, Engine target);
 
     static void clearCache();
+
+    // The other databases a statement may name (`SETUP..TABLE`, `SETUP.dbo.TABLE`): attached
+    // databases on SQLite, schemas on PostgreSQL. The application names them before it runs
+    // statements; a statement naming any other database is refused.
+    static void setDatabaseNames(const QStringList &names);
+    static bool isDatabaseName(const QString &name);
 };
 
 } // namespace tov::db

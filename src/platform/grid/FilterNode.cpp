@@ -1,4 +1,6 @@
 #include "platform/grid/FilterNode.h"
+#include "platform/text/SqlLike.h"
+#include "platform/text/TurkishCase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,7 +96,7 @@ TypedValue readValue(const FilterNode &c, const QVariant &v, ValueType type, boo
 {
     TypedValue t;
     if (isLike(c.compare)) {
-        t.text = forMatching ? foldText(v.toString()) : v.toString();
+        t.text = forMatching ? tov::text::turkishFold(v.toString()) : v.toString();
         return t;
     }
     switch (type) {
@@ -139,7 +141,7 @@ TypedValue readValue(const FilterNode &c, const QVariant &v, ValueType type, boo
     }
     case ValueType::Auto:
     case ValueType::Text:
-        t.text = forMatching ? foldText(v.toString()) : v.toString();
+        t.text = forMatching ? tov::text::turkishFold(v.toString()) : v.toString();
         break;
     }
     return t;
@@ -550,7 +552,7 @@ std::optional<int> order(const QVariant &v, const TypedValue &t, ValueType type)
         return cmp(*tm, t.time);
     }
     default:
-        return compareFolded(foldText(v.toString()), t.text);
+        return tov::text::turkishCompareFolded(tov::text::turkishFold(v.toString()), t.text);
     }
 }
 
@@ -611,7 +613,7 @@ Truth evalCondition(const MNode &n, const QVariant &v)
     switch (n.compare) {
     case FilterOp::Like:
     case FilterOp::NotLike: {
-        const bool m = likeMatch(foldText(v.toString()), n.values[0].text);
+        const bool m = tov::text::likeMatchFolded(tov::text::turkishFold(v.toString()), n.values[0].text);
         return truth(n.compare == FilterOp::Like ? m : !m);
     }
     case FilterOp::Between:

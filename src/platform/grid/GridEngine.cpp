@@ -1,4 +1,5 @@
 #include "platform/grid/GridEngine.h"
+#include "platform/text/TurkishCase.h"
 
 #include <QHash>
 #include <algorithm>
@@ -46,7 +47,7 @@ struct KeyColumn {
                 continue;
             }
             if (text) {
-                folded[i] = foldText(v.toString());
+                folded[i] = tov::text::turkishFold(v.toString());
                 continue;
             }
             std::optional<double> d;
@@ -77,7 +78,7 @@ struct KeyColumn {
         if (null[size_t(a)] || null[size_t(b)])
             return int(null[size_t(b)]) - int(null[size_t(a)]);
         if (text)
-            return compareFolded(folded[size_t(a)], folded[size_t(b)]);
+            return tov::text::turkishCompareFolded(folded[size_t(a)], folded[size_t(b)]);
         const double x = number[size_t(a)], y = number[size_t(b)];
         return x < y ? -1 : (y < x ? 1 : 0);
     }
@@ -238,7 +239,7 @@ void GridEngine::groupRange(int begin, int end, int level, int parent, const QSt
         bool null = isNullValue(v);
         if (!null) {
             if (text) {
-                folded = foldText(v.toString());
+                folded = tov::text::turkishFold(v.toString());
             } else {
                 switch (gc.type) {
                 case ValueType::Date:
@@ -295,7 +296,7 @@ void GridEngine::groupRange(int begin, int end, int level, int parent, const QSt
         if (na || nb)
             c = int(nb) - int(na);
         else if (text)
-            c = compareFolded(buckets[size_t(a)].key, buckets[size_t(b)].key);
+            c = tov::text::turkishCompareFolded(buckets[size_t(a)].key, buckets[size_t(b)].key);
         else
             c = compareValues(gc.values[size_t(buckets[size_t(a)].first)], gc.values[size_t(buckets[size_t(b)].first)],
                               gc.type);

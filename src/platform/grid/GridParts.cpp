@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace tov::grid::detail {
 
@@ -360,6 +361,13 @@ bool GridHeader::eventFilter(QObject *watched, QEvent *event)
     if (key->modifiers() & ~Qt::KeypadModifier)
         return QHeaderView::eventFilter(watched, event);
     switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // The typed filter applies; the key goes no further (the rows below would take it as
+        // opening the current record).
+        editTimer_.stop();
+        applyEditor(i);
+        return true;
     case Qt::Key_Down: {
         // Into the rows, with the typed filter applied first.
         if (editPending_ == i) {
@@ -399,14 +407,52 @@ void GridHeader::applyEditor(int column)
     if (editPending_ == column)
         editPending_ = -1;
     QLineEdit *e = editors_[column];
+    const GridColumn &c = grid_->layout_.columns[column];
     try {
-        grid_->setFilterRowText(grid_->layout_.columns[column].fieldName, e->text());
+        grid_->setFilterRowText(c.fieldName, e->text());
+        e->setModified(false); // applied: the grid's filter holds it now
         e->setStyleSheet({});
         e->setToolTip({});
     } catch (const FilterError &) {
+        // Red, and the reason where the clerk is typing.
         e->setStyleSheet(QStringLiteral("color: #c00000;"));
-        e->setToolTip(QStringLiteral("Geçersiz değer"));
+        e->setToolTip(filterTextProblem(c.caption.isEmpty() ? c.fieldName : c.caption, e->text(), grid_->columnType(c.fieldName)));
+        if (e->isVisible())
+            QToolTip::showText(e->mapToGlobal(QPoint(0, e->height())), e->toolTip(), e);
     }
+}
+
+void GridHeader::dropPendingEdit()
+{
+    editTimer_.stop();
+    editPending_ = -1;
+    for (QLineEdit *e : editors_)
+        e->setModified(false);
+}
+
+QString filterTextProblem(const QString &caption, const QString &text, ValueType type)
+{
+    const QString typed = text.trimmed();
+    QString what;
+    switch (type) {
+    case ValueType::Integer:
+        what = QStringLiteral("bir tam sayı değil");
+        break;
+    case ValueType::Float:
+        what = QStringLiteral("bir sayı değil");
+        break;
+    case ValueType::Date:
+    case ValueType::DateTime:
+        what = QStringLiteral("bir tarih değil (gg.aa.yyyy)");
+        break;
+    case ValueType::Time:
+        what = QStringLiteral("bir saat değil (ss:dd)");
+        break;
+    default:
+        what = QStringLiteral("geçerli bir değer değil");
+        break;
+    }
+    return QStringLiteral("%1: \"%2\" %3; süzme yapılmadı.").arg(caption, typed, what);
 }
 
 void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const

@@ -48,6 +48,9 @@ private:
     GridView *grid_;
 };
 
+// Why a filter cell's text cannot filter its column, in the clerk's words.
+QString filterTextProblem(const QString &caption, const QString &text, ValueType type);
+
 class GridHeader : public QHeaderView {
     Q_OBJECT
 public:
@@ -60,6 +63,7 @@ public:
     void relayout();           // after bands or the filter row were switched
     void layoutEditors();
     void updateEditors();      // texts from the grid's filter
+    void dropPendingEdit();    // typed text not yet applied is dropped (the filter is cleared)
     QLineEdit *editor(int column) const;
 
 protected:

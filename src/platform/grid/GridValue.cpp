@@ -70,7 +70,7 @@ std::optional<bool> toBoolean(const QVariant &value)
     if (isNullValue(value))
         return std::nullopt;
     if (value.metaType().id() == QMetaType::QString) {
-        const QString s = foldText(value.toString().trimmed());
+        const QString s = tov::text::turkishFold(value.toString().trimmed());
         if (s == u"1" || s == u"true" || s == u"evet" || s == u"e")
             return true;
         if (s == u"0" || s == u"false" || s == u"hayır" || s == u"h")
@@ -173,49 +173,6 @@ std::optional<QTime> toTime(const QVariant &value)
     }
 }
 
-QString foldText(const QString &text) { return tov::text::turkishFold(text); }
-
-int compareFolded(QStringView a, QStringView b)
-{
-    // Folded texts hold folded code points only, so the weights can be taken unit by unit;
-    // a surrogate pair orders by its units, which keeps it after every Turkish letter.
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t ca = a[i].unicode(), cb = b[i].unicode();
-        if (ca == cb)
-            continue;
-        const auto wa = tov::text::turkishWeight(ca), wb = tov::text::turkishWeight(cb);
-        if (wa != wb)
-            return wa < wb ? -1 : 1;
-    }
-    if (a.size() == b.size())
-        return 0;
-    return a.size() < b.size() ? -1 : 1;
-}
-
-bool likeMatch(QStringView s, QStringView p)
-{
-    // Iterative wildcard match with backtracking to the last '%'.
-    qsizetype si = 0, pi = 0, starP = -1, starS = 0;
-    while (si < s.size()) {
-        if (pi < p.size() && (p[pi] == u'_' || (p[pi] != u'%' && p[pi] == s[si]))) {
-            ++si;
-            ++pi;
-        } else if (pi < p.size() && p[pi] == u'%') {
-            starP = pi++;
-            starS = si;
-        } else if (starP >= 0) {
-            pi = starP + 1;
-            si = ++starS;
-        } else {
-            return false;
-        }
-    }
-    while (pi < p.size() && p[pi] == u'%')
-        ++pi;
-    return pi == p.size();
-}
-
 namespace {
 template <typename T>
 int cmp(const T &a, const T &b) { return a < b ? -1 : (b < a ? 1 : 0); }
@@ -253,7 +210,7 @@ int compareValues(const QVariant &a, const QVariant &b, ValueType type)
     default:
         break;
     }
-    return compareFolded(foldText(a.toString()), foldText(b.toString()));
+    return tov::text::turkishCompareFolded(tov::text::turkishFold(a.toString()), tov::text::turkishFold(b.toString()));
 }
 
 namespace {
@@ -512,9 +469,13 @@ QString formatValue(const QVariant &value, ValueType type, const QString &displa
             return dt->date().toString(QStringLiteral("dd.MM.yyyy"));
         break;
     case ValueType::DateTime:
-        if (const auto dt = toDateTime(value))
+        if (const auto dt = toDateTime(value)) {
+            // A time of day alone is stored on the zero day of the date-time type: it is a time.
+            if (dt->date() == QDate(1899, 12, 30))
+                return dt->time().toString(dt->time().second() ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm"));
             return dt->time() == QTime(0, 0) ? dt->date().toString(QStringLiteral("dd.MM.yyyy"))
                                              : dt->toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+        }
         break;
     case ValueType::Time:
         if (const auto t = toTime(value))

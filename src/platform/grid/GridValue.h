@@ -30,12 +30,6 @@ std::optional<bool> toBoolean(const QVariant &value);
 std::optional<QDateTime> toDateTime(const QVariant &value);
 std::optional<QTime> toTime(const QVariant &value);
 
-// The case-insensitive key of a text and the order of two such keys.
-QString foldText(const QString &text);
-int compareFolded(QStringView a, QStringView b);
-// SQL LIKE on folded texts: '%' any run, '_' one character.
-bool likeMatch(QStringView foldedText, QStringView foldedPattern);
-
 // Order of two raw values of a column: nulls first; -1, 0 or 1.
 int compareValues(const QVariant &a, const QVariant &b, ValueType type);
 

@@ -6,6 +6,7 @@
 #include "platform/grid/GridParts.h"
 #include "platform/text/IniFile.h"
 
+#include <cmath>
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QHash>
@@ -76,8 +77,10 @@ GridView::GridView(QWidget *parent)
             emit selectionChanged();
     });
     connect(header_, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        // A width the user drags is kept as the column's own, unscaled, so automatic widths do not
+        // drift from one refresh to the next.
         if (!building_ && logical >= 0 && logical < layout_.columns.size() && size > 0)
-            layout_.columns[logical].width = size;
+            layout_.columns[logical].width = std::max(int(std::lround(size / widthScale_)), 8);
         if (footer_)
             footer_->update();
     });
@@ -412,7 +415,10 @@ void GridView::rebuild()
 
 void GridView::applyHeaderState()
 {
-    const QSignalBlocker block(header_);
+    // The header's signals still reach the table, so the rows follow the new widths at once; the
+    // widths the header reports meanwhile are not taken as the user's.
+    const bool wasBuilding = building_;
+    building_ = true;
     // With automatic widths the shown columns share the view's width in proportion.
     double scale = 1.0;
     if (columnAutoWidth_) {
@@ -429,6 +435,8 @@ void GridView::applyHeaderState()
         header_->resizeSection(i, std::max(int(std::max(c.width, 8) * scale), 8));
         header_->setSectionHidden(i, !c.visible || c.groupIndex >= 0);
     }
+    widthScale_ = scale;
+    building_ = wasBuilding;
     header_->relayout();
 }
 
@@ -928,7 +936,12 @@ void GridView::applyFilter(const FilterNode &filter)
     emit filterChanged();
 }
 
-void GridView::clearFilter() { applyFilter(FilterNode{}); }
+void GridView::clearFilter()
+{
+    // A filter cell that keeps the focus (the clear button takes none) shows the empty filter too.
+    header_->dropPendingEdit();
+    applyFilter(FilterNode{});
+}
 
 void GridView::setFilterActive(bool active)
 {

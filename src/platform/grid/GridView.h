@@ -382,6 +382,7 @@ private:
     bool inserting_ = false;
     bool appending_ = false;
     bool columnAutoWidth_ = false;
+    double widthScale_ = 1.0; // the header's widths over the columns' own (automatic widths)
     bool navigatorVisible_ = false;
     QString navigatorInfoFormat_;
     EditKeyHandler editKeyHandler_;

@@ -96,7 +96,7 @@ private:
 
 ReportDesigner::ReportDesigner(ReportEngine &engine, QWidget *parent) : QDialog(parent), engine_(engine)
 {
-    setObjectName(QStringLiteral("frxDesigner1"));
+    setObjectName(QStringLiteral("ReportDesigner"));
     setWindowTitle(QStringLiteral("Rapor Tasarımı"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     auto *layout = new QVBoxLayout(this);
@@ -214,7 +214,12 @@ ReportDesigner::ReportDesigner(ReportEngine &engine, QWidget *parent) : QDialog(
     fillVariables();
 }
 
-ReportDesigner::~ReportDesigner() = default;
+ReportDesigner::~ReportDesigner()
+{
+    // The scene goes after the designer's members: its items' last selection change must not
+    // reach a designer already taken down.
+    scene_->disconnect(this);
+}
 
 void ReportDesigner::setFileName(const QString &path)
 {

@@ -77,7 +77,7 @@ private:
 
 ReportPreview::ReportPreview(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("frxPreview"));
+    setObjectName(QStringLiteral("ReportPreview"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -323,7 +323,7 @@ void ReportPreview::pageSetup()
 
 ReportPreviewDialog::ReportPreviewDialog(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("frxPreviewForm"));
+    setObjectName(QStringLiteral("ReportPreviewForm"));
     setWindowTitle(QStringLiteral("Önizleme"));
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #include "platform/text/TurkishCase.h"
 
 #include <QChar>
+#include <algorithm>
 
 namespace tov::text {
 
@@ -111,6 +112,24 @@ int turkishCompare(QStringView a, QStringView b)
 }
 
 bool turkishEqualsIgnoreCase(QStringView a, QStringView b) { return turkishCompare(a, b) == 0; }
+
+int turkishCompareFolded(QStringView a, QStringView b)
+{
+    // Folded texts hold folded code points only, so the weights can be taken unit by unit;
+    // a surrogate pair orders by its units, which keeps it after every Turkish letter.
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ca = a[i].unicode(), cb = b[i].unicode();
+        if (ca == cb)
+            continue;
+        const auto wa = turkishWeight(ca), wb = turkishWeight(cb);
+        if (wa != wb)
+            return wa < wb ? -1 : 1;
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
 
 char32_t decodeUtf8(const unsigned char *&p, const unsigned char *end)
 {

@@ -30,6 +30,9 @@ QString turkishFold(QStringView text);
 // Case-insensitive Turkish comparison: negative, zero or positive.
 int turkishCompare(QStringView a, QStringView b);
 bool turkishEqualsIgnoreCase(QStringView a, QStringView b);
+// The same on texts already folded (turkishFold), without folding them again: for sorting many
+// values, each folded once.
+int turkishCompareFolded(QStringView a, QStringView b);
 
 // The same on UTF-8 bytes (SQLite hands collations UTF-8). A byte that does not begin a
 // well-formed sequence counts as one character of its own, so malformed input still orders.

@@ -88,9 +88,9 @@ TEST_F(SqlServerTexts, DdlAndCounterStatements)
     EXPECT_EQ(sent([](Dialect &d) { d.dropTable(QStringLiteral("REZKISI")); }),
               strings({"IF OBJECT_ID(N'REZKISI', 'U') IS NOT NULL DROP TABLE [REZKISI]"}));
     qint64 id = 0;
-    const CounterStore store{QStringLiteral("SAYACLAR"), QStringLiteral("TABLENAME"), QStringLiteral("SIRANO"), QStringLiteral("SPREADID2")};
-    EXPECT_EQ(sent([&](Dialect &d) { id = d.nextId(store, QStringLiteral("REZKISI"), QStringLiteral("KISIID")); }, {{"SPREADID2", "SELECT 42"}}),
-              strings({"SET NOCOUNT ON; DECLARE @ID INT; EXEC [SPREADID2] ?, ?, @ID OUTPUT; SELECT @ID"}));
+    const CounterStore counters{QStringLiteral("SAYACLAR"), QStringLiteral("TABLENAME"), QStringLiteral("SIRANO"), QStringLiteral("SPREADID2")};
+    EXPECT_EQ(sent([&](Dialect &d) { id = d.nextId(counters, QStringLiteral("REZKISI"), QStringLiteral("KISIID")); }, {{"SPREADID2", "SELECT 42"}}),
+              strings({"SET NOCOUNT ON; DECLARE @ID INT; EXEC SPREADID2 ?, ?, @ID OUTPUT; SELECT @ID"}));
     EXPECT_EQ(id, 42);
     QVariant identity;
     EXPECT_EQ(sent([&](Dialect &d) { identity = d.lastIdentity(); }, {{"@@IDENTITY", "SELECT 7"}}), strings({"SELECT @@IDENTITY"}));

@@ -103,6 +103,21 @@ TEST(TSqlTranslator, NamesSchemasAndDatabases)
     });
 }
 
+// The databases a statement may name are the application's to give: another name is refused,
+// also one that an earlier list allowed and whose translation the cache still holds.
+TEST(TSqlTranslator, OnlyTheDatabasesGivenMayBeNamed)
+{
+    const QString setup = QStringLiteral("SELECT * FROM RAZEZOVURI..T");
+    const QString other = QStringLiteral("SELECT * FROM OTELB..T");
+    EXPECT_NO_THROW(TSqlTranslator::translate(setup, Engine::SQLite));
+    EXPECT_FALSE(refusal(other, Engine::SQLite).isEmpty());
+    TSqlTranslator::setDatabaseNames({QStringLiteral("OTELB")});
+    EXPECT_THROW(TSqlTranslator::translate(setup, Engine::SQLite), DbError);
+    EXPECT_EQ(TSqlTranslator::translateStatement(other, Engine::PostgreSQL), QStringLiteral("SELECT * FROM otelb.T"));
+    TSqlTranslator::setDatabaseNames({QStringLiteral("RAZEZOVURI"), QStringLiteral("STD_REPORTS")});
+    EXPECT_NO_THROW(TSqlTranslator::translate(setup, Engine::SQLite));
+}
+
 TEST(TSqlTranslator, TableHintsAreDropped)
 {
     checkTable({
@@ -128,6 +143,9 @@ TEST(TSqlTranslator, TopBecomesLimitOfItsOwnSelect)
          "SELECT A FROM T ORDER BY A COLLATE TRNOCASE LIMIT (SELECT (COUNT(*) * 10 + 99) / 100 FROM (SELECT A FROM T) AS tov_pct)",
          "SELECT A FROM T ORDER BY A NULLS FIRST LIMIT (SELECT (COUNT(*) * 10 + 99) / 100 FROM (SELECT A FROM T) AS tov_pct)"},
         {"SELECT TOP 0 * FROM T", "SELECT * FROM T LIMIT 0", "SELECT * FROM T LIMIT 0"},
+        {"SELECT TOP 50 PERCENT N = A FROM T",
+         "SELECT A AS N FROM T LIMIT (SELECT (COUNT(*) * 50 + 99) / 100 FROM (SELECT A AS N FROM T) AS tov_pct)",
+         "SELECT A AS N FROM T LIMIT (SELECT (COUNT(*) * 50 + 99) / 100 FROM (SELECT A AS N FROM T) AS tov_pct)"},
         {"INSERT INTO U (A) SELECT TOP 3 A FROM T", "INSERT INTO U (A) SELECT A FROM T LIMIT 3", "INSERT INTO U (A) SELECT A FROM T LIMIT 3"},
     });
 }

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -446,6 +447,97 @@ TEST(GridView, CurrentRowSelectionAndActivation)
     // Rows filtered away give up the focus to the first row left.
     g.grid.setFilterRowText("ULKE", "rus");
     EXPECT_EQ(g.grid.currentRow(), 6);
+}
+
+TEST(GridView, AFilterCellTakesEnterClearsWithTheFilterAndSaysWhyItsTextCannotFilter)
+{
+    GuestGrid g;
+    g.grid.setFilterRowVisible(true);
+    g.grid.show();
+    g.grid.activateWindow();
+    QApplication::processEvents();
+    QList<int> activated;
+    QObject::connect(&g.grid, &GridView::rowActivated, [&](int r) { activated << r; });
+    auto *header = qobject_cast<detail::GridHeader *>(g.grid.tableView()->horizontalHeader());
+    QLineEdit *adi = header->editor(g.grid.columnIndex("ADI"));
+    adi->setFocus();
+    QApplication::processEvents();
+    const auto typeAndEnter = [](QLineEdit *e, const QString &text) {
+        e->setText(text);
+        e->setModified(true); // as typing leaves it
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(e, &enter);
+    };
+
+    // Enter filters, and goes no further: the row below is not opened.
+    typeAndEnter(adi, "i");
+    EXPECT_EQ(g.names(), QStringList({"İsmail Işık", "İpek Güneş"}));
+    EXPECT_TRUE(activated.isEmpty());
+
+    // Clearing the filter clears the cell that still has the focus.
+    ASSERT_TRUE(adi->hasFocus());
+    g.grid.clearFilter();
+    EXPECT_EQ(adi->text(), QString());
+    EXPECT_EQ(g.grid.rowOrder().size(), 10u);
+
+    // A text a number column cannot take: red, and the reason beside it.
+    QLineEdit *gece = header->editor(g.grid.columnIndex("GECE"));
+    typeAndEnter(gece, "çok");
+    EXPECT_EQ(g.grid.rowOrder().size(), 10u);
+    EXPECT_EQ(gece->toolTip(), QStringLiteral("Gece: \"çok\" bir tam sayı değil; süzme yapılmadı."));
+    EXPECT_TRUE(gece->styleSheet().contains("c00000"));
+}
+
+TEST(GridView, RowsFollowNewColumnWidthsAtOnceAndAutomaticWidthsDoNotDrift)
+{
+    GuestGrid g;
+    g.grid.resize(500, 300);
+    g.grid.show();
+    QApplication::processEvents();
+    QTableView *table = g.grid.tableView();
+    const auto sizes = [&] {
+        QVector<int> out;
+        for (int i = 0; i < table->horizontalHeader()->count(); ++i)
+            out << table->horizontalHeader()->sectionSize(i);
+        return out;
+    };
+    // Columns wider than the view: the rows (and their scroll bar) follow without a click.
+    for (const GridColumn &c : g.grid.columns())
+        g.grid.setColumnWidth(c.fieldName, 300);
+    QApplication::processEvents();
+    EXPECT_GT(table->horizontalScrollBar()->maximum(), 0);
+
+    // Automatic widths share the view: a wider view (a maximized window) widens the columns, and
+    // the rows are painted anew with them; the same size again gives the same widths, however
+    // often the list is laid out.
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } counter;
+    table->viewport()->installEventFilter(&counter);
+    g.grid.setColumnAutoWidth(true);
+    QApplication::processEvents();
+    EXPECT_GT(counter.paints, 0) << "the rows kept their old widths";
+    const QVector<int> narrow = sizes();
+    g.grid.resize(1000, 300);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_GT(sizes().value(0), narrow.value(0));
+    EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0);
+    for (int round = 0; round < 3; ++round) {
+        g.grid.resize(500, 300);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(sizes(), narrow) << "round " << round;
+        g.grid.resize(1000, 300);
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
 }
 
 TEST(GridView, DropsOnTheGroupPanelAndTheHeader)

@@ -343,6 +343,7 @@ int Translator::emitWord(int i, int b, int e, OrderBy &ob, QString &limit, QStri
                             orderAt = q;
                             break;
                         }
+                    markSelectAliases(j, e); // the body counted for PERCENT reads them too
                     percentBody = sub(j, orderAt);
                     if (percentBody.isEmpty())
                         fail(j, QStringLiteral("TOP .. PERCENT"));
@@ -469,7 +470,7 @@ void Translator::markSelectAliases(int b, int e)
                            isOp(item + 1, q, "=");
         if (named) {
             skip_[size_t(item)] = skip_[size_t(item + 1)] = true;
-            aliasAt_.emplace(q, nameText(item));
+            aliasAt_.emplace(q, nameText(item)); // kept: a text may be written twice (TOP .. PERCENT)
         }
         item = q + 1;
     }
@@ -481,7 +482,6 @@ void Translator::closeAlias(int at)
     if (it == aliasAt_.end())
         return;
     out_ += QStringLiteral(" AS ") + it->second;
-    aliasAt_.erase(it);
 }
 
 // OFFSET n ROWS [FETCH NEXT m ROWS ONLY] on SQLite: LIMIT m OFFSET n.

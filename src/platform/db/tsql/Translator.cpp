@@ -1,5 +1,6 @@
 // The translator's errors, token helpers, output and names.
 #include "platform/db/tsql/Translator.h"
+#include "platform/db/TSqlTranslator.h"
 #include "platform/db/DbError.h"
 
 #include <cstring>
@@ -206,9 +207,7 @@ bool Translator::partIs(int i, const char *name) const
 
 bool Translator::knownDatabase(const QString &name)
 {
-    // The setup database, and the central report database the report tool copies from;
-    // each is an attached database on SQLite and a schema on PostgreSQL.
-    return name.compare(u"RAZEZOVURI", Qt::CaseInsensitive) == 0 || name.compare(u"STD_REPORTS", Qt::CaseInsensitive) == 0;
+    return TSqlTranslator::isDatabaseName(name);
 }
 
 int Translator::emitName(int i, int e)
