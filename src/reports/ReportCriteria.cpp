@@ -1,9 +1,11 @@
 #include "ReportCriteria.h"
 
 #include "core/Language.h"
+#include "reports/template/TemplateFiles.h"
 #include "core/SqlRoutines.h"
 #include "platform/db/SqlSplice.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -227,6 +229,34 @@ QString ComposeReportSql(const QString &preparedSql, const QString &condition, c
     for (const QString &name : order)
         expressions << ResolveReportField(preparedSql, name);
     return sql.trimmed() + QStringLiteral(" ORDER BY ") + expressions.join(u',');
+}
+
+QueryReport ReadQueryReport(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        throw ReportCriteriaError(path + u' ' + Translate(QStringLiteral("Rapor Dosyasi Bulunamadi")));
+    QueryReport report;
+    report.path = path;
+    const QueryReportFile file = splitQueryReport(readTemplateFile(path));
+    if (!file.outputType)
+        refuse(QStringLiteral("Rapor dosyasının ikinci satırı çıktı türü değil"));
+    CheckReportIsQuery(file.sql);
+    report.sql = file.sql;
+    report.outputType = *file.outputType;
+    report.templateLines = file.templateLines;
+    static const char *titleWords[] = {"LİSTESİ", "R A P O R U", "RAPORU", "L İ S T E S İ", "L I S T", "LIST", "R E P O R T", "REPORT"};
+    QStringList fieldLines;
+    const bool everyLine = QFileInfo(path).fileName().contains(QLatin1String(".SBL"), Qt::CaseInsensitive);
+    for (const QString &line : report.templateLines) {
+        const QString upper = line.toUpper();
+        for (const char *w : titleWords)
+            if (upper.contains(QString::fromUtf8(w)))
+                report.title = line;
+        if (everyLine || (line.contains(u'{') && line.contains(u'}')))
+            fieldLines << line;
+    }
+    report.fields = CollectReportFields(fieldLines);
+    return report;
 }
 
 } // namespace tov::reports

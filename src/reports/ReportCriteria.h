@@ -85,3 +85,23 @@ template <class RightCheck> void CheckReportSql(const QString &sql, RightCheck &
 }
 
 } // namespace tov::reports
+
+namespace tov::reports {
+
+// A query report file as the dialog reads it.
+struct QueryReport {
+    QString path;
+    QString sql;                // line 1
+    int outputType = 0;         // line 2
+    QStringList templateLines;  // the rest
+    QString title;              // the last line naming a list or report
+    QVector<ReportField> fields;
+};
+
+// Reads the report file at path. Refused with a clear message: a missing file (path, a blank
+// and "Rapor Dosyasi Bulunamadi"), a second line that is not an output type, a first line that
+// is not a query. Fields come from the detail lines, or from every line for a per-row
+// (".SBL") report.
+QueryReport ReadQueryReport(const QString &path);
+
+} // namespace tov::reports

@@ -213,3 +213,50 @@ TEST_P(ReportCriteria, OnlyQueriesAndAllowedTablesRun)
 } // namespace
 
 TOV_ENGINE_TEST_SUITE(ReportCriteria);
+
+namespace {
+
+class QueryReportFiles : public tov::test::ReportsTest {};
+
+TEST_P(QueryReportFiles, ReadsTheReportAndRefusesBadFiles)
+{
+    const QString good = path(QStringLiteral("RPR/CARI.RPR"));
+    writeFile(good, "SELECT KODU, ADI, TARIH FROM CARI\r\n 2 \r\n      CARİ LİSTESİ\r\n{[KODU ] [ADI   ] [TARIH:D ]}\r\n[#SAYFA]\r\n");
+    const QueryReport r = ReadQueryReport(good);
+    EXPECT_EQ(r.sql, QStringLiteral("SELECT KODU, ADI, TARIH FROM CARI"));
+    EXPECT_EQ(r.outputType, 2);
+    EXPECT_EQ(r.title.trimmed(), QStringLiteral("CARİ LİSTESİ"));
+    ASSERT_EQ(r.fields.size(), 3);
+    EXPECT_EQ(r.fields[2].kind, ReportFieldKind::Date);
+
+    struct Case {
+        const char *name;
+        QByteArray text;
+        QString message;
+    };
+    const Case cases[] = {
+        {"NOTYPE.RPR", "SELECT KODU FROM CARI\r\n{[KODU]}\r\n", QStringLiteral("Rapor dosyasının ikinci satırı çıktı türü değil")},
+        {"DELETE.RPR", "DELETE FROM CARI\r\n1\r\n{[KODU]}\r\n", QStringLiteral("Bu rapor bir sorgu değil")},
+    };
+    for (const Case &c : cases) {
+        const QString file = path(QStringLiteral("RPR/") + QString::fromLatin1(c.name));
+        writeFile(file, c.text);
+        try {
+            ReadQueryReport(file);
+            ADD_FAILURE() << c.name;
+        } catch (const ReportCriteriaError &e) {
+            EXPECT_EQ(e.text(), c.message) << c.name;
+        }
+    }
+    const QString missing = path(QStringLiteral("RPR/YOK.RPR"));
+    try {
+        ReadQueryReport(missing);
+        ADD_FAILURE() << "missing file read";
+    } catch (const ReportCriteriaError &e) {
+        EXPECT_EQ(e.text(), missing + QStringLiteral(" Rapor Dosyasi Bulunamadi"));
+    }
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(SQLite, QueryReportFiles, ::testing::Values(tov::db::Engine::SQLite), tov::test::engineParamName);

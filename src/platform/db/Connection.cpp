@@ -409,6 +409,9 @@ void Connection::open(const QString &connectionString)
             sqlite3 *h = sqliteHandle(db_);
             if (!h || !registerSqliteFunctions(h))
                 throw DbError(ErrorKind::Other, QStringLiteral("SQLite işlevleri kaydedilemedi."));
+            // SQLite has no statement timeout of its own: a statement running past the command
+            // timeout is interrupted from its progress callback.
+            sqlite3_progress_handler(h, 10000, &Connection::sqliteProgress, this);
             execNative(QStringLiteral("PRAGMA foreign_keys = ON"));
             // WAL lets the desks read while one of them writes.
             if (cs.database() != u":memory:")
@@ -467,6 +470,19 @@ Dialect &Connection::dialect()
     ensureOpen();
     return *dialect_;
 }
+
+int Connection::sqliteProgress(void *self)
+{
+    const auto *c = static_cast<const Connection *>(self);
+    return c->sqliteDeadline_ > 0 && QDateTime::currentMSecsSinceEpoch() > c->sqliteDeadline_ ? 1 : 0;
+}
+
+Connection::SqliteDeadline::SqliteDeadline(Connection &c, ::sqlite3 *handle) : c_(c)
+{
+    if (handle && c.commandTimeout_ > 0)
+        c.sqliteDeadline_ = QDateTime::currentMSecsSinceEpoch() + qint64(c.commandTimeout_) * 1000;
+}
+Connection::SqliteDeadline::~SqliteDeadline() { c_.sqliteDeadline_ = 0; }
 
 void Connection::setCommandTimeout(int seconds)
 {
@@ -631,14 +647,17 @@ std::unique_ptr<QSqlQuery> Connection::run(const QString &sql, const QString &ts
     sqlite3 *lite = engine_ == Engine::SQLite ? sqliteHandle(db_) : nullptr;
     const qint64 totalBefore = lite ? sqlite3_total_changes64(lite) : 0;
     bool ok;
-    if (values.isEmpty()) {
-        ok = q->exec(text);
-    } else {
-        ok = q->prepare(text);
-        if (ok) {
-            for (int i = 0; i < values.size(); ++i)
-                q->bindValue(i, bindable(values[i], engine_));
-            ok = q->exec();
+    {
+        SqliteDeadline deadline(*this, lite);
+        if (values.isEmpty()) {
+            ok = q->exec(text);
+        } else {
+            ok = q->prepare(text);
+            if (ok) {
+                for (int i = 0; i < values.size(); ++i)
+                    q->bindValue(i, bindable(values[i], engine_));
+                ok = q->exec();
+            }
         }
     }
     const qint64 micros = timer.nsecsElapsed() / 1000;

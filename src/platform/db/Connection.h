@@ -125,7 +125,8 @@ public:
     const ConnectionString &connectionString() const { return connectionString_; }
     Dialect &dialect();
 
-    // Seconds a statement may run (0: no limit). SQLite: busy timeout stays as opened.
+    // Seconds a statement may run (0: no limit): PostgreSQL's statement_timeout, an interrupt of the
+    // running statement on SQLite (the busy timeout stays as opened), the lock timeout on SQL Server.
     void setCommandTimeout(int seconds);
     int commandTimeout() const { return commandTimeout_; }
 
@@ -203,6 +204,14 @@ private:
     ConnectionFaults *faults_ = nullptr;
     bool inTransaction_ = false;
     int commandTimeout_ = 0;
+    // SQLite: when the running statement must stop (ms since the epoch; 0: no limit).
+    qint64 sqliteDeadline_ = 0;
+    static int sqliteProgress(void *self);
+    struct SqliteDeadline {
+        SqliteDeadline(Connection &c, ::sqlite3 *handle);
+        ~SqliteDeadline();
+        Connection &c_;
+    };
     QString pending_;
     std::function<void(Connection &)> beforeConnect_;
     std::function<void(Connection &)> afterConnect_;

@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include "platform/db/Connection.h"
 #include "support/TestDb.h"
 
@@ -254,6 +255,23 @@ TEST(ConnectionOpen, PasswordNeverReachesTheErrorText)
     } catch (const DbError &e) {
         EXPECT_FALSE(e.message().contains(QStringLiteral("Gizli123"))) << e.message().toStdString();
     }
+}
+
+// A statement running past the command timeout is stopped on every engine, and the next one
+// runs normally.
+TEST_P(ConnectionTest, CommandTimeoutStopsALongStatement)
+{
+    db().setCommandTimeout(1);
+    const QString endless = GetParam() == Engine::PostgreSQL
+                                ? QStringLiteral("SELECT pg_sleep(30)")
+                                : QStringLiteral("WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N) "
+                                                 "SELECT MAX(X) FROM N");
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_THROW(db().queryNative(endless), DbError);
+    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT 1 + 1")).toInt(), 2);
+    db().setCommandTimeout(0);
 }
 
 } // namespace
