@@ -135,12 +135,17 @@ QString TFSendSMS::URLPostSMS(const QStringList &parameters)
     r.headers = {QStringLiteral("Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"),
                  QStringLiteral("Content-Type: application/x-www-form-urlencoded")};
     logDaily(QStringLiteral("Gönderilen :"), QString::fromUtf8(r.body));
+    return postLogged(formClient_, r);
+}
+
+QString TFSendSMS::postLogged(tov::net::HttpClient &client, const tov::net::HttpRequest &request)
+{
     QString reply;
     try {
-        reply = QString::fromUtf8(formClient_.send(r).body);
+        reply = QString::fromUtf8(client.send(request).body);
     } catch (const tov::net::NetError &e) {
         logDaily(QStringLiteral("Sms Hata:"), e.text());
-        StopWithError(u'<' + address + QStringLiteral("> Sayfa Açılamadı.") + e.text());
+        StopWithError(u'<' + request.url + QStringLiteral("> Sayfa Açılamadı.") + e.text());
     }
     logDaily(QStringLiteral("Sms Sonuç:"), reply);
     return reply;
@@ -154,15 +159,7 @@ QString TFSendSMS::XMLPOST(const QString &Body, const QString &Address)
     r.body = Body.toUtf8();
     r.timeoutMs = XmlTimeoutMs;
     r.headers = {QStringLiteral("Content-Type: text/xml; charset=utf-8")};
-    QString reply;
-    try {
-        reply = QString::fromUtf8(xmlClient_.send(r).body);
-    } catch (const tov::net::NetError &e) {
-        logDaily(QStringLiteral("Sms Hata:"), e.text());
-        StopWithError(u'<' + Address + QStringLiteral("> Sayfa Açılamadı.") + e.text());
-    }
-    logDaily(QStringLiteral("Sms Sonuç:"), reply);
-    return reply;
+    return postLogged(xmlClient_, r);
 }
 
 QString TFSendSMS::GetInfo(const QString &Body)

@@ -60,6 +60,8 @@ public:
 private:
     QString requireSetting(const QString &value, const QString &key) const;
     void logDaily(const QString &prefix, const QString &text);
+    // Sends one request; a failure is logged and ends the operation with the gateway's address.
+    QString postLogged(tov::net::HttpClient &client, const tov::net::HttpRequest &request);
     SmsSettings settings_;
     tov::net::HttpClient formClient_;
     tov::net::HttpClient xmlClient_;
