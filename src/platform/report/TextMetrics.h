@@ -8,7 +8,7 @@
 
 namespace tov::report {
 
-// A font of the spec's size for a device of the given logical dpi whose painter is scaled to
+// A font of the FontSpec's size for a device of the given logical dpi whose painter is scaled to
 // 96-dpi pixels.
 QFont makeFont(const FontSpec &spec, double deviceDpi = kDpi);
 // Cached per font spec; valid for the life of the process.
