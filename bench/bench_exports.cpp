@@ -5,6 +5,7 @@
 //   mail  SendMail of a 1 MB attachment to a loopback SMTP server against curl sending the same
 //         message to it.
 //   bench_exports [xlsx|csv|mail]... [rows]...   (all three at 10k, 100k and 1M rows without arguments)
+#include "doorcard/Program.h"
 #include "core/Globals.h"
 #include "core/Params.h"
 #include "core/SDM.h"
@@ -316,10 +317,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     using namespace tov::core;
-    ConfigProgName = QStringLiteral("HOTEL");
-    ProgramIniSection = QStringLiteral("Hotel");
-    ProductCaption = QStringLiteral("Tovarin v4");
-    ModuleNo = 1;
+    tov::doorcard::SetStationProgramValues();
     TFSDM sdm;
     tov::ui::guarded([&] { sdm.DataModuleCreate(); });
     tov::reports::SetFileOpener([](const QString &) {});

@@ -2,6 +2,7 @@
 // through the bare sqlite3 C API as one prepared statement in one transaction, with the
 // connection's synchronous setting and its values formatted before the clock starts; at 10,000,
 // 100,000 and 1,000,000 rows. The figure is the median of the ratios of each pair of runs.
+#include "doorcard/Program.h"
 #include "platform/ui/Clock.h"
 #include "core/Globals.h"
 #include "core/SDM.h"
@@ -25,8 +26,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     qputenv("TOVARIN_HOME", home.path().toLocal8Bit());
     QApplication app(argc, argv);
-    ConfigProgName = QStringLiteral("HOTEL");
-    ModuleNo = 1;
+    tov::doorcard::SetStationProgramValues();
     std::vector<int> sizes = {10000, 100000, 1000000};
     if (argc > 1)
         sizes = {atoi(argv[1])};

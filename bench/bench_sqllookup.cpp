@@ -2,6 +2,7 @@
 // query as one statement prepared once (bound value, step, reset), on the same file with the
 // same collation, at 10,000, 100,000 and 1,000,000 rows. Rounds alternate the two sides; the
 // figure is the median of the ratios of each pair of runs.
+#include "doorcard/Program.h"
 #include "platform/ui/Clock.h"
 #include "core/Globals.h"
 #include "core/SDM.h"
@@ -26,8 +27,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     qputenv("TOVARIN_HOME", home.path().toLocal8Bit());
     QApplication app(argc, argv);
-    ConfigProgName = QStringLiteral("HOTEL");
-    ModuleNo = 1;
+    tov::doorcard::SetStationProgramValues();
     const int lookups = argc > 1 ? atoi(argv[1]) : 20000;
     std::vector<int> sizes = {10000, 100000, 1000000};
     if (argc > 2)

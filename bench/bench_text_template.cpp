@@ -2,6 +2,7 @@
 // (RunTextTemplate: the marker query on the shared query, the band, the file output), against
 // the sqlite3 shell printing the same query with the same fixed widths (printf in its SELECT)
 // into a file. Each pair of runs gives a ratio; the figure is the median ratio per size.
+#include "doorcard/Program.h"
 #include "platform/ui/Clock.h"
 #include "core/Globals.h"
 #include "core/SDM.h"
@@ -37,10 +38,7 @@ int main(int argc, char **argv)
     qputenv("TOVARIN_HOME", home.path().toUtf8());
     QApplication app(argc, argv);
     using namespace tov::core;
-    ConfigProgName = QStringLiteral("HOTEL");
-    ProgramIniSection = QStringLiteral("Hotel");
-    ProductCaption = QStringLiteral("Tovarin v4");
-    ModuleNo = 1;
+    tov::doorcard::SetStationProgramValues();
     TFSDM sdm;
     sdm.DB.ensureOpen();
     const QString db = home.filePath(QStringLiteral("DB/TOVARIN.db"));
