@@ -1,4 +1,5 @@
 #include "reports/Cikti.h"
+#include "reports/Rehber.h"
 
 #include "core/Globals.h"
 #include "core/Language.h"
@@ -50,14 +51,8 @@ int numberOr(const QString &text, int fallback)
 
 QUrl MailtoWithBody(const QString &body)
 {
-    QUrl url(QStringLiteral("mailto:"));
-    QUrlQuery query;
-    // Every reserved character of the report text is escaped, line ends as CR LF.
-    QString text = body;
-    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    query.addQueryItem(QStringLiteral("body"), QString::fromLatin1(QUrl::toPercentEncoding(text)));
-    url.setQuery(query.toString(QUrl::FullyEncoded), QUrl::StrictMode);
-    return url;
+    // Line ends of the report text as CR LF, as mail bodies have them.
+    return MailtoAddress({}, QString(body).replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
 }
 
 QFont TFCikti::FixedFont(const QString &family, int pointSize)
