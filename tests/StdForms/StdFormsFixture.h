@@ -98,6 +98,8 @@ protected:
     void SetUp() override
     {
         CoreTest::SetUp();
+        if (IsSkipped())
+            return;
         sdm().DB.ensureOpen();
         sdm().UserG = QStringLiteral("RESEPSIYON");
         tov::core::RightsFormColumn = QStringLiteral(" FORM ");

@@ -154,7 +154,7 @@ TEST_P(GrafikTest, AQueryWithoutNumbersIsToldAndDrawsNothing)
     EXPECT_TRUE(script_.problems().isEmpty()) << script_.problems().join(u'\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, GrafikTest, ::testing::Values(tov::db::Engine::SQLite, tov::db::Engine::PostgreSQL));
+TOV_ENGINE_TEST_SUITE(GrafikTest);
 
 } // namespace
 } // namespace tov::test

@@ -201,7 +201,7 @@ TEST_P(RehberTest, WebAndMailButtonsOfTheCurrentContact)
     EXPECT_TRUE(script_.log().back().text.contains(QStringLiteral("file:///etc/passwd")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, RehberTest, ::testing::Values(tov::db::Engine::SQLite, tov::db::Engine::PostgreSQL));
+TOV_ENGINE_TEST_SUITE(RehberTest);
 
 } // namespace
 } // namespace tov::test
