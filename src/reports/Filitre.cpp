@@ -17,6 +17,8 @@
 #include "reports/Export.h"
 #include "reports/FastReportRuns.h"
 #include "reports/Grafik.h"
+#include "reports/LayoutQueries.h"
+#include "platform/report/ReportModel.h"
 #include "reports/StdFtp.h"
 #include "reports/TextReports.h"
 #include "reports/template/TemplateFiles.h"
@@ -73,19 +75,6 @@ QString dayName(const QDate &d) { return QString::fromUtf8(kDayNames[d.dayOfWeek
 
 // The report folder's names in an FTP file list: "<folder>/<name>".
 QString ftpEntry(const QString &folder, const QString &name) { return folder + u'/' + name; }
-
-// The main connection reads only while the object lives.
-struct ReadOnlyRun {
-    ReadOnlyRun() { FSDM->DB.setReadOnly(true); }
-    ~ReadOnlyRun()
-    {
-        try {
-            FSDM->DB.setReadOnly(false);
-        } catch (const std::exception &) {
-            FSDM->DB.close(); // a session that cannot be switched back starts again
-        }
-    }
-};
 
 struct BusyRun {
     BusyRun() { tov::stdforms::ShowBusyCursor(); }
@@ -470,13 +459,11 @@ void TFFilitre::runReport(const QString &sql)
     runSql_ = sql;
     if (ShowReportSqlWithFilters)
         ShowInfo(sql);
-    q.close();
-    q.setConnection(&FSDM->DB);
-    q.setCommandText(sql);
     q.setCommandTimeout(QueryTimeoutSeconds());
     try {
-        ReadOnlyRun readOnly;
-        q.open();
+        OpenLayoutQuery(q, FSDM->DB, sql);
+    } catch (const tov::report::ReportError &e) {
+        ShowErrorMsg(e.message());
     } catch (const tov::db::DbError &e) {
         if (e.kind() == tov::db::ErrorKind::LostConnection)
             FSDM->DB.close();
@@ -515,8 +502,8 @@ void TFFilitre::showOutput()
         if (UserFolder.isEmpty())
             PrepareUserFolder();
         QString base;
-        ReportFileBaseName(RaporAdi, QStringLiteral(".xlsx"), base);
-        const QString file = UserFolder + base;
+        ReportFileBaseName(RaporAdi, QString(), base);
+        const QString file = UserFolder + base + QStringLiteral(".xlsx");
         try {
             ExportGridToExcel(q, title.isEmpty() ? RaporAdi : title, file);
         } catch (const ExportError &e) {
@@ -632,12 +619,10 @@ void TFFilitre::BDizaynClick()
 {
     const QString sql = buildStatement();
     tov::db::DataSet &q = FSDM->q;
-    q.close();
-    q.setConnection(&FSDM->DB);
-    q.setCommandText(sql);
     try {
-        ReadOnlyRun readOnly;
-        q.open(); // the designer lists the report's fields
+        OpenLayoutQuery(q, FSDM->DB, sql); // the designer lists the report's fields
+    } catch (const tov::report::ReportError &e) {
+        ShowErrorMsg(e.message());
     } catch (const tov::db::DbError &e) {
         ShowErrorMsg(Translate(QStringLiteral("Query Calismadi")) + QStringLiteral(" : ") + e.message());
     }
@@ -755,15 +740,16 @@ bool TFFilitre::EDeger0KeyDown(QLineEdit *edit, int key)
     // The neighbouring value in the report's own rows; a query that fails changes nothing.
     const QString sql = StepValueSql(ReplaceReportMacros(PrepareReportSql(report_.sql), SqlDate(ProgramDate())), *field,
                                      edit->text(), up);
-    bool found = false;
-    try {
-        ReadOnlyRun readOnly;
-        found = TryOpenReportQuery(sql);
-    } catch (const std::exception &) {
-    }
-    if (!found)
-        return true;
     tov::db::DataSet &r = FSDM->qRapor;
+    try {
+        OpenLayoutQuery(r, FSDM->DB, sql);
+    } catch (const std::exception &) {
+        return true;
+    }
+    if (r.isEmpty()) {
+        r.close();
+        return true;
+    }
     edit->setText(r.field(0).asString());
     for (const QString &name : {field->name + QStringLiteral("ADI"), field->name + QStringLiteral("NAME"), QStringLiteral("ADI")}) {
         if (tov::db::Field *f = r.findField(name)) {
