@@ -186,7 +186,9 @@ TFFilitre::TFFilitre(QWidget *parent) : TFormML(parent)
     ESS = new QLineEdit(Rapor);
     ESS->setObjectName(QStringLiteral("ESS"));
     ESS->setMaximumWidth(60);
-    extra->addWidget(new QLabel(QStringLiteral("Göre &Sırala"), Rapor), 2, 0);
+    auto *orderLabel = new QLabel(QStringLiteral("Göre &Sırala"), Rapor);
+    orderLabel->setBuddy(OrderByEdit);
+    extra->addWidget(orderLabel, 2, 0);
     extra->addWidget(OrderByEdit, 2, 1);
     extra->addWidget(new QLabel(QStringLiteral("Göre Grupla"), Rapor), 3, 0);
     extra->addWidget(GruplaE, 3, 1);

@@ -333,6 +333,21 @@ TEST_P(QueryDialogTest, SteppingGroupingTheBranchRowAndPerRowReports)
         << branchRows.toStdString();
     sdm().DB.eSUBEID.clear();
 
+    // BUGUN in the report's SQL and as a date value is the business date.
+    writeReport(QStringLiteral("BUGUN.RPR"), "SELECT KODU, TARIH FROM RQ_CARI WHERE TARIH <= BUGUN ORDER BY KODU\r\n0\r\n{[KODU ] [TARIH:D   ]}\r\n");
+    TFFilitre &b = open(QStringLiteral("BUGUN.RPR"));
+    outputs_.calls.clear();
+    b.RaporlaClick();
+    EXPECT_TRUE(outputs_.lines.join(u'\n').contains(QStringLiteral("A1")) && outputs_.lines.join(u'\n').contains(QStringLiteral("B2")) &&
+                !outputs_.lines.join(u'\n').contains(QStringLiteral("C3")))
+        << outputs_.lines.join(u'\n').toStdString();
+    set(b.TableCB[0], QStringLiteral("TARIH"));
+    b.EDeger[0]->setText(QStringLiteral("bugun"));
+    b.RaporlaClick();
+    const QString today = outputs_.lines.join(u'\n');
+    EXPECT_TRUE(today.contains(QStringLiteral("B2")) && !today.contains(QStringLiteral("A1"))) << today.toStdString();
+    EXPECT_FALSE(b.RunSql().contains(QStringLiteral("BUGUN"))) << b.RunSql().toStdString();
+
     // A per-row report prints once for every row, and the run ends with the rows.
     writeReport(QStringLiteral("ETIKET.SBL"), "SELECT KODU, ADI FROM RQ_CARI ORDER BY KODU\r\n0\r\n[ADI       ]\r\n");
     TFFilitre &e = open(QStringLiteral("ETIKET.SBL"));
