@@ -186,6 +186,10 @@ private:
 
     void emitString(int i, int b, int e);
 
+    // col = 'text' (or 'text' = col, @v <> 'text') on PostgreSQL, where trailing blanks would
+    // count: the token after the comparison, or -1 when [i..] is not one.
+    int emitTextEquality(int i, int b, int e);
+
     // 'YYYY-MM-DD', optionally followed by ' ' or 'T' and HH:MM[:SS[.fff]] (quotes included).
     static bool isDateLiteral(QStringView lit);
 
