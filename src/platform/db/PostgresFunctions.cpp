@@ -37,6 +37,10 @@ const char *const kDefinitions[] = {
     "EXECUTE 'CREATE OR REPLACE FUNCTION public.tsql_eq(citext, citext) RETURNS boolean LANGUAGE sql IMMUTABLE AS "
     "$f$ SELECT $1 >= rtrim($2)::citext AND $1 < (rtrim($2) || ''!'')::citext AND rtrim($1)::citext = rtrim($2)::citext $f$'; "
     "END IF; END $$",
+    // REPLICATE and SPACE stop at 8000 characters as SQL Server's do, and give NULL for a
+    // negative count; the count is read once, so it may be a parameter.
+    "CREATE OR REPLACE FUNCTION public.tsql_replicate(text, bigint) RETURNS text LANGUAGE sql IMMUTABLE AS "
+    "$$ SELECT CASE WHEN $2 < 0 THEN NULL ELSE left(repeat($1, CAST(LEAST($2, 8000) AS integer)), 8000) END $$",
     // TRY_CONVERT / TRY_CAST: NULL for a value that does not convert.
     "CREATE OR REPLACE FUNCTION public.tsql_try_int(text) RETURNS integer LANGUAGE plpgsql IMMUTABLE AS "
     "$$ BEGIN RETURN CAST(btrim($1) AS integer); EXCEPTION WHEN others THEN RETURN NULL; END $$",

@@ -910,12 +910,11 @@ int Translator::emitFunction(int i, int e)
     return close + 1;
 }
 
-// REPLICATE on PostgreSQL: SQL Server stops at 8000 characters, and so do the copies here,
-// however large n is (repeat() would copy even an empty text n times); a negative n is NULL.
+// REPLICATE on PostgreSQL through tsql_replicate: SQL Server stops at 8000 characters, and so
+// do the copies there, however large n is (repeat() would copy even an empty text n times).
 QString Translator::replicatePg(const QString &text, int b, int e)
 {
-    const QString count = sub(b, e);
-    return QStringLiteral("left(repeat(%1, LEAST(%2, 8000)), CASE WHEN %2 < 0 THEN NULL ELSE 8000 END)").arg(text, count);
+    return QStringLiteral("tsql_replicate(%1, %2)").arg(text, sub(b, e));
 }
 
 // A .NET date pattern (dd.MM.yyyy HH:mm) as PostgreSQL's to_char pattern; empty when it holds
