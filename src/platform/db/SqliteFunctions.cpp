@@ -1594,6 +1594,100 @@ void averageFinal(sqlite3_context *ctx)
         sqlite3_result_double(ctx, a->sum / double(a->count));
 }
 
+// STRING_AGG(value, separator) WITHIN GROUP (ORDER BY ..): TSQL_STRING_AGG(value, separator,
+// directions, key, ..), where directions holds 'a' or 'd' for each key. The rows are kept and
+// sorted at the end as T-SQL sorts: NULL first, numbers by value, texts in Turkish without case.
+struct SortKey {
+    int type = SQLITE_NULL;
+    double number = 0;
+    std::string text;
+};
+
+struct OrderedRow {
+    std::vector<SortKey> keys;
+    std::string value;
+};
+
+struct OrderedAgg {
+    std::vector<OrderedRow> rows;
+    std::string separator, directions;
+    bool separatorSet = false;
+};
+
+int compareKeys(const SortKey &a, const SortKey &b)
+{
+    auto rank = [](int t) { return t == SQLITE_NULL ? 0 : (t == SQLITE_INTEGER || t == SQLITE_FLOAT) ? 1 : 2; };
+    if (rank(a.type) != rank(b.type))
+        return rank(a.type) < rank(b.type) ? -1 : 1;
+    if (rank(a.type) == 0)
+        return 0;
+    if (rank(a.type) == 1)
+        return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
+    return collateTrNoCase(nullptr, int(a.text.size()), a.text.data(), int(b.text.size()), b.text.data());
+}
+
+void orderedAggStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (argc < 3 || sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return;
+    auto **slot = static_cast<OrderedAgg **>(sqlite3_aggregate_context(ctx, sizeof(OrderedAgg *)));
+    if (!slot)
+        return;
+    if (!*slot) {
+        *slot = new OrderedAgg;
+        const Utf8 d = textOf(argv[2]);
+        (*slot)->directions.assign(reinterpret_cast<const char *>(d.p), size_t(d.n));
+    }
+    OrderedAgg &agg = **slot;
+    if (!agg.separatorSet && sqlite3_value_type(argv[1]) != SQLITE_NULL) {
+        const Utf8 sep = textOf(argv[1]);
+        agg.separator.assign(reinterpret_cast<const char *>(sep.p), size_t(sep.n));
+        agg.separatorSet = true;
+    }
+    OrderedRow row;
+    const Utf8 v = textOf(argv[0]);
+    row.value.assign(reinterpret_cast<const char *>(v.p), size_t(v.n));
+    for (int k = 3; k < argc; ++k) {
+        SortKey key;
+        key.type = sqlite3_value_type(argv[k]);
+        if (key.type == SQLITE_INTEGER || key.type == SQLITE_FLOAT) {
+            key.number = sqlite3_value_double(argv[k]);
+        } else if (key.type != SQLITE_NULL) {
+            const Utf8 t = textOf(argv[k]);
+            key.text.assign(reinterpret_cast<const char *>(t.p), size_t(t.n));
+        }
+        row.keys.push_back(std::move(key));
+    }
+    agg.rows.push_back(std::move(row));
+}
+
+void orderedAggFinal(sqlite3_context *ctx)
+{
+    auto **slot = static_cast<OrderedAgg **>(sqlite3_aggregate_context(ctx, 0));
+    if (!slot || !*slot) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    OrderedAgg *agg = *slot;
+    std::stable_sort(agg->rows.begin(), agg->rows.end(), [&](const OrderedRow &a, const OrderedRow &b) {
+        for (size_t k = 0; k < a.keys.size() && k < b.keys.size(); ++k) {
+            const int c = compareKeys(a.keys[k], b.keys[k]);
+            if (c != 0)
+                return k < agg->directions.size() && agg->directions[k] == 'd' ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    std::string out;
+    for (size_t k = 0; k < agg->rows.size(); ++k) {
+        if (k)
+            out += agg->separator;
+        out += agg->rows[k].value;
+    }
+    delete agg;
+    *slot = nullptr;
+    resultText(ctx, out);
+}
+
 struct Function {
     const char *name;
     int args;
@@ -1654,7 +1748,9 @@ bool registerSqliteFunctions(sqlite3 *handle)
         {"TSQL_FORMAT", 2, true, formatPattern},
     };
     if (sqlite3_create_function_v2(handle, "TSQL_AVG", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, averageStep,
-                                   averageFinal, nullptr) != SQLITE_OK)
+                                   averageFinal, nullptr) != SQLITE_OK ||
+        sqlite3_create_function_v2(handle, "TSQL_STRING_AGG", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, orderedAggStep,
+                                   orderedAggFinal, nullptr) != SQLITE_OK)
         return false;
     for (const Function &f : functions) {
         const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);

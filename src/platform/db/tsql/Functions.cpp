@@ -892,10 +892,35 @@ int Translator::emitFunction(int i, int e)
         QString order;
         int next = close + 1;
         if (isKw(w, e, kWITHIN) && isKw(w + 1, e, kGROUP) && w + 2 < e && tk(w + 2).kind == K::LParen) {
-            if (!pg_)
-                fail(w, QStringLiteral("STRING_AGG .. WITHIN GROUP (SQLite sırayı tutmaz)"));
-            order = u' ' + sub(w + 3, match_[size_t(w + 2)]);
-            next = match_[size_t(w + 2)] + 1;
+            const int g2 = w + 2, c2 = match_[size_t(g2)];
+            next = c2 + 1;
+            if (pg_) {
+                order = u' ' + sub(w + 3, c2);
+            } else {
+                // SQLite's group_concat takes no order: the aggregate sorts its rows itself.
+                if (!isKw(g2 + 1, c2, kORDER) || !isKw(g2 + 2, c2, kBY))
+                    fail(w, QStringLiteral("STRING_AGG .. WITHIN GROUP (ORDER BY ..)"));
+                QString directions, keys;
+                int start = g2 + 3;
+                for (int q = start; q <= c2; q = q < c2 ? after(q) : q + 1) {
+                    if (q < c2 && tk(q).kind != K::Comma)
+                        continue;
+                    int stop = q;
+                    char direction = 'a';
+                    if (isKw(stop - 1, c2, kDESC) || isKw(stop - 1, c2, kASC)) {
+                        direction = isKw(stop - 1, c2, kDESC) ? 'd' : 'a';
+                        --stop;
+                    }
+                    if (stop <= start)
+                        fail(start, QStringLiteral("STRING_AGG .. WITHIN GROUP (ORDER BY ..)"));
+                    directions += QLatin1Char(direction);
+                    keys += QStringLiteral(", ") + sub(start, stop);
+                    start = q + 1;
+                }
+                sp(i);
+                out_ += QStringLiteral("TSQL_STRING_AGG(CAST(%1 AS TEXT), %2, '%3'%4)").arg(A(0), A(1), directions, keys);
+                return next;
+            }
         }
         r = pg_ ? citext(QStringLiteral("string_agg(CAST(%1 AS text), %2%3)").arg(A(0), A(1), order))
                 : QStringLiteral("group_concat(CAST(%1 AS TEXT), %2)").arg(A(0), A(1));
