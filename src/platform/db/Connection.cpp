@@ -461,6 +461,7 @@ void Connection::close()
         db_.close();
     }
     inTransaction_ = false;
+    readOnly_ = false; // a new session writes again
 }
 
 bool Connection::isOpen() const { return db_.isValid() && db_.isOpen(); }
@@ -491,6 +492,16 @@ void Connection::setCommandTimeout(int seconds)
         execNative(QStringLiteral("SET statement_timeout = %1").arg(qint64(seconds) * 1000));
     if (isOpen() && engine_ == Engine::SqlServer)
         execNative(sessionSetup(engine_, seconds).constLast());
+}
+
+void Connection::setReadOnly(bool on)
+{
+    ensureOpen();
+    if (engine_ == Engine::SQLite)
+        execNative(on ? QStringLiteral("PRAGMA query_only = 1") : QStringLiteral("PRAGMA query_only = 0"));
+    else if (engine_ == Engine::PostgreSQL)
+        execNative(on ? QStringLiteral("SET default_transaction_read_only = on") : QStringLiteral("SET default_transaction_read_only = off"));
+    readOnly_ = on;
 }
 
 // SQL Server's session contract: no "rows affected" messages between results (the counts a post

@@ -130,6 +130,12 @@ public:
     void setCommandTimeout(int seconds);
     int commandTimeout() const { return commandTimeout_; }
 
+    // On: the engine refuses every change the session's statements would make (SQLite's
+    // query_only, PostgreSQL's read-only transactions). SQL Server has no such session switch;
+    // callers that need one there run a single checked query (isSingleQuery). Throws DbError.
+    void setReadOnly(bool on);
+    bool isReadOnly() const { return readOnly_; }
+
     // Runs a statement without a result set; returns the rows affected.
     // Parameters are positional '?' placeholders.
     int exec(const QString &tsql, const QVariantList &params = {});
@@ -208,6 +214,7 @@ private:
     ConnectionFaults *faults_ = nullptr;
     bool inTransaction_ = false;
     int commandTimeout_ = 0;
+    bool readOnly_ = false;
     // SQLite: when the running statement must stop (ms since the epoch; 0: no limit).
     qint64 sqliteDeadline_ = 0;
     static int sqliteProgress(void *self);
