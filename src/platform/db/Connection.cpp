@@ -512,6 +512,21 @@ QString Connection::databaseName() const
     return connectionString_.database();
 }
 
+QStringList Connection::databaseFiles()
+{
+    QStringList files;
+    if (engine_ != Engine::SQLite || !isOpen())
+        return files;
+    sqlite3 *h = sqliteHandle(db_);
+    for (int i = 0; h && sqlite3_db_name(h, i); ++i) {
+        // An in-memory or temporary database has no file: nobody else can reach it.
+        const char *file = sqlite3_db_filename(h, sqlite3_db_name(h, i));
+        if (file && *file)
+            files << QFileInfo(QString::fromUtf8(file)).canonicalFilePath();
+    }
+    return files;
+}
+
 namespace {
 
 // SQLite's extended result codes; missing objects have no code of their own, but SQLite's fixed

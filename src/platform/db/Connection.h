@@ -162,6 +162,10 @@ public:
 
     // The connection's database (catalog) name, or the file of SQLite.
     QString databaseName() const;
+    // The files an open embedded database writes: SQLite's main file and each attached one. Two
+    // connections sharing one of them cannot hold write transactions at the same time. Empty
+    // for a server (and a closed connection).
+    QStringList databaseFiles();
 
     // Turns a Qt error into a DbError with its kind, for the dialects.
     DbError makeError(const QSqlError &error, const QString &sql) const;
