@@ -76,6 +76,12 @@ QString dayName(const QDate &d) { return QString::fromUtf8(kDayNames[d.dayOfWeek
 // The report folder's names in an FTP file list: "<folder>/<name>".
 QString ftpEntry(const QString &folder, const QString &name) { return folder + u'/' + name; }
 
+QList<TFFilitre *> &openDialogs()
+{
+    static QList<TFFilitre *> dialogs;
+    return dialogs;
+}
+
 struct BusyRun {
     BusyRun() { tov::stdforms::ShowBusyCursor(); }
     ~BusyRun() { tov::stdforms::RestoreCursor(); }
@@ -254,12 +260,18 @@ TFFilitre::TFFilitre(QWidget *parent) : TFormML(parent)
     connectGuarded(RGCiktiTuru, &QButtonGroup::idClicked, this, [this] { RGCiktiTuruClick(); });
     connectGuarded(PC, &QTabWidget::currentChanged, this, [this] { PCChange(); });
 
-    // The engine's SQL marker lines take the dialog's condition while it is open.
-    reportHosts().extraSql = [this] { return EkSQL; };
+    // The engine's SQL marker lines take the condition of the dialog opened last, while it exists.
+    openDialogs().push_back(this);
+    reportHosts().extraSql = [] { return openDialogs().isEmpty() ? QString() : openDialogs().back()->EkSQL; };
     resize(900, 600);
 }
 
-TFFilitre::~TFFilitre() { reportHosts().extraSql = {}; }
+TFFilitre::~TFFilitre()
+{
+    openDialogs().removeAll(this);
+    if (openDialogs().isEmpty())
+        reportHosts().extraSql = {};
+}
 
 void TFFilitre::FormShow()
 {

@@ -348,6 +348,18 @@ TEST_P(QueryDialogTest, SteppingGroupingTheBranchRowAndPerRowReports)
     EXPECT_TRUE(today.contains(QStringLiteral("B2")) && !today.contains(QStringLiteral("A1"))) << today.toStdString();
     EXPECT_FALSE(b.RunSql().contains(QStringLiteral("BUGUN"))) << b.RunSql().toStdString();
 
+    // The engine's own SQL lines take the dialog's condition while the dialog is open.
+    writeReport(QStringLiteral("ISIM.RPR"), "SELECT KODU FROM RQ_CARI\r\n0\r\n{[KODU ]}\r\n>>>>>>>>>>>>>>>\r\n"
+                                            "SELECT ADI FROM RQ_CARI WHERE TUTAR > 0 ORDER BY ADI\r\n{[ADI       ]}\r\n");
+    TFFilitre &m = open(QStringLiteral("ISIM.RPR"));
+    set(m.TableCB[0], QStringLiteral("KODU"));
+    m.EDeger[0]->setText(QStringLiteral("C3"));
+    m.EDegerS[0]->setText(QStringLiteral("D4"));
+    m.RaporlaClick();
+    const QString names = outputs_.lines.join(u'\n');
+    EXPECT_TRUE(names.contains(QStringLiteral("Cem")) && names.contains(QStringLiteral("Deniz")) && !names.contains(QStringLiteral("Ahmet")))
+        << names.toStdString();
+
     // A per-row report prints once for every row, and the run ends with the rows.
     writeReport(QStringLiteral("ETIKET.SBL"), "SELECT KODU, ADI FROM RQ_CARI ORDER BY KODU\r\n0\r\n[ADI       ]\r\n");
     TFFilitre &e = open(QStringLiteral("ETIKET.SBL"));
