@@ -54,14 +54,6 @@ QueryDialogHosts &queryDialogHosts()
 
 namespace {
 
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text = {})
 {
     auto *l = new QLabel(text, parent);
@@ -102,9 +94,9 @@ TFFilitre::TFFilitre(QWidget *parent) : TFormML(parent)
     titleFont.setPointSize(titleFont.pointSize() + 2);
     Panel1->setFont(titleFont);
     Panel1->setAlignment(Qt::AlignCenter);
-    SpeedButton1 = makeButton(this, "SpeedButton1", QStringLiteral("Yetkiler"));
-    btnDownload = makeButton(this, "btnDownload", QStringLiteral("Güncelle"));
-    btnUpload = makeButton(this, "btnUpload", QStringLiteral("&Upload"));
+    SpeedButton1 = tov::stdforms::FormButton(this, "SpeedButton1", QStringLiteral("Yetkiler"));
+    btnDownload = tov::stdforms::FormButton(this, "btnDownload", QStringLiteral("Güncelle"));
+    btnUpload = tov::stdforms::FormButton(this, "btnUpload", QStringLiteral("&Upload"));
     cb1 = new QCheckBox(QStringLiteral("Satırları Kaydır"), this);
     cb1->setObjectName(QStringLiteral("cb1"));
     top->addWidget(Panel1, 1);
@@ -157,7 +149,7 @@ TFFilitre::TFFilitre(QWidget *parent) : TFormML(parent)
         EDeger[i] = new QLineEdit(GroupBox7);
         EDeger[i]->setObjectName(QStringLiteral("EDeger") + n);
         EDegerAdi[i] = makeLabel(GroupBox7, QStringLiteral("EDeger") + n + QStringLiteral("adi"));
-        BtnCopy[i] = makeButton(GroupBox7, "", QStringLiteral(">"));
+        BtnCopy[i] = tov::stdforms::FormButton(GroupBox7, "", QStringLiteral(">"));
         BtnCopy[i]->setObjectName(QStringLiteral("BtnCopy") + n);
         BtnCopy[i]->setMaximumWidth(28);
         EDegerS[i] = new QLineEdit(GroupBox7);
@@ -232,12 +224,12 @@ TFFilitre::TFFilitre(QWidget *parent) : TFormML(parent)
     editor->addWidget(MMTasarim, 1);
 
     auto *bottom = new QHBoxLayout;
-    btnNewReportStyle = makeButton(this, "btnNewReportStyle", QStringLiteral("Yeni Rapor Formatı"));
-    BDizayn = makeButton(this, "BDizayn", QStringLiteral("&Dizayn"));
-    BitBtn1 = makeButton(this, "BitBtn1", QStringLiteral("&Menüye Ekle"));
-    Raporla = makeButton(this, "Raporla", QStringLiteral("&Raporla"));
+    btnNewReportStyle = tov::stdforms::FormButton(this, "btnNewReportStyle", QStringLiteral("Yeni Rapor Formatı"));
+    BDizayn = tov::stdforms::FormButton(this, "BDizayn", QStringLiteral("&Dizayn"));
+    BitBtn1 = tov::stdforms::FormButton(this, "BitBtn1", QStringLiteral("&Menüye Ekle"));
+    Raporla = tov::stdforms::FormButton(this, "Raporla", QStringLiteral("&Raporla"));
     Raporla->setDefault(true);
-    Vazgec = makeButton(this, "Vazgec", QStringLiteral("&Kapat"));
+    Vazgec = tov::stdforms::FormButton(this, "Vazgec", QStringLiteral("&Kapat"));
     bottom->addWidget(btnNewReportStyle);
     bottom->addWidget(BDizayn);
     bottom->addWidget(BitBtn1);

@@ -5,6 +5,7 @@
 // go to build/screenshots.
 #include "TextReportsFixture.h"
 #include "core/SDM.h"
+#include "platform/report/ReportDesigner.h"
 #include "platform/report/ReportPreview.h"
 #include "reports/Export.h"
 #include "reports/FastReportHost.h"
@@ -429,6 +430,20 @@ TEST_P(QueryDialogTest, TheEditorPageAndTheButtons)
         f.RGCiktiTuru->button(item)->click();
         EXPECT_EQ(f.BDizayn->isVisibleTo(&f), item == 7) << item;
     }
+    // It designs the layout over the report's rows; a missing layout is made first.
+    QStringList designed;
+    int designFields = 0;
+    reportHostActions().showDesigner = [&](tov::report::ReportDesigner &d) {
+        designed << d.fileName();
+        designFields = sdm().q.fieldCount();
+    };
+    script_.answer(Answer::Ok);
+    f.BDizayn->click();
+    EXPECT_EQ(lastMessage(), QStringLiteral("Dizayn Dosyası Yaratıldı ; Rapor İçin FSDM.q tablosunu kullanınız..."));
+    EXPECT_EQ(designed, QStringList{tov::core::Fr3Dir() + QStringLiteral("CARI.FR3")});
+    EXPECT_TRUE(QFile::exists(tov::core::Fr3Dir() + QStringLiteral("CARI.FR3")));
+    EXPECT_EQ(designFields, 4);
+    EXPECT_FALSE(sdm().q.isActive());
     EXPECT_TRUE(script_.problems().isEmpty()) << script_.problems().join(u'\n').toStdString();
 }
 
