@@ -19,6 +19,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -234,6 +235,34 @@ TEST_P(QueryDialogTest, BadFilesAndBadValuesAreToldAndNothingRuns)
     EXPECT_TRUE(script_.problems().isEmpty()) << script_.problems().join(u'\n').toStdString();
 }
 
+TEST_P(QueryDialogTest, AReportPastItsTimeoutIsStoppedAndTheNextRuns)
+{
+    // Fourteen copies of four rows: far more combinations than a second allows.
+    QStringList copies;
+    for (int i = 0; i < 14; ++i)
+        copies << QStringLiteral("RQ_CARI T%1").arg(i);
+    writeReport(QStringLiteral("AGIR.RPR"), (QStringLiteral("SELECT COUNT(*) AS ADET FROM ") + copies.join(u',') +
+                                             QStringLiteral("\r\n0\r\n{[ADET ]}\r\n")).toUtf8());
+    writeReport(QStringLiteral("CARI.RPR"), kCariReport);
+    setParam(QStringLiteral("Raporlar"), QStringLiteral("Zaman Asimi Suresi"), QStringLiteral("1"));
+    record();
+    TFFilitre &f = open(QStringLiteral("AGIR.RPR"));
+    QElapsedTimer timer;
+    timer.start();
+    script_.answer(Answer::Ok);
+    tov::ui::runGuarded([&] { f.RaporlaClick(); });
+    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("Query Calismadi : "))) << lastMessage().toStdString();
+    EXPECT_TRUE(outputs_.calls.isEmpty());
+    EXPECT_FALSE(sdm().q.isActive());
+    TFFilitre &g = open(QStringLiteral("CARI.RPR"));
+    g.RaporlaClick();
+    EXPECT_EQ(outputs_.calls, QStringList{QStringLiteral("screen")});
+    sdm().DB.exec(QStringLiteral("INSERT INTO RQ_CARI (KODU) VALUES ('E5')")); // the session writes again
+    EXPECT_EQ(rowCount(), 5);
+    EXPECT_TRUE(script_.problems().isEmpty()) << script_.problems().join(u'\n').toStdString();
+}
+
 TEST_P(QueryDialogTest, TheChartOpensOverTheRowsAsBarsAndAsAPie)
 {
     writeReport(QStringLiteral("SATIS.RPR"), "SELECT TARIH, ADI, TUTAR FROM RQ_CARI ORDER BY TUTAR DESC\r\n4\r\n"
@@ -360,6 +389,19 @@ TEST_P(QueryDialogTest, SteppingGroupingTheBranchRowAndPerRowReports)
     const QString names = outputs_.lines.join(u'\n');
     EXPECT_TRUE(names.contains(QStringLiteral("Cem")) && names.contains(QStringLiteral("Deniz")) && !names.contains(QStringLiteral("Ahmet")))
         << names.toStdString();
+
+    // A stock-count report starts from the branch's last count.
+    sdm().DB.execNative(QStringLiteral("CREATE TABLE SAYIM2 (TARIH date, SUBEID int)"));
+    sdm().DB.execNative(QStringLiteral("INSERT INTO SAYIM2 VALUES ('2024-02-29', 0), ('2024-03-05', 0), ('2024-03-09', 3)"));
+    writeReport(QStringLiteral("SAYIM.RPR"), "SELECT KODU, TARIH FROM RQ_CARI WHERE KODU <> 'QMUH_SAYIM2'\r\n0\r\n{[KODU ]}\r\n");
+    TFFilitre &c = open(QStringLiteral("SAYIM.RPR"));
+    EXPECT_EQ(c.TableCB[1]->currentText(), QStringLiteral("TARIH"));
+    EXPECT_EQ(c.EDeger[1]->text(), QStringLiteral("05.03.2024"));
+    EXPECT_EQ(c.EDegerS[1]->text(), QStringLiteral("05.03.2024"));
+    c.RaporlaClick();
+    const QString counted = outputs_.lines.join(u'\n');
+    EXPECT_TRUE(counted.contains(QStringLiteral("B2")) && !counted.contains(QStringLiteral("A1")) && !counted.contains(QStringLiteral("C3")))
+        << counted.toStdString();
 
     // A per-row report prints once for every row, and the run ends with the rows.
     writeReport(QStringLiteral("ETIKET.SBL"), "SELECT KODU, ADI FROM RQ_CARI ORDER BY KODU\r\n0\r\n[ADI       ]\r\n");
