@@ -423,11 +423,12 @@ QString TFFilitre::buildStatement()
         QString condition = BuildCriteriaCondition(criteriaRows(), fields_, report_.sql, initial, &heading);
         condition = AppendExtraCondition(condition, EkWhere->text());
         const QString group = GruplaE->currentText().trimmed();
-        if (!group.isEmpty()) {
-            // The working copy groups on the chosen field; the file itself stays as it is.
-            const QueryReportFile file = splitQueryReport(readTemplateFile(fullPath_));
-            writeTemplateFile(templatePath(RaporAdi), GroupedTemplate(file.templateLines, group));
-        }
+        // The working copy groups on the chosen field, or on none again after an earlier run did;
+        // the report file itself stays as it is.
+        if (!group.isEmpty())
+            writeTemplateFile(templatePath(RaporAdi), GroupedTemplate(splitQueryReport(readTemplateFile(fullPath_)).templateLines, group));
+        else
+            writeTemplateFile(templatePath(RaporAdi), report_.templateLines);
         const QString date = SqlDate(ProgramDate());
         const QString sql = ComposeReportSql(PrepareReportSql(report_.sql), condition, fields_, group, OrderByEdit->currentText());
         ReportConditions = heading;

@@ -346,6 +346,10 @@ TEST_P(QueryDialogTest, SteppingGroupingTheBranchRowAndPerRowReports)
     EXPECT_TRUE(f.RunSql().endsWith(QStringLiteral("ORDER BY ADI,TUTAR"))) << f.RunSql().toStdString();
     EXPECT_TRUE(QString::fromUtf8(readFile(path(QStringLiteral("RPR/CARI.RPR")))).contains(QStringLiteral("[^TARIH")))
         << "the report file itself keeps its grouping";
+    set(f.GruplaE, {});
+    f.RaporlaClick();
+    EXPECT_EQ(readTemplateFile(templatePath(QStringLiteral("CARI.RPR"))).last(), QStringLiteral("{[KODU ] [^TARIH:D  ] [ADI        ] [>TUTAR:N  ]}"))
+        << "no grouping chosen: the report's own again";
 
     // A report over branches gets the desk's branch in a locked row.
     sdm().DB.eSUBEID = QStringLiteral("2");
