@@ -482,7 +482,7 @@ DataSet::FieldValues DataSet::insertRow(const Row &row)
     TableInfo &t = writingTable();
     const int count = int(fields_.size());
     // The columns the row fills, bound from its encoding as it stands.
-    QByteArray mask(count, '0');
+    QVarLengthArray<char, 64> mask(count, '0');
     QVarLengthArray<const unsigned char *, 32> binds;
     QVarLengthArray<bool, 32> isNull(count);
     const unsigned char *p = row.data;
@@ -496,18 +496,20 @@ DataSet::FieldValues DataSet::insertRow(const Row &row)
         mask[f] = '1';
         binds.append(at);
     }
-    QString &sql = t.insertTexts[mask];
-    if (sql.isEmpty()) {
+    auto text = t.insertTexts.find(QByteArray::fromRawData(mask.constData(), count));
+    if (text == t.insertTexts.end()) {
         QStringList cols, marks;
         for (int f = 0; f < count; ++f)
             if (mask[f] == '1') {
                 cols << t.quotedFields[f];
                 marks << QStringLiteral("?");
             }
-        sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(t.quotedTable)
-                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(t.quotedTable, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        text = t.insertTexts.insert(QByteArray(mask.constData(), count),
+                                    cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(t.quotedTable)
+                                                   : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                         .arg(t.quotedTable, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
     }
+    const QString &sql = *text;
     const int n = connection_->execNative(sql, EncodedParams{binds.constData(), binds.size()});
     if (n != 1)
         throw DbError(ErrorKind::Other, QStringLiteral("Kayıt eklenemedi: '%1' tablosuna satır yazılmadı.").arg(t.table), {}, sql);
@@ -658,6 +660,7 @@ void DataSet::writeUpdates()
     written_.reset();
     fetchAll();
     auto results = std::make_unique<std::vector<Written>>();
+    results->reserve(changes_.size());
     for (size_t i = 0; i < changes_.size(); ++i) {
         const Change c = changes_[i];
         switch (c.kind) {
