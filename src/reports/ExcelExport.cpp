@@ -333,6 +333,16 @@ QString ExportDatasetToExcel(tov::db::DataSet &DataSet, const QString &Title)
     return sheet.file;
 }
 
+void ExportGridToExcel(tov::db::DataSet &DataSet, const QString &Title, const QString &File)
+{
+    BusyScope busy;
+    Sheet sheet;
+    sheet.file = File;
+    sheet.sheetName = ExcelSheetName(Title);
+    sheet.visibleOnly = true;
+    writeWorkbook(DataSet, Title, sheet);
+}
+
 QString ExportReportToExcel(tov::db::DataSet &DataSet, const QString &Title)
 {
     const QString name = ExcelSheetName(Title);
