@@ -9,6 +9,7 @@
 #include "core/SDM.h"
 #include "StdForms/WaitWindow.h"
 #include "platform/db/DataSet.h"
+#include "platform/grid/GridView.h"
 #include "platform/ui/Clock.h"
 
 #include <QFile>
@@ -340,6 +341,49 @@ QString ExportReportToExcel(tov::db::DataSet &DataSet, const QString &Title)
     if (show)
         OpenWithDesktop(sheet.file);
     return sheet.file;
+}
+
+} // namespace tov::reports
+
+namespace tov::reports {
+
+void ExportGridToExcel(tov::grid::GridView &grid, const QString &file)
+{
+    while (grid.canFetchMore())
+        grid.fetchMore();
+    Workbook wb(file);
+    lxw_worksheet *ws = workbook_add_worksheet(wb.get(), nullptr);
+    lxw_format *bold = wb.format();
+    format_set_bold(bold);
+    QVector<int> columns;
+    for (int c = 0; c < grid.columns().size(); ++c)
+        if (grid.columns()[c].visible)
+            columns << c;
+    for (int i = 0; i < columns.size(); ++i) {
+        const tov::grid::GridColumn &col = grid.columns()[columns[i]];
+        const QString caption = col.caption.isEmpty() ? col.fieldName : col.caption;
+        worksheet_write_string(ws, 0, lxw_col_t(i), caption.toUtf8().constData(), bold);
+        worksheet_set_column(ws, lxw_col_t(i), lxw_col_t(i), std::max(8.0, col.width / 7.0), nullptr);
+    }
+    lxw_row_t row = 1;
+    for (int d = 0; d < grid.displayRowCount(); ++d) {
+        const int source = grid.sourceRowAt(d);
+        if (source < 0)
+            continue;
+        for (int i = 0; i < columns.size(); ++i) {
+            const QModelIndex index = grid.model()->index(source, grid.modelColumn(columns[i]));
+            const QVariant raw = index.data(Qt::EditRole);
+            const int type = raw.metaType().id();
+            const bool number = type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double ||
+                                type == QMetaType::UInt || type == QMetaType::ULongLong || type == QMetaType::Float;
+            if (number && grid.columns()[columns[i]].displayFormat.isEmpty())
+                worksheet_write_number(ws, row, lxw_col_t(i), raw.toDouble(), nullptr);
+            else
+                worksheet_write_string(ws, row, lxw_col_t(i), grid.cellText(source, columns[i]).toUtf8().constData(), nullptr);
+        }
+        ++row;
+    }
+    wb.finish();
 }
 
 } // namespace tov::reports
