@@ -346,6 +346,8 @@ void TFRaporTas::FormShow()
     const QFont font = TFCikti::FixedFont(family, size);
     MM->setFont(font);
     Ruler->setFont(font);
+    // The ruler's first dot over the memo's first column.
+    Ruler->setContentsMargins(MM->frameWidth() + int(MM->document()->documentMargin()) - Ruler->frameWidth(), 0, 0, 0);
     TFormML::FormShow();
 }
 
