@@ -11,6 +11,7 @@
 #include "platform/ui/Guard.h"
 
 #include <QUuid>
+#include <algorithm>
 #include <functional>
 
 namespace tov::core {
@@ -794,63 +795,113 @@ void TDDTransaction::Post()
     for (const auto &m : members_)
         place(m);
 
-    // One transaction on every connection the members use; only those begun here are ended here.
-    QVector<Connection *> begun;
-    QVector<TDDSet *> written;
-    auto rollBackFrom = [&](int first) {
-        for (int i = first; i < begun.size(); ++i)
-            try {
-                begun[i]->rollback();
-            } catch (...) {
-            }
+    // The connections the members write on, each with its members in that order.
+    struct Part {
+        Connection *connection;
+        QVector<TDDSet *> members;
     };
-    try {
-        for (TDDSet *m : order) {
-            if (m->pendingCount() == 0 && m->pendingHistory().isEmpty())
-                continue;
-            Connection &c = m->ensureConnection();
-            if (!c.inTransaction()) {
-                c.begin();
-                begun.append(&c);
-            }
-            m->writeUpdates();
-            for (const QString &h : m->pendingHistory())
-                c.exec(h);
-            written.append(m);
-        }
-    } catch (...) {
-        rollBackFrom(0);
-        throw;
+    QVector<Part> parts;
+    for (TDDSet *m : order) {
+        if (m->pendingCount() == 0 && m->pendingHistory().isEmpty())
+            continue;
+        Connection *c = &m->ensureConnection();
+        auto it = std::find_if(parts.begin(), parts.end(), [&](const Part &p) { return p.connection == c; });
+        if (it == parts.end())
+            parts.append({c, {m}});
+        else
+            it->members.append(m);
     }
-    // The members of a committed connection are saved, whatever a later commit does: they are
-    // taken over at once, so a second post never writes them again.
-    auto takeOver = [](TDDSet *m) {
+    // The connections are written in steps, one transaction on each connection of a step; only
+    // those begun here are ended here. Two connections of an embedded database that share a
+    // file (the hotel database and the setup database both reach the setup file) cannot hold a
+    // write transaction at the same time: the later one goes to a step of its own, after the
+    // earlier one's commit, instead of waiting on its lock.
+    QVector<QVector<const Part *>> steps;
+    QStringList stepFiles;
+    for (const Part &p : std::as_const(parts)) {
+        const QStringList files = parts.size() > 1 ? p.connection->databaseFiles() : QStringList();
+        const bool shares = std::any_of(files.begin(), files.end(), [&](const QString &f) { return stepFiles.contains(f); });
+        if (steps.isEmpty() || shares) {
+            steps.append(QVector<const Part *>());
+            stepFiles.clear();
+        }
+        steps.last().append(&p);
+        stepFiles += files;
+    }
+
+    // A member is saved once its connection committed: it is taken over at once, so a second
+    // post never writes it again, whatever a later step or commit does.
+    QVector<TDDSet *> saved;
+    auto takeOver = [&](TDDSet *m) {
         if (m->pendingCount() > 0)
             m->commitUpdates();
         m->pendingHistory_.clear();
+        saved.append(m);
     };
-    for (int i = 0; i < begun.size(); ++i) {
-        try {
-            begun[i]->commit();
-        } catch (const DbError &e) {
-            rollBackFrom(i);
-            if (i == 0)
-                throw;
-            QStringList unsaved;
-            for (TDDSet *m : std::as_const(written))
-                if (!begun.mid(0, i).contains(&m->ensureConnection()))
+    // A failure after some members were saved names those that were not.
+    auto failed = [&](const DbError &e) {
+        if (saved.isEmpty())
+            return e;
+        QStringList unsaved;
+        for (const Part &p : std::as_const(parts))
+            for (TDDSet *m : p.members)
+                if (!saved.contains(m))
                     unsaved << (m->objectName().isEmpty() ? m->TableNameFind() : m->objectName());
-            unsaved.removeDuplicates();
-            throw DbError(e.kind(),
-                          QStringLiteral("Değişikliklerin bir kısmı kaydedildi; kaydedilemeyenler: %1. %2").arg(unsaved.join(QStringLiteral(", ")), e.message()),
-                          e.nativeCode(), e.sql());
+        unsaved.removeDuplicates();
+        return DbError(e.kind(),
+                       QStringLiteral("Değişikliklerin bir kısmı kaydedildi; kaydedilemeyenler: %1. %2").arg(unsaved.join(QStringLiteral(", ")), e.message()),
+                       e.nativeCode(), e.sql());
+    };
+    for (const QVector<const Part *> &step : std::as_const(steps)) {
+        QVector<Connection *> begun;
+        auto rollBackFrom = [&](int first) {
+            for (int i = first; i < begun.size(); ++i)
+                try {
+                    begun[i]->rollback();
+                } catch (...) {
+                }
+        };
+        try {
+            for (const Part *p : step) {
+                if (!p->connection->inTransaction()) {
+                    p->connection->begin();
+                    begun.append(p->connection);
+                }
+                for (TDDSet *m : p->members) {
+                    m->writeUpdates();
+                    for (const QString &h : m->pendingHistory())
+                        p->connection->exec(h);
+                }
+            }
+        } catch (const DbError &e) {
+            rollBackFrom(0);
+            throw failed(e);
+        } catch (...) {
+            rollBackFrom(0);
+            throw;
         }
-        for (TDDSet *m : std::as_const(written))
-            if (&m->ensureConnection() == begun[i])
-                takeOver(m);
+        for (int i = 0; i < begun.size(); ++i) {
+            try {
+                begun[i]->commit();
+            } catch (const DbError &e) {
+                rollBackFrom(i);
+                throw failed(e);
+            }
+            for (const Part *p : step)
+                if (p->connection == begun[i])
+                    for (TDDSet *m : p->members)
+                        takeOver(m);
+        }
+        // Members on a connection whose transaction is someone else's are written into it.
+        for (const Part *p : step)
+            if (!begun.contains(p->connection))
+                for (TDDSet *m : p->members)
+                    takeOver(m);
     }
+    // Members with nothing to write leave no group state behind.
     for (TDDSet *m : order)
-        takeOver(m);
+        if (!saved.contains(m))
+            takeOver(m);
 }
 
 bool TDDTransaction::Cancel()

@@ -2,6 +2,7 @@
 #include "reports/Cikti.h"
 #include "reports/Export.h"
 #include "reports/FieldChoosers.h"
+#include "reports/Filitre.h"
 #include "reports/GridOutput.h"
 #include "reports/RaporTasText.h"
 #include "reports/ReplaceText.h"
@@ -64,9 +65,17 @@ const QString kLayoutPrefix = QStringLiteral("DBG.");
 const QString kRulerText = QStringLiteral(
     ".........1.........2.........3.........4.........5.........6.........7.........8.........9.........100(A4).......110");
 
+// The query dialog on the report file, shown modally and freed.
+void openQueryDialog(const QString &reportPath)
+{
+    auto *dialog = tov::stdforms::TFormML::Create<TFFilitre>();
+    dialog->RaporAdi = reportPath;
+    tov::stdforms::ShowModalAndFree(dialog);
+}
+
 ReportTrial &reportTrial()
 {
-    static ReportTrial trial;
+    static ReportTrial trial = openQueryDialog;
     return trial;
 }
 
@@ -146,7 +155,7 @@ bool holdsOtherStatements(const QString &sql)
 ReportTrial SetReportTrial(ReportTrial trial)
 {
     ReportTrial previous = std::move(reportTrial());
-    reportTrial() = std::move(trial);
+    reportTrial() = trial ? std::move(trial) : ReportTrial(openQueryDialog);
     return previous;
 }
 
@@ -470,13 +479,10 @@ void TFRaporTas::F4RaporuGosterClick()
         BusyScope busy;
         writeTemplateFile(RprDir() + name, MM->toPlainText().split(u'\n'));
     }
-    if (!reportTrial()) {
-        ShowInfo(QStringLiteral("Sorgu ekranı bu programda kurulu değil; rapor kaydedildi: ") + RprDir() + name);
-        return;
-    }
     q->disableControls();
     try {
-        reportTrial()(name);
+        // The path, not the bare name: a report of that name in RprSS would be read instead.
+        reportTrial()(RprDir() + name);
     } catch (...) {
         q->enableControls();
         throw;
@@ -692,14 +698,7 @@ void TFRaporTas::HTMLGonderClick()
     OpenWithDesktop(file);
 }
 
-void TFRaporTas::ExcelStdClick()
-{
-    const QString file = tov::text::programFolder() + fileNameOf(windowTitle()) + QStringLiteral(".xlsx");
-    ExportGridToExcel(*DBG, file);
-    OpenWithDesktop(file);
-}
-
-void TFRaporTas::ATovarinExcelExecute()
+void TFRaporTas::withFieldsOfTheGrid(const std::function<void()> &work)
 {
     if (!q->isActive())
         StopWithError(QStringLiteral("Önce SQL i Yazıp, Çalıştırmalısınız."));
@@ -713,12 +712,24 @@ void TFRaporTas::ATovarinExcelExecute()
         q->field(i).setVisible(c && c->visible);
     }
     try {
-        ExportReportToExcel(*q, windowTitle());
+        work();
     } catch (...) {
         showAll();
         throw;
     }
     showAll();
+}
+
+void TFRaporTas::ExcelStdClick()
+{
+    const QString file = tov::text::programFolder() + fileNameOf(windowTitle()) + QStringLiteral(".xlsx");
+    withFieldsOfTheGrid([&] { ExportGridToExcel(*q, windowTitle(), file); });
+    OpenWithDesktop(file);
+}
+
+void TFRaporTas::ATovarinExcelExecute()
+{
+    withFieldsOfTheGrid([this] { ExportReportToExcel(*q, windowTitle()); });
 }
 
 void TFRaporTas::PrintGrid(QPrinter &printer) { tov::reports::PrintGrid(*DBG, printer, EBaslik->text()); }

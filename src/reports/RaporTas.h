@@ -121,6 +121,8 @@ private:
     void runStatement(const QString &sql);
     QString translateWithDictionary(const QString &text);
     QString tableBoxName() const;
+    // Runs work with the dataset's fields shown as the grid's columns are, all shown again after.
+    void withFieldsOfTheGrid(const std::function<void()> &work);
 };
 
 // The single designer window (FRaporTas), or null when none is open.
@@ -134,9 +136,9 @@ void ShowRaporTasWithSql(const QString &sql);
 // and freed; when it is already open (the query dialog was opened from it) it is only raised.
 void ShowRaporTasOnFile(const QString &reportFile);
 
-// How F4 tries a report: the query dialog, shown modally on the report of that name in the
-// report folder. The query dialog installs itself here; until then F4 says it is missing.
-using ReportTrial = std::function<void(const QString &raporAdi)>;
+// How F4 tries a report: by default the query dialog TFFilitre, shown modally on the report file
+// just written. Tests replace it; an empty one puts the query dialog back. Returns the one replaced.
+using ReportTrial = std::function<void(const QString &reportPath)>;
 ReportTrial SetReportTrial(ReportTrial trial);
 
 } // namespace tov::reports

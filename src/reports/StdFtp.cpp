@@ -8,6 +8,7 @@
 #include "platform/text/ProgramFolder.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/Prompt.h"
 #include "reports/NetSettings.h"
 #include "reports/ReportChoosers.h"
 
@@ -455,6 +456,13 @@ bool FtpDownloadFolder(const QString &RemoteFolder, const QString &LocalFolder)
         ShowInfo(QStringLiteral("ftp sitesine bağlanılamadı."));
     w->btnKapat->setVisible(true);
     return ok;
+}
+
+bool AskFtpUploadCode()
+{
+    const auto typed = tov::ui::prompts().enterPassword(QStringLiteral("Pirvo"), tov::core::Translate(QStringLiteral("ftp upload şifresi")));
+    const QString code = tov::core::GetParam(QStringLiteral("Rapor Seç"), QStringLiteral("Ftp Upload Şifresi"), QStringLiteral("4752"));
+    return typed && !code.isEmpty() && *typed == code;
 }
 
 } // namespace tov::reports

@@ -403,6 +403,76 @@ TEST_P(TDDSetTest, AGroupWhoseLaterCommitFailsKeepsWhatWasSaved)
     EXPECT_FALSE(group.HasChanges());
 }
 
+// A group over the hotel database and the setup database: on SQLite both connections reach the
+// same files (the setup file is attached to each), so one write transaction must not wait on the
+// other's lock. Both members are saved with their history rows. A failure while writing the
+// setup member leaves it pending; on SQLite the hotel member was committed before, so it is kept
+// and the failure names what was not saved.
+TEST_P(TDDSetTest, AGroupOverTheMainAndTheSetupDatabaseDoesNotWaitOnItself)
+{
+    sdm().DB.eUserCode = QStringLiteral("S (PC1)");
+    sdm().DBSetup.eUserCode = QStringLiteral("S (PC1)");
+    sdm().DBSetup.exec(QStringLiteral("INSERT INTO LANGCODE (LANGCODE, LANGNAME) VALUES ('EN', 'English')"));
+    sdm().DB.exec(QStringLiteral("INSERT INTO MISAFIR (MISAFIRID, ADI) VALUES (1, 'Ali')"));
+    TDDTransaction group;
+    group.SetCachedUpdates(true);
+    auto guests = guestSet();
+    auto languages = std::make_unique<TDDSet>();
+    languages->setObjectName(QStringLiteral("tLangCode"));
+    languages->setConnection(&sdm().DBSetup);
+    languages->eTableName = QStringLiteral("LANGCODE");
+    guests->setETransaction(&group);
+    languages->setETransaction(&group);
+    group.Open();
+    const auto change = [&](const QString &guest, const QString &language) {
+        guests->edit();
+        guests->fieldByName(QStringLiteral("ADI")).setValue(guest);
+        guests->post();
+        languages->edit();
+        languages->fieldByName(QStringLiteral("LANGNAME")).setValue(language);
+        languages->post();
+    };
+    change(QStringLiteral("Veli"), QStringLiteral("İngilizce"));
+    group.Post();
+    EXPECT_FALSE(sdm().DB.inTransaction());
+    EXPECT_FALSE(sdm().DBSetup.inTransaction());
+    EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT ADI FROM MISAFIR WHERE MISAFIRID=1")).toString(), QStringLiteral("Veli"));
+    EXPECT_EQ(sdm().DBSetup.scalar(QStringLiteral("SELECT LANGNAME FROM LANGCODE WHERE LANGCODE='EN'")).toString(),
+              QStringLiteral("İngilizce"));
+    EXPECT_EQ(logRows(), 2);
+    EXPECT_FALSE(group.HasChanges());
+
+    change(QStringLiteral("Can"), QStringLiteral("Inglés"));
+    const bool sharedFiles = GetParam() == tov::db::Engine::SQLite;
+    {
+        tov::test::FailingConnection standIn(sdm().DBSetup);
+        standIn.failStatement(1, tov::test::FailingConnection::lost(), QStringLiteral("LANGCODE"));
+        try {
+            group.Post();
+            ADD_FAILURE() << "posted";
+        } catch (const tov::db::DbError &e) {
+            EXPECT_EQ(e.kind(), tov::db::ErrorKind::LostConnection);
+            if (sharedFiles)
+                EXPECT_TRUE(e.message().contains(QStringLiteral("tLangCode"))) << e.message().toStdString();
+        }
+    }
+    EXPECT_FALSE(sdm().DB.inTransaction());
+    EXPECT_FALSE(sdm().DBSetup.inTransaction());
+    // Where the two could not be open together the guest's change is saved on its own.
+    EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT ADI FROM MISAFIR WHERE MISAFIRID=1")).toString(),
+              sharedFiles ? QStringLiteral("Can") : QStringLiteral("Veli"));
+    EXPECT_EQ(sdm().DBSetup.scalar(QStringLiteral("SELECT LANGNAME FROM LANGCODE WHERE LANGCODE='EN'")).toString(),
+              QStringLiteral("İngilizce"));
+    EXPECT_EQ(guests->pendingCount(), sharedFiles ? 0 : 1);
+    EXPECT_EQ(languages->pendingCount(), 1);
+    group.Post();
+    EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT ADI FROM MISAFIR WHERE MISAFIRID=1")).toString(), QStringLiteral("Can"));
+    EXPECT_EQ(sdm().DBSetup.scalar(QStringLiteral("SELECT LANGNAME FROM LANGCODE WHERE LANGCODE='EN'")).toString(),
+              QStringLiteral("Inglés"));
+    EXPECT_EQ(logRows(), 4);
+    EXPECT_FALSE(group.HasChanges());
+}
+
 TEST_P(TDDSetTest, FiltersAreRefusedInsideAGroup)
 {
     TDDTransaction group;

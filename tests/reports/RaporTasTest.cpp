@@ -5,6 +5,7 @@
 #include "StdForms/StdFormsFixture.h"
 #include "reports/Export.h"
 #include "reports/FieldChoosers.h"
+#include "reports/Filitre.h"
 #include "reports/RaporTas.h"
 #include "reports/RaporTasText.h"
 
@@ -278,22 +279,28 @@ TEST_P(RaporTasTest, AReportFromItsFileToTheTrialAndBack)
     EXPECT_EQ(readText(copy), lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 
     // F4 saves the memo under the user's code, reduced to a file name of the report folder,
-    // and opens the query dialog on it.
+    // and opens the query dialog on that file.
     QString tried;
-    SetReportTrial([&](const QString &name) { tried = name; });
+    SetReportTrial([&](const QString &path) { tried = path; });
     sdm().User = QStringLiteral("../../etc/x");
     f->F4RaporuGoster->trigger();
-    EXPECT_EQ(tried, QStringLiteral("..-..-et"));
-    EXPECT_EQ(readText(tov::core::RprDir() + tried).split(QStringLiteral("\r\n")).first(), sql);
+    EXPECT_EQ(tried, tov::core::RprDir() + QStringLiteral("..-..-et"));
+    EXPECT_EQ(readText(tried).split(QStringLiteral("\r\n")).first(), sql);
     EXPECT_FALSE(QFile::exists(home_.filePath(QStringLiteral("etc/x"))));
     sdm().User.clear();
     f->F4RaporuGoster->trigger();
-    EXPECT_EQ(tried, QStringLiteral("Rapor"));
-    // Without a query dialog the report is still saved, and the user is told.
+    EXPECT_EQ(tried, tov::core::RprDir() + QStringLiteral("Rapor"));
+    // By default that is the query dialog itself.
     SetReportTrial({});
-    script_.answer(Answer::Ok);
+    QString shown;
+    modal_.then([&](QWidget *w) {
+        auto *dialog = qobject_cast<TFFilitre *>(w);
+        ASSERT_TRUE(dialog);
+        shown = dialog->NRaporAdi->text();
+        dialog->done(0);
+    });
     f->F4RaporuGoster->trigger();
-    EXPECT_TRUE(lastMessage().contains(QStringLiteral("Rapor")));
+    EXPECT_TRUE(shown.endsWith(u' ' + tov::core::RprDir() + QStringLiteral("Rapor"))) << shown.toStdString();
 
     // XML of the dataset in the program folder.
     f->XMLKaydet->trigger();
@@ -591,7 +598,9 @@ TEST_P(RaporTasTest, OtherWindowsOpenTheOneDesigner)
         checked = true;
         f->close();
     });
-    ShowRaporTasOnFile(report);
+    // The query dialog's design button opens it on its report file.
+    ASSERT_TRUE(queryDialogHosts().templateDesigner);
+    queryDialogHosts().templateDesigner(report);
     EXPECT_TRUE(checked);
     processDeferredDeletes();
     EXPECT_EQ(FindRaporTas(), nullptr);

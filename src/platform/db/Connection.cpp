@@ -461,6 +461,7 @@ void Connection::close()
         db_.close();
     }
     inTransaction_ = false;
+    readOnly_ = false; // a new session writes again
 }
 
 bool Connection::isOpen() const { return db_.isValid() && db_.isOpen(); }
@@ -493,6 +494,16 @@ void Connection::setCommandTimeout(int seconds)
         execNative(sessionSetup(engine_, seconds).constLast());
 }
 
+void Connection::setReadOnly(bool on)
+{
+    ensureOpen();
+    if (engine_ == Engine::SQLite)
+        execNative(on ? QStringLiteral("PRAGMA query_only = 1") : QStringLiteral("PRAGMA query_only = 0"));
+    else if (engine_ == Engine::PostgreSQL)
+        execNative(on ? QStringLiteral("SET default_transaction_read_only = on") : QStringLiteral("SET default_transaction_read_only = off"));
+    readOnly_ = on;
+}
+
 // SQL Server's session contract: no "rows affected" messages between results (the counts a post
 // checks come from @@ROWCOUNT), a failing statement ends and rolls back the whole transaction
 // instead of leaving half of it, and a lock waits no longer than a statement may run (the last
@@ -510,6 +521,21 @@ QString Connection::databaseName() const
     if (engine_ == Engine::SQLite)
         return QFileInfo(connectionString_.database()).fileName();
     return connectionString_.database();
+}
+
+QStringList Connection::databaseFiles()
+{
+    QStringList files;
+    if (engine_ != Engine::SQLite || !isOpen())
+        return files;
+    sqlite3 *h = sqliteHandle(db_);
+    for (int i = 0; h && sqlite3_db_name(h, i); ++i) {
+        // An in-memory or temporary database has no file: nobody else can reach it.
+        const char *file = sqlite3_db_filename(h, sqlite3_db_name(h, i));
+        if (file && *file)
+            files << QFileInfo(QString::fromUtf8(file)).canonicalFilePath();
+    }
+    return files;
 }
 
 namespace {

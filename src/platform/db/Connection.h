@@ -130,6 +130,12 @@ public:
     void setCommandTimeout(int seconds);
     int commandTimeout() const { return commandTimeout_; }
 
+    // On: the engine refuses every change the session's statements would make (SQLite's
+    // query_only, PostgreSQL's read-only transactions). SQL Server has no such session switch;
+    // callers that need one there run a single checked query (isSingleQuery). Throws DbError.
+    void setReadOnly(bool on);
+    bool isReadOnly() const { return readOnly_; }
+
     // Runs a statement without a result set; returns the rows affected.
     // Parameters are positional '?' placeholders.
     int exec(const QString &tsql, const QVariantList &params = {});
@@ -162,6 +168,10 @@ public:
 
     // The connection's database (catalog) name, or the file of SQLite.
     QString databaseName() const;
+    // The files an open embedded database writes: SQLite's main file and each attached one. Two
+    // connections sharing one of them cannot hold write transactions at the same time. Empty
+    // for a server (and a closed connection).
+    QStringList databaseFiles();
 
     // Turns a Qt error into a DbError with its kind, for the dialects.
     DbError makeError(const QSqlError &error, const QString &sql) const;
@@ -204,6 +214,7 @@ private:
     ConnectionFaults *faults_ = nullptr;
     bool inTransaction_ = false;
     int commandTimeout_ = 0;
+    bool readOnly_ = false;
     // SQLite: when the running statement must stop (ms since the epoch; 0: no limit).
     qint64 sqliteDeadline_ = 0;
     static int sqliteProgress(void *self);

@@ -1,4 +1,5 @@
 #include "platform/db/DataSetPrivate.h"
+#include "platform/db/Dialects.h"
 
 #include <QSqlQuery>
 #include <QSqlResult>
@@ -528,6 +529,13 @@ void DataSet::loadTableInfo()
         t.problem = QStringLiteral("veri kümesi yalnız okumak için açıldı");
         return;
     }
+    // A name the catalog cannot be asked about leaves the dataset for reading only.
+    try {
+        splitQualifiedName(t.table);
+    } catch (const DbError &e) {
+        t.problem = e.message();
+        return;
+    }
     try {
         Dialect &d = connection_->dialect();
         t.columns = d.columns(t.table);
@@ -537,8 +545,15 @@ void DataSet::loadTableInfo()
         }
         t.key = d.primaryKey(t.table);
     } catch (const DbError &e) {
-        t.problem = e.message();
-        t.columns.clear();
+        if (e.kind() == ErrorKind::MissingObject) {
+            t.problem = e.message();
+            t.columns.clear();
+            return;
+        }
+        // A catalog read that failed or broke off raises as every read does; the next open asks
+        // again.
+        table_.reset();
+        throw;
     }
 }
 

@@ -6,7 +6,7 @@ namespace tov::db {
 namespace {
 
 // Raise the number when the set changes: a database holding an older set gets the new one.
-const char *const kMarker = "tsql_support_v3";
+const char *const kMarker = "tsql_support_v4";
 
 const char *const kDefinitions[] = {
     // T-SQL's datetime + n and datetime - n move by n days (fractions are parts of a day).
@@ -25,6 +25,22 @@ const char *const kDefinitions[] = {
     "AND o.oprname = '-' AND o.oprleft = 'timestamp'::regtype AND o.oprright = 'double precision'::regtype) THEN "
     "CREATE OPERATOR public.- (LEFTARG = timestamp, RIGHTARG = double precision, FUNCTION = public.tsql_sub_days); "
     "END IF; END $$",
+    // Texts compare as SQL Server compares them, the shorter padded with blanks: trailing blanks
+    // do not count. Any other type compares with its own '=', the literal read as that type. The
+    // citext form is written so that the planner, inlining it, reads a column's index over the
+    // range 'abc' .. 'abc!' (where every 'abc' followed by blanks sorts) and tests the rest.
+    "CREATE OR REPLACE FUNCTION public.tsql_eq(anyelement, anyelement) RETURNS boolean LANGUAGE sql IMMUTABLE AS $$ SELECT $1 = $2 $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_eq(text, text) RETURNS boolean LANGUAGE sql IMMUTABLE AS $$ SELECT rtrim($1) = rtrim($2) $$",
+    "DO $$ BEGIN "
+    "BEGIN CREATE EXTENSION IF NOT EXISTS citext; EXCEPTION WHEN others THEN NULL; END; "
+    "IF EXISTS (SELECT 1 FROM pg_catalog.pg_type WHERE typname = 'citext') THEN "
+    "EXECUTE 'CREATE OR REPLACE FUNCTION public.tsql_eq(citext, citext) RETURNS boolean LANGUAGE sql IMMUTABLE AS "
+    "$f$ SELECT $1 >= rtrim($2)::citext AND $1 < (rtrim($2) || ''!'')::citext AND rtrim($1)::citext = rtrim($2)::citext $f$'; "
+    "END IF; END $$",
+    // REPLICATE and SPACE stop at 8000 characters as SQL Server's do, and give NULL for a
+    // negative count; the count is read once, so it may be a parameter.
+    "CREATE OR REPLACE FUNCTION public.tsql_replicate(text, bigint) RETURNS text LANGUAGE sql IMMUTABLE AS "
+    "$$ SELECT CASE WHEN $2 < 0 THEN NULL ELSE left(repeat($1, CAST(LEAST($2, 8000) AS integer)), 8000) END $$",
     // TRY_CONVERT / TRY_CAST: NULL for a value that does not convert.
     "CREATE OR REPLACE FUNCTION public.tsql_try_int(text) RETURNS integer LANGUAGE plpgsql IMMUTABLE AS "
     "$$ BEGIN RETURN CAST(btrim($1) AS integer); EXCEPTION WHEN others THEN RETURN NULL; END $$",

@@ -762,19 +762,18 @@ void datePart(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 
 // CONVERT(char type, date, style): the date in the style's text form. A text that is not a
 // date passes unchanged, as T-SQL ignores the style for character input; numbers become text.
-void formatDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+void formatDateStyle(sqlite3_context *ctx, sqlite3_value *value, int style)
 {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+    if (sqlite3_value_type(value) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
     }
-    const int style = sqlite3_value_int(argv[1]);
-    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
-        const Utf8 t = textOf(argv[0]);
+    if (sqlite3_value_type(value) != SQLITE_TEXT) {
+        const Utf8 t = textOf(value);
         sqlite3_result_text(ctx, reinterpret_cast<const char *>(t.p), t.n, SQLITE_TRANSIENT);
         return;
     }
-    const Utf8 t = textOf(argv[0]);
+    const Utf8 t = textOf(value);
     Moment m;
     if (!parseMoment(reinterpret_cast<const char *>(t.p), t.n, Order::Ymd, false, m)) {
         sqlite3_result_text(ctx, reinterpret_cast<const char *>(t.p), t.n, SQLITE_TRANSIENT);
@@ -828,6 +827,8 @@ void formatDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
     sqlite3_result_text(ctx, b, n, SQLITE_TRANSIENT);
 }
+
+void formatDate(sqlite3_context *ctx, int, sqlite3_value **argv) { formatDateStyle(ctx, argv[0], sqlite3_value_int(argv[1])); }
 
 // CAST/CONVERT to DATETIME, DATE or TIME, with an optional input style.
 template <int Kind> // 0 date-time, 1 date, 2 time
@@ -1249,6 +1250,43 @@ void fromParts(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     resultText(ctx, formatMoment(m, Kind != 2, Kind != 0));
 }
 
+// A float as SQL Server's CONVERT styles write it: 0 at most six significant digits, 1 always
+// eight and 2 always sixteen in the scientific form; the exponent has three digits.
+std::string floatString(double x, int style)
+{
+    char b[64];
+    const int n = style == 1 ? std::snprintf(b, sizeof b, "%.7e", x)
+                  : style == 2 ? std::snprintf(b, sizeof b, "%.15e", x)
+                               : std::snprintf(b, sizeof b, "%.6g", x);
+    std::string s(b, size_t(n > 0 && n < int(sizeof b) ? n : 0));
+    const size_t e = s.find('e');
+    if (e != std::string::npos && e + 2 < s.size()) {
+        std::string digits = s.substr(e + 2);
+        while (digits.size() < 3)
+            digits.insert(0, "0");
+        s = s.substr(0, e + 2) + digits;
+    }
+    return s;
+}
+
+// A decimal or money amount with a fixed number of decimals, optionally a comma between the
+// thousands.
+std::string fixedString(double x, int scale, bool groups)
+{
+    char b[400];
+    const int n = std::snprintf(b, sizeof b, "%.*f", std::clamp(scale, 0, 38), x);
+    std::string s(b, size_t(n > 0 && n < int(sizeof b) ? n : 0));
+    if (groups) {
+        const size_t start = s.empty() || s[0] != '-' ? 0 : 1;
+        size_t point = s.find('.');
+        if (point == std::string::npos)
+            point = s.size();
+        for (std::int64_t at = std::int64_t(point) - 3; at > std::int64_t(start); at -= 3)
+            s.insert(size_t(at), 1, ',');
+    }
+    return s;
+}
+
 // CAST(float AS varchar) as SQL Server writes it: at most six significant digits, and the
 // scientific form with a three-digit exponent when the number is large or small.
 void floatText(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -1262,18 +1300,7 @@ void floatText(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         sqlite3_result_text(ctx, reinterpret_cast<const char *>(t.p), t.n, SQLITE_TRANSIENT);
         return;
     }
-    const double x = sqlite3_value_double(argv[0]);
-    char b[48];
-    int n = std::snprintf(b, sizeof b, "%.6g", x);
-    std::string s(b, size_t(n > 0 ? n : 0));
-    const size_t e = s.find('e');
-    if (e != std::string::npos && e + 2 < s.size()) {
-        std::string digits = s.substr(e + 2);
-        while (digits.size() < 3)
-            digits.insert(0, "0");
-        s = s.substr(0, e + 2) + digits;
-    }
-    resultText(ctx, s);
+    resultText(ctx, floatString(sqlite3_value_double(argv[0]), 0));
 }
 
 // A decimal or money amount written with a fixed number of decimals; money's style 1 puts a
@@ -1284,21 +1311,106 @@ void fixedText(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         sqlite3_result_null(ctx);
         return;
     }
-    const double x = sqlite3_value_double(argv[0]);
     const int scale = int(std::min<std::int64_t>(std::max<std::int64_t>(sqlite3_value_int64(argv[1]), 0), 38));
-    const bool groups = argc > 2 && sqlite3_value_int(argv[2]) != 0;
-    char b[400];
-    const int n = std::snprintf(b, sizeof b, "%.*f", scale, x);
-    std::string s(b, size_t(n > 0 && n < int(sizeof b) ? n : 0));
-    if (groups) {
-        const size_t start = s.empty() || s[0] != '-' ? 0 : 1;
-        size_t point = s.find('.');
-        if (point == std::string::npos)
-            point = s.size();
-        for (std::int64_t at = std::int64_t(point) - 3; at > std::int64_t(start); at -= 3)
-            s.insert(size_t(at), 1, ',');
+    resultText(ctx, fixedString(sqlite3_value_double(argv[0]), scale, argc > 2 && sqlite3_value_int(argv[2]) != 0));
+}
+
+// CONVERT(varchar, column[, style]) where the column's type decides the text, as SQL Server's
+// does: TSQL_COLTEXT(value, style or -1, column, table, ..). The first of the tables (as
+// "table" or "database.table") that has the column gives its declared type; the answer is kept
+// for the statement.
+enum class ColumnKind { Other, Float, Money, Decimal, DateTime };
+
+struct ColumnType {
+    ColumnKind kind = ColumnKind::Other;
+    int scale = 0;
+};
+
+ColumnType declaredType(sqlite3 *db, int argc, sqlite3_value **argv)
+{
+    ColumnType t;
+    const char *column = reinterpret_cast<const char *>(sqlite3_value_text(argv[2]));
+    for (int k = 3; column && k < argc; ++k) {
+        const char *table = reinterpret_cast<const char *>(sqlite3_value_text(argv[k]));
+        if (!table)
+            continue;
+        std::string schema, name = table;
+        if (const size_t dot = name.find('.'); dot != std::string::npos) {
+            schema = name.substr(0, dot);
+            name = name.substr(dot + 1);
+        }
+        const char *decl = nullptr;
+        if (sqlite3_table_column_metadata(db, schema.empty() ? nullptr : schema.c_str(), name.c_str(), column, &decl, nullptr,
+                                          nullptr, nullptr, nullptr) != SQLITE_OK)
+            continue;
+        std::string d = decl ? decl : "";
+        for (char &c : d)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        auto starts = [&](const char *w) { return d.rfind(w, 0) == 0; };
+        if (d.find("MONEY") != std::string::npos) {
+            t.kind = ColumnKind::Money;
+        } else if (starts("DECIMAL") || starts("NUMERIC") || starts("DEC(")) {
+            t.kind = ColumnKind::Decimal;
+            const size_t comma = d.find(',');
+            t.scale = comma == std::string::npos ? 0 : std::atoi(d.c_str() + comma + 1);
+        } else if (starts("FLOAT") || starts("REAL") || starts("DOUBLE")) {
+            t.kind = ColumnKind::Float;
+        } else if (starts("DATETIME") || starts("SMALLDATETIME") || starts("TIMESTAMP")) {
+            t.kind = ColumnKind::DateTime;
+        }
+        break;
     }
-    resultText(ctx, s);
+    return t;
+}
+
+void columnText(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (argc < 3 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    ColumnType local;
+    const ColumnType *type = static_cast<const ColumnType *>(sqlite3_get_auxdata(ctx, 2));
+    if (!type) {
+        local = declaredType(sqlite3_context_db_handle(ctx), argc, argv);
+        type = &local;
+        sqlite3_set_auxdata(ctx, 2, new ColumnType(local), [](void *p) { delete static_cast<ColumnType *>(p); });
+    }
+    const int style = sqlite3_value_type(argv[1]) == SQLITE_NULL ? -1 : sqlite3_value_int(argv[1]);
+    const bool number = sqlite3_value_type(argv[0]) == SQLITE_INTEGER || sqlite3_value_type(argv[0]) == SQLITE_FLOAT;
+    switch (type->kind) {
+    case ColumnKind::Float:
+        if (!number)
+            break;
+        if (style > 2) {
+            resultError(ctx, "CONVERT: float için desteklenmeyen biçim " + std::to_string(style));
+            return;
+        }
+        resultText(ctx, floatString(sqlite3_value_double(argv[0]), style));
+        return;
+    case ColumnKind::Money:
+        if (!number)
+            break;
+        if (style > 2 && style != 126) {
+            resultError(ctx, "CONVERT: para için desteklenmeyen biçim " + std::to_string(style));
+            return;
+        }
+        resultText(ctx, fixedString(sqlite3_value_double(argv[0]), style == 2 || style == 126 ? 4 : 2, style == 1));
+        return;
+    case ColumnKind::Decimal:
+        if (!number)
+            break;
+        resultText(ctx, fixedString(sqlite3_value_double(argv[0]), type->scale, false));
+        return;
+    case ColumnKind::DateTime: formatDateStyle(ctx, argv[0], style < 0 ? 100 : style); return;
+    case ColumnKind::Other: break;
+    }
+    if (style >= 0) {
+        formatDateStyle(ctx, argv[0], style);
+        return;
+    }
+    const Utf8 t = textOf(argv[0]);
+    sqlite3_result_text(ctx, reinterpret_cast<const char *>(t.p), t.n, SQLITE_TRANSIENT);
 }
 
 // STUFF(text, start, length, insert): NULL for a start outside the text or a negative length.
@@ -1482,6 +1594,100 @@ void averageFinal(sqlite3_context *ctx)
         sqlite3_result_double(ctx, a->sum / double(a->count));
 }
 
+// STRING_AGG(value, separator) WITHIN GROUP (ORDER BY ..): TSQL_STRING_AGG(value, separator,
+// directions, key, ..), where directions holds 'a' or 'd' for each key. The rows are kept and
+// sorted at the end as T-SQL sorts: NULL first, numbers by value, texts in Turkish without case.
+struct SortKey {
+    int type = SQLITE_NULL;
+    double number = 0;
+    std::string text;
+};
+
+struct OrderedRow {
+    std::vector<SortKey> keys;
+    std::string value;
+};
+
+struct OrderedAgg {
+    std::vector<OrderedRow> rows;
+    std::string separator, directions;
+    bool separatorSet = false;
+};
+
+int compareKeys(const SortKey &a, const SortKey &b)
+{
+    auto rank = [](int t) { return t == SQLITE_NULL ? 0 : (t == SQLITE_INTEGER || t == SQLITE_FLOAT) ? 1 : 2; };
+    if (rank(a.type) != rank(b.type))
+        return rank(a.type) < rank(b.type) ? -1 : 1;
+    if (rank(a.type) == 0)
+        return 0;
+    if (rank(a.type) == 1)
+        return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
+    return collateTrNoCase(nullptr, int(a.text.size()), a.text.data(), int(b.text.size()), b.text.data());
+}
+
+void orderedAggStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (argc < 3 || sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return;
+    auto **slot = static_cast<OrderedAgg **>(sqlite3_aggregate_context(ctx, sizeof(OrderedAgg *)));
+    if (!slot)
+        return;
+    if (!*slot) {
+        *slot = new OrderedAgg;
+        const Utf8 d = textOf(argv[2]);
+        (*slot)->directions.assign(reinterpret_cast<const char *>(d.p), size_t(d.n));
+    }
+    OrderedAgg &agg = **slot;
+    if (!agg.separatorSet && sqlite3_value_type(argv[1]) != SQLITE_NULL) {
+        const Utf8 sep = textOf(argv[1]);
+        agg.separator.assign(reinterpret_cast<const char *>(sep.p), size_t(sep.n));
+        agg.separatorSet = true;
+    }
+    OrderedRow row;
+    const Utf8 v = textOf(argv[0]);
+    row.value.assign(reinterpret_cast<const char *>(v.p), size_t(v.n));
+    for (int k = 3; k < argc; ++k) {
+        SortKey key;
+        key.type = sqlite3_value_type(argv[k]);
+        if (key.type == SQLITE_INTEGER || key.type == SQLITE_FLOAT) {
+            key.number = sqlite3_value_double(argv[k]);
+        } else if (key.type != SQLITE_NULL) {
+            const Utf8 t = textOf(argv[k]);
+            key.text.assign(reinterpret_cast<const char *>(t.p), size_t(t.n));
+        }
+        row.keys.push_back(std::move(key));
+    }
+    agg.rows.push_back(std::move(row));
+}
+
+void orderedAggFinal(sqlite3_context *ctx)
+{
+    auto **slot = static_cast<OrderedAgg **>(sqlite3_aggregate_context(ctx, 0));
+    if (!slot || !*slot) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    OrderedAgg *agg = *slot;
+    std::stable_sort(agg->rows.begin(), agg->rows.end(), [&](const OrderedRow &a, const OrderedRow &b) {
+        for (size_t k = 0; k < a.keys.size() && k < b.keys.size(); ++k) {
+            const int c = compareKeys(a.keys[k], b.keys[k]);
+            if (c != 0)
+                return k < agg->directions.size() && agg->directions[k] == 'd' ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    std::string out;
+    for (size_t k = 0; k < agg->rows.size(); ++k) {
+        if (k)
+            out += agg->separator;
+        out += agg->rows[k].value;
+    }
+    delete agg;
+    *slot = nullptr;
+    resultText(ctx, out);
+}
+
 struct Function {
     const char *name;
     int args;
@@ -1531,6 +1737,7 @@ bool registerSqliteFunctions(sqlite3 *handle)
         {"TSQL_FLOATTEXT", 1, true, floatText},
         {"TSQL_FIXEDTEXT", 2, true, fixedText},
         {"TSQL_FIXEDTEXT", 3, true, fixedText},
+        {"TSQL_COLTEXT", -1, true, columnText},
         {"TSQL_STUFF", 4, true, stuffText},
         {"TSQL_TRY_INT", 1, true, tryConvert<0>},
         {"TSQL_TRY_FLOAT", 1, true, tryConvert<1>},
@@ -1541,7 +1748,9 @@ bool registerSqliteFunctions(sqlite3 *handle)
         {"TSQL_FORMAT", 2, true, formatPattern},
     };
     if (sqlite3_create_function_v2(handle, "TSQL_AVG", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, averageStep,
-                                   averageFinal, nullptr) != SQLITE_OK)
+                                   averageFinal, nullptr) != SQLITE_OK ||
+        sqlite3_create_function_v2(handle, "TSQL_STRING_AGG", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, orderedAggStep,
+                                   orderedAggFinal, nullptr) != SQLITE_OK)
         return false;
     for (const Function &f : functions) {
         const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);

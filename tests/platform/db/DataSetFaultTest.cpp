@@ -77,6 +77,42 @@ TEST_P(DataSetFaultTest, AResultBrokenOffRaisesInsteadOfEndingShort)
     EXPECT_EQ(read, 7);
 }
 
+// The catalog questions an open asks before its statement (the table's columns and key) are reads
+// like any other: one that fails or breaks off mid-result makes the open raise, instead of leaving
+// a dataset that cannot save; the next open asks again and can.
+TEST_P(DataSetFaultTest, ABrokenCatalogReadInAnOpenRaises)
+{
+    int catalog = 0;
+    {
+        FailingConnection count(db());
+        guests();
+        while (catalog < count.statements().size() && !count.statements()[catalog].contains(QStringLiteral("ORDER BY MISAFIRID")))
+            ++catalog;
+        ASSERT_LT(catalog, count.statements().size());
+    }
+    ASSERT_GE(catalog, 1);
+    const QString columnsRead = db().engine() == Engine::SQLite ? QStringLiteral("table_info") : QStringLiteral("pg_attribute");
+    for (int n = 0; n <= catalog; ++n) {
+        SCOPED_TRACE(n);
+        FailingConnection standIn(db());
+        if (n < catalog)
+            standIn.failStatement(n + 1, FailingConnection::lost());
+        else
+            standIn.dropResultAt(1, columnsRead);
+        try {
+            guests();
+            ADD_FAILURE() << "opened";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.kind(), ErrorKind::LostConnection);
+        }
+    }
+    auto ds = guests();
+    ds->edit();
+    ds->fieldByName("SOYADI").setValue(QStringLiteral("Yeni"));
+    ds->post();
+    EXPECT_EQ(texts(QStringLiteral("SELECT SOYADI FROM MISAFIR WHERE MISAFIRID = 1")), QStringList{"Yeni"});
+}
+
 // A failed post keeps the edit; the error's kind comes from the engine's own code, whichever
 // engine reports it (SQL Server's numbers included).
 TEST_P(DataSetFaultTest, AFailedPostKeepsTheEditAndNamesTheKindOfError)

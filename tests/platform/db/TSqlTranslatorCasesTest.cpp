@@ -154,6 +154,37 @@ TEST_P(TSqlCases, VariablesAndParametersEachBindTheirOwnPlaces)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT ADET FROM R WHERE ID = 4")).toInt(), 7);
 }
 
+TEST_P(TSqlCases, CountsGivenAsParametersBindInTheirPlaces)
+{
+    struct ParamCase {
+        const char *run;
+        QVariantList params;
+        const char *check;
+        const char *want;
+    };
+    const ParamCase cases[] = {
+        {"DELETE TOP (?) FROM P WHERE RID = ?", {1, 1}, "SELECT COUNT(*) FROM P WHERE RID = 1", "1"},
+        {"DELETE TOP (?) p FROM P p JOIN R r ON r.ID = p.RID WHERE r.ADI = ? AND p.TUTAR > ?", {5, QStringLiteral("Ali"), 600},
+         "SELECT COUNT(*) FROM P", "2"},
+        {nullptr, {QStringLiteral("ab"), 3, 2}, "SELECT REPLICATE(?, ?) + SPACE(?) + '|'", "ababab  |"},
+    };
+    for (const ParamCase &c : cases) {
+        SCOPED_TRACE(c.run ? c.run : c.check);
+        db().begin();
+        try {
+            QVariantList checkParams;
+            if (c.run)
+                db().exec(QString::fromUtf8(c.run), c.params);
+            else
+                checkParams = c.params;
+            EXPECT_EQ(db().scalar(QString::fromUtf8(c.check), checkParams).toString(), QString::fromUtf8(c.want));
+        } catch (const DbError &e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+        db().rollback();
+    }
+}
+
 TOV_ENGINE_TEST_SUITE(TSqlCases);
 
 } // namespace

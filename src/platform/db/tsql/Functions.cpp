@@ -266,6 +266,10 @@ QString Translator::convertTo(const TypeSpec &ts, int b, int e, int style, int a
                 return cut(pg_ ? QStringLiteral("tsql_float_text(%1)").arg(x) : QStringLiteral("TSQL_FLOATTEXT(%1)").arg(x));
             }
         }
+        if (!pg_) {
+            if (const auto text = columnTextSqlite(x, b, e, style))
+                return cut(*text);
+        }
         // A date-time without a style, or with style 0 or 100, reads "Mar  5 2024  2:30PM".
         const auto src = sourceSpec(b, e);
         const bool dateOrTime = src && (src->kw == kDATE || src->kw == kTIME); // these default to ISO forms
@@ -343,6 +347,75 @@ QString Translator::convertTo(const TypeSpec &ts, int b, int e, int style, int a
     default: break;
     }
     fail(at, QStringLiteral("veri türü %1").arg(ts.name));
+}
+
+std::optional<QString> Translator::columnTextSqlite(const QString &x, int b, int e, int style)
+{
+    int cb = b, ce = e;
+    const std::uint16_t agg = kw(b, e);
+    if ((agg == kSUM || agg == kMIN || agg == kMAX) && b + 1 < e && tk(b + 1).kind == K::LParen && match_[size_t(b + 1)] == e - 1) {
+        cb = b + 2;
+        ce = e - 1;
+        if (isKw(cb, ce, kDISTINCT) || isKw(cb, ce, kALL))
+            ++cb;
+    }
+    if (cb >= ce || chainEnd(cb, ce) != ce)
+        return std::nullopt;
+    QStringList parts;
+    for (int j = cb; j < ce; j += 2) {
+        if (tk(j).kind != K::QIdent && !(tk(j).kind == K::Word && (tk(j).kw == kNone || !isStructural(tk(j).kw))))
+            return std::nullopt;
+        parts << partValue(j);
+    }
+    const QStringList tables = fromTables(parts.size() >= 2 ? parts[parts.size() - 2] : QString());
+    if (tables.isEmpty())
+        return std::nullopt;
+    auto literal = [](QString v) { return u'\'' + v.replace(u'\'', QStringLiteral("''")) + u'\''; };
+    QString call = QStringLiteral("TSQL_COLTEXT(%1, %2, %3").arg(x).arg(style).arg(literal(parts.last()));
+    for (const QString &t : tables)
+        call += QStringLiteral(", ") + literal(t);
+    return call + u')';
+}
+
+QStringList Translator::fromTables(const QString &qualifier) const
+{
+    const int n = int(t_.size());
+    auto isName = [&](int j) { return j < n && (tk(j).kind == K::QIdent || (tk(j).kind == K::Word && (tk(j).kw == kNone || !isStructural(tk(j).kw)))); };
+    QStringList named, all;
+    for (int q = 0; q < n; ++q) {
+        if (!isKw(q, n, kFROM) && !isKw(q, n, kJOIN))
+            continue;
+        int j = q + 1;
+        while (isName(j)) {
+            const int c = chainEnd(j, n);
+            QStringList parts;
+            for (int p = j; p < c; ++p)
+                if (tk(p).kind != K::Dot && !partIs(p, "dbo"))
+                    parts << partValue(p);
+            if (parts.isEmpty())
+                break;
+            const QString table = parts.size() >= 2 ? parts.first() + u'.' + parts.last() : parts.last();
+            j = c;
+            if (isKw(j, n, kAS))
+                ++j;
+            QString alias;
+            if (isName(j)) {
+                alias = partValue(j);
+                ++j;
+            }
+            if (!all.contains(table))
+                all << table;
+            if (!qualifier.isEmpty() && (alias.compare(qualifier, Qt::CaseInsensitive) == 0 ||
+                                         (alias.isEmpty() && parts.last().compare(qualifier, Qt::CaseInsensitive) == 0)))
+                named << table;
+            if (j < n && tk(j).kind == K::LParen && isHintGroup(j))
+                j = match_[size_t(j)] + 1;
+            if (j >= n || tk(j).kind != K::Comma)
+                break;
+            ++j;
+        }
+    }
+    return qualifier.isEmpty() ? all : named;
 }
 
 // TRY_CONVERT / TRY_CAST: NULL where CONVERT would fail.
@@ -819,10 +892,35 @@ int Translator::emitFunction(int i, int e)
         QString order;
         int next = close + 1;
         if (isKw(w, e, kWITHIN) && isKw(w + 1, e, kGROUP) && w + 2 < e && tk(w + 2).kind == K::LParen) {
-            if (!pg_)
-                fail(w, QStringLiteral("STRING_AGG .. WITHIN GROUP (SQLite sırayı tutmaz)"));
-            order = u' ' + sub(w + 3, match_[size_t(w + 2)]);
-            next = match_[size_t(w + 2)] + 1;
+            const int g2 = w + 2, c2 = match_[size_t(g2)];
+            next = c2 + 1;
+            if (pg_) {
+                order = u' ' + sub(w + 3, c2);
+            } else {
+                // SQLite's group_concat takes no order: the aggregate sorts its rows itself.
+                if (!isKw(g2 + 1, c2, kORDER) || !isKw(g2 + 2, c2, kBY))
+                    fail(w, QStringLiteral("STRING_AGG .. WITHIN GROUP (ORDER BY ..)"));
+                QString directions, keys;
+                int start = g2 + 3;
+                for (int q = start; q <= c2; q = q < c2 ? after(q) : q + 1) {
+                    if (q < c2 && tk(q).kind != K::Comma)
+                        continue;
+                    int stop = q;
+                    char direction = 'a';
+                    if (isKw(stop - 1, c2, kDESC) || isKw(stop - 1, c2, kASC)) {
+                        direction = isKw(stop - 1, c2, kDESC) ? 'd' : 'a';
+                        --stop;
+                    }
+                    if (stop <= start)
+                        fail(start, QStringLiteral("STRING_AGG .. WITHIN GROUP (ORDER BY ..)"));
+                    directions += QLatin1Char(direction);
+                    keys += QStringLiteral(", ") + sub(start, stop);
+                    start = q + 1;
+                }
+                sp(i);
+                out_ += QStringLiteral("TSQL_STRING_AGG(CAST(%1 AS TEXT), %2, '%3'%4)").arg(A(0), A(1), directions, keys);
+                return next;
+            }
         }
         r = pg_ ? citext(QStringLiteral("string_agg(CAST(%1 AS text), %2%3)").arg(A(0), A(1), order))
                 : QStringLiteral("group_concat(CAST(%1 AS TEXT), %2)").arg(A(0), A(1));
@@ -837,12 +935,11 @@ int Translator::emitFunction(int i, int e)
     return close + 1;
 }
 
-// REPLICATE on PostgreSQL: SQL Server stops at 8000 characters, and so do the copies here,
-// however large n is (repeat() would copy even an empty text n times); a negative n is NULL.
+// REPLICATE on PostgreSQL through tsql_replicate: SQL Server stops at 8000 characters, and so
+// do the copies there, however large n is (repeat() would copy even an empty text n times).
 QString Translator::replicatePg(const QString &text, int b, int e)
 {
-    const QString count = sub(b, e);
-    return QStringLiteral("left(repeat(%1, LEAST(%2, 8000)), CASE WHEN %2 < 0 THEN NULL ELSE 8000 END)").arg(text, count);
+    return QStringLiteral("tsql_replicate(%1, %2)").arg(text, sub(b, e));
 }
 
 // A .NET date pattern (dd.MM.yyyy HH:mm) as PostgreSQL's to_char pattern; empty when it holds
