@@ -6,6 +6,7 @@
 #include "reports/GridOutput.h"
 #include "reports/RaporTasText.h"
 #include "reports/ReplaceText.h"
+#include "reports/RunScopes.h"
 #include "reports/TextReports.h"
 #include "reports/template/TemplateFiles.h"
 
@@ -25,6 +26,7 @@
 #include "StdForms/WaitWindow.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/SqlScan.h"
+#include "platform/db/SqlSplice.h"
 #include "platform/grid/GridView.h"
 #include "platform/text/IniFile.h"
 #include "platform/text/ProgramFolder.h"
@@ -55,8 +57,6 @@
 namespace tov::reports {
 
 using namespace tov::core;
-using tov::stdforms::RestoreCursor;
-using tov::stdforms::ShowBusyCursor;
 
 namespace {
 
@@ -78,13 +78,6 @@ ReportTrial &reportTrial()
     static ReportTrial trial = openQueryDialog;
     return trial;
 }
-
-struct BusyScope {
-    BusyScope() { ShowBusyCursor(); }
-    ~BusyScope() { RestoreCursor(); }
-    BusyScope(const BusyScope &) = delete;
-    BusyScope &operator=(const BusyScope &) = delete;
-};
 
 // A title or user code as a file name of its own folder: separators become '-', and what the
 // program's file-name rule still refuses ("", ".", "..") is refused with the name shown.
@@ -130,23 +123,19 @@ int displayChars(const tov::db::Field &f)
     }
 }
 
-// Words that make a text more than one query: statements of their own, or SELECT ... INTO.
-bool holdsOtherStatements(const QString &sql)
+// A text that starts a statement of its own after its query: T-SQL needs no separator between
+// statements, and SQL Server has no read-only session to stop the second one.
+bool namesAnotherStatement(const QString &sql)
 {
-    static const char *const words[] = {"INSERT", "UPDATE", "DELETE", "MERGE",  "DROP",     "CREATE",   "ALTER", "TRUNCATE",
-                                        "EXEC",   "EXECUTE", "GRANT", "REVOKE", "DENY",     "DECLARE",  "SET",   "INTO",
-                                        "BACKUP", "RESTORE", "DBCC",  "SHUTDOWN", "WAITFOR", "BEGIN",   "COMMIT", "ROLLBACK",
-                                        "USE",    "KILL"};
-    const QVector<tov::db::detail::SqlToken> tokens = tov::db::detail::scanSql(sql);
-    for (qsizetype i = 0; i < tokens.size(); ++i) {
-        const auto &t = tokens[i];
-        if (t.kind == tov::db::detail::SqlToken::Symbol && t.text == u";" && i + 1 < tokens.size())
-            return true;
+    static const char *const words[] = {"INSERT", "UPDATE",   "DELETE",  "MERGE", "DROP",   "CREATE",  "ALTER",    "TRUNCATE",
+                                        "EXEC",   "EXECUTE",  "GRANT",   "REVOKE", "DENY",  "DECLARE", "SET",      "BACKUP",
+                                        "RESTORE", "DBCC",    "SHUTDOWN", "WAITFOR", "BEGIN", "COMMIT", "ROLLBACK", "USE",
+                                        "KILL"};
+    for (const auto &t : tov::db::detail::scanSql(sql))
         if (t.kind == tov::db::detail::SqlToken::Word)
             for (const char *w : words)
                 if (tov::db::detail::isWord(t, w))
                     return true;
-    }
     return false;
 }
 
@@ -419,7 +408,7 @@ void TFRaporTas::runStatement(const QString &sql)
     WriteActionLog(QStringLiteral("RaporTasarimSQL.Log"), user + QStringLiteral(" (") + ComputerName() + QStringLiteral(") : ") + sql.trimmed());
     WriteLogRow(QStringLiteral("SQL"), QString(), QStringLiteral("EXEC"), sql.trimmed());
     {
-        BusyScope busy;
+        BusyRun busy;
         ExecSql(sql);
     }
     ShowInfo(QStringLiteral("İşlem Başarıyla Tamamlandı"));
@@ -435,16 +424,19 @@ void TFRaporTas::F2SQLCalistirClick()
     QString sql = ReplaceBugun(line + u' ', SqlProgramDate());
     if (ModuleNo == 128)
         sql = ReplacePeriodMacros(sql, ActivePeriodMonth, ActivePeriodYear, ActiveFirmId);
-    if (!IsDesignerQuery(sql) || holdsOtherStatements(sql)) {
+    if (!IsDesignerQuery(sql) || !tov::db::isSingleQuery(sql) || namesAnotherStatement(sql)) {
         runStatement(sql);
         return;
     }
-    BusyScope busy;
+    BusyRun busy;
     q->setCommandText(sql);
     q->setCommandTimeout(QueryTimeoutSeconds());
     WriteLogRow(QStringLiteral("SQL"), QString(), QStringLiteral("UPDDEL"), sql.left(100));
     DBG->setGridLayout({});
-    q->open();
+    {
+        ReadOnlyRun readOnly;
+        q->open();
+    }
     makeColumns();
     RCLABEL->setText(QStringLiteral(" Listelenen  : ") + QString::number(q->recordCount()));
     if (EBaslik->text().isEmpty())
@@ -476,7 +468,7 @@ void TFRaporTas::F4RaporuGosterClick()
         code = QStringLiteral("Rapor");
     const QString name = fileNameOf(code).left(8);
     {
-        BusyScope busy;
+        BusyRun busy;
         writeTemplateFile(RprDir() + name, MM->toPlainText().split(u'\n'));
     }
     q->disableControls();
@@ -702,7 +694,7 @@ void TFRaporTas::withFieldsOfTheGrid(const std::function<void()> &work)
 {
     if (!q->isActive())
         StopWithError(QStringLiteral("Önce SQL i Yazıp, Çalıştırmalısınız."));
-    BusyScope busy;
+    BusyRun busy;
     auto showAll = [this] {
         for (int i = 0; i < q->fieldCount(); ++i)
             q->field(i).setVisible(true);

@@ -13,6 +13,7 @@
 #include "core/Params.h"
 #include "core/SDM.h"
 #include "core/TDDSet.h"
+#include "StdForms/StdDev.h"
 #include "platform/grid/GridView.h"
 #include "platform/text/IniFile.h"
 #include "platform/text/ProgramFolder.h"
@@ -182,7 +183,7 @@ protected:
         if (IsSkipped())
             return;
         auto &db = sdm().DB;
-        db.execNative(QStringLiteral("CREATE TABLE DESK_ODA (ODA int, TIPI varchar(20), FIYAT float, GIRIS timestamp)"));
+        db.execNative(QStringLiteral("CREATE TABLE DESK_ODA (ODA int PRIMARY KEY, TIPI varchar(20), FIYAT float, GIRIS timestamp)"));
         const struct {
             int oda;
             const char *tipi;
@@ -477,6 +478,12 @@ TEST_P(RaporTasTest, StatementsNeedARightAConfirmationAndAreLogged)
     f->ListeDegisiklik->trigger();
     EXPECT_TRUE(f->ListeDegisiklik->isChecked());
     EXPECT_TRUE(f->DBG->editable());
+    // Then a row of the grid is edited in place and posted to its table.
+    f->MM->setPlainText(QStringLiteral("SELECT ODA, TIPI FROM DESK_ODA ORDER BY ODA"));
+    f->F2SQLCalistir->trigger();
+    ASSERT_TRUE(f->ds->setData(f->ds->index(0, 1), QStringLiteral("DELUXE")));
+    f->q->post();
+    EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT TIPI FROM DESK_ODA WHERE ODA=101")).toString(), QStringLiteral("DELUXE"));
     EXPECT_TRUE(script_.problems().isEmpty()) << script_.problems().join(u'\n').toStdString();
 }
 
