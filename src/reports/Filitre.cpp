@@ -19,6 +19,8 @@
 #include "reports/Grafik.h"
 #include "reports/LayoutQueries.h"
 #include "platform/report/ReportModel.h"
+#include "reports/RaporTas.h"
+#include "reports/RunScopes.h"
 #include "reports/StdFtp.h"
 #include "reports/TextReports.h"
 #include "reports/template/TemplateFiles.h"
@@ -48,7 +50,7 @@ using tov::ui::connectGuarded;
 
 QueryDialogHosts &queryDialogHosts()
 {
-    static QueryDialogHosts hosts;
+    static QueryDialogHosts hosts{ShowRaporTasOnFile, {}};
     return hosts;
 }
 
@@ -73,11 +75,6 @@ QList<TFFilitre *> &openDialogs()
     static QList<TFFilitre *> dialogs;
     return dialogs;
 }
-
-struct BusyRun {
-    BusyRun() { tov::stdforms::ShowBusyCursor(); }
-    ~BusyRun() { tov::stdforms::RestoreCursor(); }
-};
 
 } // namespace
 

@@ -57,13 +57,14 @@ protected:
         resetReportHostActions();
         reportHostActions().showPreview = [this](tov::report::ReportPreviewDialog &d) { previews << d.preview()->report().texts(); };
         previousOpener_ = SetFileOpener([this](const QString &f) { opened << f; });
+        previousHosts_ = queryDialogHosts();
     }
     void TearDown() override
     {
         dialog_.reset();
         SetFileOpener(previousOpener_);
         resetReportHostActions();
-        queryDialogHosts() = {};
+        queryDialogHosts() = previousHosts_;
         TextReportTest::TearDown();
     }
     void writeReport(const QString &name, const QByteArray &text) { writeFile(path(QStringLiteral("RPR/") + name), text); }
@@ -95,6 +96,7 @@ protected:
     QList<QStringList> previews;
     QStringList opened;
     FileOpener previousOpener_;
+    QueryDialogHosts previousHosts_;
 };
 
 TEST_P(QueryDialogTest, ACriteriaSetRunsToTextToTheBandedPreviewAndToExcel)
@@ -458,6 +460,7 @@ TEST_P(QueryDialogTest, TheEditorPageAndTheButtons)
 
     // The report tool and the template designer: said plainly while they are not there, opened
     // through their hosts when they are.
+    queryDialogHosts() = {};
     script_.answer(Answer::Ok).answer(Answer::Ok);
     f.btnNewReportStyle->click();
     EXPECT_EQ(lastMessage(), QStringLiteral("Rapor aracı bu programda henüz yok."));
