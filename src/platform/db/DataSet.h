@@ -35,6 +35,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <QVariant>
 #include <QVector>
 #include <functional>
@@ -355,7 +356,7 @@ private:
     QVector<QVariant> rowValues(const Row &row) const;
     Row makeRow(const QVector<QVariant> &values, quint32 id);
     // Values of some fields, by field index.
-    using FieldValues = QVector<std::pair<int, QVariant>>;
+    using FieldValues = QVarLengthArray<std::pair<int, QVariant>, 1>;
     // The row with the given fields replaced, the others kept as they are encoded.
     Row withValues(const Row &row, const FieldValues &values);
     Row storeEncoding(quint32 id);
