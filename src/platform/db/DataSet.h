@@ -359,6 +359,7 @@ private:
     using FieldValues = QVarLengthArray<std::pair<int, QVariant>, 1>;
     // The row with the given fields replaced, the others kept as they are encoded.
     Row withValues(const Row &row, const FieldValues &values);
+    // Stores what encoding_ holds as the row of that id.
     Row storeEncoding(quint32 id);
     const unsigned char *store(const QByteArray &bytes);
     QVariant currentValue(int column) const;
