@@ -419,7 +419,7 @@ void Connection::open(const QString &connectionString)
     try {
         if (engine == Engine::SQLite) {
             sqlite3 *h = sqliteHandle(db_);
-            if (!h || !registerSqliteFunctions(h))
+            if (!h || !registerSqliteFunctions(h) || !setSqliteLanguage(h, englishSession(cs)))
                 throw DbError(ErrorKind::Other, QStringLiteral("SQLite işlevleri kaydedilemedi."));
             // SQLite has no statement timeout of its own: a statement running past the command
             // timeout is interrupted from its progress callback.
@@ -449,6 +449,7 @@ void Connection::open(const QString &connectionString)
             if (!zone.isEmpty())
                 execNative(QStringLiteral("SET TIME ZONE '%1'").arg(QString::fromLatin1(zone).remove(u'\'')));
             execNative(QStringLiteral("SET client_encoding TO 'UTF8'"));
+            execNative(englishSession(cs) ? QStringLiteral("SET tovarin.language TO 'en'") : QStringLiteral("SET tovarin.language TO 'tr'"));
             installPostgresFunctions(*this);
             // "Schema=razezovuri" puts a connection on the setup database's schema.
             const QString schema = cs.value(QStringLiteral("Schema"));
@@ -504,6 +505,16 @@ void Connection::setCommandTimeout(int seconds)
         execNative(QStringLiteral("SET statement_timeout = %1").arg(qint64(seconds) * 1000));
     if (isOpen() && engine_ == Engine::SqlServer)
         execNative(sessionSetup(engine_, seconds).constLast());
+}
+
+// "Language=us_english" (or English, en-US): the language a SQL Server login would have, whose
+// month and day names and number format DATENAME and FORMAT write on the other engines. Turkish
+// when not given; on SQL Server itself the login's own language holds.
+bool Connection::englishSession(const ConnectionString &cs)
+{
+    const QString v = cs.value(QStringLiteral("Language")).trimmed().toLower();
+    return v.contains(QStringLiteral("english")) || v == u"en" || v.startsWith(QStringLiteral("en-")) || v.startsWith(QStringLiteral("en_")) ||
+           v == u"ingilizce" || v == u"british";
 }
 
 void Connection::setReadOnly(bool on)

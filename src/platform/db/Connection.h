@@ -189,6 +189,7 @@ public:
 
     // Statements that set up a new session of the engine (run at open).
     static QStringList sessionSetup(Engine engine, int commandTimeoutSeconds);
+    static bool englishSession(const ConnectionString &cs);
     // The text that runs for a statement whose affected rows are wanted. SQL Server under NOCOUNT
     // reports no counts, and a trigger's own statements would report theirs: the count is read
     // from @@ROWCOUNT, which holds the triggering statement's count when the trigger returns.
