@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QMutex>
+#include <atomic>
 #include <exception>
 #include <thread>
 
@@ -28,6 +29,12 @@ QString caFile()
     QMutexLocker lock(&caMutex);
     return caPath;
 }
+
+namespace {
+std::atomic<bool> tracing{false};
+}
+
+void setTrace(bool on) { tracing = on; }
 
 void runWhileWaiting(const std::function<void()> &work)
 {
@@ -71,8 +78,7 @@ CURL *newHandle(char *errorBuffer)
     if (!ca.isEmpty())
         curl_easy_setopt(c, CURLOPT_CAINFO, ca.toLocal8Bit().constData());
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, discard);
-    // The protocol exchange on standard error, for whoever sets up a connection by hand.
-    if (qEnvironmentVariableIsSet("TOVARIN_NET_TRACE"))
+    if (tracing)
         curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
     return c;
 }
