@@ -9,12 +9,12 @@
 #include "core/SDM.h"
 #include "StdForms/WaitWindow.h"
 #include "platform/db/DataSet.h"
+#include "platform/report/XlsxApi.h"
 #include "platform/ui/Clock.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QVector>
-#include <xlsxwriter.h>
 
 namespace tov::reports {
 
@@ -53,6 +53,14 @@ QString ExcelSheetName(const QString &title)
 }
 
 namespace {
+
+const tov::report::XlsxApi &xl()
+{
+    const tov::report::XlsxApi &api = tov::report::libxlsxwriter();
+    if (!api.error.isEmpty())
+        throw ExportError(api.error);
+    return api;
+}
 
 // Colours as the exporter was designed with (the platform's BGR numbers turned to RGB).
 constexpr lxw_color_t kTitleBack = 0x004080;   // 8404992
@@ -113,27 +121,27 @@ public:
         options.constant_memory = LXW_TRUE;
         options.tmpdir = const_cast<char *>(tmp.constData());
         options.use_zip64 = LXW_TRUE;
-        wb_ = workbook_new_opt(QFile::encodeName(part_).constData(), &options);
+        wb_ = xl().workbookNewOpt(QFile::encodeName(part_).constData(), &options);
         if (!wb_)
             throw ExportError(QStringLiteral("Excel dosyası oluşturulamadı: ") + file);
     }
     ~Workbook()
     {
         if (wb_) { // not finished: nothing is left behind
-            workbook_close(wb_);
+            xl().close(wb_);
             QFile::remove(part_);
         }
     }
     lxw_workbook *get() const { return wb_; }
-    lxw_format *format() { return workbook_add_format(wb_); }
+    lxw_format *format() { return xl().addFormat(wb_); }
     void finish()
     {
-        const lxw_error err = workbook_close(wb_);
+        const lxw_error err = xl().close(wb_);
         wb_ = nullptr;
         if (err != LXW_NO_ERROR) {
             QFile::remove(part_);
             throw ExportError(QStringLiteral("Excel dosyası yazılamadı: ") + file_ + QStringLiteral(" (") +
-                              QString::fromUtf8(lxw_strerror(err)) + u')');
+                              QString::fromUtf8(xl().strerror(err)) + u')');
         }
         detail::commitPart(file_);
     }
@@ -146,13 +154,13 @@ private:
 lxw_format *dataFormat(Workbook &wb, bool colours, const char *numberFormat)
 {
     lxw_format *f = wb.format();
-    format_set_font_name(f, "Arial");
-    format_set_font_size(f, 8);
-    format_set_border(f, LXW_BORDER_THIN);
+    xl().setFontName(f, "Arial");
+    xl().setFontSize(f, 8);
+    xl().setBorder(f, LXW_BORDER_THIN);
     if (colours)
-        format_set_bg_color(f, kDataBack);
+        xl().setBgColor(f, kDataBack);
     if (numberFormat)
-        format_set_num_format(f, numberFormat);
+        xl().setNumFormat(f, numberFormat);
     return f;
 }
 
@@ -167,7 +175,7 @@ void writeWorkbook(tov::db::DataSet &ds, const QString &title, const Sheet &shee
 {
     Workbook wb(sheet.file);
     const bool colours = GetParam(QStringLiteral("Excel"), QStringLiteral("Excelde Background Renkleri Kullan"), QStringLiteral("1")) == u"1";
-    lxw_worksheet *ws = workbook_add_worksheet(wb.get(), sheet.sheetName.toUtf8().constData());
+    lxw_worksheet *ws = xl().addWorksheet(wb.get(), sheet.sheetName.toUtf8().constData());
     if (!ws)
         throw ExportError(QStringLiteral("Geçersiz sayfa adı: ") + sheet.sheetName);
 
@@ -196,48 +204,48 @@ void writeWorkbook(tov::db::DataSet &ds, const QString &title, const Sheet &shee
         columns.append({i, k, fmt, std::max<int>(width, int(f.fieldName().size()) + 2)});
     }
     const int last = int(columns.size()); // L, the last table column (1-based)
-    const lxw_col_t lastCol = lxw_name_to_col(ExcelColumnName(last).toLatin1().constData());
+    const lxw_col_t lastCol = xl().nameToCol(ExcelColumnName(last).toLatin1().constData());
 
     // Title block.
     lxw_format *small = wb.format();
-    format_set_font_size(small, 8);
+    xl().setFontSize(small, 8);
     lxw_format *smallDate = wb.format();
-    format_set_font_size(smallDate, 8);
-    format_set_align(smallDate, LXW_ALIGN_RIGHT);
-    format_set_num_format(smallDate, "dd.mm.yyyy");
+    xl().setFontSize(smallDate, 8);
+    xl().setAlign(smallDate, LXW_ALIGN_RIGHT);
+    xl().setNumFormat(smallDate, "dd.mm.yyyy");
     lxw_format *smallTime = wb.format();
-    format_set_font_size(smallTime, 8);
-    format_set_align(smallTime, LXW_ALIGN_RIGHT);
-    format_set_num_format(smallTime, "hh:mm:ss");
+    xl().setFontSize(smallTime, 8);
+    xl().setAlign(smallTime, LXW_ALIGN_RIGHT);
+    xl().setNumFormat(smallTime, "hh:mm:ss");
     lxw_format *heading = wb.format();
-    format_set_font_size(heading, 14);
-    format_set_font_color(heading, kHeadingBlue);
-    format_set_align(heading, LXW_ALIGN_CENTER);
-    format_set_align(heading, LXW_ALIGN_VERTICAL_CENTER);
+    xl().setFontSize(heading, 14);
+    xl().setFontColor(heading, kHeadingBlue);
+    xl().setAlign(heading, LXW_ALIGN_CENTER);
+    xl().setAlign(heading, LXW_ALIGN_VERTICAL_CENTER);
     const QDateTime now = tov::ui::now();
     lxw_datetime today = toLxw(QDateTime(now.date(), QTime(0, 0)));
     lxw_datetime clock = lxw_datetime{0, 0, 0, now.time().hour(), now.time().minute(), double(now.time().second())};
-    worksheet_write_string(ws, 0, 0, "Tovarin", small);
-    worksheet_write_datetime(ws, 0, lastCol, &today, smallDate);
-    worksheet_write_string(ws, 1, 0, CurrentHotelName.toUtf8().constData(), small);
-    worksheet_write_datetime(ws, 1, lastCol, &clock, smallTime);
+    xl().writeString(ws, 0, 0, "Tovarin", small);
+    xl().writeDatetime(ws, 0, lastCol, &today, smallDate);
+    xl().writeString(ws, 1, 0, CurrentHotelName.toUtf8().constData(), small);
+    xl().writeDatetime(ws, 1, lastCol, &clock, smallTime);
     const QByteArray titleText = title.trimmed().toUtf8();
     if (lastCol > 0)
-        worksheet_merge_range(ws, 2, 0, 2, lastCol, titleText.constData(), heading);
+        xl().mergeRange(ws, 2, 0, 2, lastCol, titleText.constData(), heading);
     else
-        worksheet_write_string(ws, 2, 0, titleText.constData(), heading);
+        xl().writeString(ws, 2, 0, titleText.constData(), heading);
 
     // Column titles.
     lxw_format *titleFormat = wb.format();
-    format_set_bold(titleFormat);
-    format_set_font_name(titleFormat, "Arial");
-    format_set_font_size(titleFormat, 10);
-    format_set_font_color(titleFormat, LXW_COLOR_WHITE);
-    format_set_border(titleFormat, LXW_BORDER_THIN);
+    xl().setBold(titleFormat);
+    xl().setFontName(titleFormat, "Arial");
+    xl().setFontSize(titleFormat, 10);
+    xl().setFontColor(titleFormat, LXW_COLOR_WHITE);
+    xl().setBorder(titleFormat, LXW_BORDER_THIN);
     if (colours)
-        format_set_bg_color(titleFormat, kTitleBack);
+        xl().setBgColor(titleFormat, kTitleBack);
     for (int c = 0; c < columns.size(); ++c)
-        worksheet_write_string(ws, 4, lxw_col_t(c), ds.field(columns[c].field).fieldName().toUtf8().constData(), titleFormat);
+        xl().writeString(ws, 4, lxw_col_t(c), ds.field(columns[c].field).fieldName().toUtf8().constData(), titleFormat);
 
     // Data, from the first row.
     const int rows = ds.recordCount();
@@ -251,7 +259,7 @@ void writeWorkbook(tov::db::DataSet &ds, const QString &title, const Sheet &shee
             const QVariant v = ds.valueAt(r, col.field);
             const lxw_col_t x = lxw_col_t(c);
             if (v.isNull() || !v.isValid() || col.kind == CellKind::None) {
-                worksheet_write_blank(ws, row, x, col.format);
+                xl().writeBlank(ws, row, x, col.format);
                 continue;
             }
             switch (col.kind) {
@@ -260,7 +268,7 @@ void writeWorkbook(tov::db::DataSet &ds, const QString &title, const Sheet &shee
                 bool ok = false;
                 const double d = v.toDouble(&ok);
                 if (ok) {
-                    worksheet_write_number(ws, row, x, d, col.format);
+                    xl().writeNumber(ws, row, x, d, col.format);
                     break;
                 }
                 [[fallthrough]];
@@ -273,11 +281,11 @@ void writeWorkbook(tov::db::DataSet &ds, const QString &title, const Sheet &shee
                     col.width = std::min<int>(int(text.size()) + 2, 80);
                 utf8.clear();
                 detail::appendUtf8(utf8, text);
-                worksheet_write_string(ws, row, x, utf8.constData(), col.format);
+                xl().writeString(ws, row, x, utf8.constData(), col.format);
                 break;
             }
             case CellKind::Boolean:
-                worksheet_write_boolean(ws, row, x, v.toBool(), col.format);
+                xl().writeBoolean(ws, row, x, v.toBool(), col.format);
                 break;
             case CellKind::Date:
             case CellKind::DateTime:
@@ -288,20 +296,20 @@ void writeWorkbook(tov::db::DataSet &ds, const QString &title, const Sheet &shee
                 else if (v.typeId() == QMetaType::QTime)
                     dt = QDateTime(QDate(1899, 12, 31), v.toTime());
                 if (!dt.isValid()) {
-                    worksheet_write_blank(ws, row, x, col.format);
+                    xl().writeBlank(ws, row, x, col.format);
                     break;
                 }
                 lxw_datetime value = toLxw(dt);
                 if (col.kind == CellKind::Time)
                     value.year = value.month = value.day = 0;
-                worksheet_write_datetime(ws, row, x, &value, col.format);
+                xl().writeDatetime(ws, row, x, &value, col.format);
                 break;
             }
             }
         }
     }
     for (int c = 0; c < columns.size(); ++c)
-        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), columns[c].width, nullptr);
+        xl().setColumn(ws, lxw_col_t(c), lxw_col_t(c), columns[c].width, nullptr);
     wb.finish();
 }
 
@@ -323,6 +331,16 @@ QString ExportDatasetToExcel(tov::db::DataSet &DataSet, const QString &Title)
     if (show)
         OpenWithDesktop(sheet.file);
     return sheet.file;
+}
+
+void ExportGridToExcel(tov::db::DataSet &DataSet, const QString &Title, const QString &File)
+{
+    BusyScope busy;
+    Sheet sheet;
+    sheet.file = File;
+    sheet.sheetName = ExcelSheetName(Title);
+    sheet.visibleOnly = true;
+    writeWorkbook(DataSet, Title, sheet);
 }
 
 QString ExportReportToExcel(tov::db::DataSet &DataSet, const QString &Title)

@@ -32,6 +32,9 @@ QString ExportDatasetToExcel(tov::db::DataSet &DataSet, const QString &Title);
 // of that name when the computer's "Excel"/"CSV formatinda kaydet" is "1"; shown unless the
 // computer's "Excel"/"Exceli acmadan kaydet" is "1". The file written. Throws ExportError.
 QString ExportReportToExcel(tov::db::DataSet &DataSet, const QString &Title);
+// The visible fields into File (an .xlsx workbook, the worksheet named after Title), as a grid
+// exports what it shows; the file is not opened. Throws ExportError.
+void ExportGridToExcel(tov::db::DataSet &DataSet, const QString &Title, const QString &File);
 // FileName with its base name upper-cased, ".XLS" and ".RPR" removed and ".csv" added: a title
 // line of the field names and one line per row from the first, each value in double quotes
 // (quotes inside doubled) followed by ';'. UTF-8 with a byte-order mark, CRLF line ends. The

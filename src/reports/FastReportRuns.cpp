@@ -300,6 +300,35 @@ void RunFastReportFile(const QString &ReportName, tov::db::DataSet *DataSet)
     host->ShowReport();
 }
 
+void DesignFastReportFile(const QString &ReportName, tov::db::DataSet *DataSet)
+{
+    checkListRight(ReportName);
+    auto *host = tov::stdforms::TFormML::Create<TFFastReport3>();
+    TFFastReport3::FFastReport3 = host;
+    HostScope scope{host, true};
+    struct Cleanup {
+        ~Cleanup()
+        {
+            ReportConditions.clear();
+            ReportTitle.clear();
+        }
+    } cleanup;
+    host->SetReportDataSet(1, DataSet);
+    const QString path = Fr3Dir() + layoutFile(ReportName);
+    if (QFile::exists(path)) {
+        loadLayoutOrStop(*host, path);
+    } else {
+        createAndDesign(*host, path);
+        ShowInfo(QStringLiteral("Dizayn Dosyası Yaratıldı ; Rapor İçin FSDM.q tablosunu kullanınız..."));
+    }
+    try {
+        setupLayoutDetails(*host);
+    } catch (const tov::report::ReportError &e) {
+        StopWithError(e.message());
+    }
+    host->DesignReport(path);
+}
+
 void RunFastReportForm(const QString &ReportName, tov::db::DataSet *DataSet1, tov::db::DataSet *DataSet2, tov::db::DataSet *DataSet3,
                        tov::db::DataSet *DataSet4, tov::db::DataSet *DataSet5, tov::db::DataSet *DataSet6, bool PrintDirect, bool SendMail)
 {

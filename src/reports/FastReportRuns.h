@@ -21,6 +21,9 @@ bool UpdateReportFromFtp(const QString &FileName, QString FolderName, const QStr
 void ReportFileBaseName(const QString &Name, const QString &Ext, QString &Result);
 
 void RunFastReportFile(const QString &ReportName, tov::db::DataSet *DataSet);
+// Opens the designer on the layout of a report over DataSet (frDB): the list right checked, a
+// missing layout created empty first, the layout's detail queries prepared.
+void DesignFastReportFile(const QString &ReportName, tov::db::DataSet *DataSet);
 void RunFastReportForm(const QString &ReportName, tov::db::DataSet *DataSet1, tov::db::DataSet *DataSet2 = nullptr,
                        tov::db::DataSet *DataSet3 = nullptr, tov::db::DataSet *DataSet4 = nullptr, tov::db::DataSet *DataSet5 = nullptr,
                        tov::db::DataSet *DataSet6 = nullptr, bool PrintDirect = false, bool SendMail = false);

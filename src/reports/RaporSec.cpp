@@ -402,9 +402,7 @@ void TFRaporSec::btnguncelleClick()
 
 void TFRaporSec::btnUploadClick()
 {
-    const auto typed = tov::ui::prompts().enterPassword(QStringLiteral("Pirvo"), Translate(QStringLiteral("ftp upload şifresi")));
-    const QString code = GetParam(QStringLiteral("Rapor Seç"), QStringLiteral("Ftp Upload Şifresi"), QStringLiteral("4752"));
-    if (!typed || code.isEmpty() || *typed != code || RFLB->FileName().isEmpty())
+    if (RFLB->FileName().isEmpty() || !AskFtpUploadCode())
         return;
     FtpUploadFiles(setup_altdizin + u'/' + RFLB->FileName(), setup_altdizin);
 }

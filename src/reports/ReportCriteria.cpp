@@ -1,5 +1,6 @@
 #include "ReportCriteria.h"
 
+#include "core/Globals.h"
 #include "core/Language.h"
 #include "reports/template/TemplateFiles.h"
 #include "core/SqlRoutines.h"
@@ -133,8 +134,9 @@ QString PrepareReportSql(const QString &sql)
 
 void CheckReportIsQuery(const QString &sql)
 {
-    const QString t = sql.trimmed();
-    if (!t.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) || (t.size() > 6 && !t[6].isSpace() && t[6] != u'*'))
+    // One statement that only reads: a second statement or a SELECT ... INTO would write, and on
+    // SQL Server nothing else stops it.
+    if (!tov::db::isSingleQuery(sql))
         refuse(QStringLiteral("Bu rapor bir sorgu değil"));
 }
 
@@ -229,6 +231,104 @@ QString ComposeReportSql(const QString &preparedSql, const QString &condition, c
     for (const QString &name : order)
         expressions << ResolveReportField(preparedSql, name);
     return sql.trimmed() + QStringLiteral(" ORDER BY ") + expressions.join(u',');
+}
+
+namespace {
+
+// Replaces the whole words `word` (any case) that stand outside literals and quoted names.
+QString replaceWord(const QString &sql, QLatin1String word, const QString &by)
+{
+    QString out;
+    out.reserve(sql.size());
+    const qsizetype n = sql.size();
+    auto wordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'@' || c == u'#'; };
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'[' || c == u'"') {
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            qsizetype j = i + 1;
+            while (j < n && !(sql[j] == close && !(j + 1 < n && sql[j + 1] == close)))
+                j += sql[j] == close ? 2 : 1;
+            j = qMin(j + 1, n);
+            out += QStringView(sql).mid(i, j - i);
+            i = j;
+        } else if (wordChar(c)) {
+            qsizetype j = i;
+            while (j < n && wordChar(sql[j]))
+                ++j;
+            const QStringView w = QStringView(sql).mid(i, j - i);
+            out += w.compare(word, Qt::CaseInsensitive) == 0 ? QStringView(by) : w;
+            i = j;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QString ReplaceReportMacros(const QString &sql, const QString &dateLiteral)
+{
+    QString out = replaceWord(sql, QLatin1String("BUGUN"), dateLiteral);
+    if (ModuleNo != 128)
+        return out;
+    const QString month = QString::number(ActivePeriodMonth), year = QString::number(ActivePeriodYear),
+                  firm = QString::number(ActiveFirmId);
+    const std::pair<const char *, QString> texts[] = {
+        {"=(SELECT MAX(DONEMAY) FROM DONEM)", u'=' + month}, {"=(SELECT MAX(DONEMYIL) FROM DONEM)", u'=' + year},
+        {"[(SELECT MAX(DONEMAY) FROM DONEM)]", month},       {"[(SELECT MAX(DONEMYIL) FROM DONEM)]", year},
+        {"=AKTIFDONEMAY", u'=' + month},                      {"=AKTIFDONEMYIL", u'=' + year},
+        {"=AKTIFFIRMAID", u'=' + firm},                        {"[AKTIFDONEMAY]", month},
+        {"[AKTIFDONEMYIL]", year},                             {"[AKTIFFIRMAID]", firm},
+    };
+    for (const auto &[text, value] : texts)
+        out.replace(QLatin1String(text), value, Qt::CaseInsensitive);
+    return out;
+}
+
+QString StepValueSql(const QString &preparedSql, const ReportField &field, const QString &current, bool up)
+{
+    QString inner = preparedSql;
+    const qsizetype cut = tov::db::lastTopLevelOrderBy(inner);
+    if (cut >= 0)
+        inner.truncate(cut);
+    const QString name = u'[' + QString(field.name).replace(u']', QStringLiteral("]]")) + u']';
+    QString value;
+    try {
+        value = valueLiteral(field, current);
+    } catch (const ReportCriteriaError &) {
+        value = SqlQuote(current); // a half-typed number or date still steps as text
+    }
+    return QStringLiteral("SELECT TOP 1 %1 AS XYZALANI, * FROM (%2) TBL1 WHERE %1 %3 %4 ORDER BY %1 %5")
+        .arg(name, inner.trimmed(), up ? QStringLiteral("<") : QStringLiteral(">"), value,
+             up ? QStringLiteral("DESC") : QStringLiteral("ASC"));
+}
+
+QStringList GroupedTemplate(const QStringList &templateLines, const QString &field)
+{
+    QStringList out = templateLines;
+    qsizetype detail = -1;
+    for (qsizetype i = 0; i < out.size(); ++i)
+        if (out[i].contains(u'{') && out[i].contains(u'}'))
+            detail = i;
+    if (detail < 0)
+        return out;
+    QString &line = out[detail];
+    const qsizetype caret = line.indexOf(u'^');
+    if (caret >= 0)
+        line.remove(caret, 1);
+    const QString name = field.trimmed();
+    for (qsizetype at = line.indexOf(u'[' + name, 0, Qt::CaseInsensitive); at >= 0;
+         at = line.indexOf(u'[' + name, at + 1, Qt::CaseInsensitive)) {
+        const qsizetype after = at + 1 + name.size();
+        if (after < line.size() && (line[after].isLetterOrNumber() || line[after] == u'_'))
+            continue; // a longer name that begins the same
+        line.insert(at + 1, u'^');
+        break;
+    }
+    return out;
 }
 
 QueryReport ReadQueryReport(const QString &path)

@@ -44,7 +44,8 @@ QVector<ReportField> CollectReportFields(const QStringList &lines);
 // "%'" (the report files' way of writing LIKE patterns).
 QString PrepareReportSql(const QString &sql);
 
-// Refuses a statement that is not a query ("Bu rapor bir sorgu değil") and the tables the
+// Refuses a statement that is not one query ("Bu rapor bir sorgu değil": another statement
+// after it, a SELECT ... INTO) and the tables the
 // dialog must not report on; rights are checked for the folio and daily-management lists
 // through hasListRight(caption).
 template <class RightCheck> void CheckReportSql(const QString &sql, RightCheck &&hasListRight);
@@ -71,6 +72,20 @@ QString AppendExtraCondition(const QString &condition, const QString &extra);
 // (both must be report fields; the statement's own last top-level ORDER BY is replaced).
 QString ComposeReportSql(const QString &preparedSql, const QString &condition, const QVector<ReportField> &fields,
                          const QString &groupField, const QString &orderField);
+
+// The statement as it is sent: every word BUGUN outside literals becomes dateLiteral (the
+// business date), and in the payroll module (128) the active period and firm texts become their
+// values.
+QString ReplaceReportMacros(const QString &sql, const QString &dateLiteral);
+
+// The query of the value stepping: the next value of field below (up) or above the current
+// text in the report's own rows, as the first column XYZALANI of one row. The statement is the
+// report's, prepared and without its closing ORDER BY, read as the derived table TBL1.
+QString StepValueSql(const QString &preparedSql, const ReportField &field, const QString &current, bool up);
+
+// The template grouped on field: the "^" of the last detail line moves to that field's
+// placeholder (when its name stands right after the "["). Lines without the SQL and type line.
+QStringList GroupedTemplate(const QStringList &templateLines, const QString &field);
 
 // -------------------------------------------------------------------- template implementation
 void CheckReportTables(const QString &upperSql, bool folioRight, bool dailyRight);

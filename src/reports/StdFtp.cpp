@@ -8,6 +8,7 @@
 #include "platform/text/ProgramFolder.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/Prompt.h"
 #include "reports/NetSettings.h"
 #include "reports/ReportChoosers.h"
 
@@ -15,15 +16,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QLabel>
-#include <QNetworkInterface>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <stdexcept>
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
 
 namespace tov::reports {
 
@@ -40,18 +44,32 @@ constexpr int kMaxDepth = 32;
 
 QPointer<TFStdFtp> theWindow;
 
+bool isLoopback(const QString &host)
+{
+    if (host.compare(u"localhost", Qt::CaseInsensitive) == 0)
+        return true;
+    const QByteArray text = host.toLatin1();
+    in_addr v4{};
+    in6_addr v6{};
+    if (::inet_pton(AF_INET, text.constData(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    return ::inet_pton(AF_INET6, text.constData(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+}
+
 bool defaultNetworkCheck(const QString &host)
 {
     const QString bare = host.section(u':', 0, 0).trimmed();
-    if (bare.compare(u"localhost", Qt::CaseInsensitive) == 0 || QHostAddress(bare).isLoopback())
+    if (isLoopback(bare))
         return true;
-    const auto interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface &i : interfaces) {
-        const auto f = i.flags();
-        if (f.testFlag(QNetworkInterface::IsUp) && f.testFlag(QNetworkInterface::IsRunning) && !f.testFlag(QNetworkInterface::IsLoopBack))
-            return true;
-    }
-    return false;
+    // Some interface other than the loopback is up and running.
+    ifaddrs *list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return false;
+    bool connected = false;
+    for (const ifaddrs *i = list; i && !connected; i = i->ifa_next)
+        connected = (i->ifa_flags & IFF_UP) && (i->ifa_flags & IFF_RUNNING) && !(i->ifa_flags & IFF_LOOPBACK);
+    ::freeifaddrs(list);
+    return connected;
 }
 
 NetworkCheck &networkCheck()
@@ -467,6 +485,13 @@ bool FtpDownloadFolder(const QString &RemoteFolder, const QString &LocalFolder)
         ShowInfo(QStringLiteral("ftp sitesine bağlanılamadı."));
     w->btnKapat->setVisible(true);
     return ok;
+}
+
+bool AskFtpUploadCode()
+{
+    const auto typed = tov::ui::prompts().enterPassword(QStringLiteral("Pirvo"), tov::core::Translate(QStringLiteral("ftp upload şifresi")));
+    const QString code = tov::core::GetParam(QStringLiteral("Rapor Seç"), QStringLiteral("Ftp Upload Şifresi"), QStringLiteral("4752"));
+    return typed && !code.isEmpty() && *typed == code;
 }
 
 } // namespace tov::reports

@@ -62,6 +62,9 @@ private:
 bool FtpDownloadFiles(const QString &FileList, const QString &DefaultFolder);
 bool FtpUploadFiles(const QString &FileList, const QString &DefaultFolder);
 bool FtpDownloadFolder(const QString &RemoteFolder, const QString &LocalFolder);
+// The upload code asked in the box "Pirvo" ("ftp upload şifresi"); true when the answer is the
+// installation's code ("Rapor Seç"/"Ftp Upload Şifresi").
+bool AskFtpUploadCode();
 
 // Hands FtpDownloadFiles and FtpUploadFiles to the banded report runs and choosers, which
 // fetch a missing or outdated layout and upload layouts through them.

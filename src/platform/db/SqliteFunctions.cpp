@@ -762,19 +762,18 @@ void datePart(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 
 // CONVERT(char type, date, style): the date in the style's text form. A text that is not a
 // date passes unchanged, as T-SQL ignores the style for character input; numbers become text.
-void formatDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+void formatDateStyle(sqlite3_context *ctx, sqlite3_value *value, int style)
 {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+    if (sqlite3_value_type(value) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
     }
-    const int style = sqlite3_value_int(argv[1]);
-    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
-        const Utf8 t = textOf(argv[0]);
+    if (sqlite3_value_type(value) != SQLITE_TEXT) {
+        const Utf8 t = textOf(value);
         sqlite3_result_text(ctx, reinterpret_cast<const char *>(t.p), t.n, SQLITE_TRANSIENT);
         return;
     }
-    const Utf8 t = textOf(argv[0]);
+    const Utf8 t = textOf(value);
     Moment m;
     if (!parseMoment(reinterpret_cast<const char *>(t.p), t.n, Order::Ymd, false, m)) {
         sqlite3_result_text(ctx, reinterpret_cast<const char *>(t.p), t.n, SQLITE_TRANSIENT);
@@ -828,6 +827,8 @@ void formatDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
     sqlite3_result_text(ctx, b, n, SQLITE_TRANSIENT);
 }
+
+void formatDate(sqlite3_context *ctx, int, sqlite3_value **argv) { formatDateStyle(ctx, argv[0], sqlite3_value_int(argv[1])); }
 
 // CAST/CONVERT to DATETIME, DATE or TIME, with an optional input style.
 template <int Kind> // 0 date-time, 1 date, 2 time
@@ -1249,6 +1250,123 @@ void fromParts(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     resultText(ctx, formatMoment(m, Kind != 2, Kind != 0));
 }
 
+// A float as SQL Server's CONVERT styles write it: 0 at most six significant digits, 1 always
+// eight and 2 always sixteen in the scientific form; the exponent has three digits.
+std::string floatString(double x, int style)
+{
+    char b[64];
+    const int n = style == 1 ? std::snprintf(b, sizeof b, "%.7e", x)
+                  : style == 2 ? std::snprintf(b, sizeof b, "%.15e", x)
+                               : std::snprintf(b, sizeof b, "%.6g", x);
+    std::string s(b, size_t(n > 0 && n < int(sizeof b) ? n : 0));
+    const size_t e = s.find('e');
+    if (e != std::string::npos && e + 2 < s.size()) {
+        std::string digits = s.substr(e + 2);
+        while (digits.size() < 3)
+            digits.insert(0, "0");
+        s = s.substr(0, e + 2) + digits;
+    }
+    return s;
+}
+
+// A number in fixed notation with `decimals` places, rounded half away from zero. A fraction
+// number is read to 15 significant digits first, as SQL Server and .NET read a float, so
+// 1.005 (held as 1.00499..) rounds to 1.01 as its decimal would. No sign for a zero result.
+struct Number {
+    bool integer = false;
+    std::int64_t n = 0;
+    double x = 0;
+};
+
+Number numberOf(sqlite3_value *v)
+{
+    Number r;
+    r.integer = sqlite3_value_type(v) == SQLITE_INTEGER;
+    if (r.integer)
+        r.n = sqlite3_value_int64(v);
+    else
+        r.x = sqlite3_value_double(v);
+    return r;
+}
+
+std::string decimalDigits(const Number &v, int decimals)
+{
+    decimals = std::clamp(decimals, 0, 38);
+    bool negative = false;
+    std::string digits; // significant digits
+    int point = 0;      // digits before the decimal point
+    if (v.integer) {
+        negative = v.n < 0;
+        digits = std::to_string(v.n);
+        if (negative)
+            digits.erase(0, 1);
+        point = int(digits.size());
+    } else {
+        const double x = v.x;
+        if (!std::isfinite(x))
+            return std::isnan(x) ? "NaN" : x > 0 ? "Infinity" : "-Infinity";
+        char b[64];
+        std::snprintf(b, sizeof b, "%.14e", x);
+        const char *c = b;
+        negative = *c == '-';
+        if (negative)
+            ++c;
+        for (; *c && *c != 'e'; ++c)
+            if (*c >= '0' && *c <= '9')
+                digits += *c;
+        point = (*c == 'e' ? std::atoi(c + 1) : 0) + 1;
+    }
+    std::string whole, fraction;
+    if (point <= 0) {
+        whole = "0";
+        fraction = std::string(size_t(-point), '0') + digits;
+    } else if (point >= int(digits.size())) {
+        whole = digits + std::string(size_t(point) - digits.size(), '0');
+    } else {
+        whole = digits.substr(0, size_t(point));
+        fraction = digits.substr(size_t(point));
+    }
+    const bool up = int(fraction.size()) > decimals && fraction[size_t(decimals)] >= '5';
+    fraction.resize(size_t(decimals), '0');
+    std::string all = whole + fraction;
+    if (up) {
+        int k = int(all.size()) - 1;
+        for (; k >= 0 && all[size_t(k)] == '9'; --k)
+            all[size_t(k)] = '0';
+        if (k >= 0)
+            ++all[size_t(k)];
+        else
+            all.insert(0, 1, '1');
+    }
+    whole = all.substr(0, all.size() - size_t(decimals));
+    fraction = all.substr(all.size() - size_t(decimals));
+    const size_t nonZero = whole.find_first_not_of('0');
+    whole = nonZero == std::string::npos ? "0" : whole.substr(nonZero);
+    const bool zero = all.find_first_not_of('0') == std::string::npos;
+    return (negative && !zero ? "-" : "") + whole + (decimals ? "." + fraction : std::string());
+}
+
+// Puts `separator` between the thousands of the whole part of a number text.
+void groupThousands(std::string &s, char separator)
+{
+    const size_t start = s.empty() || s[0] != '-' ? 0 : 1;
+    size_t point = s.find('.');
+    if (point == std::string::npos)
+        point = s.size();
+    for (std::int64_t at = std::int64_t(point) - 3; at > std::int64_t(start); at -= 3)
+        s.insert(size_t(at), 1, separator);
+}
+
+// A decimal or money amount with a fixed number of decimals, optionally a comma between the
+// thousands.
+std::string fixedString(sqlite3_value *v, int scale, bool groups)
+{
+    std::string s = decimalDigits(numberOf(v), scale);
+    if (groups)
+        groupThousands(s, ',');
+    return s;
+}
+
 // CAST(float AS varchar) as SQL Server writes it: at most six significant digits, and the
 // scientific form with a three-digit exponent when the number is large or small.
 void floatText(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -1262,18 +1380,7 @@ void floatText(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         sqlite3_result_text(ctx, reinterpret_cast<const char *>(t.p), t.n, SQLITE_TRANSIENT);
         return;
     }
-    const double x = sqlite3_value_double(argv[0]);
-    char b[48];
-    int n = std::snprintf(b, sizeof b, "%.6g", x);
-    std::string s(b, size_t(n > 0 ? n : 0));
-    const size_t e = s.find('e');
-    if (e != std::string::npos && e + 2 < s.size()) {
-        std::string digits = s.substr(e + 2);
-        while (digits.size() < 3)
-            digits.insert(0, "0");
-        s = s.substr(0, e + 2) + digits;
-    }
-    resultText(ctx, s);
+    resultText(ctx, floatString(sqlite3_value_double(argv[0]), 0));
 }
 
 // A decimal or money amount written with a fixed number of decimals; money's style 1 puts a
@@ -1284,21 +1391,106 @@ void fixedText(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         sqlite3_result_null(ctx);
         return;
     }
-    const double x = sqlite3_value_double(argv[0]);
     const int scale = int(std::min<std::int64_t>(std::max<std::int64_t>(sqlite3_value_int64(argv[1]), 0), 38));
-    const bool groups = argc > 2 && sqlite3_value_int(argv[2]) != 0;
-    char b[400];
-    const int n = std::snprintf(b, sizeof b, "%.*f", scale, x);
-    std::string s(b, size_t(n > 0 && n < int(sizeof b) ? n : 0));
-    if (groups) {
-        const size_t start = s.empty() || s[0] != '-' ? 0 : 1;
-        size_t point = s.find('.');
-        if (point == std::string::npos)
-            point = s.size();
-        for (std::int64_t at = std::int64_t(point) - 3; at > std::int64_t(start); at -= 3)
-            s.insert(size_t(at), 1, ',');
+    resultText(ctx, fixedString(argv[0], scale, argc > 2 && sqlite3_value_int(argv[2]) != 0));
+}
+
+// CONVERT(varchar, column[, style]) where the column's type decides the text, as SQL Server's
+// does: TSQL_COLTEXT(value, style or -1, column, table, ..). The first of the tables (as
+// "table" or "database.table") that has the column gives its declared type; the answer is kept
+// for the statement.
+enum class ColumnKind { Other, Float, Money, Decimal, DateTime };
+
+struct ColumnType {
+    ColumnKind kind = ColumnKind::Other;
+    int scale = 0;
+};
+
+ColumnType declaredType(sqlite3 *db, int argc, sqlite3_value **argv)
+{
+    ColumnType t;
+    const char *column = reinterpret_cast<const char *>(sqlite3_value_text(argv[2]));
+    for (int k = 3; column && k < argc; ++k) {
+        const char *table = reinterpret_cast<const char *>(sqlite3_value_text(argv[k]));
+        if (!table)
+            continue;
+        std::string schema, name = table;
+        if (const size_t dot = name.find('.'); dot != std::string::npos) {
+            schema = name.substr(0, dot);
+            name = name.substr(dot + 1);
+        }
+        const char *decl = nullptr;
+        if (sqlite3_table_column_metadata(db, schema.empty() ? nullptr : schema.c_str(), name.c_str(), column, &decl, nullptr,
+                                          nullptr, nullptr, nullptr) != SQLITE_OK)
+            continue;
+        std::string d = decl ? decl : "";
+        for (char &c : d)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        auto starts = [&](const char *w) { return d.rfind(w, 0) == 0; };
+        if (d.find("MONEY") != std::string::npos) {
+            t.kind = ColumnKind::Money;
+        } else if (starts("DECIMAL") || starts("NUMERIC") || starts("DEC(")) {
+            t.kind = ColumnKind::Decimal;
+            const size_t comma = d.find(',');
+            t.scale = comma == std::string::npos ? 0 : std::atoi(d.c_str() + comma + 1);
+        } else if (starts("FLOAT") || starts("REAL") || starts("DOUBLE")) {
+            t.kind = ColumnKind::Float;
+        } else if (starts("DATETIME") || starts("SMALLDATETIME") || starts("TIMESTAMP")) {
+            t.kind = ColumnKind::DateTime;
+        }
+        break;
     }
-    resultText(ctx, s);
+    return t;
+}
+
+void columnText(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (argc < 3 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    ColumnType local;
+    const ColumnType *type = static_cast<const ColumnType *>(sqlite3_get_auxdata(ctx, 2));
+    if (!type) {
+        local = declaredType(sqlite3_context_db_handle(ctx), argc, argv);
+        type = &local;
+        sqlite3_set_auxdata(ctx, 2, new ColumnType(local), [](void *p) { delete static_cast<ColumnType *>(p); });
+    }
+    const int style = sqlite3_value_type(argv[1]) == SQLITE_NULL ? -1 : sqlite3_value_int(argv[1]);
+    const bool number = sqlite3_value_type(argv[0]) == SQLITE_INTEGER || sqlite3_value_type(argv[0]) == SQLITE_FLOAT;
+    switch (type->kind) {
+    case ColumnKind::Float:
+        if (!number)
+            break;
+        if (style > 2) {
+            resultError(ctx, "CONVERT: float için desteklenmeyen biçim " + std::to_string(style));
+            return;
+        }
+        resultText(ctx, floatString(sqlite3_value_double(argv[0]), style));
+        return;
+    case ColumnKind::Money:
+        if (!number)
+            break;
+        if (style > 2 && style != 126) {
+            resultError(ctx, "CONVERT: para için desteklenmeyen biçim " + std::to_string(style));
+            return;
+        }
+        resultText(ctx, fixedString(argv[0], style == 2 || style == 126 ? 4 : 2, style == 1));
+        return;
+    case ColumnKind::Decimal:
+        if (!number)
+            break;
+        resultText(ctx, fixedString(argv[0], type->scale, false));
+        return;
+    case ColumnKind::DateTime: formatDateStyle(ctx, argv[0], style < 0 ? 100 : style); return;
+    case ColumnKind::Other: break;
+    }
+    if (style >= 0) {
+        formatDateStyle(ctx, argv[0], style);
+        return;
+    }
+    const Utf8 t = textOf(argv[0]);
+    sqlite3_result_text(ctx, reinterpret_cast<const char *>(t.p), t.n, SQLITE_TRANSIENT);
 }
 
 // STUFF(text, start, length, insert): NULL for a start outside the text or a negative length.
@@ -1375,8 +1567,125 @@ void tryConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     resultText(ctx, formatMoment(m, Kind != 4, Kind != 3));
 }
 
-// FORMAT(date, 'dd.MM.yyyy HH:mm'): the date and time fields of a .NET pattern (the translator
-// lets no other pattern through).
+// ---------------------------------------------------------------- the session's language
+
+// What DATENAME and FORMAT write in each language: SQL Server's Turkish and English names, and
+// the .NET cultures tr-TR and en-US of FORMAT. Days start on Sunday.
+struct Culture {
+    const char *months[12], *shortMonths[12], *days[7], *shortDays[7], *am, *pm, *am1, *pm1;
+    char group, decimal;
+};
+
+const Culture &cultureOf(bool english)
+{
+    static const Culture turkish = {
+        {"Ocak", "Şubat", "Mart", "Nisan", "Mayıs", "Haziran", "Temmuz", "Ağustos", "Eylül", "Ekim", "Kasım", "Aralık"},
+        {"Oca", "Şub", "Mar", "Nis", "May", "Haz", "Tem", "Ağu", "Eyl", "Eki", "Kas", "Ara"},
+        {"Pazar", "Pazartesi", "Salı", "Çarşamba", "Perşembe", "Cuma", "Cumartesi"},
+        {"Paz", "Pzt", "Sal", "Çar", "Per", "Cum", "Cmt"},
+        "ÖÖ", "ÖS", "Ö", "Ö", '.', ','};
+    static const Culture english_ = {
+        {"January", "February", "March", "April", "May", "June", "July", "August", "September", "October", "November", "December"},
+        {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"},
+        {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"},
+        {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"},
+        "AM", "PM", "A", "P", ',', '.'};
+    return english ? english_ : turkish;
+}
+
+bool isEnglish(sqlite3_value *language)
+{
+    const unsigned char *t = sqlite3_value_text(language);
+    return t && t[0] == 'e' && t[1] == 'n' && t[2] == 0;
+}
+
+// TSQL_LANGUAGE(): the connection's language, 'tr' or 'en' (see setSqliteLanguage).
+void sessionLanguage(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    const char *language = static_cast<const char *>(sqlite3_user_data(ctx));
+    sqlite3_result_text(ctx, language ? language : "tr", -1, SQLITE_STATIC);
+}
+
+int weekdayOf(std::int64_t days) { return int(((days % 7) + 11) % 7); } // 1970-01-01 was a Thursday
+
+// TSQL_DATENAME('month' | 'weekday', date, language).
+void dateName(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    Moment m;
+    if (!momentOf(ctx, argv[1], "DATENAME", m))
+        return;
+    const Culture &c = cultureOf(isEnglish(argv[2]));
+    int y = 0, mo = 0, d = 0;
+    civilFromDays(m.days, y, mo, d);
+    const unsigned char *part = sqlite3_value_text(argv[0]);
+    const bool month = part && part[0] == 'm';
+    sqlite3_result_text(ctx, month ? c.months[mo - 1] : c.days[weekdayOf(m.days)], -1, SQLITE_STATIC);
+}
+
+// TSQL_FORMATNUMBER(x, grouping, minimum whole digits, minimum decimals, maximum decimals,
+// percent, whole numbers only, language): FORMAT's number patterns (N, F, D, P and 0 # , .),
+// rounded half away from zero as .NET rounds; NULL where .NET refuses the value (D of a
+// fraction), as SQL Server's FORMAT gives.
+void formatNumber(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (argc < 8 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (sqlite3_value_type(argv[0]) != SQLITE_INTEGER && sqlite3_value_type(argv[0]) != SQLITE_FLOAT) {
+        resultError(ctx, "FORMAT: sayı değil");
+        return;
+    }
+    const bool grouping = sqlite3_value_int(argv[1]) != 0, percent = sqlite3_value_int(argv[5]) != 0;
+    const int minWhole = std::clamp(sqlite3_value_int(argv[2]), 0, 99), minDecimals = std::clamp(sqlite3_value_int(argv[3]), 0, 99);
+    const int maxDecimals = std::clamp(sqlite3_value_int(argv[4]), minDecimals, 99);
+    const Culture &c = cultureOf(isEnglish(argv[7]));
+    Number v = numberOf(argv[0]);
+    if (sqlite3_value_int(argv[6]) != 0 && !v.integer) {
+        if (v.x != std::trunc(v.x)) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+    }
+    if (percent) {
+        if (v.integer && !__builtin_mul_overflow(v.n, std::int64_t(100), &v.n)) {
+        } else {
+            v.x = (v.integer ? double(v.n) : v.x) * 100;
+            v.integer = false;
+        }
+    }
+    std::string s = decimalDigits(v, maxDecimals);
+    const bool negative = !s.empty() && s[0] == '-';
+    if (negative)
+        s.erase(0, 1);
+    std::string whole = s, fraction;
+    if (const size_t point = s.find('.'); point != std::string::npos) {
+        whole = s.substr(0, point);
+        fraction = s.substr(point + 1);
+    }
+    while (int(fraction.size()) > minDecimals && fraction.back() == '0')
+        fraction.pop_back();
+    if (whole == "0" && minWhole == 0)
+        whole.clear();
+    if (int(whole.size()) < minWhole)
+        whole.insert(0, size_t(minWhole) - whole.size(), '0');
+    if (grouping)
+        groupThousands(whole, c.group);
+    std::string out = whole;
+    if (!fraction.empty())
+        out += c.decimal + fraction;
+    if (percent)
+        out = c.decimal == '.' ? out + " %" : "%" + out;
+    resultText(ctx, negative ? "-" + out : out);
+}
+
+// FORMAT(date, 'dd.MM.yyyy HH:mm', language): the date and time fields of a .NET pattern, month
+// and day names and the AM/PM designator of the culture (the translator lets no other pattern
+// through).
 void formatPattern(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv)) {
@@ -1386,6 +1695,7 @@ void formatPattern(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     Moment m;
     if (!momentOf(ctx, argv[0], "FORMAT", m))
         return;
+    const Culture &culture = cultureOf(argc > 2 && isEnglish(argv[2]));
     int y = 0, mo = 0, d = 0;
     civilFromDays(m.days, y, mo, d);
     const int h = int(m.ms / 3600000), mi = int(m.ms / 60000 % 60), sec = int(m.ms / 1000 % 60), ms = int(m.ms % 1000);
@@ -1401,14 +1711,31 @@ void formatPattern(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         int value = -1, width = int(run);
         switch (c) {
         case 'y': value = run >= 4 ? y : y % 100; width = run >= 4 ? 4 : 2; break;
-        case 'M': value = mo; break;
-        case 'd': value = d; break;
+        case 'M':
+            if (run >= 3) {
+                out += run >= 4 ? culture.months[mo - 1] : culture.shortMonths[mo - 1];
+                k += run;
+                continue;
+            }
+            value = mo;
+            break;
+        case 'd':
+            if (run >= 3) {
+                out += run >= 4 ? culture.days[weekdayOf(m.days)] : culture.shortDays[weekdayOf(m.days)];
+                k += run;
+                continue;
+            }
+            value = d;
+            break;
         case 'H': value = h; break;
         case 'h': value = h % 12 == 0 ? 12 : h % 12; break;
         case 'm': value = mi; break;
         case 's': value = sec; break;
         case 'f': value = ms; width = 3; break;
-        case 't': out += h < 12 ? "AM" : "PM"; k += run; continue;
+        case 't':
+            out += run >= 2 ? (h < 12 ? culture.am : culture.pm) : (h < 12 ? culture.am1 : culture.pm1);
+            k += run;
+            continue;
         default: out.append(run, c); k += run; continue;
         }
         std::snprintf(b, sizeof b, "%0*d", run == 1 && c != 'f' ? 1 : width, value);
@@ -1482,6 +1809,100 @@ void averageFinal(sqlite3_context *ctx)
         sqlite3_result_double(ctx, a->sum / double(a->count));
 }
 
+// STRING_AGG(value, separator) WITHIN GROUP (ORDER BY ..): TSQL_STRING_AGG(value, separator,
+// directions, key, ..), where directions holds 'a' or 'd' for each key. The rows are kept and
+// sorted at the end as T-SQL sorts: NULL first, numbers by value, texts in Turkish without case.
+struct SortKey {
+    int type = SQLITE_NULL;
+    double number = 0;
+    std::string text;
+};
+
+struct OrderedRow {
+    std::vector<SortKey> keys;
+    std::string value;
+};
+
+struct OrderedAgg {
+    std::vector<OrderedRow> rows;
+    std::string separator, directions;
+    bool separatorSet = false;
+};
+
+int compareKeys(const SortKey &a, const SortKey &b)
+{
+    auto rank = [](int t) { return t == SQLITE_NULL ? 0 : (t == SQLITE_INTEGER || t == SQLITE_FLOAT) ? 1 : 2; };
+    if (rank(a.type) != rank(b.type))
+        return rank(a.type) < rank(b.type) ? -1 : 1;
+    if (rank(a.type) == 0)
+        return 0;
+    if (rank(a.type) == 1)
+        return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
+    return collateTrNoCase(nullptr, int(a.text.size()), a.text.data(), int(b.text.size()), b.text.data());
+}
+
+void orderedAggStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (argc < 3 || sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return;
+    auto **slot = static_cast<OrderedAgg **>(sqlite3_aggregate_context(ctx, sizeof(OrderedAgg *)));
+    if (!slot)
+        return;
+    if (!*slot) {
+        *slot = new OrderedAgg;
+        const Utf8 d = textOf(argv[2]);
+        (*slot)->directions.assign(reinterpret_cast<const char *>(d.p), size_t(d.n));
+    }
+    OrderedAgg &agg = **slot;
+    if (!agg.separatorSet && sqlite3_value_type(argv[1]) != SQLITE_NULL) {
+        const Utf8 sep = textOf(argv[1]);
+        agg.separator.assign(reinterpret_cast<const char *>(sep.p), size_t(sep.n));
+        agg.separatorSet = true;
+    }
+    OrderedRow row;
+    const Utf8 v = textOf(argv[0]);
+    row.value.assign(reinterpret_cast<const char *>(v.p), size_t(v.n));
+    for (int k = 3; k < argc; ++k) {
+        SortKey key;
+        key.type = sqlite3_value_type(argv[k]);
+        if (key.type == SQLITE_INTEGER || key.type == SQLITE_FLOAT) {
+            key.number = sqlite3_value_double(argv[k]);
+        } else if (key.type != SQLITE_NULL) {
+            const Utf8 t = textOf(argv[k]);
+            key.text.assign(reinterpret_cast<const char *>(t.p), size_t(t.n));
+        }
+        row.keys.push_back(std::move(key));
+    }
+    agg.rows.push_back(std::move(row));
+}
+
+void orderedAggFinal(sqlite3_context *ctx)
+{
+    auto **slot = static_cast<OrderedAgg **>(sqlite3_aggregate_context(ctx, 0));
+    if (!slot || !*slot) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    OrderedAgg *agg = *slot;
+    std::stable_sort(agg->rows.begin(), agg->rows.end(), [&](const OrderedRow &a, const OrderedRow &b) {
+        for (size_t k = 0; k < a.keys.size() && k < b.keys.size(); ++k) {
+            const int c = compareKeys(a.keys[k], b.keys[k]);
+            if (c != 0)
+                return k < agg->directions.size() && agg->directions[k] == 'd' ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    std::string out;
+    for (size_t k = 0; k < agg->rows.size(); ++k) {
+        if (k)
+            out += agg->separator;
+        out += agg->rows[k].value;
+    }
+    delete agg;
+    *slot = nullptr;
+    resultText(ctx, out);
+}
+
 struct Function {
     const char *name;
     int args;
@@ -1531,6 +1952,7 @@ bool registerSqliteFunctions(sqlite3 *handle)
         {"TSQL_FLOATTEXT", 1, true, floatText},
         {"TSQL_FIXEDTEXT", 2, true, fixedText},
         {"TSQL_FIXEDTEXT", 3, true, fixedText},
+        {"TSQL_COLTEXT", -1, true, columnText},
         {"TSQL_STUFF", 4, true, stuffText},
         {"TSQL_TRY_INT", 1, true, tryConvert<0>},
         {"TSQL_TRY_FLOAT", 1, true, tryConvert<1>},
@@ -1539,16 +1961,29 @@ bool registerSqliteFunctions(sqlite3 *handle)
         {"TSQL_TRY_TIME", 1, true, tryConvert<4>},
         {"TSQL_TRUNCATE", 2, true, truncateNumber},
         {"TSQL_FORMAT", 2, true, formatPattern},
+        {"TSQL_FORMAT", 3, true, formatPattern},
+        {"TSQL_FORMATNUMBER", 8, true, formatNumber},
+        {"TSQL_DATENAME", 3, true, dateName},
     };
     if (sqlite3_create_function_v2(handle, "TSQL_AVG", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, averageStep,
-                                   averageFinal, nullptr) != SQLITE_OK)
+                                   averageFinal, nullptr) != SQLITE_OK ||
+        sqlite3_create_function_v2(handle, "TSQL_STRING_AGG", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, orderedAggStep,
+                                   orderedAggFinal, nullptr) != SQLITE_OK)
         return false;
     for (const Function &f : functions) {
         const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
         if (sqlite3_create_function_v2(handle, f.name, f.args, flags, nullptr, f.fn, nullptr, nullptr, nullptr) != SQLITE_OK)
             return false;
     }
-    return true;
+    return setSqliteLanguage(handle, false);
+}
+
+bool setSqliteLanguage(sqlite3 *handle, bool english)
+{
+    static const char turkish[] = "tr", englishCode[] = "en";
+    // Not deterministic: a statement prepared before the language changed reads the new one.
+    return sqlite3_create_function_v2(handle, "TSQL_LANGUAGE", 0, SQLITE_UTF8, const_cast<char *>(english ? englishCode : turkish),
+                                      sessionLanguage, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 } // namespace tov::db

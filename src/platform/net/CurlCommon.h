@@ -7,6 +7,22 @@
 
 namespace tov::net::detail {
 
+// libcurl's entry points, loaded at the first transfer (the program starts without libcurl and
+// the libraries it needs).
+struct CurlApi {
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&curl_easy_perform) easy_perform = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&curl_slist_append) slist_append = nullptr;
+    decltype(&curl_slist_free_all) slist_free_all = nullptr;
+};
+// Loads libcurl once and initialises it; throws NetError (Local) when it cannot be used.
+const CurlApi &libcurl();
+
 // A new easy handle with the TLS policy, the error buffer and IPv4/IPv6 as resolved.
 CURL *newHandle(char *errorBuffer);
 // Throws NetError for a failed result; the text holds libcurl's detail (the server's reply).
@@ -21,7 +37,11 @@ struct EasyHandle {
     char error[CURL_ERROR_SIZE] = {};
     bool busy = false; // a transfer is running (events processed meanwhile may ask for another)
     EasyHandle() { curl = newHandle(error); }
-    ~EasyHandle() { curl_easy_cleanup(curl); }
+    ~EasyHandle()
+    {
+        if (curl)
+            libcurl().easy_cleanup(curl);
+    }
     EasyHandle(const EasyHandle &) = delete;
     EasyHandle &operator=(const EasyHandle &) = delete;
 };
@@ -35,10 +55,14 @@ void performWhileWaiting(EasyHandle &h);
 class StringList {
 public:
     StringList() = default;
-    ~StringList() { curl_slist_free_all(list_); }
+    ~StringList()
+    {
+        if (list_)
+            libcurl().slist_free_all(list_);
+    }
     StringList(const StringList &) = delete;
     StringList &operator=(const StringList &) = delete;
-    void append(const QString &s) { list_ = curl_slist_append(list_, s.toUtf8().constData()); }
+    void append(const QString &s) { list_ = libcurl().slist_append(list_, s.toUtf8().constData()); }
     curl_slist *get() const { return list_; }
 
 private:

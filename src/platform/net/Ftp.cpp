@@ -56,14 +56,14 @@ void FtpSession::perform()
 void FtpSession::reset()
 {
     CURL *c = h_->curl;
-    curl_easy_setopt(c, CURLOPT_NOBODY, 0L);
-    curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
-    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, nullptr);
-    curl_easy_setopt(c, CURLOPT_QUOTE, nullptr);
-    curl_easy_setopt(c, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_NONE));
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, discard);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, nullptr);
-    curl_easy_setopt(c, CURLOPT_READDATA, nullptr);
+    libcurl().easy_setopt(c, CURLOPT_NOBODY, 0L);
+    libcurl().easy_setopt(c, CURLOPT_UPLOAD, 0L);
+    libcurl().easy_setopt(c, CURLOPT_CUSTOMREQUEST, nullptr);
+    libcurl().easy_setopt(c, CURLOPT_QUOTE, nullptr);
+    libcurl().easy_setopt(c, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_NONE));
+    libcurl().easy_setopt(c, CURLOPT_WRITEFUNCTION, discard);
+    libcurl().easy_setopt(c, CURLOPT_WRITEDATA, nullptr);
+    libcurl().easy_setopt(c, CURLOPT_READDATA, nullptr);
 }
 
 void FtpSession::open(const FtpSettings &s)
@@ -76,24 +76,24 @@ void FtpSession::open(const FtpSettings &s)
     settings_ = s;
     auto h = std::make_unique<Handle>();
     CURL *c = h->curl;
-    curl_easy_setopt(c, CURLOPT_USERNAME, s.user.toUtf8().constData());
-    curl_easy_setopt(c, CURLOPT_PASSWORD, s.password.toUtf8().constData());
-    curl_easy_setopt(c, CURLOPT_USE_SSL, long(s.tls ? CURLUSESSL_ALL : CURLUSESSL_NONE));
-    curl_easy_setopt(c, CURLOPT_IPRESOLVE, long(CURL_IPRESOLVE_V4));
+    libcurl().easy_setopt(c, CURLOPT_USERNAME, s.user.toUtf8().constData());
+    libcurl().easy_setopt(c, CURLOPT_PASSWORD, s.password.toUtf8().constData());
+    libcurl().easy_setopt(c, CURLOPT_USE_SSL, long(s.tls ? CURLUSESSL_ALL : CURLUSESSL_NONE));
+    libcurl().easy_setopt(c, CURLOPT_IPRESOLVE, long(CURL_IPRESOLVE_V4));
     const long seconds = std::max(1, s.timeoutMs / 1000);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, seconds);
-    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, seconds);
-    curl_easy_setopt(c, CURLOPT_ACCEPTTIMEOUT_MS, long(s.timeoutMs));
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, seconds);
-    curl_easy_setopt(c, CURLOPT_FTP_USE_EPSV, 1L);
+    libcurl().easy_setopt(c, CURLOPT_CONNECTTIMEOUT, seconds);
+    libcurl().easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, seconds);
+    libcurl().easy_setopt(c, CURLOPT_ACCEPTTIMEOUT_MS, long(s.timeoutMs));
+    libcurl().easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    libcurl().easy_setopt(c, CURLOPT_LOW_SPEED_TIME, seconds);
+    libcurl().easy_setopt(c, CURLOPT_FTP_USE_EPSV, 1L);
     h_ = std::move(h);
     try {
-        curl_easy_setopt(c, CURLOPT_URL, url(QString()).constData());
-        curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+        libcurl().easy_setopt(c, CURLOPT_URL, url(QString()).constData());
+        libcurl().easy_setopt(c, CURLOPT_NOBODY, 1L);
         perform();
         char *entry = nullptr;
-        curl_easy_getinfo(c, CURLINFO_FTP_ENTRY_PATH, &entry);
+        libcurl().easy_getinfo(c, CURLINFO_FTP_ENTRY_PATH, &entry);
         entryPath_ = entry ? QString::fromUtf8(entry) : QStringLiteral("/");
     } catch (...) {
         h_.reset();
@@ -127,9 +127,9 @@ void FtpSession::download(const QString &remotePath, const QString &localFile)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw NetError(NetErrorKind::Local, localFile + QStringLiteral(": ") + f.errorString());
     CURL *c = h_->curl;
-    curl_easy_setopt(c, CURLOPT_URL, url(remotePath).constData());
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeToFile);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &f);
+    libcurl().easy_setopt(c, CURLOPT_URL, url(remotePath).constData());
+    libcurl().easy_setopt(c, CURLOPT_WRITEFUNCTION, writeToFile);
+    libcurl().easy_setopt(c, CURLOPT_WRITEDATA, &f);
     perform();
     if (!f.flush())
         throw NetError(NetErrorKind::Local, localFile + QStringLiteral(": ") + f.errorString());
@@ -146,14 +146,14 @@ void FtpSession::upload(const QString &localFile, const QString &remotePath, con
     StringList quote;
     for (const QString &cmd : commandsBefore)
         quote.append(cmd);
-    curl_easy_setopt(c, CURLOPT_URL, url(remotePath).constData());
-    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(c, CURLOPT_READFUNCTION, readFromFile);
-    curl_easy_setopt(c, CURLOPT_READDATA, &f);
-    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(f.size()));
-    curl_easy_setopt(c, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR));
+    libcurl().easy_setopt(c, CURLOPT_URL, url(remotePath).constData());
+    libcurl().easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    libcurl().easy_setopt(c, CURLOPT_READFUNCTION, readFromFile);
+    libcurl().easy_setopt(c, CURLOPT_READDATA, &f);
+    libcurl().easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(f.size()));
+    libcurl().easy_setopt(c, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR));
     if (quote.get())
-        curl_easy_setopt(c, CURLOPT_QUOTE, quote.get());
+        libcurl().easy_setopt(c, CURLOPT_QUOTE, quote.get());
     perform();
 }
 
@@ -166,10 +166,10 @@ QList<FtpEntry> FtpSession::list(const QString &remoteFolder)
         folder += u'/';
     QByteArray reply;
     CURL *c = h_->curl;
-    curl_easy_setopt(c, CURLOPT_URL, url(folder).constData());
-    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "MLSD");
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeToBuffer);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &reply);
+    libcurl().easy_setopt(c, CURLOPT_URL, url(folder).constData());
+    libcurl().easy_setopt(c, CURLOPT_CUSTOMREQUEST, "MLSD");
+    libcurl().easy_setopt(c, CURLOPT_WRITEFUNCTION, writeToBuffer);
+    libcurl().easy_setopt(c, CURLOPT_WRITEDATA, &reply);
     perform();
     return parseMlsd(reply);
 }

@@ -1,5 +1,6 @@
 #include "platform/net/Net.h"
 #include "platform/net/CurlCommon.h"
+#include "platform/ui/RuntimeLibrary.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -60,26 +61,52 @@ void runWhileWaiting(const std::function<void()> &work)
 
 namespace detail {
 
+const CurlApi &libcurl()
+{
+    struct Loaded {
+        CurlApi api;
+        QString error;
+    };
+    static const Loaded loaded = [] {
+        Loaded l;
+        tov::ui::RuntimeLibrary library(QStringLiteral("curl"), 4);
+        CurlApi &a = l.api;
+        library.resolve(a.global_init, "curl_global_init");
+        library.resolve(a.easy_init, "curl_easy_init");
+        library.resolve(a.easy_setopt, "curl_easy_setopt");
+        library.resolve(a.easy_getinfo, "curl_easy_getinfo");
+        library.resolve(a.easy_perform, "curl_easy_perform");
+        library.resolve(a.easy_cleanup, "curl_easy_cleanup");
+        library.resolve(a.easy_strerror, "curl_easy_strerror");
+        library.resolve(a.slist_append, "curl_slist_append");
+        library.resolve(a.slist_free_all, "curl_slist_free_all");
+        l.error = library.error();
+        if (l.error.isEmpty() && a.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            l.error = QStringLiteral("libcurl could not be initialised");
+        return l;
+    }();
+    if (!loaded.error.isEmpty())
+        throw NetError(NetErrorKind::Local, loaded.error);
+    return loaded.api;
+}
+
 CURL *newHandle(char *errorBuffer)
 {
-    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    if (!initialised)
-        throw NetError(NetErrorKind::Local, QStringLiteral("libcurl could not be initialised"));
-    CURL *c = curl_easy_init();
+    CURL *c = libcurl().easy_init();
     if (!c)
         throw NetError(NetErrorKind::Local, QStringLiteral("libcurl could not be initialised"));
     errorBuffer[0] = '\0';
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    libcurl().easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+    libcurl().easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    libcurl().easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    libcurl().easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    libcurl().easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
     const QString ca = caFile();
     if (!ca.isEmpty())
-        curl_easy_setopt(c, CURLOPT_CAINFO, ca.toLocal8Bit().constData());
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, discard);
+        libcurl().easy_setopt(c, CURLOPT_CAINFO, ca.toLocal8Bit().constData());
+    libcurl().easy_setopt(c, CURLOPT_WRITEFUNCTION, discard);
     if (tracing)
-        curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+        libcurl().easy_setopt(c, CURLOPT_VERBOSE, 1L);
     return c;
 }
 
@@ -131,7 +158,7 @@ void check(CURLcode code, const char *errorBuffer)
     if (code == CURLE_OK)
         return;
     QString text = QString::fromUtf8(errorBuffer).trimmed();
-    const QString general = QString::fromUtf8(curl_easy_strerror(code));
+    const QString general = QString::fromUtf8(libcurl().easy_strerror(code));
     if (text.isEmpty())
         text = general;
     else if (!text.contains(general, Qt::CaseInsensitive))
@@ -153,7 +180,7 @@ void performWhileWaiting(EasyHandle &h)
     h.error[0] = '\0';
     CURLcode code = CURLE_OK;
     CURL *c = h.curl;
-    runWhileWaiting([&] { code = curl_easy_perform(c); });
+    runWhileWaiting([&] { code = libcurl().easy_perform(c); });
     check(code, h.error);
 }
 

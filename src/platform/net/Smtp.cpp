@@ -56,18 +56,18 @@ void SmtpSession::open(const SmtpSettings &s)
     CURL *c = h->curl;
     const QString url = QString::fromLatin1(s.security == SmtpSecurity::Implicit ? "smtps://" : "smtp://") +
                         hostPart(s.host.trimmed()) + u':' + QString::number(s.port);
-    curl_easy_setopt(c, CURLOPT_URL, url.toUtf8().constData());
-    curl_easy_setopt(c, CURLOPT_USE_SSL, useSsl);
+    libcurl().easy_setopt(c, CURLOPT_URL, url.toUtf8().constData());
+    libcurl().easy_setopt(c, CURLOPT_USE_SSL, useSsl);
     if (login) {
-        curl_easy_setopt(c, CURLOPT_USERNAME, s.user.toUtf8().constData());
-        curl_easy_setopt(c, CURLOPT_PASSWORD, s.password.toUtf8().constData());
+        libcurl().easy_setopt(c, CURLOPT_USERNAME, s.user.toUtf8().constData());
+        libcurl().easy_setopt(c, CURLOPT_PASSWORD, s.password.toUtf8().constData());
     }
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(s.connectTimeoutSeconds));
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(s.stallSeconds));
-    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(s.stallSeconds)); // a server that stops answering
-    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "NOOP");
-    curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
+    libcurl().easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(s.connectTimeoutSeconds));
+    libcurl().easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    libcurl().easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(s.stallSeconds));
+    libcurl().easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(s.stallSeconds)); // a server that stops answering
+    libcurl().easy_setopt(c, CURLOPT_CUSTOMREQUEST, "NOOP");
+    libcurl().easy_setopt(c, CURLOPT_UPLOAD, 0L);
     performWhileWaiting(*h);
     h_ = std::move(h);
     settings_ = s;
@@ -94,20 +94,20 @@ void SmtpSession::send(const QString &from, const QStringList &recipients, const
         rcpt.append(u'<' + r.trimmed() + u'>');
     const QByteArray sender = (u'<' + from.trimmed() + u'>').toUtf8();
     Reader reader{&message};
-    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, nullptr);
-    curl_easy_setopt(c, CURLOPT_MAIL_FROM, sender.constData());
-    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
-    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(c, CURLOPT_READFUNCTION, readMessage);
-    curl_easy_setopt(c, CURLOPT_READDATA, &reader);
-    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(message.size()));
+    libcurl().easy_setopt(c, CURLOPT_CUSTOMREQUEST, nullptr);
+    libcurl().easy_setopt(c, CURLOPT_MAIL_FROM, sender.constData());
+    libcurl().easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
+    libcurl().easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    libcurl().easy_setopt(c, CURLOPT_READFUNCTION, readMessage);
+    libcurl().easy_setopt(c, CURLOPT_READDATA, &reader);
+    libcurl().easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(message.size()));
     struct Reset {
         CURL *c;
         ~Reset()
         {
-            curl_easy_setopt(c, CURLOPT_MAIL_RCPT, nullptr);
-            curl_easy_setopt(c, CURLOPT_READDATA, nullptr);
-            curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
+            libcurl().easy_setopt(c, CURLOPT_MAIL_RCPT, nullptr);
+            libcurl().easy_setopt(c, CURLOPT_READDATA, nullptr);
+            libcurl().easy_setopt(c, CURLOPT_UPLOAD, 0L);
         }
     } resetAfter{c};
     performWhileWaiting(*h_);

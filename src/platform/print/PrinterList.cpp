@@ -1,6 +1,6 @@
 #include "platform/print/PrinterList.h"
 
-#include <cups/cups.h>
+#include "platform/print/CupsApi.h"
 
 namespace tov::print {
 
@@ -18,12 +18,15 @@ QString destName(const cups_dest_t &dest)
 
 QStringList availablePrinters()
 {
+    const detail::CupsApi *cups = detail::libcups();
+    if (!cups)
+        return {};
     cups_dest_t *dests = nullptr;
-    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    const int count = cups->getDests2(CUPS_HTTP_DEFAULT, &dests);
     QStringList names;
     for (int i = 0; i < count; ++i)
         names << destName(dests[i]);
-    cupsFreeDests(count, dests);
+    cups->freeDests(count, dests);
     // A Windows spooler entry that is no printer; kept out should a share list ever carry it.
     names.removeAll(QStringLiteral("Rendering Subsystem"));
     return names;
@@ -31,12 +34,15 @@ QStringList availablePrinters()
 
 QString defaultPrinter()
 {
+    const detail::CupsApi *cups = detail::libcups();
+    if (!cups)
+        return {};
     cups_dest_t *dests = nullptr;
-    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    const int count = cups->getDests2(CUPS_HTTP_DEFAULT, &dests);
     QString name;
-    if (const cups_dest_t *dest = cupsGetDest(nullptr, nullptr, count, dests))
+    if (const cups_dest_t *dest = cups->getDest(nullptr, nullptr, count, dests))
         name = destName(*dest);
-    cupsFreeDests(count, dests);
+    cups->freeDests(count, dests);
     return name;
 }
 

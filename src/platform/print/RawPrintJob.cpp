@@ -1,22 +1,22 @@
 #include "platform/print/RawPrintJob.h"
 
+#include "platform/print/CupsApi.h"
 #include "platform/ui/Prompt.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <cups/cups.h>
 
 namespace tov::print {
 
 namespace {
 
 // Whether the print system knows the destination.
-bool destinationExists(const QByteArray &name, const QByteArray &instance)
+bool destinationExists(const detail::CupsApi &cups, const QByteArray &name, const QByteArray &instance)
 {
     cups_dest_t *dests = nullptr;
-    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-    const bool found = cupsGetDest(name.constData(), instance.isEmpty() ? nullptr : instance.constData(), count, dests);
-    cupsFreeDests(count, dests);
+    const int count = cups.getDests2(CUPS_HTTP_DEFAULT, &dests);
+    const bool found = cups.getDest(name.constData(), instance.isEmpty() ? nullptr : instance.constData(), count, dests);
+    cups.freeDests(count, dests);
     return found;
 }
 
@@ -41,7 +41,8 @@ bool TTranPrn::Print()
     const qsizetype slash = PrinterName.indexOf(u'/');
     const QByteArray printer = (slash < 0 ? PrinterName : PrinterName.left(slash)).toUtf8();
     const QByteArray instance = slash < 0 ? QByteArray() : PrinterName.mid(slash + 1).toUtf8();
-    if (printer.isEmpty() || !destinationExists(printer, instance)) {
+    const detail::CupsApi *cups = detail::libcups();
+    if (printer.isEmpty() || !cups || !destinationExists(*cups, printer, instance)) {
         report(OnOpenPrinterError, "Error:OpenPrinter!");
         return false;
     }
@@ -57,13 +58,13 @@ bool TTranPrn::Print()
         return true;
     }
     http_t *http = CUPS_HTTP_DEFAULT;
-    const int job = cupsCreateJob(http, printer.constData(), title.constData(), 0, nullptr);
+    const int job = cups->createJob(http, printer.constData(), title.constData(), 0, nullptr);
     if (job <= 0) {
         report(OnStartDocPrinterError, "Error:StartDocPrinter!");
         return false;
     }
-    if (cupsStartDocument(http, printer.constData(), job, title.constData(), CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE) {
-        cupsCancelJob2(http, printer.constData(), job, 0);
+    if (cups->startDocument(http, printer.constData(), job, title.constData(), CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE) {
+        cups->cancelJob2(http, printer.constData(), job, 0);
         report(OnStartDocPrinterError, "Error:StartDocPrinter!");
         return false;
     }
@@ -73,9 +74,9 @@ bool TTranPrn::Print()
     while (true) {
         QCoreApplication::processEvents();
         const qint64 n = file.read(buffer, sizeof buffer);
-        if (n < 0 || (n > 0 && cupsWriteRequestData(http, buffer, size_t(n)) != HTTP_STATUS_CONTINUE)) {
-            cupsFinishDocument(http, printer.constData());
-            cupsCancelJob2(http, printer.constData(), job, 0);
+        if (n < 0 || (n > 0 && cups->writeRequestData(http, buffer, size_t(n)) != HTTP_STATUS_CONTINUE)) {
+            cups->finishDocument(http, printer.constData());
+            cups->cancelJob2(http, printer.constData(), job, 0);
             report(OnWritePrinterError, "Error:WritePrinter!");
             return false;
         }
@@ -86,7 +87,7 @@ bool TTranPrn::Print()
             OnAfterReadByte(*this);
     }
     file.close();
-    if (cupsFinishDocument(http, printer.constData()) != IPP_STATUS_OK) {
+    if (cups->finishDocument(http, printer.constData()) != IPP_STATUS_OK) {
         report(OnWritePrinterError, "Error:EndDocPrinter!");
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "ReportExpression.h"
 #include "TextMetrics.h"
+#include "XlsxApi.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <cmath>
 #include <map>
 #include <set>
-#include <xlsxwriter.h>
 
 namespace tov::report {
 
@@ -302,6 +302,14 @@ bool parseShownNumber(const QString &text, double *value)
     *value = s.toDouble(&ok);
     return ok;
 }
+
+const XlsxApi &xl()
+{
+    const XlsxApi &api = libxlsxwriter();
+    if (!api.error.isEmpty())
+        throw ReportError(api.error);
+    return api;
+}
 } // namespace
 
 void writeXlsx(const PreparedReport &r, const QString &path)
@@ -315,12 +323,12 @@ void writeXlsx(const PreparedReport &r, const QString &path)
     const std::vector<double> cols = clusters(xs, tol);
     const QString temp = tempPathBeside(path);
     QFile::remove(temp);
-    lxw_workbook *wb = workbook_new(temp.toLocal8Bit().constData());
+    lxw_workbook *wb = xl().workbookNew(temp.toLocal8Bit().constData());
     if (!wb)
         throw ReportError(QStringLiteral("Excel dosyası açılamadı: %1").arg(path));
-    lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
-    lxw_format *bold = workbook_add_format(wb);
-    format_set_bold(bold);
+    lxw_worksheet *ws = xl().addWorksheet(wb, nullptr);
+    lxw_format *bold = xl().addFormat(wb);
+    xl().setBold(bold);
     int rowBase = 0;
     for (const auto &pg : r.pages) {
         std::vector<double> ys;
@@ -339,16 +347,16 @@ void writeXlsx(const PreparedReport &r, const QString &path)
             lxw_format *fmt = r.style(t).font.bold ? bold : nullptr;
             double number = 0;
             if (parseShownNumber(text, &number))
-                worksheet_write_number(ws, lxw_row_t(row), lxw_col_t(col), number, fmt);
+                xl().writeNumber(ws, lxw_row_t(row), lxw_col_t(col), number, fmt);
             else
-                worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(col), text.toUtf8().constData(), fmt);
+                xl().writeString(ws, lxw_row_t(row), lxw_col_t(col), text.toUtf8().constData(), fmt);
         }
         rowBase += int(rows.size());
     }
-    const lxw_error err = workbook_close(wb);
+    const lxw_error err = xl().close(wb);
     if (err != LXW_NO_ERROR) {
         QFile::remove(temp);
-        throw ReportError(QStringLiteral("Excel dosyası yazılamadı: %1 (%2)").arg(path, QString::fromUtf8(lxw_strerror(err))));
+        throw ReportError(QStringLiteral("Excel dosyası yazılamadı: %1 (%2)").arg(path, QString::fromUtf8(xl().strerror(err))));
     }
     commitTemp(temp, path);
 }

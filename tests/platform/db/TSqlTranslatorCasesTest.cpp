@@ -2,6 +2,7 @@
 // gives the rows SQL Server gives, or is refused by the translator naming the construct, with
 // its line and column, in Turkish.
 #include "TSqlTranslatorFixture.h"
+#include "platform/db/ConnectionString.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/TSqlTranslator.h"
@@ -152,6 +153,62 @@ TEST_P(TSqlCases, VariablesAndParametersEachBindTheirOwnPlaces)
     // exec() runs a script with variables too.
     EXPECT_EQ(db().exec(QStringLiteral("DECLARE @id int = 4\nUPDATE R SET ADET = 7 WHERE ID = @id")), 1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT ADET FROM R WHERE ID = 4")).toInt(), 7);
+}
+
+TEST_P(TSqlCases, CountsGivenAsParametersBindInTheirPlaces)
+{
+    struct ParamCase {
+        const char *run;
+        QVariantList params;
+        const char *check;
+        const char *want;
+    };
+    const ParamCase cases[] = {
+        {"DELETE TOP (?) FROM P WHERE RID = ?", {1, 1}, "SELECT COUNT(*) FROM P WHERE RID = 1", "1"},
+        {"DELETE TOP (?) p FROM P p JOIN R r ON r.ID = p.RID WHERE r.ADI = ? AND p.TUTAR > ?", {5, QStringLiteral("Ali"), 600},
+         "SELECT COUNT(*) FROM P", "2"},
+        {nullptr, {QStringLiteral("ab"), 3, 2}, "SELECT REPLICATE(?, ?) + SPACE(?) + '|'", "ababab  |"},
+    };
+    for (const ParamCase &c : cases) {
+        SCOPED_TRACE(c.run ? c.run : c.check);
+        db().begin();
+        try {
+            QVariantList checkParams;
+            if (c.run)
+                db().exec(QString::fromUtf8(c.run), c.params);
+            else
+                checkParams = c.params;
+            EXPECT_EQ(db().scalar(QString::fromUtf8(c.check), checkParams).toString(), QString::fromUtf8(c.want));
+        } catch (const DbError &e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+        db().rollback();
+    }
+}
+
+TEST_P(TSqlCases, TheSessionLanguageOfTheConnectionStringNamesMonthsAndDays)
+{
+    const QString text = QStringLiteral("SELECT DATENAME(month, '2024-03-05'), DATENAME(weekday, '2024-03-05'), FORMAT(1234.5, 'N2'), "
+                                        "FORMAT(CAST('2024-03-05 14:30' AS datetime), 'dddd h tt')");
+    struct LanguageCase {
+        const char *language;
+        const char *want;
+    };
+    for (const LanguageCase &c : {LanguageCase{"us_english", "March|Tuesday|1,234.50|Tuesday 2 PM"},
+                                  LanguageCase{"Turkish", "Mart|Salı|1.234,50|Salı 2 ÖS"}, LanguageCase{"", "Mart|Salı|1.234,50|Salı 2 ÖS"}}) {
+        SCOPED_TRACE(c.language);
+        ConnectionString cs = ConnectionString::parse(scratch().connectionString());
+        if (*c.language)
+            cs.set(QStringLiteral("Language"), QString::fromUtf8(c.language));
+        Connection session;
+        session.open(cs.toString());
+        Query q = session.query(text);
+        ASSERT_TRUE(q.next());
+        QStringList cells;
+        for (int k = 0; k < q.columnCount(); ++k)
+            cells << q.value(k).toString();
+        EXPECT_EQ(cells.join(u'|'), QString::fromUtf8(c.want));
+    }
 }
 
 TOV_ENGINE_TEST_SUITE(TSqlCases);

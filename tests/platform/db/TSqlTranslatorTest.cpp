@@ -79,7 +79,7 @@ TEST(TSqlTranslator, TokensPassIntact)
         // Parameters are left alone; colons inside strings are no parameters.
         {"SELECT A FROM T WHERE B = :KNO AND C = ? AND D = '12:30' AND E = '::x'",
          "SELECT A FROM T WHERE B = :KNO AND C = ? AND D = '12:30' AND E = '::x' COLLATE TRNOCASE",
-         "SELECT A FROM T WHERE B = :KNO AND C = ? AND D = '12:30' AND E = '::x'"},
+         "SELECT A FROM T WHERE B = :KNO AND C = ? AND public.tsql_eq(D, '12:30') AND public.tsql_eq(E, '::x')"},
         {"SELECT 1.5e3, .5, 10., 0x0A1B FROM T", "SELECT 1.5e3, .5, 10., X'0A1B' FROM T", "SELECT 1.5e3, .5, 10., decode('0A1B', 'hex') FROM T"},
         {"SELECT @@IDENTITY, SCOPE_IDENTITY()", "SELECT last_insert_rowid(), last_insert_rowid()", "SELECT lastval(), lastval()"},
         {"SELECT A FROM T WHERE B !< 1 AND C != 2 AND D <> 3", "SELECT A FROM T WHERE B >= 1 AND C != 2 AND D <> 3",
@@ -171,12 +171,30 @@ TEST(TSqlTranslator, DateAndTimeFunctions)
     });
 }
 
+TEST(TSqlTranslator, TextEqualityIgnoresTrailingBlanksOnlyWhereItIsWhole)
+{
+    // Only a whole column, variable or literal on each side of '=' / '<>' is wrapped; anything
+    // binding tighter than the comparison, an assignment or an alias is left alone.
+    checkTable({
+        {"SELECT A FROM T WHERE NOT t.B <> 'x ' OR 'y' = [C]", "SELECT A FROM T WHERE NOT t.B <> 'x ' COLLATE TRNOCASE OR 'y' COLLATE TRNOCASE = \"C\"",
+         "SELECT A FROM T WHERE NOT NOT public.tsql_eq(t.B, 'x ') OR public.tsql_eq('y', \"c\")"},
+        {"SELECT A FROM T WHERE B = 'x' + C OR D + B = 'y' OR B = 'z' COLLATE Turkish_CI_AS",
+         "SELECT A FROM T WHERE B = 'x' || C OR TSQL_ADD(D, B) = 'y' COLLATE TRNOCASE OR B = 'z' COLLATE TRNOCASE",
+         "SELECT A FROM T WHERE B = CAST('x' || C AS citext) OR D + B = 'y' OR B = 'z'"},
+        {"UPDATE T SET B = 'x' WHERE C = '1'", "UPDATE T SET B = 'x' WHERE C = '1'", "UPDATE T SET B = 'x' WHERE public.tsql_eq(C, '1')"},
+        {"SELECT Ad = 'x', B FROM T WHERE B IN ('a ', 'b')", "SELECT 'x' COLLATE TRNOCASE AS Ad, B FROM T WHERE B IN ('a ', 'b')",
+         "SELECT 'x' AS Ad, B FROM T WHERE B IN ('a ', 'b')"},
+        {"SELECT CASE WHEN 'a  ' = 'A' THEN 1 END", "SELECT CASE WHEN 'a  ' COLLATE TRNOCASE = 'A' COLLATE TRNOCASE THEN 1 END",
+         "SELECT CASE WHEN CAST('a' AS citext) = CAST('A' AS citext) THEN 1 END"},
+    });
+}
+
 TEST(TSqlTranslator, DateLiteralsCompareAsMomentsOnSqlite)
 {
     checkTable({
         {"SELECT A FROM T WHERE TARIH = '2024-03-05' AND KODU = 'USD'",
          "SELECT A FROM T WHERE TARIH = '2024-03-05' COLLATE TSQLDATE AND KODU = 'USD' COLLATE TRNOCASE",
-         "SELECT A FROM T WHERE TARIH = '2024-03-05' AND KODU = 'USD'"},
+         "SELECT A FROM T WHERE public.tsql_eq(TARIH, '2024-03-05') AND public.tsql_eq(KODU, 'USD')"},
         {"SELECT A FROM T WHERE TARIH BETWEEN '2024-03-01' AND '2024-03-31 23:59:59'",
          "SELECT A FROM T WHERE TARIH BETWEEN '2024-03-01' COLLATE TSQLDATE AND '2024-03-31 23:59:59' COLLATE TSQLDATE",
          "SELECT A FROM T WHERE TARIH BETWEEN '2024-03-01' AND '2024-03-31 23:59:59'"},
@@ -231,7 +249,7 @@ TEST(TSqlTranslator, StringPlusRule)
          "SELECT CAST(A || ' ' || B AS citext), CAST('x' || C || D AS citext) FROM T"},
         {"SELECT ISNULL(AD, '') + ' ' + ISNULL(SOYAD, '') AS ADI FROM T", "SELECT IFNULL(AD, '') || ' ' || IFNULL(SOYAD, '') AS ADI FROM T",
          "SELECT CAST(COALESCE(AD, '') || ' ' || COALESCE(SOYAD, '') AS citext) AS ADI FROM T"},
-        {"SELECT LEFT(A, 1) + B, CAST(N AS VARCHAR(5)) + B FROM T", "SELECT substr(A, 1, 1) || B, substr(CAST(N AS TEXT), 1, 5) || B FROM T",
+        {"SELECT LEFT(A, 1) + B, CAST(N AS VARCHAR(5)) + B FROM T", "SELECT substr(A, 1, 1) || B, substr(TSQL_COLTEXT(N, -1, 'N', 'T'), 1, 5) || B FROM T",
          "SELECT CAST(CAST(left(CAST(A AS text), 1) AS citext) || B AS citext), CAST(CAST(CAST(tsql_text(N) AS varchar(5)) AS citext) || B AS citext) FROM T"},
         {"SELECT CASE WHEN A = 1 THEN 'y' ELSE 'z' END + B FROM T", "SELECT CASE WHEN A = 1 THEN 'y' ELSE 'z' END || B FROM T",
          "SELECT CAST(CASE WHEN A = '1' THEN 'y' ELSE 'z' END || B AS citext) FROM T"},
@@ -253,7 +271,7 @@ TEST(TSqlTranslator, UpdateAndDeleteWithFrom)
     checkTable({
         // The self form is a plain UPDATE, never a self cross join.
         {"UPDATE T SET A = ISNULL(A,0) + 1 FROM T (NOLOCK) WHERE B = 'x'", "UPDATE T SET A = IFNULL(A, 0) + 1 WHERE B = 'x' COLLATE TRNOCASE",
-         "UPDATE T SET A = COALESCE(A, 0) + 1 WHERE B = 'x'"},
+         "UPDATE T SET A = COALESCE(A, 0) + 1 WHERE public.tsql_eq(B, 'x')"},
         {"UPDATE RES SET ANAHTAR=(SELECT COUNT(*) FROM L AS A WHERE A.KNO=RES.KNO) FROM RES WHERE KNO=5",
          "UPDATE RES SET ANAHTAR = (SELECT COUNT(*) FROM L AS A WHERE A.KNO=RES.KNO) WHERE KNO=5",
          "UPDATE RES SET ANAHTAR = (SELECT COUNT(*) FROM L AS A WHERE A.KNO=RES.KNO) WHERE KNO='5'"},
@@ -356,7 +374,8 @@ TEST(TSqlTranslator, ConstructsWithoutCounterpartAreRefusedByName)
         {"SELECT CONVERT(VARCHAR, A, 7)", "CONVERT biçimi 7"},
         {"SELECT CONVERT(VARCHAR, A, B)", "CONVERT biçimi"},
         {"SELECT CAST(A AS XML)", "XML"},
-        {"SELECT FORMAT(A, 'N2')", "FORMAT()"},
+        {"SELECT FORMAT(A, 'E3')", "FORMAT() biçimi 'E3'"},
+        {"SELECT FORMAT(A, 'N2', B)", "FORMAT() kültürü"},
         {"CREATE TABLE T (A INT)", "CREATE TABLE"},
         {"CREATE INDEX I ON T (A) WITH (IGNORE_DUP_KEY = ON)", "IGNORE_DUP_KEY"},
         {"ALTER TABLE T ALTER COLUMN A NVARCHAR(20)", "ALTER COLUMN"},

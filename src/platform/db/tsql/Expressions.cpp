@@ -55,6 +55,13 @@ void Translator::emitRange(int b, int e)
             continue;
         }
         const Tok &k = tk(i);
+        if (pg_ && k.kind != K::Op && k.kind != K::Number) {
+            const int r = emitTextEquality(i, b, e);
+            if (r >= 0) {
+                i = r;
+                continue;
+            }
+        }
         switch (k.kind) {
         case K::Word: i = emitWord(i, b, e, ob, limit, percentBody, topAt); break;
         case K::QIdent: i = emitName(i, e); break;
@@ -192,9 +199,13 @@ void Translator::emitString(int i, int b, int e)
             return;
         }
         // Two literals compare case-insensitively, as the columns do.
-        if ((comparedBefore && isString(i - 2)) || (comparedAfter && isString(i + 2)))
-            out_ += QStringLiteral("CAST(%1 AS citext)").arg(lit);
-        else
+        if ((comparedBefore && isString(i - 2)) || (comparedAfter && isString(i + 2))) {
+            // The shorter is padded with blanks, so trailing blanks never count.
+            int n = int(lit.size()) - 1;
+            while (n > 1 && lit[n - 1] == u' ')
+                --n;
+            out_ += QStringLiteral("CAST(%1' AS citext)").arg(lit.left(n));
+        } else
             out_ += lit;
         return;
     }
@@ -222,7 +233,8 @@ void Translator::emitString(int i, int b, int e)
     out_ += lit;
     // SQLite compares an expression with a literal in binary; a literal that holds letters
     // takes the Turkish case-insensitive collation, as the text columns have it.
-    bool letters = false;
+    // So does one that ends in a blank: the collation does not count trailing blanks.
+    bool letters = lit.size() > 2 && lit[lit.size() - 2] == u' ';
     for (QChar c : lit.mid(1, lit.size() - 2))
         if (c.unicode() >= 0x41) {
             letters = true;
@@ -242,6 +254,65 @@ void Translator::emitString(int i, int b, int e)
     const bool afterCmp = i + 1 < e && isComparison(i + 1, e) && isBreak(i - 1, i <= b);
     if (before || afterCmp)
         out_ += QStringLiteral(" COLLATE TRNOCASE");
+}
+
+// SQL Server pads the shorter text with blanks before comparing, so 'abc' = 'abc  '; citext
+// counts them. public.tsql_eq (see the PostgreSQL support functions) compares texts without
+// their trailing blanks and keeps a column's index usable: the values equal to 'abc' but for
+// their blanks lie between 'abc' and 'abc!', a range the index reads before the exact test.
+// For a column of another type it is that type's '=', the literal read as that type, as
+// SQL Server converts it.
+int Translator::emitTextEquality(int i, int b, int e)
+{
+    auto isLiteral = [&](int j) { return j >= b && j < e && (tk(j).kind == K::String || tk(j).kind == K::NString); };
+    auto equality = [&](int j) { return j < e && !skip_[size_t(j)] && (isOp(j, e, "=") || isOp(j, e, "<>") || isOp(j, e, "!=")); };
+    // A column (name chain), a variable or a literal starting at j: the token after it, else -1.
+    auto operandEnd = [&](int j) {
+        if (j >= e || skip_[size_t(j)])
+            return -1;
+        const Tok &t = tk(j);
+        if (t.kind == K::Variable || isLiteral(j))
+            return j + 1;
+        if (t.kind != K::QIdent && !(t.kind == K::Word && (t.kw == kNone || !isStructural(t.kw))))
+            return -1;
+        const int c = chainEnd(j, e);
+        return c < e && (tk(c).kind == K::LParen || tk(c).kind == K::Dot) ? -1 : c;
+    };
+    // A literal, or a variable declared as text.
+    auto isText = [&](int j) {
+        if (isLiteral(j))
+            return true;
+        if (tk(j).kind != K::Variable)
+            return false;
+        const auto var = vars_.find(text(j).toString().toLower());
+        return var != vars_.end() && typeOfTypeKw(var->second.kw) == Type::Text;
+    };
+    // Nothing on that side binds tighter than the comparison.
+    auto loose = [&](int j) {
+        if (j < b || j >= e)
+            return true;
+        const Tok &t = tk(j);
+        return t.kind != K::Op && t.kind != K::Dot && t.kind != K::LParen && !(t.kind == K::Word && t.kw == kCOLLATE);
+    };
+    if (!loose(i - 1))
+        return -1;
+    const int leftEnd = operandEnd(i);
+    if (leftEnd < 0 || !equality(leftEnd))
+        return -1;
+    const int op = leftEnd, right = op + 1, end = operandEnd(right);
+    // Two literals are the literals' own affair; one side must be a text.
+    if (end < 0 || !loose(end) || (isLiteral(i) && isLiteral(right)) || !(isText(i) || isText(right)))
+        return -1;
+    sp(i);
+    if (!isOp(op, e, "="))
+        out_ += QStringLiteral("NOT ");
+    auto operand = [&](int j, int stop) {
+        if (!isLiteral(j))
+            return sub(j, stop);
+        return (tk(j).kind == K::NString ? text(j).mid(1) : text(j)).toString();
+    };
+    out_ += QStringLiteral("public.tsql_eq(") + operand(i, leftEnd) + QStringLiteral(", ") + operand(right, end) + u')';
+    return end;
 }
 
 bool Translator::isDateLiteral(QStringView lit)

@@ -509,6 +509,13 @@ QString Translator::deleteStatement(int b, int e)
         if (isKw(i, e, kPERCENT))
             fail(i, QStringLiteral("DELETE TOP .. PERCENT"));
     }
+    // TOP (?) binds before the parameters of the statement's WHERE: the count is read in a WITH
+    // ahead of the DELETE, so the '?' keep their order.
+    QString with;
+    if (top.contains(QChar(kMarkOpen))) {
+        with = QStringLiteral("WITH tov_top (n) AS (SELECT %1) ").arg(pg_ ? QStringLiteral("CAST(%1 AS bigint)").arg(top) : top);
+        top = QStringLiteral("(SELECT n FROM tov_top)");
+    }
     if (isKw(i, e, kFROM))
         ++i;
     const auto [targetB, targetE] = dmlTarget(i, e, QStringLiteral("DELETE hedefi"));
@@ -539,7 +546,7 @@ QString Translator::deleteStatement(int b, int e)
             return finish(sql, b, e);
         }
         const QString ref = target.alias >= 0 ? nameText(target.alias) : sub(target.srcB, target.srcE);
-        sql = QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT %3.%2 FROM %4%5%6)")
+        sql = with + QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT %3.%2 FROM %4%5%6)")
                   .arg(sub(target.srcB, target.srcE), rowid, ref, sub(i + 1, restE),
                        whereText.isEmpty() ? QString() : QStringLiteral(" WHERE ") + whereText,
                        top.isEmpty() ? QString() : QStringLiteral(" LIMIT ") + top);
@@ -549,7 +556,7 @@ QString Translator::deleteStatement(int b, int e)
         fail(i, QStringLiteral("DELETE"));
     } else if (!top.isEmpty()) {
         const QString table = sub(targetB, targetE);
-        sql = QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT %2 FROM %1%3 LIMIT %4)")
+        sql = with + QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT %2 FROM %1%3 LIMIT %4)")
                   .arg(table, rowid, whereText.isEmpty() ? QString() : QStringLiteral(" WHERE ") + whereText, top);
     } else {
         sql = QStringLiteral("DELETE FROM ") + sub(targetB, targetE);

@@ -186,6 +186,10 @@ private:
 
     void emitString(int i, int b, int e);
 
+    // col = 'text' (or 'text' = col, @v <> 'text') on PostgreSQL, where trailing blanks would
+    // count: the token after the comparison, or -1 when [i..] is not one.
+    int emitTextEquality(int i, int b, int e);
+
     // 'YYYY-MM-DD', optionally followed by ' ' or 'T' and HH:MM[:SS[.fff]] (quotes included).
     static bool isDateLiteral(QStringView lit);
 
@@ -202,6 +206,7 @@ private:
     DatePart datePart(int b, int e);
 
     static const char *partName(DatePart d);
+    QString datePartOf(DatePart p, int b, int e);
 
     bool isIntegerLiteral(int b, int e, qint64 *value = nullptr) const;
 
@@ -219,10 +224,22 @@ private:
     QString convertTo(const TypeSpec &ts, int b, int e, int style, int at);
     QString tryConvertTo(const TypeSpec &ts, int b, int e, int at);
     std::optional<TypeSpec> sourceSpec(int b, int e);
+    // CONVERT(varchar, column) on SQLite, whose values do not tell a decimal from a float:
+    // the text of the column's declared type, when [b, e) is a column (or SUM/MIN/MAX of one).
+    std::optional<QString> columnTextSqlite(const QString &x, int b, int e, int style);
+    // The tables of the text's FROM and JOIN lists ("table" or "database.table"): those with
+    // the alias or name `qualifier`, or all of them when it is empty.
+    QStringList fromTables(const QString &qualifier) const;
     QString moment(int b, int e);
     std::optional<QString> numberOrTimeMoment(int b, int e);
     QString replicatePg(const QString &text, int b, int e);
     static QString formatPattern(const QString &pattern);
+    struct NumberFormat {
+        bool grouping = false;
+        int minWhole = 1, minDecimals = 0, maxDecimals = 0;
+        bool percent = false, wholeOnly = false;
+    };
+    bool numberFormat(const QString &pattern, Type valueType, NumberFormat &nf, int at) const;
 
     // CAST(x AS citext), unless x already is exactly that.
     static QString castCitext(const QString &expr);
