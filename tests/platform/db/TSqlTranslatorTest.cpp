@@ -79,7 +79,7 @@ TEST(TSqlTranslator, TokensPassIntact)
         // Parameters are left alone; colons inside strings are no parameters.
         {"SELECT A FROM T WHERE B = :KNO AND C = ? AND D = '12:30' AND E = '::x'",
          "SELECT A FROM T WHERE B = :KNO AND C = ? AND D = '12:30' AND E = '::x' COLLATE TRNOCASE",
-         "SELECT A FROM T WHERE B = :KNO AND C = ? AND public.tsql_eq(D, '12:30') AND public.tsql_eq(E, '::x')"},
+         "SELECT A FROM T WHERE B = :KNO AND public.tsql_eq(C, ?) AND public.tsql_eq(D, '12:30') AND public.tsql_eq(E, '::x')"},
         {"SELECT 1.5e3, .5, 10., 0x0A1B FROM T", "SELECT 1.5e3, .5, 10., X'0A1B' FROM T", "SELECT 1.5e3, .5, 10., decode('0A1B', 'hex') FROM T"},
         {"SELECT @@IDENTITY, SCOPE_IDENTITY()", "SELECT last_insert_rowid(), last_insert_rowid()", "SELECT lastval(), lastval()"},
         {"SELECT A FROM T WHERE B !< 1 AND C != 2 AND D <> 3", "SELECT A FROM T WHERE B >= 1 AND C != 2 AND D <> 3",
@@ -424,7 +424,7 @@ TEST(TSqlTranslator, PlaceholdersMayNotMoveOrRepeat)
     EXPECT_EQ(describe(TSqlTranslator::translateUncached(QStringLiteral("SELECT TOP 5 A FROM T WHERE B = ? AND C LIKE ?"), Engine::SQLite)),
               QStringLiteral("SELECT A FROM T WHERE B = ? AND C LIKE ? LIMIT 5"));
     EXPECT_EQ(describe(TSqlTranslator::translateUncached(QStringLiteral("IF EXISTS (SELECT * FROM T WHERE A = ?) DELETE FROM T WHERE A = ?"), Engine::PostgreSQL)),
-              QStringLiteral("IF [SELECT CASE WHEN EXISTS (SELECT * FROM T WHERE A = ?) THEN 1 ELSE 0 END] { DELETE FROM T WHERE A = ? }"));
+              QStringLiteral("IF [SELECT CASE WHEN EXISTS (SELECT * FROM T WHERE public.tsql_eq(A, ?)) THEN 1 ELSE 0 END] { DELETE FROM T WHERE public.tsql_eq(A, ?) }"));
     for (const char *moved : {"SELECT TOP (?) A FROM T WHERE B = ?", "SELECT TOP 5 PERCENT A FROM T WHERE B = ?"}) {
         SCOPED_TRACE(moved);
         EXPECT_FALSE(refusal(QString::fromLatin1(moved), Engine::SQLite).isEmpty());

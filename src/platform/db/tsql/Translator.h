@@ -186,7 +186,7 @@ private:
 
     void emitString(int i, int b, int e);
 
-    // col = 'text' (or 'text' = col, @v <> 'text') on PostgreSQL, where trailing blanks would
+    // col = 'text' (or 'text' = col, @v <> 'text', col = ?) on PostgreSQL, where trailing blanks would
     // count: the token after the comparison, or -1 when [i..] is not one.
     int emitTextEquality(int i, int b, int e);
 
