@@ -310,9 +310,10 @@ int measure(int totalGuests, int runs)
     std::vector<double> station, reference;
     int others = 0;
     for (int run = 1; run <= runs + 1; ++run) { // the first round warms both sides
-        // A guest of the list, another one each round.
+        // A guest of the list, another one each round (selecting a reservation sets the status
+        // boxes to its status, so the list is of that status from then on).
         const int column = form.tDBG->fieldByName(QStringLiteral("KNO")).index();
-        const qint64 reservation = form.tDBG->valueAt((run * 7919) % listed, column).toLongLong();
+        const qint64 reservation = form.tDBG->valueAt((run * 7919) % form.tDBG->recordCount(), column).toLongLong();
         form.SelectReservation(reservation);
         form.tDBG->fetchAll();
         if (form.SelectedRow().KNO != reservation) {
