@@ -17,6 +17,8 @@
 #include "reports/Export.h"
 #include "reports/FastReportRuns.h"
 #include "reports/Grafik.h"
+#include "reports/RaporTas.h"
+#include "reports/RunScopes.h"
 #include "reports/StdFtp.h"
 #include "reports/TextReports.h"
 #include "reports/template/TemplateFiles.h"
@@ -46,7 +48,7 @@ using tov::ui::connectGuarded;
 
 QueryDialogHosts &queryDialogHosts()
 {
-    static QueryDialogHosts hosts;
+    static QueryDialogHosts hosts{ShowRaporTasOnFile, {}};
     return hosts;
 }
 
@@ -73,24 +75,6 @@ QString dayName(const QDate &d) { return QString::fromUtf8(kDayNames[d.dayOfWeek
 
 // The report folder's names in an FTP file list: "<folder>/<name>".
 QString ftpEntry(const QString &folder, const QString &name) { return folder + u'/' + name; }
-
-// The main connection reads only while the object lives.
-struct ReadOnlyRun {
-    ReadOnlyRun() { FSDM->DB.setReadOnly(true); }
-    ~ReadOnlyRun()
-    {
-        try {
-            FSDM->DB.setReadOnly(false);
-        } catch (const std::exception &) {
-            FSDM->DB.close(); // a session that cannot be switched back starts again
-        }
-    }
-};
-
-struct BusyRun {
-    BusyRun() { tov::stdforms::ShowBusyCursor(); }
-    ~BusyRun() { tov::stdforms::RestoreCursor(); }
-};
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "reports/NetSettings.h"
 #include "reports/ReportChoosers.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -109,8 +110,9 @@ bool passwordAndConfirm(const QString &key, const QString &refusal, const QStrin
 
 TFStdFtp *openWindow(bool reuse)
 {
-    if (reuse && theWindow && !theWindow->isBeingFreed())
-        return theWindow;
+    if (reuse)
+        if (TFStdFtp *open = FStdFtp())
+            return open;
     theWindow = tov::stdforms::TFormML::Create<TFStdFtp>();
     return theWindow;
 }
@@ -132,7 +134,17 @@ NetworkCheck SetNetworkCheck(NetworkCheck check)
 
 void InstallReportFtpTransfers() { SetReportFtpTransfers(FtpDownloadFiles, FtpUploadFiles); }
 
-TFStdFtp *FStdFtp() { return theWindow && !theWindow->isBeingFreed() ? theWindow.data() : nullptr; }
+TFStdFtp *FStdFtp()
+{
+    if (theWindow && !theWindow->isBeingFreed())
+        return theWindow;
+    // An upload's own window took the name while a download's stayed open: that one is still
+    // the application's window, reused by the next download and freed like any other.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *open = qobject_cast<TFStdFtp *>(w); open && !open->isBeingFreed())
+            return theWindow = open;
+    return nullptr;
+}
 
 bool IsSafeRelativeName(const QString &name, bool allowFolders)
 {

@@ -219,7 +219,7 @@ TEST_P(CardBookingTest, ABookingFailingAtAnyStepLeavesNothingOfIt)
         {"UPDATE RES ", FailingConnection::lost()},
         {"UPDATE REZKISI ", FailingConnection::code(tov::db::Engine::SqlServer, QStringLiteral("1205"))},
         {"INSERT INTO ANAHTARLOG", FailingConnection::code(tov::db::Engine::SqlServer, QStringLiteral("2627"))},
-        {"WHERE MKARTNO=", FailingConnection::lost()},
+        {"SELECT KNO FROM REZKISI", FailingConnection::lost()},
         {"", FailingConnection::lost()},
     };
     for (const Case &c : cases) {

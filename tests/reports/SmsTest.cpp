@@ -12,6 +12,9 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QMap>
+#include <QApplication>
+#include <QImage>
+#include <QSet>
 
 using namespace tov::reports;
 
@@ -348,6 +351,33 @@ TEST_P(SmsTest, BatchSkipsContactsWithoutMobileAndStopsAtTheFirstRefusal)
     ASSERT_GE(values.size(), 3);
     EXPECT_EQ(values.mid(0, 3), (QStringList{QStringLiteral("Kampanya"), QStringLiteral("0501"), QStringLiteral("0502")}));
     EXPECT_FALSE(values.contains(QStringLiteral("0503")));
+}
+
+TEST_P(SmsTest, ScreenshotOfTheDialogReadyToSend)
+{
+    startGateway({reply(QStringLiteral("1500\nOTEL\nRESEPSIYON\n"))}, "provider");
+    form_->btnGetCreditOriginatorClick();
+    form_->memMsg->setPlainText(QStringLiteral("Sayın misafirimiz, odanız hazırdır. İyi tatiller dileriz."));
+    form_->txtGSMNu->setText(QStringLiteral("05321112233"));
+    form_->show();
+    QApplication::processEvents();
+    // The password is never shown in the clear.
+    EXPECT_EQ(form_->txtPw->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(form_->txtPw->displayText().contains(QStringLiteral("Gizli")));
+    const QImage shot(saveScreenshot(form_, QStringLiteral("SendSMS")));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_GT(shot.width(), 300);
+    // Drawn, not an empty window: many colours of text and frames.
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 3)
+        for (int x = 0; x < shot.width(); x += 3)
+            colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 20);
+    // The settings page with the credit and originators the gateway gave.
+    form_->Pages->setCurrentIndex(1);
+    EXPECT_FALSE(QImage(saveScreenshot(form_, QStringLiteral("SendSMS-Ayarlar"))).isNull());
+    EXPECT_EQ(form_->cmbOriginator->currentText(), QStringLiteral("OTEL"));
+    EXPECT_EQ(form_->txtCredit->text(), QStringLiteral("1500"));
 }
 
 INSTANTIATE_TEST_SUITE_P(SQLite, SmsTest, ::testing::Values(tov::db::Engine::SQLite));

@@ -53,6 +53,8 @@ public:
     virtual bool viewExists(const QString &view) = 0;
     virtual bool columnExists(const QString &table, const QString &column);
     virtual QVector<ColumnInfo> columns(const QString &table) = 0;
+    // The names of the database's own tables and views (no system objects), sorted.
+    virtual QStringList tableAndViewNames() = 0;
     // By default the key columns the catalog marks.
     virtual QStringList primaryKey(const QString &table);
 

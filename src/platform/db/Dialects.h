@@ -12,6 +12,7 @@ public:
     bool tableExists(const QString &table) override;
     bool viewExists(const QString &view) override;
     QVector<ColumnInfo> columns(const QString &table) override;
+    QStringList tableAndViewNames() override;
     void makeColumn(const QString &table, const ColumnInfo &column) override;
     void widenColumn(const QString &table, const QString &column, int newSize) override;
     void makeView(const QString &view, const QString &tsqlSelect) override;
@@ -35,6 +36,7 @@ public:
     bool tableExists(const QString &table) override;
     bool viewExists(const QString &view) override;
     QVector<ColumnInfo> columns(const QString &table) override;
+    QStringList tableAndViewNames() override;
     void makeTable(const TableSpec &spec) override;
     void makeColumn(const QString &table, const ColumnInfo &column) override;
     void widenColumn(const QString &table, const QString &column, int newSize) override;
@@ -65,6 +67,7 @@ public:
     bool tableExists(const QString &table) override;
     bool viewExists(const QString &view) override;
     QVector<ColumnInfo> columns(const QString &table) override;
+    QStringList tableAndViewNames() override;
     QStringList primaryKey(const QString &table) override;
     void makeColumn(const QString &table, const ColumnInfo &column) override;
     void widenColumn(const QString &table, const QString &column, int newSize) override;

@@ -263,3 +263,19 @@ QVariant PostgresDialect::lastIdentity()
 }
 
 } // namespace tov::db
+
+namespace tov::db {
+
+QStringList PostgresDialect::tableAndViewNames()
+{
+    QStringList out;
+    Query q = connection_.queryNative(QStringLiteral(
+        "SELECT c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE c.relkind IN ('r', 'p', 'v', 'm') AND pg_catalog.pg_table_is_visible(c.oid) "
+        "AND n.nspname NOT IN ('pg_catalog', 'information_schema') ORDER BY c.relname"));
+    while (q.next())
+        out << q.value(0).toString().toUpper();
+    return out;
+}
+
+} // namespace tov::db

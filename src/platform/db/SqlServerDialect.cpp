@@ -227,3 +227,17 @@ QVariant SqlServerDialect::lastIdentity()
 }
 
 } // namespace tov::db
+
+namespace tov::db {
+
+QStringList SqlServerDialect::tableAndViewNames()
+{
+    QStringList out;
+    Query q = connection_.queryNative(QStringLiteral(
+        "SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA <> 'sys' ORDER BY TABLE_NAME"));
+    while (q.next())
+        out << q.value(0).toString().toUpper();
+    return out;
+}
+
+} // namespace tov::db

@@ -235,3 +235,17 @@ QVariant SqliteDialect::lastIdentity()
 }
 
 } // namespace tov::db
+
+namespace tov::db {
+
+QStringList SqliteDialect::tableAndViewNames()
+{
+    QStringList out;
+    Query q = connection_.queryNative(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND substr(name, 1, 7) <> 'sqlite_' ORDER BY name"));
+    while (q.next())
+        out << q.value(0).toString().toUpper();
+    return out;
+}
+
+} // namespace tov::db

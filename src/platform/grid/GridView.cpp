@@ -9,7 +9,9 @@
 #include <cmath>
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHash>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -583,6 +585,23 @@ void GridView::setColumnWidth(const QString &fieldName, int width)
         c->width = std::max(width, 8);
         columnsEdited(false);
     }
+}
+
+void GridView::bestFitColumns(int sampleRows)
+{
+    if (!model_)
+        return;
+    const QFontMetrics cells(table_->font());
+    const QFontMetrics captions(table_->horizontalHeader()->font());
+    const int rows = std::min(model_->rowCount(), sampleRows);
+    for (int c = 0; c < int(layout_.columns.size()); ++c) {
+        GridColumn &column = layout_.columns[c];
+        int width = captions.horizontalAdvance(column.caption.isEmpty() ? column.fieldName : column.caption) + 16;
+        for (int r = 0; r < rows; ++r)
+            width = std::max(width, cells.horizontalAdvance(cellText(r, c)) + 12);
+        column.width = std::max(width, 8);
+    }
+    columnsEdited(false);
 }
 
 void GridView::setColumnVisible(const QString &fieldName, bool visible)

@@ -118,6 +118,8 @@ public:
     void addMissingColumns();
     void setColumnCaption(const QString &fieldName, const QString &caption);
     void setColumnWidth(const QString &fieldName, int width);
+    // Every column as wide as its caption and the widest text of its first sampleRows rows.
+    void bestFitColumns(int sampleRows = 1000);
     void setColumnVisible(const QString &fieldName, bool visible);
     void moveColumn(const QString &fieldName, int toIndex);
     void setColumnSummary(const QString &fieldName, SummaryPosition position, SummaryKind kind,

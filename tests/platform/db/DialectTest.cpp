@@ -3,6 +3,7 @@
 #include "support/TestDb.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -147,6 +148,25 @@ TEST_P(DialectTest, ViewsAreDroppedAndCreatedFromTSql)
     EXPECT_EQ(q.columnCount(), 3);
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(QStringLiteral("ADI")).toString(), QStringLiteral("Ali"));
+}
+
+TEST_P(DialectTest, TheListOfTablesAndViewsHoldsOnlyTheDatabasesOwn)
+{
+    Dialect &d = db().dialect();
+    const QStringList before = d.tableAndViewNames();
+    d.createTable(guests());
+    d.dropAndCreateView(QStringLiteral("VWKISI"), QStringLiteral("SELECT KISIID, ADI FROM REZKISI"));
+    db().exec(QStringLiteral("CREATE INDEX IX_REZKISI_ADI ON REZKISI (ADI)"));
+    QStringList names = d.tableAndViewNames();
+    for (const QString &n : before)
+        names.removeOne(n);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("REZKISI"), QStringLiteral("VWKISI")}));
+    const QStringList all = d.tableAndViewNames();
+    QStringList sorted = all;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(all, sorted);
+    for (const QString &n : all)
+        EXPECT_FALSE(n.startsWith(u"SQLITE_") || n.startsWith(u"PG_")) << n.toStdString();
 }
 
 // Two desks starting on one new database: the other desk makes the table, the column or the view
