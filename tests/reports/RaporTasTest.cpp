@@ -623,6 +623,80 @@ TEST_P(RaporTasTest, OtherWindowsOpenTheOneDesigner)
     EXPECT_TRUE(script_.problems().isEmpty()) << script_.problems().join(u'\n').toStdString();
 }
 
+TEST_P(RaporTasTest, MemoAndGridCommandsAndTheSettingsTheyKeep)
+{
+    using tov::core::GetComputerParam;
+    tov::core::SetComputerParam(QStringLiteral("Printer"), QStringLiteral("Ekran Çıktı Font Büyüklüğü"), QStringLiteral("büyük"));
+    TFRaporTas *f = openDesigner();
+    EXPECT_EQ(f->MM->font().pointSize(), 9); // not a number: 9
+    EXPECT_EQ(f->Ruler->font(), f->MM->font());
+
+    // The font chosen is kept for this computer.
+    QFont chosen(QStringLiteral("DejaVu Sans Mono"), 11);
+    f->ChooseFont = [&](const QFont &) { return std::optional<QFont>(chosen); };
+    f->FontDegistir->trigger();
+    EXPECT_EQ(f->MM->font().pointSize(), 11);
+    EXPECT_EQ(GetComputerParam(QStringLiteral("Printer"), QStringLiteral("Ekran Çıktı Font Büyüklüğü"), {}), QStringLiteral("11"));
+    EXPECT_EQ(GetComputerParam(QStringLiteral("Printer"), QStringLiteral("Ekran Çıktı Font Adı"), {}), chosen.family());
+    f->CiktiDos->trigger();
+    EXPECT_EQ(GetComputerParam(QStringLiteral("Printer"), QStringLiteral("Dos Çıktısı Kullan"), {}), QStringLiteral("1"));
+    EXPECT_EQ(GetComputerParam(QStringLiteral("Printer"), QStringLiteral("Çıktıyı Ekranda Göster"), {}), QStringLiteral("0"));
+    f->CiktiEkranda->trigger();
+    EXPECT_EQ(tov::core::GetParam(QStringLiteral("Printer"), QStringLiteral("Çıktıyı Ekranda Göster"), {}), QStringLiteral("1"));
+
+    // The selection: lines joined, only a-z upper-cased.
+    const struct {
+        const char *text, *joined, *upper;
+    } cases[] = {
+        {"SELECT a,\nb FROM\nc", "SELECT a, b FROM c", "SELECT A,\nB FROM\nC"},
+        {"çay ısı\nşişe", "çay ısı şişe", "çAY ıSı\nşIşE"},
+    };
+    for (const auto &c : cases) {
+        f->MM->setPlainText(QString::fromUtf8(c.text));
+        f->MM->selectAll();
+        f->SatirBirlestir->trigger();
+        EXPECT_EQ(f->MM->toPlainText(), QString::fromUtf8(c.joined));
+        f->MM->setPlainText(QString::fromUtf8(c.text));
+        f->MM->selectAll();
+        f->BuyukHarf->trigger();
+        EXPECT_EQ(f->MM->toPlainText(), QString::fromUtf8(c.upper));
+    }
+
+    // The Excel output takes the fields the grid shows, and shows them all again after.
+    f->MM->setPlainText(QStringLiteral("SELECT ODA, TIPI, FIYAT FROM DESK_ODA"));
+    f->F2SQLCalistir->trigger();
+    f->DBG->setColumnVisible(QStringLiteral("FIYAT"), false);
+    f->ATovarinExcel->trigger();
+    ASSERT_EQ(opened_.size(), 1);
+    EXPECT_TRUE(opened_[0].endsWith(QStringLiteral(".xlsx"))) << opened_[0].toStdString();
+    for (int i = 0; i < f->q->fieldCount(); ++i)
+        EXPECT_TRUE(f->q->field(i).isVisible());
+
+    // Best fit widens a column to its longest text; refreshing makes the columns again.
+    f->DBG->setColumnWidth(QStringLiteral("TIPI"), 10);
+    f->OtoGenislik->trigger();
+    EXPECT_GT(f->DBG->column(QStringLiteral("TIPI"))->width, 40);
+    f->RefreshColumns->trigger();
+    ASSERT_EQ(f->DBG->columns().size(), 3);
+    EXPECT_TRUE(f->DBG->column(QStringLiteral("FIYAT"))->visible);
+
+    // A new report empties the memo and closes the query, once confirmed.
+    script_.answer(Answer::No);
+    f->YeniRapor->trigger();
+    EXPECT_TRUE(f->q->isActive());
+    script_.answer(Answer::Yes);
+    f->YeniRapor->trigger();
+    EXPECT_TRUE(f->MM->toPlainText().isEmpty());
+    EXPECT_FALSE(f->q->isActive());
+    // F3 and XML need a query first.
+    script_.answer(Answer::Ok).answer(Answer::Ok);
+    f->F3SablonuOlustur->trigger();
+    f->XMLKaydet->trigger();
+    EXPECT_EQ(lastMessage(), QStringLiteral("Önce SQL i Yazıp, Çalıştırmalısınız."));
+    EXPECT_FALSE(QFile::exists(tov::text::programFolder() + QStringLiteral("Rapor.XML")));
+    EXPECT_TRUE(script_.problems().isEmpty()) << script_.problems().join(u'\n').toStdString();
+}
+
 TOV_ENGINE_TEST_SUITE(RaporTasTest);
 
 } // namespace
