@@ -357,13 +357,6 @@ void TFRaporTas::FormClose(tov::stdforms::CloseAction &action)
 
 QString TFRaporTas::sqlLine() const { return MM->document()->firstBlock().text(); }
 
-void TFRaporTas::setSqlLine(const QString &sql)
-{
-    QTextCursor cursor(MM->document()->firstBlock());
-    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    cursor.insertText(sql);
-}
-
 void TFRaporTas::newDataSet()
 {
     TDDSet *old = q;

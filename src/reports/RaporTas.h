@@ -115,7 +115,6 @@ public:
 
 private:
     QString sqlLine() const;
-    void setSqlLine(const QString &sql);
     void newDataSet();
     void makeColumns();
     void runStatement(const QString &sql);
