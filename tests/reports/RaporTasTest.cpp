@@ -3,6 +3,7 @@
 // trial in the query dialog, the design file, XML and the grid's outputs, the wizard, the
 // translation, and statements that change the database.
 #include "StdForms/StdFormsFixture.h"
+#include "support/FailingConnection.h"
 #include "reports/Export.h"
 #include "reports/FieldChoosers.h"
 #include "reports/Filitre.h"
@@ -694,6 +695,43 @@ TEST_P(RaporTasTest, MemoAndGridCommandsAndTheSettingsTheyKeep)
     f->XMLKaydet->trigger();
     EXPECT_EQ(lastMessage(), QStringLiteral("Önce SQL i Yazıp, Çalıştırmalısınız."));
     EXPECT_FALSE(QFile::exists(tov::text::programFolder() + QStringLiteral("Rapor.XML")));
+    EXPECT_TRUE(script_.problems().isEmpty()) << script_.problems().join(u'\n').toStdString();
+}
+
+// A server that drops while the grid reads, or while a statement runs: the user is told, nothing
+// is reported as done, and the session is not left reading only.
+TEST_P(RaporTasTest, AConnectionLostMidWayIsToldAndLeavesTheSessionWritable)
+{
+    TFRaporTas *f = openDesigner();
+    tov::core::UserLevel = 7;
+    {
+        FailingConnection faults(sdm().DB);
+        faults.dropResultAt(1, QStringLiteral("DESK_ODA"));
+        f->MM->setPlainText(QStringLiteral("SELECT ODA, TIPI FROM DESK_ODA"));
+        f->F2SQLCalistir->trigger();
+    }
+    EXPECT_EQ(script_.exceptions().size(), 1);
+    EXPECT_NE(f->RCLABEL->text(), QStringLiteral(" Listelenen  : 3"));
+    {
+        FailingConnection faults(sdm().DB);
+        // The first is its LOG row, the second the statement itself.
+        faults.failStatement(2, FailingConnection::lost(), QStringLiteral("DESK_ODA SET"));
+        f->MM->setPlainText(QStringLiteral("UPDATE DESK_ODA SET FIYAT=7"));
+        script_.answer(Answer::Yes);
+        f->F2SQLCalistir->trigger();
+    }
+    EXPECT_EQ(script_.exceptions().size(), 2);
+    EXPECT_NE(lastMessage(), QStringLiteral("İşlem Başarıyla Tamamlandı"));
+    EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT COUNT(*) FROM DESK_ODA WHERE FIYAT=7")).toInt(), 0);
+
+    // The next statement runs and the next query opens.
+    script_.answer(Answer::Yes).answer(Answer::Ok);
+    f->F2SQLCalistir->trigger();
+    EXPECT_EQ(lastMessage(), QStringLiteral("İşlem Başarıyla Tamamlandı"));
+    EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT COUNT(*) FROM DESK_ODA WHERE FIYAT=7")).toInt(), 3);
+    f->MM->setPlainText(QStringLiteral("SELECT ODA, TIPI FROM DESK_ODA"));
+    f->F2SQLCalistir->trigger();
+    EXPECT_EQ(f->RCLABEL->text(), QStringLiteral(" Listelenen  : 3"));
     EXPECT_TRUE(script_.problems().isEmpty()) << script_.problems().join(u'\n').toStdString();
 }
 
