@@ -2,6 +2,7 @@
 #include "doorcard/Program.h"
 #include "platform/ui/Clock.h"
 #include "reports/FastReportRuns.h"
+#include "reports/RaporTas.h"
 #include "reports/Rehber.h"
 #include "reports/StdFtp.h"
 
@@ -17,5 +18,7 @@ int main(int argc, char **argv)
     tov::reports::RegisterBandedReportHosts();
     // The contact list behind Ctrl+Shift+F11 of the list forms.
     tov::reports::InstallPhoneBook();
+    // The text template designer of the list forms' report command.
+    tov::reports::InstallTemplateDesigner();
     return tov::doorcard::RunStation();
 }

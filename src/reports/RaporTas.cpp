@@ -777,6 +777,11 @@ void TFRaporTas::TasarimAcClick()
     EBaslik->setText(QFileInfo(*path).fileName());
 }
 
+void InstallTemplateDesigner()
+{
+    tov::stdforms::RegisterFormClass(tov::stdforms::formClass<TFRaporTas>(QStringLiteral("TFRaporTas")));
+}
+
 TFRaporTas *FindRaporTas() { return qobject_cast<TFRaporTas *>(tov::stdforms::FindOpenForm(QStringLiteral("FRaporTas"))); }
 
 void ShowRaporTasWithSql(const QString &sql)

@@ -124,6 +124,10 @@ private:
     void withFieldsOfTheGrid(const std::function<void()> &work);
 };
 
+// Registers the designer's form class "TFRaporTas", so the list forms and the record history,
+// which cannot link the reports, find it by name (and its memo as "MM").
+void InstallTemplateDesigner();
+
 // The single designer window (FRaporTas), or null when none is open.
 TFRaporTas *FindRaporTas();
 

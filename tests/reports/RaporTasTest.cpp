@@ -14,6 +14,7 @@
 #include "core/Params.h"
 #include "core/SDM.h"
 #include "core/TDDSet.h"
+#include "StdForms/FormOpeners.h"
 #include "StdForms/StdDev.h"
 #include "platform/grid/GridView.h"
 #include "platform/text/IniFile.h"
@@ -588,6 +589,15 @@ TEST_P(RaporTasTest, TranslationAsksEachTextAndKeepsItInTheSentenceDictionary)
 
 TEST_P(RaporTasTest, OtherWindowsOpenTheOneDesigner)
 {
+    // Screens that cannot link the reports find it by its class name.
+    InstallTemplateDesigner();
+    const auto designer = tov::stdforms::FindFormClass(QStringLiteral("TFRaporTas"));
+    ASSERT_TRUE(designer);
+    std::unique_ptr<QWidget> made(designer->create());
+    EXPECT_EQ(made->objectName(), QStringLiteral("FRaporTas"));
+    EXPECT_TRUE(made->findChild<QPlainTextEdit *>(QStringLiteral("MM")));
+    made.reset();
+
     const QString report = tov::core::RprDir() + QStringLiteral("GELIR.RPR");
     {
         QFile file(report);
