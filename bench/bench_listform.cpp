@@ -51,6 +51,7 @@ void setStationValues()
     ProgramIniSection = QStringLiteral("Hotel");
     ProductCaption = QStringLiteral("Tovarin v4");
     ModuleNo = 1;
+    tov::text::setProgramFolderVariable(QStringLiteral("TOVARIN_HOME"));
 }
 
 // One side: the first list of the session, as the form opens it.

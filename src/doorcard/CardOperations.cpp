@@ -268,8 +268,9 @@ QString CardStation::EraseCard(const GuestRow &selected)
     if (reservation == 0)
         StopWithError(card + QStringLiteral(" Nolu Kart Sistem Bulunamadı"));
     const QString failure = inOneTransaction([&](tov::db::Connection &db) {
-        run(db, QStringLiteral("UPDATE REZKISI SET MKARTNO=") + SqlQuote(QString()) + QStringLiteral(" WHERE ISNULL(MKARTNO,'')=") +
-                    SqlQuote(booked));
+        // The number is not empty here, so the column is compared as it is: a function around
+        // it would keep every engine from the card-number index and read the whole guest table.
+        run(db, QStringLiteral("UPDATE REZKISI SET MKARTNO=") + SqlQuote(QString()) + QStringLiteral(" WHERE MKARTNO=") + SqlQuote(booked));
         // The count is of the cards that still open a door.
         run(db, QStringLiteral("UPDATE RES SET ANAHTAR=ANAHTAR-1 WHERE KNO=") + QString::number(reservation) +
                     QStringLiteral(" AND ANAHTAR>0"));

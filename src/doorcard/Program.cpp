@@ -7,6 +7,7 @@
 #include "core/SDM.h"
 #include "core/Startup.h"
 #include "doorcard/MainForm.h"
+#include "platform/text/ProgramFolder.h"
 #include "platform/ui/Prompt.h"
 
 #include <QApplication>
@@ -32,6 +33,8 @@ void SetStationProgramValues()
     ProductCaption = QStringLiteral("Tovarin v4");
     ModuleNo = 1;
     QCoreApplication::setApplicationName(QStringLiteral("Tovarin Kapı Kart Bas"));
+    // An installation (or a test) may keep the program's files apart from the executable.
+    tov::text::setProgramFolderVariable(QStringLiteral("TOVARIN_HOME"));
 }
 
 int RunStation()

@@ -1,7 +1,8 @@
 #pragma once
 // The program-wide values of the door-card station, set once before its data module is made:
 // the settings file's section, the program name of its CONFIG rows, its caption, its module
-// number and the application's title; and the program's run itself.
+// number, the application's title and the environment variable that may name the program folder
+// (TOVARIN_HOME); and the program's run itself.
 namespace tov::doorcard {
 
 void SetStationProgramValues();

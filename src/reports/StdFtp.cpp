@@ -12,18 +12,22 @@
 #include "reports/NetSettings.h"
 #include "reports/ReportChoosers.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QLabel>
-#include <QNetworkInterface>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <stdexcept>
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
 
 namespace tov::reports {
 
@@ -40,18 +44,32 @@ constexpr int kMaxDepth = 32;
 
 QPointer<TFStdFtp> theWindow;
 
+bool isLoopback(const QString &host)
+{
+    if (host.compare(u"localhost", Qt::CaseInsensitive) == 0)
+        return true;
+    const QByteArray text = host.toLatin1();
+    in_addr v4{};
+    in6_addr v6{};
+    if (::inet_pton(AF_INET, text.constData(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    return ::inet_pton(AF_INET6, text.constData(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+}
+
 bool defaultNetworkCheck(const QString &host)
 {
     const QString bare = host.section(u':', 0, 0).trimmed();
-    if (bare.compare(u"localhost", Qt::CaseInsensitive) == 0 || QHostAddress(bare).isLoopback())
+    if (isLoopback(bare))
         return true;
-    const auto interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface &i : interfaces) {
-        const auto f = i.flags();
-        if (f.testFlag(QNetworkInterface::IsUp) && f.testFlag(QNetworkInterface::IsRunning) && !f.testFlag(QNetworkInterface::IsLoopBack))
-            return true;
-    }
-    return false;
+    // Some interface other than the loopback is up and running.
+    ifaddrs *list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return false;
+    bool connected = false;
+    for (const ifaddrs *i = list; i && !connected; i = i->ifa_next)
+        connected = (i->ifa_flags & IFF_UP) && (i->ifa_flags & IFF_RUNNING) && !(i->ifa_flags & IFF_LOOPBACK);
+    ::freeifaddrs(list);
+    return connected;
 }
 
 NetworkCheck &networkCheck()
@@ -92,8 +110,9 @@ bool passwordAndConfirm(const QString &key, const QString &refusal, const QStrin
 
 TFStdFtp *openWindow(bool reuse)
 {
-    if (reuse && theWindow && !theWindow->isBeingFreed())
-        return theWindow;
+    if (reuse)
+        if (TFStdFtp *open = FStdFtp())
+            return open;
     theWindow = tov::stdforms::TFormML::Create<TFStdFtp>();
     return theWindow;
 }
@@ -115,7 +134,17 @@ NetworkCheck SetNetworkCheck(NetworkCheck check)
 
 void InstallReportFtpTransfers() { SetReportFtpTransfers(FtpDownloadFiles, FtpUploadFiles); }
 
-TFStdFtp *FStdFtp() { return theWindow && !theWindow->isBeingFreed() ? theWindow.data() : nullptr; }
+TFStdFtp *FStdFtp()
+{
+    if (theWindow && !theWindow->isBeingFreed())
+        return theWindow;
+    // An upload's own window took the name while a download's stayed open: that one is still
+    // the application's window, reused by the next download and freed like any other.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *open = qobject_cast<TFStdFtp *>(w); open && !open->isBeingFreed())
+            return theWindow = open;
+    return nullptr;
+}
 
 bool IsSafeRelativeName(const QString &name, bool allowFolders)
 {

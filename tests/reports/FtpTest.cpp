@@ -4,7 +4,9 @@
 #include "reports/ReportChoosers.h"
 #include "reports/StdFtp.h"
 
+#include <QApplication>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -204,6 +206,7 @@ TEST_P(FtpTest, FailedConnectionsAreToldAndNothingIsTransferred)
         {"certificate not trusted", true, true, false},
         {"TLS required, server plain", false, true, false},
     };
+    QPointer<TFStdFtp> shown;
     for (const Case &c : cases) {
         startServer(c.serverTls);
         setParam(QStringLiteral("ftp params"), QStringLiteral("ftps"), c.settingTls ? QStringLiteral("1") : QStringLiteral("0"));
@@ -217,6 +220,9 @@ TEST_P(FtpTest, FailedConnectionsAreToldAndNothingIsTransferred)
         EXPECT_EQ(w->pnlStatus->text(), QStringLiteral("FTP ye bağlanılamadı")) << c.what;
         EXPECT_TRUE(w->mmGelmedi->toPlainText().startsWith(QStringLiteral("FTP ye bağlanılamadı....Nedeni: "))) << c.what;
         EXPECT_EQ(readFile(path(QStringLiteral("FR3/Fatura.fr3"))), QByteArray("eski")) << c.what;
+        if (shown)
+            EXPECT_EQ(w, shown.data()) << "the window left open is reused";
+        shown = w;
         server_.stop();
     }
     // Nothing listens on the port.
@@ -232,6 +238,13 @@ TEST_P(FtpTest, FailedConnectionsAreToldAndNothingIsTransferred)
     EXPECT_FALSE(FtpDownloadFiles(QStringLiteral("Fatura.fr3"), QStringLiteral("FR3")));
     SetNetworkCheck(previous);
     EXPECT_EQ(infos().last(), QStringLiteral("Internet bağlantısı yok."));
+    // The upload's own window came and went; the download's window, still open, is the one.
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(FStdFtp(), shown.data());
+    int open = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        open += qobject_cast<TFStdFtp *>(w) != nullptr;
+    EXPECT_EQ(open, 1);
 }
 
 TEST_P(FtpTest, PasswordAndConfirmationComeFirst)

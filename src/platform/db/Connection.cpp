@@ -1,5 +1,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/PostgresFunctions.h"
+#include "platform/db/RowCodec.h"
 #include "platform/db/SqliteFunctions.h"
 #include "platform/db/TSqlTranslator.h"
 
@@ -12,6 +13,7 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <QRegularExpression>
@@ -30,6 +32,37 @@ enum Convert : unsigned char { AsIs = 0, TextToDateTime, TextToDate, TextToTime 
 
 const QString kSqliteDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
+// A date-time in the engines' literal form, yyyy-MM-dd HH:mm:ss and with .zzz when millis: written
+// by hand, since date-time parameters are frequent and QDateTime::toString is slow. Gives the
+// length, or 0 for a year of more or fewer than four digits.
+template <class Char>
+int putMoment(Char *buf, QDate d, QTime t, bool millis)
+{
+    const int year = d.year();
+    if (year < 0 || year > 9999)
+        return 0;
+    auto put = [buf](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            buf[at + i] = Char('0' + value % 10);
+    };
+    put(0, year, 4);
+    buf[4] = Char('-');
+    put(5, d.month(), 2);
+    buf[7] = Char('-');
+    put(8, d.day(), 2);
+    buf[10] = Char(' ');
+    put(11, t.hour(), 2);
+    buf[13] = Char(':');
+    put(14, t.minute(), 2);
+    buf[16] = Char(':');
+    put(17, t.second(), 2);
+    if (!millis)
+        return 19;
+    buf[19] = Char('.');
+    put(20, t.msec(), 3);
+    return 23;
+}
+
 // Date-time values travel as text in the engines' own literal form: SQLite stores them so, and
 // PostgreSQL casts the text to the column's type without any time-zone shift.
 QVariant bindable(const QVariant &v, Engine engine)
@@ -39,33 +72,11 @@ QVariant bindable(const QVariant &v, Engine engine)
     switch (v.typeId()) {
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
-        const QDate d = dt.date();
-        const QTime t = dt.time();
-        // Written by hand: date-time parameters are frequent and QDateTime::toString is slow.
         char16_t buf[23];
-        auto put = [&buf](int at, int value, int digits) {
-            for (int i = digits - 1; i >= 0; --i, value /= 10)
-                buf[at + i] = char16_t(u'0' + value % 10);
-        };
-        const int year = d.year();
-        if (year < 0 || year > 9999)
-            return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        put(0, year, 4);
-        buf[4] = u'-';
-        put(5, d.month(), 2);
-        buf[7] = u'-';
-        put(8, d.day(), 2);
-        buf[10] = u' ';
-        put(11, t.hour(), 2);
-        buf[13] = u':';
-        put(14, t.minute(), 2);
-        buf[16] = u':';
-        put(17, t.second(), 2);
-        if (engine == Engine::SQLite)
-            return QString(reinterpret_cast<const QChar *>(buf), 19);
-        buf[19] = u'.';
-        put(20, t.msec(), 3);
-        return QString(reinterpret_cast<const QChar *>(buf), 23);
+        const int n = putMoment(buf, dt.date(), dt.time(), engine != Engine::SQLite);
+        if (n == 0)
+            return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return QString(reinterpret_cast<const QChar *>(buf), n);
     }
     case QMetaType::QDate:
         return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
@@ -407,7 +418,7 @@ void Connection::open(const QString &connectionString)
     try {
         if (engine == Engine::SQLite) {
             sqlite3 *h = sqliteHandle(db_);
-            if (!h || !registerSqliteFunctions(h))
+            if (!h || !registerSqliteFunctions(h) || !setSqliteLanguage(h, englishSession(cs)))
                 throw DbError(ErrorKind::Other, QStringLiteral("SQLite işlevleri kaydedilemedi."));
             // SQLite has no statement timeout of its own: a statement running past the command
             // timeout is interrupted from its progress callback.
@@ -437,6 +448,7 @@ void Connection::open(const QString &connectionString)
             if (!zone.isEmpty())
                 execNative(QStringLiteral("SET TIME ZONE '%1'").arg(QString::fromLatin1(zone).remove(u'\'')));
             execNative(QStringLiteral("SET client_encoding TO 'UTF8'"));
+            execNative(englishSession(cs) ? QStringLiteral("SET tovarin.language TO 'en'") : QStringLiteral("SET tovarin.language TO 'tr'"));
             installPostgresFunctions(*this);
             // "Schema=razezovuri" puts a connection on the setup database's schema.
             const QString schema = cs.value(QStringLiteral("Schema"));
@@ -492,6 +504,16 @@ void Connection::setCommandTimeout(int seconds)
         execNative(QStringLiteral("SET statement_timeout = %1").arg(qint64(seconds) * 1000));
     if (isOpen() && engine_ == Engine::SqlServer)
         execNative(sessionSetup(engine_, seconds).constLast());
+}
+
+// "Language=us_english" (or English, en-US): the language a SQL Server login would have, whose
+// month and day names and number format DATENAME and FORMAT write on the other engines. Turkish
+// when not given; on SQL Server itself the login's own language holds.
+bool Connection::englishSession(const ConnectionString &cs)
+{
+    const QString v = cs.value(QStringLiteral("Language")).trimmed().toLower();
+    return v.contains(QStringLiteral("english")) || v == u"en" || v.startsWith(QStringLiteral("en-")) || v.startsWith(QStringLiteral("en_")) ||
+           v == u"ingilizce" || v == u"british";
 }
 
 void Connection::setReadOnly(bool on)
@@ -740,6 +762,100 @@ int countPlaceholders(const QString &sql)
 
 } // namespace
 
+// The values of a statement run on SQLite's own prepared statement: Qt values, or values in a
+// dataset's row encoding, bound from where they stand.
+class Connection::Binds {
+public:
+    explicit Binds(const QVariantList &values) : values_(&values) {}
+    explicit Binds(const EncodedParams &encoded) : encoded_(&encoded) {}
+
+    qsizetype size() const { return values_ ? values_->size() : encoded_->count; }
+
+    QVariantList list() const
+    {
+        if (values_)
+            return *values_;
+        QVariantList out;
+        out.reserve(encoded_->count);
+        for (qsizetype i = 0; i < encoded_->count; ++i) {
+            const unsigned char *p = encoded_->values[i];
+            out << detail::decodeValue(p);
+        }
+        return out;
+    }
+
+    // Binds value i as parameter i + 1; `keep` holds the texts made for it until the statement ran.
+    int bind(sqlite3_stmt *st, int i, QVarLengthArray<QByteArray, 16> &keep) const
+    {
+        if (values_)
+            return bindValue(st, i + 1, (*values_)[i], keep);
+        using namespace detail;
+        const unsigned char *p = encoded_->values[i];
+        const int n = i + 1;
+        switch (*p) {
+        case TNull: return sqlite3_bind_null(st, n);
+        case TFalse: return sqlite3_bind_int64(st, n, 0);
+        case TTrue: return sqlite3_bind_int64(st, n, 1);
+        case TInt:
+        case TLong: return sqlite3_bind_int64(st, n, unzig(getVarint(++p)));
+        case TDouble: {
+            double d;
+            std::memcpy(&d, p + 1, sizeof d);
+            return sqlite3_bind_double(st, n, d);
+        }
+        case TText:
+        case TBytes: {
+            const bool text = *p == TText;
+            const int size = int(getVarint(++p));
+            const char *data = reinterpret_cast<const char *>(p);
+            return text ? sqlite3_bind_text(st, n, data, size, SQLITE_STATIC) : sqlite3_bind_blob(st, n, data, size, SQLITE_STATIC);
+        }
+        case TDateTime:
+        case TDateTimeUtc:
+        case TDateTimeOffset: {
+            // The date and time as the value holds them, as bindable() writes them.
+            const unsigned char *q = p + 1;
+            const QDate d = QDate::fromJulianDay(unzig(getVarint(q)));
+            const QTime t = QTime::fromMSecsSinceStartOfDay(int(getVarint(q)));
+            char buf[19];
+            if (const int size = putMoment(buf, d, t, false))
+                return sqlite3_bind_text(st, n, buf, size, SQLITE_TRANSIENT);
+            break;
+        }
+        default: break;
+        }
+        return bindValue(st, n, decodeValue(p), keep);
+    }
+
+private:
+    static int bindValue(sqlite3_stmt *st, int n, const QVariant &value, QVarLengthArray<QByteArray, 16> &keep)
+    {
+        const QVariant v = bindable(value, Engine::SQLite);
+        if (v.isNull() || !v.isValid())
+            return sqlite3_bind_null(st, n);
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort: return sqlite3_bind_int64(st, n, v.toLongLong());
+        case QMetaType::Double:
+        case QMetaType::Float: return sqlite3_bind_double(st, n, v.toDouble());
+        case QMetaType::QByteArray:
+            keep.append(v.toByteArray());
+            return sqlite3_bind_blob(st, n, keep.back().constData(), int(keep.back().size()), SQLITE_STATIC);
+        default:
+            keep.append(v.toString().toUtf8());
+            return sqlite3_bind_text(st, n, keep.back().constData(), int(keep.back().size()), SQLITE_STATIC);
+        }
+    }
+
+    const QVariantList *values_ = nullptr;
+    const EncodedParams *encoded_ = nullptr;
+};
+
 int Connection::exec(const QString &tsql, const QVariantList &params)
 {
     refuseNul(tsql, tsql);
@@ -749,7 +865,7 @@ int Connection::exec(const QString &tsql, const QVariantList &params)
         if (script->size() == 1 && script->front().kind == SqlStep::Kind::Statement && !script->front().returnsRows &&
             script->front().binds.isEmpty())
             if (sqlite3 *h = sqliteHandle(db_))
-                return sqliteExec(h, script->front().sql, tsql, params);
+                return sqliteExec(h, script->front().sql, tsql, Binds(params));
     }
     return runTranslated(tsql, params, true).affected;
 }
@@ -985,15 +1101,26 @@ int Connection::execNative(const QString &sql, const QVariantList &params)
     ensureOpen();
     if (engine_ == Engine::SQLite)
         if (sqlite3 *h = sqliteHandle(db_))
-            return sqliteExec(h, sql, sql, params);
+            return sqliteExec(h, sql, sql, Binds(params));
     int affected = 0;
     run(sql, sql, params, true, &affected, true);
     return affected;
 }
 
+int Connection::execNative(const QString &sql, const EncodedParams &params)
+{
+    if (engine_ == Engine::SQLite) {
+        refuseNul(sql, sql);
+        ensureOpen();
+        if (sqlite3 *h = sqliteHandle(db_))
+            return sqliteExec(h, sql, sql, Binds(params));
+    }
+    return execNative(sql, Binds(params).list());
+}
+
 // Statements without a result run on SQLite's own prepared statements, kept per text: a post
 // writes the same INSERT or UPDATE for every row.
-int Connection::sqliteExec(sqlite3 *h, const QString &sql, const QString &tsql, const QVariantList &params)
+int Connection::sqliteExec(sqlite3 *h, const QString &sql, const QString &tsql, const Binds &params)
 {
     for (auto *o : observers_)
         o->beforeStatement(*this, tsql);
@@ -1013,7 +1140,7 @@ int Connection::sqliteExec(sqlite3 *h, const QString &sql, const QString &tsql, 
             int affected = 0;
             ConnectionFaults *faults = std::exchange(faults_, nullptr);
             try {
-                run(sqlRun, tsql, sqlRun == sql ? params : QVariantList(), true, &affected);
+                run(sqlRun, tsql, sqlRun == sql ? params.list() : QVariantList(), true, &affected);
             } catch (...) {
                 faults_ = faults;
                 throw;
@@ -1032,35 +1159,8 @@ int Connection::sqliteExec(sqlite3 *h, const QString &sql, const QString &tsql, 
     // Texts stay alive until the statement ran, so SQLite need not copy them.
     QVarLengthArray<QByteArray, 16> texts;
     if (rc == SQLITE_OK && st) {
-        for (int i = 0; i < bound && rc == SQLITE_OK; ++i) {
-            const QVariant v = bindable(params[i], engine_);
-            const int n = i + 1;
-            if (v.isNull() || !v.isValid()) {
-                rc = sqlite3_bind_null(st, n);
-                continue;
-            }
-            switch (v.typeId()) {
-            case QMetaType::Bool:
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-            case QMetaType::Short:
-            case QMetaType::UShort: rc = sqlite3_bind_int64(st, n, v.toLongLong()); break;
-            case QMetaType::Double:
-            case QMetaType::Float: rc = sqlite3_bind_double(st, n, v.toDouble()); break;
-            case QMetaType::QByteArray: {
-                texts.append(v.toByteArray());
-                rc = sqlite3_bind_blob(st, n, texts.back().constData(), int(texts.back().size()), SQLITE_STATIC);
-                break;
-            }
-            default: {
-                texts.append(v.toString().toUtf8());
-                rc = sqlite3_bind_text(st, n, texts.back().constData(), int(texts.back().size()), SQLITE_STATIC);
-                break;
-            }
-            }
-        }
+        for (int i = 0; i < bound && rc == SQLITE_OK; ++i)
+            rc = params.bind(st, i, texts);
         if (rc == SQLITE_OK) {
             const qint64 totalBefore = sqlite3_total_changes64(h);
             do

@@ -27,6 +27,12 @@ class Connection;
 
 enum class TransactionStep { Begin, Commit, Rollback };
 
+// Statement parameters in a dataset's row encoding: per parameter, where its encoded value starts.
+struct EncodedParams {
+    const unsigned char *const *values = nullptr;
+    qsizetype count = 0;
+};
+
 // Sees every statement and transaction step of a connection (statement logs, slow-query log,
 // transaction log, tests).
 class ConnectionObserver {
@@ -145,6 +151,9 @@ public:
     QVariant scalar(const QString &tsql, const QVariantList &params = {});
     // Runs an engine-native text without translation (DDL of the dialects, catalog queries).
     int execNative(const QString &sql, const QVariantList &params = {});
+    // The same with the values in a dataset's row encoding (platform/db/RowCodec.h): the embedded
+    // database binds them straight from there, without making Qt values of them first.
+    int execNative(const QString &sql, const EncodedParams &params);
     Query queryNative(const QString &sql, const QVariantList &params = {});
 
     // Transactions. SQLite begins IMMEDIATE so two stations never deadlock on upgrade.
@@ -180,6 +189,7 @@ public:
 
     // Statements that set up a new session of the engine (run at open).
     static QStringList sessionSetup(Engine engine, int commandTimeoutSeconds);
+    static bool englishSession(const ConnectionString &cs);
     // The text that runs for a statement whose affected rows are wanted. SQL Server under NOCOUNT
     // reports no counts, and a trigger's own statements would report theirs: the count is read
     // from @@ROWCOUNT, which holds the triggering statement's count when the trigger returns.
@@ -199,7 +209,8 @@ private:
     };
     Outcome runTranslated(const QString &tsql, const QVariantList &params, bool counted = false);
     QVariant sqliteScalar(::sqlite3 *handle, const QString &sql, const QString &tsql);
-    int sqliteExec(::sqlite3 *handle, const QString &sql, const QString &tsql, const QVariantList &params);
+    class Binds;
+    int sqliteExec(::sqlite3 *handle, const QString &sql, const QString &tsql, const Binds &params);
     void finalizeStatements();
     std::unique_ptr<QSqlQuery> run(const QString &sql, const QString &tsqlForObservers, const QVariantList &params,
                                    bool forwardOnly, int *rowsAffected, bool counted = false);

@@ -39,6 +39,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -353,6 +354,11 @@ private:
     QVariant rowValue(const Row &row, int column) const;
     QVector<QVariant> rowValues(const Row &row) const;
     Row makeRow(const QVector<QVariant> &values, quint32 id);
+    // Values of some fields, by field index.
+    using FieldValues = QVector<std::pair<int, QVariant>>;
+    // The row with the given fields replaced, the others kept as they are encoded.
+    Row withValues(const Row &row, const FieldValues &values);
+    Row storeEncoding(quint32 id);
     const unsigned char *store(const QByteArray &bytes);
     QVariant currentValue(int column) const;
     QVariant originalValue(int column) const;
@@ -389,7 +395,12 @@ private:
 
     // writing
     TableInfo &tableInfo();
+    // tableInfo() with the quoted names the statements of a post are made of.
+    TableInfo &writingTable();
     void loadTableInfo();
+    // Inserts the row; gives what the server filled in: the identity, the defaults of the
+    // columns the row left empty.
+    FieldValues insertRow(const Row &row);
     void writeRow(int kind, const QVector<QVariant> *original, QVector<QVariant> *values);
     // The row's WHERE: its key (all its values without one) and the values as read of `changed`.
     QString whereFor(const QVector<QVariant> &original, QVariantList &binds, const QVector<int> &changed = {});
@@ -414,6 +425,7 @@ private:
     mutable std::unordered_map<quint32, int> idIndex_; // row id -> position in rows_ (see naturalIndexOf)
     bool viewActive_ = false;
     std::vector<std::unique_ptr<unsigned char[]>> chunks_;
+    std::string encoding_; // where a row is encoded before it is stored
     unsigned char *chunkPos_ = nullptr;
     unsigned char *chunkEnd_ = nullptr;
     quint32 nextRowId_ = 1;

@@ -251,8 +251,9 @@ bool DataSet::locate(const QString &fieldNames, const QVariantList &values, Loca
 
 Field *DataSet::findField(const QString &name)
 {
+    // Case folding keeps the length of a name, so names of another length are passed over at once.
     for (const auto &f : fields_)
-        if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
+        if (f->fieldName().size() == name.size() && f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
             return f.get();
     return nullptr;
 }

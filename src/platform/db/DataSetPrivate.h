@@ -104,9 +104,10 @@ struct DataSet::Fetcher {
     }
 };
 
+// A row written by writeUpdates() and what the server filled in, kept until commitUpdates().
 struct DataSet::Written {
     quint32 id = 0;
-    QVector<QVariant> values;
+    FieldValues values;
 };
 
 // Fetches the rest of a pending result before any other statement runs on the connection: an

@@ -1,5 +1,6 @@
 #include "platform/db/DataSetPrivate.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tov::db {
@@ -25,13 +26,39 @@ const unsigned char *DataSet::store(const QByteArray &bytes)
 
 DataSet::Row DataSet::makeRow(const QVector<QVariant> &values, quint32 id)
 {
-    std::string buf;
+    encoding_.clear();
     for (const QVariant &v : values)
-        encodeValue(buf, v);
+        encodeValue(encoding_, v);
+    return storeEncoding(id);
+}
+
+DataSet::Row DataSet::withValues(const Row &row, const FieldValues &values)
+{
+    if (values.isEmpty())
+        return row;
+    encoding_.clear();
+    const unsigned char *p = row.data;
+    for (int f = 0; f < int(fields_.size()); ++f) {
+        const unsigned char *from = p;
+        if (p)
+            skipValue(p);
+        const auto given = std::find_if(values.begin(), values.end(), [f](const auto &v) { return v.first == f; });
+        if (given != values.end())
+            encodeValue(encoding_, given->second);
+        else if (from)
+            encoding_.append(reinterpret_cast<const char *>(from), size_t(p - from));
+        else
+            encoding_.push_back(char(TNull));
+    }
+    return storeEncoding(row.id);
+}
+
+DataSet::Row DataSet::storeEncoding(quint32 id)
+{
     Row r;
     r.id = id;
-    r.size = quint32(buf.size());
-    r.data = store(QByteArray::fromRawData(buf.data(), qsizetype(buf.size())));
+    r.size = quint32(encoding_.size());
+    r.data = store(QByteArray::fromRawData(encoding_.data(), qsizetype(encoding_.size())));
     return r;
 }
 

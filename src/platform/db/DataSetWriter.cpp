@@ -1,5 +1,8 @@
 #include "platform/db/DataSetPrivate.h"
 
+#include <QVarLengthArray>
+#include <optional>
+
 namespace tov::db {
 
 namespace {
@@ -212,6 +215,7 @@ void DataSet::post()
     const bool inserting = state_ == DataSetState::Insert;
     const quint32 id = rowAt(cur_).id;
     QVector<QVariant> values = buffer_;
+    std::optional<Row> written; // the row as inserted, with what the server filled in
     for (;;) {
         try {
             if (cached_) {
@@ -234,7 +238,8 @@ void DataSet::post()
                 fetchAll();
                 values = buffer_;
                 if (inserting) {
-                    writeRow(Change::Insert, nullptr, &values);
+                    const Row row = makeRow(values, id);
+                    written = withValues(row, insertRow(row));
                 } else {
                     const QVector<QVariant> original = rowValues(rows_[size_t(naturalIndexOf(id))]);
                     writeRow(Change::Update, &original, &values);
@@ -250,7 +255,7 @@ void DataSet::post()
         }
     }
     const int natural = naturalIndexOf(id);
-    rows_[size_t(natural)] = makeRow(values, id);
+    rows_[size_t(natural)] = written ? *written : makeRow(values, id);
     state_ = DataSetState::Browse;
     buffer_.clear();
     modified_ = false;
@@ -458,20 +463,94 @@ QVector<QVariant> DataSet::reselect(const QVector<QVariant> &keyValues, bool *fo
     return out;
 }
 
-// Runs the statement of one change. Insert: *values is the row, and gets the key and defaults
-// the server gave. Update: *original as the database holds it, *values as it is to be.
-// Delete: *original.
-void DataSet::writeRow(int kind, const QVector<QVariant> *original, QVector<QVariant> *values)
+DataSet::TableInfo &DataSet::writingTable()
 {
     TableInfo &t = tableInfo();
-    Dialect &d = connection_->dialect();
     if (t.quotedFields.size() != int(fields_.size())) {
+        Dialect &d = connection_->dialect();
         t.quotedFields.clear();
         t.insertTexts.clear();
         for (const auto &f : fields_)
             t.quotedFields.append(d.quoteIdentifier(f->fieldName()));
         t.quotedTable = d.quoteIdentifier(t.table);
     }
+    return t;
+}
+
+DataSet::FieldValues DataSet::insertRow(const Row &row)
+{
+    TableInfo &t = writingTable();
+    const int count = int(fields_.size());
+    // The columns the row fills, bound from its encoding as it stands.
+    QVarLengthArray<char, 64> mask(count, '0');
+    QVarLengthArray<const unsigned char *, 32> binds;
+    QVarLengthArray<bool, 32> isNull(count);
+    const unsigned char *p = row.data;
+    for (int f = 0; f < count; ++f) {
+        const unsigned char *at = p;
+        isNull[f] = !p || *p == TNull;
+        if (p)
+            skipValue(p);
+        if (t.column.value(f, -1) < 0 || isNull[f])
+            continue;
+        mask[f] = '1';
+        binds.append(at);
+    }
+    auto text = t.insertTexts.find(QByteArray::fromRawData(mask.constData(), count));
+    if (text == t.insertTexts.end()) {
+        QStringList cols, marks;
+        for (int f = 0; f < count; ++f)
+            if (mask[f] == '1') {
+                cols << t.quotedFields[f];
+                marks << QStringLiteral("?");
+            }
+        text = t.insertTexts.insert(QByteArray(mask.constData(), count),
+                                    cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(t.quotedTable)
+                                                   : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                         .arg(t.quotedTable, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+    }
+    const QString &sql = *text;
+    const int n = connection_->execNative(sql, EncodedParams{binds.constData(), binds.size()});
+    if (n != 1)
+        throw DbError(ErrorKind::Other, QStringLiteral("Kayıt eklenemedi: '%1' tablosuna satır yazılmadı.").arg(t.table), {}, sql);
+    FieldValues filled;
+    if (t.identityField >= 0 && isNull[t.identityField]) {
+        const QVariant id = connection_->lastInsertId();
+        if (!isNullValue(id)) {
+            filled.append({t.identityField, coerce(*fields_[size_t(t.identityField)], id)});
+            isNull[t.identityField] = false;
+        }
+    }
+    // Read back what the server filled in: the defaults of the columns the row left empty.
+    bool keyKnown = !t.keyFields.isEmpty();
+    for (int f : std::as_const(t.keyFields))
+        keyKnown = keyKnown && !isNull[f];
+    bool serverFilled = false;
+    for (int f = 0; f < count && !serverFilled; ++f) {
+        const int c = t.column.value(f, -1);
+        serverFilled = c >= 0 && f != t.identityField && isNull[f] && !t.columns[c].defaultText.isEmpty();
+    }
+    if (keyKnown && serverFilled) {
+        QVector<QVariant> values = rowValues(row);
+        for (const auto &[f, v] : std::as_const(filled))
+            values[f] = v;
+        bool found = false;
+        const QVector<QVariant> back = reselect(values, &found);
+        if (found) {
+            filled.clear();
+            for (int f = 0; f < count; ++f)
+                if (t.column.value(f, -1) >= 0)
+                    filled.append({f, back[f]});
+        }
+    }
+    return filled;
+}
+
+// Runs the statement of an update or a delete: *original as the database holds the row,
+// *values as it is to be (for an update).
+void DataSet::writeRow(int kind, const QVector<QVariant> *original, QVector<QVariant> *values)
+{
+    TableInfo &t = writingTable();
     const QString &table = t.quotedTable;
     auto quoted = [&](int f) { return t.quotedFields[f]; };
     auto exactlyOne = [&](const QString &where, const QVariantList &binds) {
@@ -490,56 +569,6 @@ void DataSet::writeRow(int kind, const QVector<QVariant> *original, QVector<QVar
     };
 
     switch (kind) {
-    case Change::Insert: {
-        QVector<QVariant> &row = *values;
-        QByteArray mask(int(fields_.size()), '0');
-        QVariantList binds;
-        binds.reserve(int(fields_.size()));
-        for (int f = 0; f < int(fields_.size()); ++f) {
-            if (t.column.value(f, -1) < 0 || isNullValue(row.value(f)))
-                continue;
-            mask[f] = '1';
-            binds << row[f];
-        }
-        QString &sql = t.insertTexts[mask];
-        if (sql.isEmpty()) {
-            QStringList cols, marks;
-            for (int f = 0; f < int(fields_.size()); ++f)
-                if (mask[f] == '1') {
-                    cols << quoted(f);
-                    marks << QStringLiteral("?");
-                }
-            sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                       .arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-        }
-        const int n = connection_->execNative(sql, binds);
-        if (n != 1)
-            throw DbError(ErrorKind::Other, QStringLiteral("Kayıt eklenemedi: '%1' tablosuna satır yazılmadı.").arg(t.table), {}, sql);
-        if (t.identityField >= 0 && isNullValue(row.value(t.identityField))) {
-            const QVariant id = connection_->lastInsertId();
-            if (!isNullValue(id))
-                row[t.identityField] = coerce(*fields_[size_t(t.identityField)], id);
-        }
-        // Read back what the server filled in: the defaults of the columns the row left empty.
-        bool keyKnown = !t.keyFields.isEmpty();
-        for (int f : std::as_const(t.keyFields))
-            keyKnown = keyKnown && !isNullValue(row.value(f));
-        bool serverFilled = false;
-        for (int f = 0; f < int(fields_.size()) && !serverFilled; ++f) {
-            const int c = t.column.value(f, -1);
-            serverFilled = c >= 0 && f != t.identityField && isNullValue(row.value(f)) && !t.columns[c].defaultText.isEmpty();
-        }
-        if (keyKnown && serverFilled) {
-            bool found = false;
-            const QVector<QVariant> back = reselect(row, &found);
-            if (found)
-                for (int f = 0; f < int(fields_.size()); ++f)
-                    if (t.column.value(f, -1) >= 0)
-                        row[f] = back[f];
-        }
-        return;
-    }
     case Change::Update: {
         QStringList sets;
         QVariantList binds;
@@ -631,13 +660,14 @@ void DataSet::writeUpdates()
     written_.reset();
     fetchAll();
     auto results = std::make_unique<std::vector<Written>>();
+    results->reserve(changes_.size());
     for (size_t i = 0; i < changes_.size(); ++i) {
         const Change c = changes_[i];
         switch (c.kind) {
         case Change::Insert: {
-            QVector<QVariant> values = rowValues(rows_[size_t(naturalIndexOf(c.id))]);
-            writeRow(Change::Insert, nullptr, &values);
-            results->push_back({c.id, values});
+            FieldValues filled = insertRow(rows_[size_t(naturalIndexOf(c.id))]);
+            if (!filled.isEmpty())
+                results->push_back({c.id, std::move(filled)});
             break;
         }
         case Change::Update: {
@@ -669,7 +699,7 @@ void DataSet::commitUpdates()
             const int natural = naturalIndexOf(w.id);
             if (natural < 0)
                 continue;
-            rows_[size_t(natural)] = makeRow(w.values, w.id);
+            rows_[size_t(natural)] = withValues(rows_[size_t(natural)], w.values);
             const int pos = positionOfNatural(natural);
             if (disabled_ > 0)
                 changedWhileDisabled_ = true;

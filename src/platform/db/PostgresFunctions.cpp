@@ -41,6 +41,32 @@ const char *const kDefinitions[] = {
     // negative count; the count is read once, so it may be a parameter.
     "CREATE OR REPLACE FUNCTION public.tsql_replicate(text, bigint) RETURNS text LANGUAGE sql IMMUTABLE AS "
     "$$ SELECT CASE WHEN $2 < 0 THEN NULL ELSE left(repeat($1, CAST(LEAST($2, 8000) AS integer)), 8000) END $$",
+    // The session's language ("SET tovarin.language", from the connection string): the names
+    // DATENAME and FORMAT write, as SQL Server's language decides them. Turkish by default.
+    "CREATE OR REPLACE FUNCTION public.tsql_language() RETURNS text LANGUAGE sql STABLE AS "
+    "$$ SELECT CASE WHEN current_setting('tovarin.language', true) = 'en' THEN 'en' ELSE 'tr' END $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_name(kind text, t timestamp, lang text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ "
+    "SELECT CASE kind "
+    "WHEN 'month' THEN (CASE WHEN lang = 'en' THEN ARRAY['January','February','March','April','May','June','July','August',"
+    "'September','October','November','December'] ELSE ARRAY['Ocak','Şubat','Mart','Nisan','Mayıs','Haziran','Temmuz','Ağustos',"
+    "'Eylül','Ekim','Kasım','Aralık'] END)[EXTRACT(MONTH FROM t)::integer] "
+    "WHEN 'mon' THEN (CASE WHEN lang = 'en' THEN ARRAY['Jan','Feb','Mar','Apr','May','Jun','Jul','Aug','Sep','Oct','Nov','Dec'] "
+    "ELSE ARRAY['Oca','Şub','Mar','Nis','May','Haz','Tem','Ağu','Eyl','Eki','Kas','Ara'] END)[EXTRACT(MONTH FROM t)::integer] "
+    "WHEN 'weekday' THEN (CASE WHEN lang = 'en' THEN ARRAY['Sunday','Monday','Tuesday','Wednesday','Thursday','Friday','Saturday'] "
+    "ELSE ARRAY['Pazar','Pazartesi','Salı','Çarşamba','Perşembe','Cuma','Cumartesi'] END)[EXTRACT(DOW FROM t)::integer + 1] "
+    "WHEN 'wd' THEN (CASE WHEN lang = 'en' THEN ARRAY['Sun','Mon','Tue','Wed','Thu','Fri','Sat'] "
+    "ELSE ARRAY['Paz','Pzt','Sal','Çar','Per','Cum','Cmt'] END)[EXTRACT(DOW FROM t)::integer + 1] "
+    "WHEN 'ampm' THEN CASE WHEN EXTRACT(HOUR FROM t) < 12 THEN CASE WHEN lang = 'en' THEN 'AM' ELSE 'ÖÖ' END "
+    "ELSE CASE WHEN lang = 'en' THEN 'PM' ELSE 'ÖS' END END "
+    "ELSE CASE WHEN lang <> 'en' THEN 'Ö' WHEN EXTRACT(HOUR FROM t) < 12 THEN 'A' ELSE 'P' END END $$",
+    // FORMAT's number patterns, given as a to_char pattern: the culture's separators, the percent
+    // sign where the culture puts it, no sign before a zero, NULL for D of a fraction.
+    "CREATE OR REPLACE FUNCTION public.tsql_format_number(x numeric, pattern text, percent boolean, whole boolean, lang text) "
+    "RETURNS text LANGUAGE sql IMMUTABLE AS $$ "
+    "SELECT CASE WHEN whole AND x <> trunc(x) THEN NULL "
+    "WHEN NOT percent THEN t WHEN lang = 'en' THEN t || ' %' WHEN left(t, 1) = '-' THEN '-%' || substr(t, 2) ELSE '%' || t END "
+    "FROM (SELECT CASE WHEN lang = 'en' THEN s ELSE translate(s, ',.', '.,') END AS t "
+    "FROM (SELECT regexp_replace(rtrim(btrim(to_char(CASE WHEN percent THEN x * 100 ELSE x END, pattern)), '.'), '^-([0.,]*)$', '\\1') AS s) a) b $$",
     // TRY_CONVERT / TRY_CAST: NULL for a value that does not convert.
     "CREATE OR REPLACE FUNCTION public.tsql_try_int(text) RETURNS integer LANGUAGE plpgsql IMMUTABLE AS "
     "$$ BEGIN RETURN CAST(btrim($1) AS integer); EXCEPTION WHEN others THEN RETURN NULL; END $$",

@@ -55,8 +55,24 @@ void encodeValue(std::string &out, const QVariant &v)
         return;
     }
     case QMetaType::QString: {
-        const QByteArray u = v.toString().toUtf8();
-        putBytes(out, TText, u.constData(), u.size());
+        const QString &s = *static_cast<const QString *>(v.constData());
+        // Most texts are plain ASCII: written as they stand, without a UTF-8 copy first.
+        const char16_t *u = reinterpret_cast<const char16_t *>(s.constData());
+        const qsizetype n = s.size();
+        qsizetype i = 0;
+        while (i < n && u[i] < 0x80)
+            ++i;
+        if (i == n) {
+            out.push_back(char(TText));
+            putVarint(out, quint64(n));
+            const size_t at = out.size();
+            out.resize(at + size_t(n));
+            for (qsizetype k = 0; k < n; ++k)
+                out[at + size_t(k)] = char(u[k]);
+            return;
+        }
+        const QByteArray utf8 = s.toUtf8();
+        putBytes(out, TText, utf8.constData(), utf8.size());
         return;
     }
     case QMetaType::QByteArray: {

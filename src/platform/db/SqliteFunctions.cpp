@@ -1269,21 +1269,101 @@ std::string floatString(double x, int style)
     return s;
 }
 
+// A number in fixed notation with `decimals` places, rounded half away from zero. A fraction
+// number is read to 15 significant digits first, as SQL Server and .NET read a float, so
+// 1.005 (held as 1.00499..) rounds to 1.01 as its decimal would. No sign for a zero result.
+struct Number {
+    bool integer = false;
+    std::int64_t n = 0;
+    double x = 0;
+};
+
+Number numberOf(sqlite3_value *v)
+{
+    Number r;
+    r.integer = sqlite3_value_type(v) == SQLITE_INTEGER;
+    if (r.integer)
+        r.n = sqlite3_value_int64(v);
+    else
+        r.x = sqlite3_value_double(v);
+    return r;
+}
+
+std::string decimalDigits(const Number &v, int decimals)
+{
+    decimals = std::clamp(decimals, 0, 38);
+    bool negative = false;
+    std::string digits; // significant digits
+    int point = 0;      // digits before the decimal point
+    if (v.integer) {
+        negative = v.n < 0;
+        digits = std::to_string(v.n);
+        if (negative)
+            digits.erase(0, 1);
+        point = int(digits.size());
+    } else {
+        const double x = v.x;
+        if (!std::isfinite(x))
+            return std::isnan(x) ? "NaN" : x > 0 ? "Infinity" : "-Infinity";
+        char b[64];
+        std::snprintf(b, sizeof b, "%.14e", x);
+        const char *c = b;
+        negative = *c == '-';
+        if (negative)
+            ++c;
+        for (; *c && *c != 'e'; ++c)
+            if (*c >= '0' && *c <= '9')
+                digits += *c;
+        point = (*c == 'e' ? std::atoi(c + 1) : 0) + 1;
+    }
+    std::string whole, fraction;
+    if (point <= 0) {
+        whole = "0";
+        fraction = std::string(size_t(-point), '0') + digits;
+    } else if (point >= int(digits.size())) {
+        whole = digits + std::string(size_t(point) - digits.size(), '0');
+    } else {
+        whole = digits.substr(0, size_t(point));
+        fraction = digits.substr(size_t(point));
+    }
+    const bool up = int(fraction.size()) > decimals && fraction[size_t(decimals)] >= '5';
+    fraction.resize(size_t(decimals), '0');
+    std::string all = whole + fraction;
+    if (up) {
+        int k = int(all.size()) - 1;
+        for (; k >= 0 && all[size_t(k)] == '9'; --k)
+            all[size_t(k)] = '0';
+        if (k >= 0)
+            ++all[size_t(k)];
+        else
+            all.insert(0, 1, '1');
+    }
+    whole = all.substr(0, all.size() - size_t(decimals));
+    fraction = all.substr(all.size() - size_t(decimals));
+    const size_t nonZero = whole.find_first_not_of('0');
+    whole = nonZero == std::string::npos ? "0" : whole.substr(nonZero);
+    const bool zero = all.find_first_not_of('0') == std::string::npos;
+    return (negative && !zero ? "-" : "") + whole + (decimals ? "." + fraction : std::string());
+}
+
+// Puts `separator` between the thousands of the whole part of a number text.
+void groupThousands(std::string &s, char separator)
+{
+    const size_t start = s.empty() || s[0] != '-' ? 0 : 1;
+    size_t point = s.find('.');
+    if (point == std::string::npos)
+        point = s.size();
+    for (std::int64_t at = std::int64_t(point) - 3; at > std::int64_t(start); at -= 3)
+        s.insert(size_t(at), 1, separator);
+}
+
 // A decimal or money amount with a fixed number of decimals, optionally a comma between the
 // thousands.
-std::string fixedString(double x, int scale, bool groups)
+std::string fixedString(sqlite3_value *v, int scale, bool groups)
 {
-    char b[400];
-    const int n = std::snprintf(b, sizeof b, "%.*f", std::clamp(scale, 0, 38), x);
-    std::string s(b, size_t(n > 0 && n < int(sizeof b) ? n : 0));
-    if (groups) {
-        const size_t start = s.empty() || s[0] != '-' ? 0 : 1;
-        size_t point = s.find('.');
-        if (point == std::string::npos)
-            point = s.size();
-        for (std::int64_t at = std::int64_t(point) - 3; at > std::int64_t(start); at -= 3)
-            s.insert(size_t(at), 1, ',');
-    }
+    std::string s = decimalDigits(numberOf(v), scale);
+    if (groups)
+        groupThousands(s, ',');
     return s;
 }
 
@@ -1312,7 +1392,7 @@ void fixedText(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return;
     }
     const int scale = int(std::min<std::int64_t>(std::max<std::int64_t>(sqlite3_value_int64(argv[1]), 0), 38));
-    resultText(ctx, fixedString(sqlite3_value_double(argv[0]), scale, argc > 2 && sqlite3_value_int(argv[2]) != 0));
+    resultText(ctx, fixedString(argv[0], scale, argc > 2 && sqlite3_value_int(argv[2]) != 0));
 }
 
 // CONVERT(varchar, column[, style]) where the column's type decides the text, as SQL Server's
@@ -1395,12 +1475,12 @@ void columnText(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             resultError(ctx, "CONVERT: para için desteklenmeyen biçim " + std::to_string(style));
             return;
         }
-        resultText(ctx, fixedString(sqlite3_value_double(argv[0]), style == 2 || style == 126 ? 4 : 2, style == 1));
+        resultText(ctx, fixedString(argv[0], style == 2 || style == 126 ? 4 : 2, style == 1));
         return;
     case ColumnKind::Decimal:
         if (!number)
             break;
-        resultText(ctx, fixedString(sqlite3_value_double(argv[0]), type->scale, false));
+        resultText(ctx, fixedString(argv[0], type->scale, false));
         return;
     case ColumnKind::DateTime: formatDateStyle(ctx, argv[0], style < 0 ? 100 : style); return;
     case ColumnKind::Other: break;
@@ -1487,8 +1567,125 @@ void tryConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     resultText(ctx, formatMoment(m, Kind != 4, Kind != 3));
 }
 
-// FORMAT(date, 'dd.MM.yyyy HH:mm'): the date and time fields of a .NET pattern (the translator
-// lets no other pattern through).
+// ---------------------------------------------------------------- the session's language
+
+// What DATENAME and FORMAT write in each language: SQL Server's Turkish and English names, and
+// the .NET cultures tr-TR and en-US of FORMAT. Days start on Sunday.
+struct Culture {
+    const char *months[12], *shortMonths[12], *days[7], *shortDays[7], *am, *pm, *am1, *pm1;
+    char group, decimal;
+};
+
+const Culture &cultureOf(bool english)
+{
+    static const Culture turkish = {
+        {"Ocak", "Şubat", "Mart", "Nisan", "Mayıs", "Haziran", "Temmuz", "Ağustos", "Eylül", "Ekim", "Kasım", "Aralık"},
+        {"Oca", "Şub", "Mar", "Nis", "May", "Haz", "Tem", "Ağu", "Eyl", "Eki", "Kas", "Ara"},
+        {"Pazar", "Pazartesi", "Salı", "Çarşamba", "Perşembe", "Cuma", "Cumartesi"},
+        {"Paz", "Pzt", "Sal", "Çar", "Per", "Cum", "Cmt"},
+        "ÖÖ", "ÖS", "Ö", "Ö", '.', ','};
+    static const Culture english_ = {
+        {"January", "February", "March", "April", "May", "June", "July", "August", "September", "October", "November", "December"},
+        {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"},
+        {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"},
+        {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"},
+        "AM", "PM", "A", "P", ',', '.'};
+    return english ? english_ : turkish;
+}
+
+bool isEnglish(sqlite3_value *language)
+{
+    const unsigned char *t = sqlite3_value_text(language);
+    return t && t[0] == 'e' && t[1] == 'n' && t[2] == 0;
+}
+
+// TSQL_LANGUAGE(): the connection's language, 'tr' or 'en' (see setSqliteLanguage).
+void sessionLanguage(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    const char *language = static_cast<const char *>(sqlite3_user_data(ctx));
+    sqlite3_result_text(ctx, language ? language : "tr", -1, SQLITE_STATIC);
+}
+
+int weekdayOf(std::int64_t days) { return int(((days % 7) + 11) % 7); } // 1970-01-01 was a Thursday
+
+// TSQL_DATENAME('month' | 'weekday', date, language).
+void dateName(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    Moment m;
+    if (!momentOf(ctx, argv[1], "DATENAME", m))
+        return;
+    const Culture &c = cultureOf(isEnglish(argv[2]));
+    int y = 0, mo = 0, d = 0;
+    civilFromDays(m.days, y, mo, d);
+    const unsigned char *part = sqlite3_value_text(argv[0]);
+    const bool month = part && part[0] == 'm';
+    sqlite3_result_text(ctx, month ? c.months[mo - 1] : c.days[weekdayOf(m.days)], -1, SQLITE_STATIC);
+}
+
+// TSQL_FORMATNUMBER(x, grouping, minimum whole digits, minimum decimals, maximum decimals,
+// percent, whole numbers only, language): FORMAT's number patterns (N, F, D, P and 0 # , .),
+// rounded half away from zero as .NET rounds; NULL where .NET refuses the value (D of a
+// fraction), as SQL Server's FORMAT gives.
+void formatNumber(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (argc < 8 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (sqlite3_value_type(argv[0]) != SQLITE_INTEGER && sqlite3_value_type(argv[0]) != SQLITE_FLOAT) {
+        resultError(ctx, "FORMAT: sayı değil");
+        return;
+    }
+    const bool grouping = sqlite3_value_int(argv[1]) != 0, percent = sqlite3_value_int(argv[5]) != 0;
+    const int minWhole = std::clamp(sqlite3_value_int(argv[2]), 0, 99), minDecimals = std::clamp(sqlite3_value_int(argv[3]), 0, 99);
+    const int maxDecimals = std::clamp(sqlite3_value_int(argv[4]), minDecimals, 99);
+    const Culture &c = cultureOf(isEnglish(argv[7]));
+    Number v = numberOf(argv[0]);
+    if (sqlite3_value_int(argv[6]) != 0 && !v.integer) {
+        if (v.x != std::trunc(v.x)) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+    }
+    if (percent) {
+        if (v.integer && !__builtin_mul_overflow(v.n, std::int64_t(100), &v.n)) {
+        } else {
+            v.x = (v.integer ? double(v.n) : v.x) * 100;
+            v.integer = false;
+        }
+    }
+    std::string s = decimalDigits(v, maxDecimals);
+    const bool negative = !s.empty() && s[0] == '-';
+    if (negative)
+        s.erase(0, 1);
+    std::string whole = s, fraction;
+    if (const size_t point = s.find('.'); point != std::string::npos) {
+        whole = s.substr(0, point);
+        fraction = s.substr(point + 1);
+    }
+    while (int(fraction.size()) > minDecimals && fraction.back() == '0')
+        fraction.pop_back();
+    if (whole == "0" && minWhole == 0)
+        whole.clear();
+    if (int(whole.size()) < minWhole)
+        whole.insert(0, size_t(minWhole) - whole.size(), '0');
+    if (grouping)
+        groupThousands(whole, c.group);
+    std::string out = whole;
+    if (!fraction.empty())
+        out += c.decimal + fraction;
+    if (percent)
+        out = c.decimal == '.' ? out + " %" : "%" + out;
+    resultText(ctx, negative ? "-" + out : out);
+}
+
+// FORMAT(date, 'dd.MM.yyyy HH:mm', language): the date and time fields of a .NET pattern, month
+// and day names and the AM/PM designator of the culture (the translator lets no other pattern
+// through).
 void formatPattern(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv)) {
@@ -1498,6 +1695,7 @@ void formatPattern(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     Moment m;
     if (!momentOf(ctx, argv[0], "FORMAT", m))
         return;
+    const Culture &culture = cultureOf(argc > 2 && isEnglish(argv[2]));
     int y = 0, mo = 0, d = 0;
     civilFromDays(m.days, y, mo, d);
     const int h = int(m.ms / 3600000), mi = int(m.ms / 60000 % 60), sec = int(m.ms / 1000 % 60), ms = int(m.ms % 1000);
@@ -1513,14 +1711,31 @@ void formatPattern(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         int value = -1, width = int(run);
         switch (c) {
         case 'y': value = run >= 4 ? y : y % 100; width = run >= 4 ? 4 : 2; break;
-        case 'M': value = mo; break;
-        case 'd': value = d; break;
+        case 'M':
+            if (run >= 3) {
+                out += run >= 4 ? culture.months[mo - 1] : culture.shortMonths[mo - 1];
+                k += run;
+                continue;
+            }
+            value = mo;
+            break;
+        case 'd':
+            if (run >= 3) {
+                out += run >= 4 ? culture.days[weekdayOf(m.days)] : culture.shortDays[weekdayOf(m.days)];
+                k += run;
+                continue;
+            }
+            value = d;
+            break;
         case 'H': value = h; break;
         case 'h': value = h % 12 == 0 ? 12 : h % 12; break;
         case 'm': value = mi; break;
         case 's': value = sec; break;
         case 'f': value = ms; width = 3; break;
-        case 't': out += h < 12 ? "AM" : "PM"; k += run; continue;
+        case 't':
+            out += run >= 2 ? (h < 12 ? culture.am : culture.pm) : (h < 12 ? culture.am1 : culture.pm1);
+            k += run;
+            continue;
         default: out.append(run, c); k += run; continue;
         }
         std::snprintf(b, sizeof b, "%0*d", run == 1 && c != 'f' ? 1 : width, value);
@@ -1746,6 +1961,9 @@ bool registerSqliteFunctions(sqlite3 *handle)
         {"TSQL_TRY_TIME", 1, true, tryConvert<4>},
         {"TSQL_TRUNCATE", 2, true, truncateNumber},
         {"TSQL_FORMAT", 2, true, formatPattern},
+        {"TSQL_FORMAT", 3, true, formatPattern},
+        {"TSQL_FORMATNUMBER", 8, true, formatNumber},
+        {"TSQL_DATENAME", 3, true, dateName},
     };
     if (sqlite3_create_function_v2(handle, "TSQL_AVG", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, averageStep,
                                    averageFinal, nullptr) != SQLITE_OK ||
@@ -1757,7 +1975,15 @@ bool registerSqliteFunctions(sqlite3 *handle)
         if (sqlite3_create_function_v2(handle, f.name, f.args, flags, nullptr, f.fn, nullptr, nullptr, nullptr) != SQLITE_OK)
             return false;
     }
-    return true;
+    return setSqliteLanguage(handle, false);
+}
+
+bool setSqliteLanguage(sqlite3 *handle, bool english)
+{
+    static const char turkish[] = "tr", englishCode[] = "en";
+    // Not deterministic: a statement prepared before the language changed reads the new one.
+    return sqlite3_create_function_v2(handle, "TSQL_LANGUAGE", 0, SQLITE_UTF8, const_cast<char *>(english ? englishCode : turkish),
+                                      sessionLanguage, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 } // namespace tov::db

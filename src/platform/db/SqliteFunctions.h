@@ -10,4 +10,8 @@ namespace tov::db {
 // Registers everything on one open SQLite handle. Returns false when SQLite refused one of them.
 bool registerSqliteFunctions(sqlite3 *handle);
 
+// The language whose month and day names DATENAME and FORMAT write, as SQL Server's session
+// language decides them: Turkish (the default) or English.
+bool setSqliteLanguage(sqlite3 *handle, bool english);
+
 } // namespace tov::db

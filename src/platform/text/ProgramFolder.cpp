@@ -14,6 +14,12 @@ QString &testingFolder()
     return folder;
 }
 
+QString &folderVariable()
+{
+    static QString name;
+    return name;
+}
+
 QString withSlash(const QString &folder)
 {
     QString f = QDir::cleanPath(QDir(QDir::fromNativeSeparators(folder)).absolutePath());
@@ -34,11 +40,15 @@ QString programFolder()
 {
     if (!testingFolder().isEmpty())
         return withSlash(testingFolder());
-    const QString home = qEnvironmentVariable("TOVARIN_HOME");
-    if (!home.isEmpty())
-        return withSlash(home);
+    const QString &variable = folderVariable();
+    if (!variable.isEmpty()) {
+        const QString home = qEnvironmentVariable(variable.toLocal8Bit().constData());
+        if (!home.isEmpty())
+            return withSlash(home);
+    }
     if (!QCoreApplication::instance())
-        throw std::logic_error("program folder unknown: TOVARIN_HOME is not set and the application does not exist yet");
+        throw std::logic_error("program folder unknown: " + (variable.isEmpty() ? std::string("no variable names it") : variable.toStdString() + " is not set") +
+                               " and the application does not exist yet");
     return withSlash(QCoreApplication::applicationDirPath());
 }
 
@@ -74,6 +84,8 @@ QString safeFileName(const QString &name)
         throw std::invalid_argument("not a usable file name: \"" + name.toStdString() + "\"");
     return bare;
 }
+
+void setProgramFolderVariable(const QString &name) { folderVariable() = name; }
 
 void setProgramFolderForTesting(const QString &folder) { testingFolder() = folder; }
 

@@ -505,6 +505,73 @@ TEST_P(DataSetPostTest, CancelUpdatesBringsTheFetchedRowsBack)
     EXPECT_EQ(guestCount(), 6);
 }
 
+// A row a post inserts reaches the table as the same values bound to a statement of their own
+// would: every type, empty texts and blobs, nulls, a cached post and one written at once.
+TEST_P(DataSetPostTest, AnInsertedRowHoldsWhatBoundValuesWouldWrite)
+{
+    const QStringList columns = {"TAM", "BUYUK", "METIN", "BOS", "RESIM", "ORAN", "TARIH", "GUN", "SAAT", "EVET"};
+    for (const char *name : {"BAGLI", "ANINDA", "BEKLEYEN"}) {
+        TableSpec t;
+        t.name = QString::fromLatin1(name);
+        t.keyColumn = QStringLiteral("NO");
+        t.keyKind = KeyKind::Identity;
+        t.columns = {{QStringLiteral("NO"), FieldType::Integer},         {QStringLiteral("TAM"), FieldType::Integer},
+                     {QStringLiteral("BUYUK"), FieldType::BigInt},       {QStringLiteral("METIN"), FieldType::Text, 40},
+                     {QStringLiteral("BOS"), FieldType::Text, 10},       {QStringLiteral("RESIM"), FieldType::Blob},
+                     {QStringLiteral("ORAN"), FieldType::Float},         {QStringLiteral("TARIH"), FieldType::DateTime},
+                     {QStringLiteral("GUN"), FieldType::Date},           {QStringLiteral("SAAT"), FieldType::Time},
+                     {QStringLiteral("EVET"), FieldType::Boolean}};
+        db().dialect().createTable(t);
+    }
+    const QVector<QVariantList> rows = {
+        {42, qlonglong(9000000000), QStringLiteral("Çağrı Şükrü İıĞğ €"), QStringLiteral(""), QByteArray("\0\x01\xff" "ab", 5), 2.5,
+         QDateTime(QDate(2024, 3, 5), QTime(14, 30, 15)), QDate(2024, 2, 29), QTime(23, 59, 58), true},
+        {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
+        {-7, qlonglong(-1), QStringLiteral("x"), QStringLiteral("y"), QByteArray(""), -0.125, QDateTime(QDate(1999, 12, 31), QTime(0, 0)),
+         QDate(1, 1, 1), QTime(0, 0), false},
+    };
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    for (const QVariantList &row : rows)
+        db().execNative(QStringLiteral("INSERT INTO BAGLI (%1) VALUES (%2)").arg(columns.join(u", "), marks.join(u", ")), row);
+    for (const bool cached : {false, true}) {
+        auto ds = openSql(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(cached ? u"BEKLEYEN" : u"ANINDA"));
+        ds->setCachedUpdates(cached);
+        for (const QVariantList &row : rows) {
+            ds->append();
+            for (int i = 0; i < columns.size(); ++i)
+                ds->fieldByName(columns[i]).setValue(row[i]);
+            ds->post();
+        }
+        if (cached)
+            ds->applyUpdates();
+        EXPECT_EQ(ds->fieldByName("NO").asInteger(), 3) << cached;
+    }
+    auto read = [&](const char *table) {
+        QVector<QVariantList> out;
+        Query q = db().queryNative(QStringLiteral("SELECT %1 FROM %2 ORDER BY NO").arg(columns.join(u", "), QString::fromLatin1(table)));
+        while (q.next()) {
+            QVariantList row;
+            for (int i = 0; i < columns.size(); ++i)
+                row << q.value(i);
+            out << row;
+        }
+        return out;
+    };
+    const QVector<QVariantList> bound = read("BAGLI");
+    ASSERT_EQ(bound.size(), rows.size());
+    for (const char *table : {"ANINDA", "BEKLEYEN"}) {
+        const QVector<QVariantList> posted = read(table);
+        ASSERT_EQ(posted.size(), bound.size()) << table;
+        for (int r = 0; r < bound.size(); ++r)
+            for (int i = 0; i < columns.size(); ++i) {
+                EXPECT_EQ(posted[r][i].typeId(), bound[r][i].typeId()) << table << ' ' << r << ' ' << columns[i].toStdString();
+                EXPECT_EQ(posted[r][i], bound[r][i]) << table << ' ' << r << ' ' << columns[i].toStdString();
+            }
+    }
+}
+
 TOV_ENGINE_TEST_SUITE(DataSetPostTest);
 
 } // namespace

@@ -2,6 +2,7 @@
 // gives the rows SQL Server gives, or is refused by the translator naming the construct, with
 // its line and column, in Turkish.
 #include "TSqlTranslatorFixture.h"
+#include "platform/db/ConnectionString.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/TSqlTranslator.h"
@@ -182,6 +183,31 @@ TEST_P(TSqlCases, CountsGivenAsParametersBindInTheirPlaces)
             ADD_FAILURE() << e.message().toStdString();
         }
         db().rollback();
+    }
+}
+
+TEST_P(TSqlCases, TheSessionLanguageOfTheConnectionStringNamesMonthsAndDays)
+{
+    const QString text = QStringLiteral("SELECT DATENAME(month, '2024-03-05'), DATENAME(weekday, '2024-03-05'), FORMAT(1234.5, 'N2'), "
+                                        "FORMAT(CAST('2024-03-05 14:30' AS datetime), 'dddd h tt')");
+    struct LanguageCase {
+        const char *language;
+        const char *want;
+    };
+    for (const LanguageCase &c : {LanguageCase{"us_english", "March|Tuesday|1,234.50|Tuesday 2 PM"},
+                                  LanguageCase{"Turkish", "Mart|Salı|1.234,50|Salı 2 ÖS"}, LanguageCase{"", "Mart|Salı|1.234,50|Salı 2 ÖS"}}) {
+        SCOPED_TRACE(c.language);
+        ConnectionString cs = ConnectionString::parse(scratch().connectionString());
+        if (*c.language)
+            cs.set(QStringLiteral("Language"), QString::fromUtf8(c.language));
+        Connection session;
+        session.open(cs.toString());
+        Query q = session.query(text);
+        ASSERT_TRUE(q.next());
+        QStringList cells;
+        for (int k = 0; k < q.columnCount(); ++k)
+            cells << q.value(k).toString();
+        EXPECT_EQ(cells.join(u'|'), QString::fromUtf8(c.want));
     }
 }
 

@@ -14,29 +14,24 @@ namespace {
 
 std::string str(const QString &s) { return s.toStdString(); }
 
-// Sets or clears TOVARIN_HOME for one test and puts the old value back.
+// The variable a program names for its folder, set or cleared for one test; the old value and
+// the old name come back afterwards.
+constexpr char kVariable[] = "PROGRAMFOLDERTEST_HOME";
 class HomeVariable {
 public:
     explicit HomeVariable(const std::optional<QString> &value)
-        : had_(qEnvironmentVariableIsSet("TOVARIN_HOME"))
-        , old_(qgetenv("TOVARIN_HOME"))
     {
         if (value)
-            qputenv("TOVARIN_HOME", value->toLocal8Bit());
+            qputenv(kVariable, value->toLocal8Bit());
         else
-            qunsetenv("TOVARIN_HOME");
+            qunsetenv(kVariable);
+        setProgramFolderVariable(QString::fromLatin1(kVariable));
     }
     ~HomeVariable()
     {
-        if (had_)
-            qputenv("TOVARIN_HOME", old_);
-        else
-            qunsetenv("TOVARIN_HOME");
+        qunsetenv(kVariable);
+        setProgramFolderVariable({});
     }
-
-private:
-    bool had_;
-    QByteArray old_;
 };
 
 class ProgramFolderTest : public ::testing::Test {
@@ -49,7 +44,7 @@ protected:
 
 } // namespace
 
-TEST(ProgramFolder, EnvironmentVariableThenExecutableFolder)
+TEST(ProgramFolder, TheNamedVariableThenTheExecutableFolder)
 {
     QTemporaryDir home;
     {
@@ -63,6 +58,12 @@ TEST(ProgramFolder, EnvironmentVariableThenExecutableFolder)
     {
         HomeVariable env(std::nullopt);
         EXPECT_EQ(str(programFolder()), str(QCoreApplication::applicationDirPath() + '/'));
+    }
+    {
+        // Without a name given, the variable means nothing.
+        qputenv(kVariable, home.path().toLocal8Bit());
+        EXPECT_EQ(str(programFolder()), str(QCoreApplication::applicationDirPath() + '/'));
+        qunsetenv(kVariable);
     }
     {
         HomeVariable env(home.path());

@@ -14,7 +14,7 @@ bool Translator::isFunctionKeyword(std::uint16_t k)
     case kRTRIM: case kTRIM: case kREPLACE: case kNEWID: case kROUND: case kCEILING: case kLOG: case kSPACE:
     case kREPLICATE: case kCHAR: case kNCHAR: case kASCII: case kUNICODE: case kIIF: case kCONCAT:
     case kCOUNT_BIG: case kSCOPE_IDENTITY: case kSTUFF: case kAVG: case kFORMAT: case kISDATE: case kCHOOSE: case kTRY_CONVERT: case kTRY_CAST: case kEOMONTH:
-    case kDATEFROMPARTS: case kDATETIMEFROMPARTS: case kTIMEFROMPARTS: case kSTRING_AGG:
+    case kDATEFROMPARTS: case kDATETIMEFROMPARTS: case kTIMEFROMPARTS: case kSTRING_AGG: case kDATENAME:
         return true;
     default: return isRefusedFunction(k);
     }
@@ -349,6 +349,31 @@ QString Translator::convertTo(const TypeSpec &ts, int b, int e, int style, int a
     fail(at, QStringLiteral("veri türü %1").arg(ts.name));
 }
 
+// DATEPART(p, [b, e)) as an integer (week and weekday excluded: they depend on DATEFIRST).
+QString Translator::datePartOf(DatePart p, int b, int e)
+{
+    if (!pg_)
+        return QStringLiteral("DATEPART('%1', %2)").arg(QLatin1String(partName(p)), sub(b, e));
+    const QString t = moment(b, e);
+    QString r;
+    switch (p) {
+    case DatePart::IsoWeek: r = QStringLiteral("CAST(EXTRACT(WEEK FROM %1) AS integer)").arg(t); break;
+    case DatePart::Year: r = QStringLiteral("CAST(EXTRACT(YEAR FROM %1) AS integer)").arg(t); break;
+    case DatePart::Quarter: r = QStringLiteral("CAST(EXTRACT(QUARTER FROM %1) AS integer)").arg(t); break;
+    case DatePart::Month: r = QStringLiteral("CAST(EXTRACT(MONTH FROM %1) AS integer)").arg(t); break;
+    case DatePart::DayOfYear: r = QStringLiteral("CAST(EXTRACT(DOY FROM %1) AS integer)").arg(t); break;
+    case DatePart::Day: r = QStringLiteral("CAST(EXTRACT(DAY FROM %1) AS integer)").arg(t); break;
+    case DatePart::Hour: r = QStringLiteral("CAST(EXTRACT(HOUR FROM %1) AS integer)").arg(t); break;
+    case DatePart::Minute: r = QStringLiteral("CAST(EXTRACT(MINUTE FROM %1) AS integer)").arg(t); break;
+    case DatePart::Second: r = QStringLiteral("CAST(FLOOR(EXTRACT(SECOND FROM %1)) AS integer)").arg(t); break;
+    case DatePart::Millisecond:
+        r = QStringLiteral("CAST(FLOOR(EXTRACT(MILLISECONDS FROM %1)) AS integer) % 1000").arg(t);
+        break;
+    default: break;
+    }
+    return r;
+}
+
 std::optional<QString> Translator::columnTextSqlite(const QString &x, int b, int e, int style)
 {
     int cb = b, ce = e;
@@ -595,29 +620,26 @@ int Translator::emitFunction(int i, int e)
             need(1, 1);
             p = f == kYEAR ? DatePart::Year : f == kMONTH ? DatePart::Month : DatePart::Day;
         }
-        const QString d = A(arg);
         if (p == DatePart::Week || p == DatePart::WeekDay)
             fail(i, QStringLiteral("DATEPART(%1) (haftanın ilk günü sunucu ayarına bağlı)").arg(QLatin1String(partName(p))));
-        if (!pg_) {
-            r = QStringLiteral("DATEPART('%1', %2)").arg(QLatin1String(partName(p)), d);
+        r = datePartOf(p, list[size_t(arg)].first, list[size_t(arg)].second);
+        break;
+    }
+    case kDATENAME: {
+        need(2, 2);
+        const DatePart p = datePart(list[0].first, list[0].second);
+        if (p == DatePart::Week)
+            fail(i, QStringLiteral("DATENAME(week) (haftanın ilk günü sunucu ayarına bağlı)"));
+        if (p == DatePart::Month || p == DatePart::WeekDay) {
+            // The names of the session's language, as SQL Server's DATENAME writes them.
+            const char *part = p == DatePart::Month ? "month" : "weekday";
+            r = pg_ ? citext(QStringLiteral("tsql_name('%1', %2, tsql_language())").arg(QLatin1String(part), moment(list[1].first, list[1].second)))
+                    : QStringLiteral("TSQL_DATENAME('%1', %2, TSQL_LANGUAGE())").arg(QLatin1String(part), A(1));
             break;
         }
-        const QString t = moment(list[size_t(arg)].first, list[size_t(arg)].second);
-        switch (p) {
-        case DatePart::IsoWeek: r = QStringLiteral("CAST(EXTRACT(WEEK FROM %1) AS integer)").arg(t); break;
-        case DatePart::Year: r = QStringLiteral("CAST(EXTRACT(YEAR FROM %1) AS integer)").arg(t); break;
-        case DatePart::Quarter: r = QStringLiteral("CAST(EXTRACT(QUARTER FROM %1) AS integer)").arg(t); break;
-        case DatePart::Month: r = QStringLiteral("CAST(EXTRACT(MONTH FROM %1) AS integer)").arg(t); break;
-        case DatePart::DayOfYear: r = QStringLiteral("CAST(EXTRACT(DOY FROM %1) AS integer)").arg(t); break;
-        case DatePart::Day: r = QStringLiteral("CAST(EXTRACT(DAY FROM %1) AS integer)").arg(t); break;
-        case DatePart::Hour: r = QStringLiteral("CAST(EXTRACT(HOUR FROM %1) AS integer)").arg(t); break;
-        case DatePart::Minute: r = QStringLiteral("CAST(EXTRACT(MINUTE FROM %1) AS integer)").arg(t); break;
-        case DatePart::Second: r = QStringLiteral("CAST(FLOOR(EXTRACT(SECOND FROM %1)) AS integer)").arg(t); break;
-        case DatePart::Millisecond:
-            r = QStringLiteral("CAST(FLOOR(EXTRACT(MILLISECONDS FROM %1)) AS integer) % 1000").arg(t);
-            break;
-        default: break;
-        }
+        // Every other part is DATEPART's number, written as text.
+        const QString number = datePartOf(p, list[1].first, list[1].second);
+        r = pg_ ? citext(QStringLiteral("CAST(%1 AS text)").arg(number)) : QStringLiteral("CAST(%1 AS TEXT)").arg(number);
         break;
     }
     case kCONVERT: {
@@ -786,19 +808,84 @@ int Translator::emitFunction(int i, int e)
         break;
     }
     case kFORMAT: {
-        // Only date patterns made of day, month, year, hour, minute and second fields: they
-        // read the same under every culture. Number formats and named formats depend on the
-        // server's language, and are refused.
-        need(2, 2);
-        if (list[1].second != list[1].first + 1 || (tk(list[1].first).kind != K::String && tk(list[1].first).kind != K::NString))
-            fail(i, QStringLiteral("FORMAT() biçimi (sabit metin olmalı)"));
-        const QStringView quoted = tk(list[1].first).kind == K::NString ? text(list[1].first).mid(1) : text(list[1].first);
-        const QString pattern = quoted.mid(1, quoted.size() - 2).toString();
+        // .NET patterns of numbers (N, F, D, P with a precision; 0 # , .) and of dates (day,
+        // month, year, hour, minute, second, month and day names, AM/PM) in the cultures tr-TR
+        // and en-US; without a culture, the session's language decides, as on SQL Server.
+        // Other patterns and cultures are refused.
+        need(2, 3);
+        auto literalAt = [&](int a, const char *what) {
+            if (list[size_t(a)].second != list[size_t(a)].first + 1 ||
+                (tk(list[size_t(a)].first).kind != K::String && tk(list[size_t(a)].first).kind != K::NString))
+                fail(list[size_t(a)].first, QStringLiteral("FORMAT() %1 (sabit metin olmalı)").arg(QString::fromUtf8(what)));
+            const QStringView quoted = tk(list[size_t(a)].first).kind == K::NString ? text(list[size_t(a)].first).mid(1) : text(list[size_t(a)].first);
+            return quoted.mid(1, quoted.size() - 2).toString();
+        };
+        const QString pattern = literalAt(1, "biçimi");
+        QString language = pg_ ? QStringLiteral("tsql_language()") : QStringLiteral("TSQL_LANGUAGE()");
+        if (n == 3) {
+            const QString culture = literalAt(2, "kültürü").toLower();
+            if (culture == u"tr-tr" || culture == u"tr")
+                language = QStringLiteral("'tr'");
+            else if (culture == u"en-us" || culture == u"en")
+                language = QStringLiteral("'en'");
+            else
+                fail(list[2].first, QStringLiteral("FORMAT() kültürü '%1' (yalnız tr-TR, en-US)").arg(culture));
+        }
+        const Type valueType = rangeType(list[0].first, list[0].second);
+        NumberFormat nf;
+        if (numberFormat(pattern, valueType, nf, list[1].first)) {
+            if (!pg_) {
+                r = QStringLiteral("TSQL_FORMATNUMBER(%1, %2, %3, %4, %5, %6, %7, %8)")
+                        .arg(A(0))
+                        .arg(nf.grouping ? 1 : 0)
+                        .arg(nf.minWhole)
+                        .arg(nf.minDecimals)
+                        .arg(nf.maxDecimals)
+                        .arg(nf.percent ? 1 : 0)
+                        .arg(nf.wholeOnly ? 1 : 0)
+                        .arg(language);
+                break;
+            }
+            QString whole;
+            for (int k = 27; k >= 0; --k) {
+                whole += k < std::max(nf.minWhole, 1) ? u'0' : u'9';
+                if (nf.grouping && k > 0 && k % 3 == 0)
+                    whole += u',';
+            }
+            QString fraction;
+            if (nf.maxDecimals > 0)
+                fraction = u'.' + QString(nf.minDecimals, u'0') + QString(nf.maxDecimals - nf.minDecimals, u'9');
+            r = citext(QStringLiteral("tsql_format_number(CAST(%1 AS numeric), 'FM%2%3', %4, %5, %6)")
+                           .arg(A(0), whole, fraction, nf.percent ? QStringLiteral("true") : QStringLiteral("false"),
+                                nf.wholeOnly ? QStringLiteral("true") : QStringLiteral("false"), language));
+            break;
+        }
         const QString pgPattern = formatPattern(pattern);
         if (pgPattern.isEmpty())
-            fail(list[1].first, QStringLiteral("FORMAT() biçimi '%1' (yalnız gün, ay, yıl, saat, dakika, saniye)").arg(pattern));
-        r = pg_ ? citext(QStringLiteral("to_char(%1, '%2')").arg(moment(list[0].first, list[0].second), pgPattern))
-                : QStringLiteral("TSQL_FORMAT(%1, %2)").arg(A(0), quoted.toString());
+            fail(list[1].first, QStringLiteral("FORMAT() biçimi '%1' (yalnız sayı biçimleri N, F, D, P, 0 # , . ile gün, ay, yıl, saat, dakika, saniye)").arg(pattern));
+        if (!pg_) {
+            r = QStringLiteral("TSQL_FORMAT(%1, '%2', %3)").arg(A(0), QString(pattern).replace(u'\'', QStringLiteral("''")), language);
+            break;
+        }
+        // Names stand in the pattern as marks: to_char writes the fields, tsql_name the names.
+        const QString t = moment(list[0].first, list[0].second);
+        QStringList pieces;
+        QString run;
+        for (int k = 0; k < pgPattern.size(); ++k) {
+            if (pgPattern[k] != QChar(kMarkOpen)) {
+                run += pgPattern[k];
+                continue;
+            }
+            if (!run.isEmpty())
+                pieces << QStringLiteral("to_char(%1, '%2')").arg(t, run);
+            run.clear();
+            static const char *const names[] = {"month", "mon", "weekday", "wd", "ampm", "ampm1"};
+            pieces << QStringLiteral("tsql_name('%1', %2, %3)").arg(QLatin1String(names[pgPattern[k + 1].unicode() - u'0']), t, language);
+            ++k;
+        }
+        if (!run.isEmpty())
+            pieces << QStringLiteral("to_char(%1, '%2')").arg(t, run);
+        r = citext(pieces.size() == 1 ? pieces.front() : u'(' + pieces.join(QStringLiteral(" || ")) + u')');
         break;
     }
     case kISDATE: {
@@ -935,6 +1022,52 @@ int Translator::emitFunction(int i, int e)
     return close + 1;
 }
 
+// A .NET number pattern: N, F, D or P with an optional precision, or a custom pattern of 0 # ,
+// and '.'. D and F alone are date formats when the value is a date-time, and are refused when
+// the value's type cannot be told. False for anything that is not a number pattern.
+bool Translator::numberFormat(const QString &pattern, Type valueType, NumberFormat &nf, int at) const
+{
+    if (pattern.isEmpty())
+        return false;
+    const QChar letter = pattern[0].toUpper();
+    if (QStringLiteral("NFDP").contains(letter) && pattern[0].unicode() < 0x80) {
+        const QString digits = pattern.mid(1);
+        bool ok = digits.isEmpty();
+        const int precision = digits.isEmpty() ? -1 : digits.toInt(&ok);
+        if (!ok || digits.size() > 2 || (!digits.isEmpty() && !digits[0].isDigit()))
+            return false;
+        if (valueType == Type::DateTime)
+            return false;
+        if (digits.isEmpty() && (letter == u'D' || letter == u'F') && valueType != Type::Number)
+            fail(at, QStringLiteral("FORMAT() biçimi '%1' (sayı mı tarih mi belli değil)").arg(pattern));
+        nf = NumberFormat{};
+        if (letter == u'D') {
+            nf.minWhole = std::max(precision, 1);
+            nf.wholeOnly = true;
+            return true;
+        }
+        nf.grouping = letter != u'F';
+        nf.percent = letter == u'P';
+        nf.minDecimals = nf.maxDecimals = precision < 0 ? 2 : precision;
+        return true;
+    }
+    for (QChar c : pattern)
+        if (c != u'0' && c != u'#' && c != u',' && c != u'.')
+            return false;
+    const qsizetype point = pattern.indexOf(u'.');
+    const QString whole = point < 0 ? pattern : pattern.left(point), fraction = point < 0 ? QString() : pattern.mid(point + 1);
+    if (!whole.contains(u'0') && !whole.contains(u'#') && fraction.isEmpty())
+        return false;
+    if (fraction.contains(u'.') || fraction.contains(u',') || whole.endsWith(u','))
+        fail(at, QStringLiteral("FORMAT() biçimi '%1'").arg(pattern));
+    nf = NumberFormat{};
+    nf.grouping = whole.contains(u',');
+    nf.minWhole = int(whole.count(u'0'));
+    nf.maxDecimals = int(fraction.size());
+    nf.minDecimals = int(fraction.lastIndexOf(u'0')) + 1;
+    return true;
+}
+
 // REPLICATE on PostgreSQL through tsql_replicate: SQL Server stops at 8000 characters, and so
 // do the copies there, however large n is (repeat() would copy even an empty text n times).
 QString Translator::replicatePg(const QString &text, int b, int e)
@@ -942,8 +1075,9 @@ QString Translator::replicatePg(const QString &text, int b, int e)
     return QStringLiteral("tsql_replicate(%1, %2)").arg(text, sub(b, e));
 }
 
-// A .NET date pattern (dd.MM.yyyy HH:mm) as PostgreSQL's to_char pattern; empty when it holds
-// anything but date and time fields and separators.
+// A .NET date pattern (dd.MM.yyyy HH:mm) as PostgreSQL's to_char pattern, with month and day
+// names and AM/PM as a kMarkOpen mark and a digit (see FORMAT); empty when it holds anything but
+// date and time fields and separators.
 QString Translator::formatPattern(const QString &pattern)
 {
     static const struct {
@@ -952,12 +1086,15 @@ QString Translator::formatPattern(const QString &pattern)
     } fields[] = {
         {"yyyy", "YYYY"}, {"yy", "YY"}, {"MM", "MM"}, {"M", "FMMM"}, {"dd", "DD"}, {"d", "FMDD"}, {"HH", "HH24"},
         {"H", "FMHH24"}, {"hh", "HH12"}, {"h", "FMHH12"}, {"mm", "MI"}, {"m", "FMMI"}, {"ss", "SS"}, {"s", "FMSS"},
-        {"fff", "MS"}, {"tt", "AM"},
+        {"fff", "MS"},
     };
+    // One letter alone is a standard format (d: short date, t: short time..): refused.
+    if (pattern.size() < 2)
+        return {};
     QString out;
     for (int k = 0; k < pattern.size();) {
         const QChar c = pattern[k];
-        if (c == u'.' || c == u'-' || c == u'/' || c == u':' || c == u' ' || c == u',') {
+        if (c == u'.' || c == u'-' || c == u'/' || c == u':' || c == u' ' || c == u',' || c == u'(' || c == u')') {
             out += c;
             ++k;
             continue;
@@ -965,6 +1102,15 @@ QString Translator::formatPattern(const QString &pattern)
         int run = 1;
         while (k + run < pattern.size() && pattern[k + run] == c)
             ++run;
+        // Month and day names and AM/PM: marks for the culture's names.
+        const int name = c == u'M' && run >= 4 ? 0 : c == u'M' && run == 3 ? 1 : c == u'd' && run >= 4 ? 2 : c == u'd' && run == 3 ? 3
+                       : c == u't' && run >= 2 ? 4 : c == u't' ? 5 : -1;
+        if (name >= 0) {
+            out += QChar(kMarkOpen);
+            out += QChar(u'0' + name);
+            k += run;
+            continue;
+        }
         bool found = false;
         for (const auto &f : fields) {
             if (QLatin1String(f.net) == pattern.mid(k, run)) {

@@ -206,6 +206,7 @@ private:
     DatePart datePart(int b, int e);
 
     static const char *partName(DatePart d);
+    QString datePartOf(DatePart p, int b, int e);
 
     bool isIntegerLiteral(int b, int e, qint64 *value = nullptr) const;
 
@@ -233,6 +234,12 @@ private:
     std::optional<QString> numberOrTimeMoment(int b, int e);
     QString replicatePg(const QString &text, int b, int e);
     static QString formatPattern(const QString &pattern);
+    struct NumberFormat {
+        bool grouping = false;
+        int minWhole = 1, minDecimals = 0, maxDecimals = 0;
+        bool percent = false, wholeOnly = false;
+    };
+    bool numberFormat(const QString &pattern, Type valueType, NumberFormat &nf, int at) const;
 
     // CAST(x AS citext), unless x already is exactly that.
     static QString castCitext(const QString &expr);
