@@ -29,6 +29,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QKeyEvent>
 #include <QTextBlock>
 
 using namespace tov::reports;
@@ -501,7 +502,16 @@ TEST_P(RaporTasTest, TheWizardBuildsRunsAndLaysOutAReport)
     f->SQLOlustur->trigger();
     EXPECT_TRUE(f->MM->toPlainText().isEmpty());
 
+    // Enter in the table box starts the wizard too; a cancelled chooser ends it.
     f->tableCB->setEditText(QStringLiteral("DESK_ODA"));
+    modal_.then(ModalScript::close(tov::stdforms::mrCancel));
+    f->tableCB->lineEdit()->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(f->tableCB, &enter); // where the keyboard delivers it: the box, which hands it to its editor
+    EXPECT_EQ(modal_.seen, QStringList{QStringLiteral("FAlanSec")});
+    EXPECT_TRUE(f->MM->toPlainText().isEmpty());
+    EXPECT_FALSE(f->q->isActive());
+
     modal_.then([](QWidget *w) {
         auto *chooser = qobject_cast<TFAlanSec *>(w);
         ASSERT_TRUE(chooser);
@@ -522,7 +532,7 @@ TEST_P(RaporTasTest, TheWizardBuildsRunsAndLaysOutAReport)
     EXPECT_EQ(f->q->field(1).asString(), QStringLiteral("AİLE <&>")); // ordered by TIPI
     EXPECT_TRUE(lines.last().startsWith(QStringLiteral("{ [>ODA:N")));
     EXPECT_EQ(lastMessage(), QStringLiteral("Gerekli Değişiklikleri Yaptıktan Sonra Tasarımı Kaydetmeyi Unutmayınız"));
-    EXPECT_EQ(modal_.seen, QStringList{QStringLiteral("FAlanSec")});
+    EXPECT_EQ(modal_.seen, (QStringList{QStringLiteral("FAlanSec"), QStringLiteral("FAlanSec")}));
 
     // The table structure replaces the memo.
     script_.answer(Answer::Yes);
