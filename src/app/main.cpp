@@ -3,6 +3,7 @@
 #include "platform/net/Net.h"
 #include "platform/ui/Clock.h"
 #include "reports/FastReportRuns.h"
+#include "reports/RaporTas.h"
 #include "reports/Rehber.h"
 #include "reports/StdFtp.h"
 
@@ -20,5 +21,7 @@ int main(int argc, char **argv)
     tov::reports::RegisterBandedReportHosts();
     // The contact list behind Ctrl+Shift+F11 of the list forms.
     tov::reports::InstallPhoneBook();
+    // The text template designer of the list forms' report command.
+    tov::reports::InstallTemplateDesigner();
     return tov::doorcard::RunStation();
 }
