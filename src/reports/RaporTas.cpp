@@ -357,13 +357,6 @@ void TFRaporTas::FormClose(tov::stdforms::CloseAction &action)
 
 QString TFRaporTas::sqlLine() const { return MM->document()->firstBlock().text(); }
 
-void TFRaporTas::setSqlLine(const QString &sql)
-{
-    QTextCursor cursor(MM->document()->firstBlock());
-    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    cursor.insertText(sql);
-}
-
 void TFRaporTas::newDataSet()
 {
     TDDSet *old = q;
@@ -782,6 +775,11 @@ void TFRaporTas::TasarimAcClick()
     F2SQLCalistirClick();
     DBG->restoreLayout(ini, kLayoutPrefix);
     EBaslik->setText(QFileInfo(*path).fileName());
+}
+
+void InstallTemplateDesigner()
+{
+    tov::stdforms::RegisterFormClass(tov::stdforms::formClass<TFRaporTas>(QStringLiteral("TFRaporTas")));
 }
 
 TFRaporTas *FindRaporTas() { return qobject_cast<TFRaporTas *>(tov::stdforms::FindOpenForm(QStringLiteral("FRaporTas"))); }

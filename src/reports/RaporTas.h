@@ -115,7 +115,6 @@ public:
 
 private:
     QString sqlLine() const;
-    void setSqlLine(const QString &sql);
     void newDataSet();
     void makeColumns();
     void runStatement(const QString &sql);
@@ -124,6 +123,10 @@ private:
     // Runs work with the dataset's fields shown as the grid's columns are, all shown again after.
     void withFieldsOfTheGrid(const std::function<void()> &work);
 };
+
+// Registers the designer's form class "TFRaporTas", so the list forms and the record history,
+// which cannot link the reports, find it by name (and its memo as "MM").
+void InstallTemplateDesigner();
 
 // The single designer window (FRaporTas), or null when none is open.
 TFRaporTas *FindRaporTas();

@@ -3,6 +3,7 @@
 // trial in the query dialog, the design file, XML and the grid's outputs, the wizard, the
 // translation, and statements that change the database.
 #include "StdForms/StdFormsFixture.h"
+#include "support/FailingConnection.h"
 #include "reports/Export.h"
 #include "reports/FieldChoosers.h"
 #include "reports/Filitre.h"
@@ -13,6 +14,7 @@
 #include "core/Params.h"
 #include "core/SDM.h"
 #include "core/TDDSet.h"
+#include "StdForms/FormOpeners.h"
 #include "StdForms/StdDev.h"
 #include "platform/grid/GridView.h"
 #include "platform/text/IniFile.h"
@@ -27,6 +29,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QKeyEvent>
 #include <QTextBlock>
 
 using namespace tov::reports;
@@ -499,7 +502,16 @@ TEST_P(RaporTasTest, TheWizardBuildsRunsAndLaysOutAReport)
     f->SQLOlustur->trigger();
     EXPECT_TRUE(f->MM->toPlainText().isEmpty());
 
+    // Enter in the table box starts the wizard too; a cancelled chooser ends it.
     f->tableCB->setEditText(QStringLiteral("DESK_ODA"));
+    modal_.then(ModalScript::close(tov::stdforms::mrCancel));
+    f->tableCB->lineEdit()->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(f->tableCB, &enter); // where the keyboard delivers it: the box, which hands it to its editor
+    EXPECT_EQ(modal_.seen, QStringList{QStringLiteral("FAlanSec")});
+    EXPECT_TRUE(f->MM->toPlainText().isEmpty());
+    EXPECT_FALSE(f->q->isActive());
+
     modal_.then([](QWidget *w) {
         auto *chooser = qobject_cast<TFAlanSec *>(w);
         ASSERT_TRUE(chooser);
@@ -520,7 +532,7 @@ TEST_P(RaporTasTest, TheWizardBuildsRunsAndLaysOutAReport)
     EXPECT_EQ(f->q->field(1).asString(), QStringLiteral("AİLE <&>")); // ordered by TIPI
     EXPECT_TRUE(lines.last().startsWith(QStringLiteral("{ [>ODA:N")));
     EXPECT_EQ(lastMessage(), QStringLiteral("Gerekli Değişiklikleri Yaptıktan Sonra Tasarımı Kaydetmeyi Unutmayınız"));
-    EXPECT_EQ(modal_.seen, QStringList{QStringLiteral("FAlanSec")});
+    EXPECT_EQ(modal_.seen, (QStringList{QStringLiteral("FAlanSec"), QStringLiteral("FAlanSec")}));
 
     // The table structure replaces the memo.
     script_.answer(Answer::Yes);
@@ -587,6 +599,15 @@ TEST_P(RaporTasTest, TranslationAsksEachTextAndKeepsItInTheSentenceDictionary)
 
 TEST_P(RaporTasTest, OtherWindowsOpenTheOneDesigner)
 {
+    // Screens that cannot link the reports find it by its class name.
+    InstallTemplateDesigner();
+    const auto designer = tov::stdforms::FindFormClass(QStringLiteral("TFRaporTas"));
+    ASSERT_TRUE(designer);
+    std::unique_ptr<QWidget> made(designer->create());
+    EXPECT_EQ(made->objectName(), QStringLiteral("FRaporTas"));
+    EXPECT_TRUE(made->findChild<QPlainTextEdit *>(QStringLiteral("MM")));
+    made.reset();
+
     const QString report = tov::core::RprDir() + QStringLiteral("GELIR.RPR");
     {
         QFile file(report);
@@ -620,6 +641,117 @@ TEST_P(RaporTasTest, OtherWindowsOpenTheOneDesigner)
     });
     ShowRaporTasWithSql(QStringLiteral("SELECT * FROM DESK_ODA"));
     EXPECT_EQ(modal_.unexpected, 0);
+    EXPECT_TRUE(script_.problems().isEmpty()) << script_.problems().join(u'\n').toStdString();
+}
+
+TEST_P(RaporTasTest, MemoAndGridCommandsAndTheSettingsTheyKeep)
+{
+    using tov::core::GetComputerParam;
+    tov::core::SetComputerParam(QStringLiteral("Printer"), QStringLiteral("Ekran Çıktı Font Büyüklüğü"), QStringLiteral("büyük"));
+    TFRaporTas *f = openDesigner();
+    EXPECT_EQ(f->MM->font().pointSize(), 9); // not a number: 9
+    EXPECT_EQ(f->Ruler->font(), f->MM->font());
+
+    // The font chosen is kept for this computer.
+    QFont chosen(QStringLiteral("DejaVu Sans Mono"), 11);
+    f->ChooseFont = [&](const QFont &) { return std::optional<QFont>(chosen); };
+    f->FontDegistir->trigger();
+    EXPECT_EQ(f->MM->font().pointSize(), 11);
+    EXPECT_EQ(GetComputerParam(QStringLiteral("Printer"), QStringLiteral("Ekran Çıktı Font Büyüklüğü"), {}), QStringLiteral("11"));
+    EXPECT_EQ(GetComputerParam(QStringLiteral("Printer"), QStringLiteral("Ekran Çıktı Font Adı"), {}), chosen.family());
+    f->CiktiDos->trigger();
+    EXPECT_EQ(GetComputerParam(QStringLiteral("Printer"), QStringLiteral("Dos Çıktısı Kullan"), {}), QStringLiteral("1"));
+    EXPECT_EQ(GetComputerParam(QStringLiteral("Printer"), QStringLiteral("Çıktıyı Ekranda Göster"), {}), QStringLiteral("0"));
+    f->CiktiEkranda->trigger();
+    EXPECT_EQ(tov::core::GetParam(QStringLiteral("Printer"), QStringLiteral("Çıktıyı Ekranda Göster"), {}), QStringLiteral("1"));
+
+    // The selection: lines joined, only a-z upper-cased.
+    const struct {
+        const char *text, *joined, *upper;
+    } cases[] = {
+        {"SELECT a,\nb FROM\nc", "SELECT a, b FROM c", "SELECT A,\nB FROM\nC"},
+        {"çay ısı\nşişe", "çay ısı şişe", "çAY ıSı\nşIşE"},
+    };
+    for (const auto &c : cases) {
+        f->MM->setPlainText(QString::fromUtf8(c.text));
+        f->MM->selectAll();
+        f->SatirBirlestir->trigger();
+        EXPECT_EQ(f->MM->toPlainText(), QString::fromUtf8(c.joined));
+        f->MM->setPlainText(QString::fromUtf8(c.text));
+        f->MM->selectAll();
+        f->BuyukHarf->trigger();
+        EXPECT_EQ(f->MM->toPlainText(), QString::fromUtf8(c.upper));
+    }
+
+    // The Excel output takes the fields the grid shows, and shows them all again after.
+    f->MM->setPlainText(QStringLiteral("SELECT ODA, TIPI, FIYAT FROM DESK_ODA"));
+    f->F2SQLCalistir->trigger();
+    f->DBG->setColumnVisible(QStringLiteral("FIYAT"), false);
+    f->ATovarinExcel->trigger();
+    ASSERT_EQ(opened_.size(), 1);
+    EXPECT_TRUE(opened_[0].endsWith(QStringLiteral(".xlsx"))) << opened_[0].toStdString();
+    for (int i = 0; i < f->q->fieldCount(); ++i)
+        EXPECT_TRUE(f->q->field(i).isVisible());
+
+    // Best fit widens a column to its longest text; refreshing makes the columns again.
+    f->DBG->setColumnWidth(QStringLiteral("TIPI"), 10);
+    f->OtoGenislik->trigger();
+    EXPECT_GT(f->DBG->column(QStringLiteral("TIPI"))->width, 40);
+    f->RefreshColumns->trigger();
+    ASSERT_EQ(f->DBG->columns().size(), 3);
+    EXPECT_TRUE(f->DBG->column(QStringLiteral("FIYAT"))->visible);
+
+    // A new report empties the memo and closes the query, once confirmed.
+    script_.answer(Answer::No);
+    f->YeniRapor->trigger();
+    EXPECT_TRUE(f->q->isActive());
+    script_.answer(Answer::Yes);
+    f->YeniRapor->trigger();
+    EXPECT_TRUE(f->MM->toPlainText().isEmpty());
+    EXPECT_FALSE(f->q->isActive());
+    // F3 and XML need a query first.
+    script_.answer(Answer::Ok).answer(Answer::Ok);
+    f->F3SablonuOlustur->trigger();
+    f->XMLKaydet->trigger();
+    EXPECT_EQ(lastMessage(), QStringLiteral("Önce SQL i Yazıp, Çalıştırmalısınız."));
+    EXPECT_FALSE(QFile::exists(tov::text::programFolder() + QStringLiteral("Rapor.XML")));
+    EXPECT_TRUE(script_.problems().isEmpty()) << script_.problems().join(u'\n').toStdString();
+}
+
+// A server that drops while the grid reads, or while a statement runs: the user is told, nothing
+// is reported as done, and the session is not left reading only.
+TEST_P(RaporTasTest, AConnectionLostMidWayIsToldAndLeavesTheSessionWritable)
+{
+    TFRaporTas *f = openDesigner();
+    tov::core::UserLevel = 7;
+    {
+        FailingConnection faults(sdm().DB);
+        faults.dropResultAt(1, QStringLiteral("DESK_ODA"));
+        f->MM->setPlainText(QStringLiteral("SELECT ODA, TIPI FROM DESK_ODA"));
+        f->F2SQLCalistir->trigger();
+    }
+    EXPECT_EQ(script_.exceptions().size(), 1);
+    EXPECT_NE(f->RCLABEL->text(), QStringLiteral(" Listelenen  : 3"));
+    {
+        FailingConnection faults(sdm().DB);
+        // The first is its LOG row, the second the statement itself.
+        faults.failStatement(2, FailingConnection::lost(), QStringLiteral("DESK_ODA SET"));
+        f->MM->setPlainText(QStringLiteral("UPDATE DESK_ODA SET FIYAT=7"));
+        script_.answer(Answer::Yes);
+        f->F2SQLCalistir->trigger();
+    }
+    EXPECT_EQ(script_.exceptions().size(), 2);
+    EXPECT_NE(lastMessage(), QStringLiteral("İşlem Başarıyla Tamamlandı"));
+    EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT COUNT(*) FROM DESK_ODA WHERE FIYAT=7")).toInt(), 0);
+
+    // The next statement runs and the next query opens.
+    script_.answer(Answer::Yes).answer(Answer::Ok);
+    f->F2SQLCalistir->trigger();
+    EXPECT_EQ(lastMessage(), QStringLiteral("İşlem Başarıyla Tamamlandı"));
+    EXPECT_EQ(sdm().DB.scalar(QStringLiteral("SELECT COUNT(*) FROM DESK_ODA WHERE FIYAT=7")).toInt(), 3);
+    f->MM->setPlainText(QStringLiteral("SELECT ODA, TIPI FROM DESK_ODA"));
+    f->F2SQLCalistir->trigger();
+    EXPECT_EQ(f->RCLABEL->text(), QStringLiteral(" Listelenen  : 3"));
     EXPECT_TRUE(script_.problems().isEmpty()) << script_.problems().join(u'\n').toStdString();
 }
 

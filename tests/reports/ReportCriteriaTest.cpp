@@ -52,7 +52,9 @@ TEST(ReportSqlText, TopLevelHelpers)
                                                      {"KODU='open", false},
                                                      {"(A=1", false},
                                                      {"A=1) OR (1=1", false},
-                                                     {"[KO;DU]=1", true}})
+                                                     {"[KO;DU]=1", true},
+                                                     {"[A]]B]=N'x'", true},
+                                                     {"A=1 /* /* */", false}})
         EXPECT_EQ(isSingleExpression(QString::fromUtf8(c.text)), c.single) << c.text;
 }
 

@@ -39,7 +39,8 @@ const QString kSqliteDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 template <class Char>
 int putMoment(Char *buf, QDate d, QTime t, bool millis)
 {
-    const int year = d.year();
+    int year = 0, month = 0, day = 0;
+    d.getDate(&year, &month, &day);
     if (year < 0 || year > 9999)
         return 0;
     auto put = [buf](int at, int value, int digits) {
@@ -48,9 +49,9 @@ int putMoment(Char *buf, QDate d, QTime t, bool millis)
     };
     put(0, year, 4);
     buf[4] = Char('-');
-    put(5, d.month(), 2);
+    put(5, month, 2);
     buf[7] = Char('-');
-    put(8, d.day(), 2);
+    put(8, day, 2);
     buf[10] = Char(' ');
     put(11, t.hour(), 2);
     buf[13] = Char(':');
