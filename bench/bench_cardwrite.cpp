@@ -3,7 +3,7 @@
 // on the same file (the lock lookup, the booking transaction and the list query, taken from the
 // station's own click and translated as its connection translates them; the shell loads the
 // station's collations and functions, and writes the list's rows to /dev/null). Both sides run in
-// turn in the same run; each figure is the ratio of the medians.
+// turn in the same run; the figure is the median of the ratios of each pair of runs.
 //
 // The hotel is measured at 10,000, 100,000 and 1,000,000 guests with as many key-log rows: a
 // hotel's database grows by its history (checked-out stays and their cards), while the guests
@@ -166,7 +166,8 @@ double runShell(QProcess &shell, const QByteArray &script, int run)
 
 } // namespace
 
-// One size in a child process; returns its figures: guests, listed, station ms, shell ms.
+// One size in a child process; returns its figures: guests, listed, station ms, shell ms, file
+// build ms, median ratio of the pairs.
 bool measureInChild(const QString &self, int guests, int runs, QList<double> &figures)
 {
     QProcess child;
@@ -180,7 +181,7 @@ bool measureInChild(const QString &self, int guests, int runs, QList<double> &fi
         figures.clear();
         for (const QByteArray &f : line.mid(7).split(' '))
             figures << f.toDouble();
-        return figures.size() == 5;
+        return figures.size() == 6;
     }
     return false;
 }
@@ -208,7 +209,7 @@ int main(int argc, char **argv)
         }
         std::printf("%8.0f guests, %8.0f key-log rows (file built in %.0f ms): station %.1f ms, sqlite3 shell %.1f ms, "
                     "card_write_vs_sqlite3_shell: %.2f (target < 1.5)\n",
-                    f[0], f[0], f[4], f[2], f[3], f[2] / f[3]);
+                    f[0], f[0], f[4], f[2], f[3], f[5]);
         sizes.push_back({guests, f});
     }
     const double base = sizes.front().second[2];
@@ -307,12 +308,13 @@ int measure(int totalGuests, int runs)
 
     Recorder recorder;
     sdm.DB.addObserver(&recorder);
-    std::vector<double> station, reference;
+    std::vector<double> station, reference, ratios;
     int others = 0;
     for (int run = 1; run <= runs + 1; ++run) { // the first round warms both sides
-        // A guest of the list, another one each round.
+        // A guest of the list, another one each round (selecting a reservation sets the status
+        // boxes to its status, so the list is of that status from then on).
         const int column = form.tDBG->fieldByName(QStringLiteral("KNO")).index();
-        const qint64 reservation = form.tDBG->valueAt((run * 7919) % listed, column).toLongLong();
+        const qint64 reservation = form.tDBG->valueAt((run * 7919) % form.tDBG->recordCount(), column).toLongLong();
         form.SelectReservation(reservation);
         form.tDBG->fetchAll();
         if (form.SelectedRow().KNO != reservation) {
@@ -347,6 +349,7 @@ int measure(int totalGuests, int runs)
         if (run > 1) {
             station.push_back(ms);
             reference.push_back(shellMs);
+            ratios.push_back(ms / shellMs);
         }
     }
     sdm.DB.removeObserver(&recorder);
@@ -357,6 +360,6 @@ int measure(int totalGuests, int runs)
     std::fprintf(stderr, "%d guests, listed: %d; medians of %d runs: station %.1f ms, sqlite3 shell on the same statements %.1f ms "
                          "(%d further statements of the click on the station's side only)\n",
                  guests, listed, runs, s, r, others);
-    std::printf("RESULT %d %d %.3f %.3f %.0f\n", guests, listed, s, r, buildMs);
+    std::printf("RESULT %d %d %.3f %.3f %.0f %.3f\n", guests, listed, s, r, buildMs, median(ratios));
     return 0;
 }

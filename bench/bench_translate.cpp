@@ -44,6 +44,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     // bench_translate [rounds [-v]]: -v lists the entries left out and why.
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 300;
+    // The other databases the program's statements name, as the application registers them.
+    TSqlTranslator::setDatabaseNames({QStringLiteral("RAZEZOVURI"), QStringLiteral("STD_REPORTS")});
 
     Connection c;
     c.open(QStringLiteral("Engine=SQLite;Data Source=:memory:"));

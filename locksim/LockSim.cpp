@@ -154,28 +154,32 @@ bool writeAll(int fd, const std::string &data)
     return true;
 }
 
-bool writeNewFile(const std::string &path, const std::string &data, bool durable)
+bool writeNewFile(const std::string &path, const std::string &data)
 {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
-    bool ok = writeAll(fd, data) && (!durable || fsync(fd) == 0);
+    bool ok = writeAll(fd, data);
     ok = (close(fd) == 0) && ok;
     if (!ok)
         unlink(path.c_str());
     return ok;
 }
 
-// Replaces a file as a whole: a reader (or a crash) never sees half a card or half a counter.
-bool replaceFile(const std::string &path, const std::string &data, bool durable)
+// Writes a small file over itself and flushes its data: every call of the encoder is under the
+// encoder lock, so no reader sees it half written, and the few bytes lie in one disk sector,
+// which a disk writes whole. Unlike a replacement by rename, the flush needs no change of the
+// file system's own records (unless the text grows), which is what makes a flush slow on a
+// busy disk; the counter is flushed at every card.
+bool overwriteFile(const std::string &path, const std::string &data)
 {
-    std::string tmp = path + ".tmp";
-    if (!writeNewFile(tmp, data, durable))
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
         return false;
-    if (rename(tmp.c_str(), path.c_str()) == 0)
-        return true;
-    unlink(tmp.c_str());
-    return false;
+    bool ok = pwrite(fd, data.data(), data.size(), 0) == static_cast<ssize_t>(data.size()) &&
+              ftruncate(fd, static_cast<off_t>(data.size())) == 0 && fdatasync(fd) == 0;
+    ok = (close(fd) == 0) && ok;
+    return ok;
 }
 
 // One line in one write(), under the encoder lock: stations on one folder never mix lines.
@@ -489,7 +493,7 @@ std::optional<unsigned long> nextSerial(const std::string &folder)
     }
     }
     unsigned long next = last >= kMaxSerial ? 1 : last + 1;
-    if (!replaceFile(path, std::to_string(next) + "\n", true))
+    if (!overwriteFile(path, std::to_string(next) + "\n"))
         return std::nullopt;
     return next;
 }
@@ -554,7 +558,7 @@ LOCKSDK_API int LOCKSDK_CALL TP_MakeGuestCard(char *card, const char *lockNo, co
     // before it replaces the one on the encoder, so no card exists that the record lacks; when
     // the record cannot be written the card on the encoder stays as it was.
     std::string cardPath = joinPath(call.folder, "card.txt"), tmp = cardPath + ".tmp";
-    if (!writeNewFile(tmp, text, false))
+    if (!writeNewFile(tmp, text))
         return LOCKSDK_ENCODER_FAILURE;
     std::string record = number + "\t" + std::string(lock) + "\t" + std::string(from) + "\t" + std::string(to) + "\n";
     if (!appendLine(joinPath(call.folder, "issued.log"), record) || rename(tmp.c_str(), cardPath.c_str()) != 0) {

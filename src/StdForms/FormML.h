@@ -15,6 +15,8 @@
 #include <functional>
 #include <utility>
 
+class QPushButton;
+
 namespace tov::stdforms {
 
 // Modal results, as the dialogs and their callers agree on them.
@@ -103,6 +105,10 @@ private:
     bool destroyed_ = false;
     bool beingFreed_ = false;
 };
+
+// A push button of a form, named as its component; it is no auto-default button, so Enter in
+// the form's boxes does not press it.
+QPushButton *FormButton(QWidget *parent, const char *name, const QString &text);
 
 // Hooks for the editors the shortcuts open; the dictionary editor installs itself here.
 void SetLanguageDictionaryHandler(std::function<void(QWidget *form)> handler);

@@ -1,5 +1,6 @@
 // Program entry of the door-card station.
 #include "doorcard/Program.h"
+#include "platform/net/Net.h"
 #include "platform/ui/Clock.h"
 #include "reports/FastReportRuns.h"
 #include "reports/RaporTas.h"
@@ -12,6 +13,8 @@ int main(int argc, char **argv)
 {
     tov::ui::PinLocalTimeZone();
     QApplication app(argc, argv);
+    // The mail, SMS and FTP exchanges on standard error, for whoever sets up a connection by hand.
+    tov::net::setTrace(qEnvironmentVariableIsSet("TOVARIN_NET_TRACE"));
     // Report runs fetch missing or outdated layouts from the update server.
     tov::reports::InstallReportFtpTransfers();
     // Text templates shown as banded reports (their second screen output).

@@ -427,8 +427,15 @@ QString HotelName()
         return {};
     if (OpenReportQuery(QStringLiteral("SELECT * FROM OTEL")))
         return FSDM->qRapor.fieldByName(QStringLiteral("OTEL")).asString();
-    RunSql(QStringLiteral("INSERT INTO OTEL (OTEL,ODASAYI,KISISAYI,UNVAN) VALUES (") + SqlQuote(QStringLiteral("RIVOVIDUV")) +
-           QStringLiteral(",20,40,") + SqlQuote(QStringLiteral("PIRVO DEMO HOTEL")) + u')');
+    // Not through RunSql: that closes the shared query, and reports ask for the name while their
+    // rows stand open there.
+    const QString insert = QStringLiteral("INSERT INTO OTEL (OTEL,ODASAYI,KISISAYI,UNVAN) VALUES (") + SqlQuote(QStringLiteral("RIVOVIDUV")) +
+                           QStringLiteral(",20,40,") + SqlQuote(QStringLiteral("PIRVO DEMO HOTEL")) + u')';
+    try {
+        ExecSql(insert);
+    } catch (const DbError &e) {
+        ReportError(e.message() + u' ' + insert);
+    }
     return QStringLiteral("RIVOVIDUV");
 }
 

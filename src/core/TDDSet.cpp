@@ -258,7 +258,7 @@ void TDDSet::doBeforeInsert()
 void TDDSet::doOnNewRecord()
 {
     DataSet::doOnNewRecord();
-    if (transaction_) {
+    if (transaction_ && !defaults_.isEmpty()) {
         for (int i = 0; i < fieldCount(); ++i) {
             Field &f = field(i);
             const QString expr = defaults_.value(f.fieldName().toUpper());

@@ -280,25 +280,46 @@ void TFMain::FormCreate()
     messages_->listen();
 }
 
+bool TFMain::logIn()
+{
+    if (!LoginOnShow || loggedIn_)
+        return true;
+    // Leaving the login without logging in ends the program, and so does a login that fails
+    // (a database that cannot be read): the station never runs without a logged-in clerk.
+    try {
+        QWidget *login = nullptr;
+        tov::stdforms::OpenFormChecked(tov::stdforms::formClass<tov::stdforms::TFLogin>(QStringLiteral("TFLogin")), login, 0, 0);
+    } catch (const tov::ui::SilentAbort &) {
+        tov::stdforms::LoginSucceeded = false;
+    } catch (const std::exception &e) {
+        tov::stdforms::LoginSucceeded = false;
+        tov::ui::prompts().message(tov::ui::MessageKind::Error, QString(), StartupFailureText(e), tov::ui::Buttons::Ok);
+    }
+    loggedIn_ = tov::stdforms::LoginSucceeded;
+    if (!loggedIn_)
+        tov::stdforms::TerminateApplication();
+    return loggedIn_;
+}
+
+void TFMain::setVisible(bool visible)
+{
+    // The login is the first step of the screen's show, and it comes before the screen is laid
+    // out and its controls shown: the clerk sees the login as soon as the station has started,
+    // and nothing of the main screen unless the login succeeds.
+    if (visible && !isVisible() && created()) {
+        bool in = false;
+        tov::ui::guarded([&] { in = logIn(); });
+        if (!in)
+            return;
+    }
+    TFStdDev::setVisible(visible);
+}
+
 void TFMain::FormShow()
 {
-    if (LoginOnShow) {
-        // Leaving the login without logging in ends the program, and so does a login that fails
-        // (a database that cannot be read): the station never runs without a logged-in clerk.
-        try {
-            QWidget *login = nullptr;
-            tov::stdforms::OpenFormChecked(tov::stdforms::formClass<tov::stdforms::TFLogin>(QStringLiteral("TFLogin")), login, 0, 0);
-        } catch (const tov::ui::SilentAbort &) {
-            tov::stdforms::LoginSucceeded = false;
-        } catch (const std::exception &e) {
-            tov::stdforms::LoginSucceeded = false;
-            tov::ui::prompts().message(tov::ui::MessageKind::Error, QString(), StartupFailureText(e), tov::ui::Buttons::Ok);
-        }
-        if (!tov::stdforms::LoginSucceeded) {
-            hide();
-            tov::stdforms::TerminateApplication();
-            return;
-        }
+    if (!logIn()) {
+        hide();
+        return;
     }
     setWindowTitle(QApplication::applicationName().isEmpty() ? QStringLiteral("Tovarin Kapı Kart Bas") : QApplication::applicationName());
     PCKartYaz->setCurrentIndex(0);

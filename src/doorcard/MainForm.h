@@ -79,10 +79,15 @@ public:
     void tDBGBeforeDelete() override;
     void tDBGAfterScroll() override;
 
+    void setVisible(bool visible) override;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // The login dialog, once; false (and the program ending) when nobody logged in.
+    bool logIn();
+    bool loggedIn_ = false;
     void showGuest();
     struct GuestKey {
         qint64 kno = 0;

@@ -133,24 +133,18 @@ bool StationMessages::listen(const QString &name)
     // A socket left behind by a station that ended without closing it.
     ::unlink(path.constData());
 
-    // Only this user's programs may talk to the station: the socket is made in a folder only
-    // this user can enter, restricted, and only then moved to its name.
-    QByteArray folder = path + ".XXXXXX";
-    if (!::mkdtemp(folder.data())) {
-        error_ = systemError("mkdtemp");
-        return false;
-    }
-    const QByteArray made = folder + "/s";
-    sockaddr_un madeAddress;
+    // Only this user's programs may talk to the station: the socket is made readable and
+    // writable by its owner alone (a folder to make it in and move it from costs more than the
+    // rest of the station's start on some file systems).
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    bool ok = fd >= 0 && toAddress(made, madeAddress) &&
-              ::bind(fd, reinterpret_cast<const sockaddr *>(&madeAddress), sizeof madeAddress) == 0 && ::chmod(made.constData(), 0600) == 0 &&
-              ::listen(fd, 16) == 0 && ::rename(made.constData(), path.constData()) == 0;
-    if (!ok)
-        error_ = systemError("listen");
-    ::unlink(made.constData());
-    ::rmdir(folder.constData());
+    const mode_t mask = ::umask(0177);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    ::umask(mask);
+    const bool ok = bound && ::chmod(path.constData(), 0600) == 0 && ::listen(fd, 16) == 0;
     if (!ok) {
+        error_ = systemError("listen");
+        if (bound)
+            ::unlink(path.constData());
         if (fd >= 0)
             ::close(fd);
         return false;

@@ -28,14 +28,6 @@ namespace tov::reports {
 using namespace tov::core;
 
 namespace {
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 QStringList entries(const QListWidget *list)
 {
     QStringList out;
@@ -75,17 +67,17 @@ TFAlanSec::TFAlanSec(QWidget *parent) : TFormML(parent)
     grid->addWidget(SrcList, 1, 0);
     grid->addWidget(DstList, 1, 2);
     auto *arrows = new QVBoxLayout;
-    IncludeBtn = makeButton(this, "IncludeBtn", QStringLiteral(">"));
-    IncAllBtn = makeButton(this, "IncAllBtn", QStringLiteral(">>"));
-    ExcludeBtn = makeButton(this, "ExcludeBtn", QStringLiteral("<"));
-    ExAllBtn = makeButton(this, "ExAllBtn", QStringLiteral("<<"));
+    IncludeBtn = tov::stdforms::FormButton(this, "IncludeBtn", QStringLiteral(">"));
+    IncAllBtn = tov::stdforms::FormButton(this, "IncAllBtn", QStringLiteral(">>"));
+    ExcludeBtn = tov::stdforms::FormButton(this, "ExcludeBtn", QStringLiteral("<"));
+    ExAllBtn = tov::stdforms::FormButton(this, "ExAllBtn", QStringLiteral("<<"));
     for (QPushButton *b : {IncludeBtn, IncAllBtn, ExcludeBtn, ExAllBtn})
         arrows->addWidget(b);
     arrows->addStretch();
     grid->addLayout(arrows, 1, 1);
     auto *moves = new QVBoxLayout;
-    UpBtn = makeButton(this, "UpBtn", QStringLiteral("^"));
-    DownBtn = makeButton(this, "DownBtn", QStringLiteral("v"));
+    UpBtn = tov::stdforms::FormButton(this, "UpBtn", QStringLiteral("^"));
+    DownBtn = tov::stdforms::FormButton(this, "DownBtn", QStringLiteral("v"));
     moves->addWidget(UpBtn);
     moves->addWidget(DownBtn);
     moves->addStretch();
@@ -102,9 +94,9 @@ TFAlanSec::TFAlanSec(QWidget *parent) : TFormML(parent)
     grid->addWidget(Hepsi, 3, 0, 1, 4);
     auto *bottom = new QHBoxLayout;
     bottom->addStretch();
-    BtnAktar = makeButton(this, "BtnAktar", QStringLiteral("&Aktar"));
+    BtnAktar = tov::stdforms::FormButton(this, "BtnAktar", QStringLiteral("&Aktar"));
     BtnAktar->setDefault(true);
-    BtnVazgec = makeButton(this, "BtnVazgec", QStringLiteral("&Vazgeç"));
+    BtnVazgec = tov::stdforms::FormButton(this, "BtnVazgec", QStringLiteral("&Vazgeç"));
     bottom->addWidget(BtnAktar);
     bottom->addWidget(BtnVazgec);
     grid->addLayout(bottom, 4, 0, 1, 4);
@@ -271,9 +263,9 @@ TFLCTuru::TFLCTuru(QWidget *parent) : TFormML(parent)
     }
     layout->addWidget(box);
     auto *bottom = new QHBoxLayout;
-    Raporla = makeButton(this, "Raporla", QStringLiteral("&Raporla"));
+    Raporla = tov::stdforms::FormButton(this, "Raporla", QStringLiteral("&Raporla"));
     Raporla->setDefault(true);
-    Kapat = makeButton(this, "Kapat", QStringLiteral("&Kapat"));
+    Kapat = tov::stdforms::FormButton(this, "Kapat", QStringLiteral("&Kapat"));
     bottom->addWidget(Raporla);
     bottom->addWidget(Kapat);
     layout->addLayout(bottom);

@@ -17,6 +17,8 @@
 #include "reports/Export.h"
 #include "reports/FastReportRuns.h"
 #include "reports/Grafik.h"
+#include "reports/LayoutQueries.h"
+#include "platform/report/ReportModel.h"
 #include "reports/RaporTas.h"
 #include "reports/RunScopes.h"
 #include "reports/StdFtp.h"
@@ -54,14 +56,6 @@ QueryDialogHosts &queryDialogHosts()
 
 namespace {
 
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text = {})
 {
     auto *l = new QLabel(text, parent);
@@ -75,6 +69,12 @@ QString dayName(const QDate &d) { return QString::fromUtf8(kDayNames[d.dayOfWeek
 
 // The report folder's names in an FTP file list: "<folder>/<name>".
 QString ftpEntry(const QString &folder, const QString &name) { return folder + u'/' + name; }
+
+QList<TFFilitre *> &openDialogs()
+{
+    static QList<TFFilitre *> dialogs;
+    return dialogs;
+}
 
 } // namespace
 
@@ -91,9 +91,9 @@ TFFilitre::TFFilitre(QWidget *parent) : TFormML(parent)
     titleFont.setPointSize(titleFont.pointSize() + 2);
     Panel1->setFont(titleFont);
     Panel1->setAlignment(Qt::AlignCenter);
-    SpeedButton1 = makeButton(this, "SpeedButton1", QStringLiteral("Yetkiler"));
-    btnDownload = makeButton(this, "btnDownload", QStringLiteral("Güncelle"));
-    btnUpload = makeButton(this, "btnUpload", QStringLiteral("&Upload"));
+    SpeedButton1 = tov::stdforms::FormButton(this, "SpeedButton1", QStringLiteral("Yetkiler"));
+    btnDownload = tov::stdforms::FormButton(this, "btnDownload", QStringLiteral("Güncelle"));
+    btnUpload = tov::stdforms::FormButton(this, "btnUpload", QStringLiteral("&Upload"));
     cb1 = new QCheckBox(QStringLiteral("Satırları Kaydır"), this);
     cb1->setObjectName(QStringLiteral("cb1"));
     top->addWidget(Panel1, 1);
@@ -146,7 +146,7 @@ TFFilitre::TFFilitre(QWidget *parent) : TFormML(parent)
         EDeger[i] = new QLineEdit(GroupBox7);
         EDeger[i]->setObjectName(QStringLiteral("EDeger") + n);
         EDegerAdi[i] = makeLabel(GroupBox7, QStringLiteral("EDeger") + n + QStringLiteral("adi"));
-        BtnCopy[i] = makeButton(GroupBox7, "", QStringLiteral(">"));
+        BtnCopy[i] = tov::stdforms::FormButton(GroupBox7, "", QStringLiteral(">"));
         BtnCopy[i]->setObjectName(QStringLiteral("BtnCopy") + n);
         BtnCopy[i]->setMaximumWidth(28);
         EDegerS[i] = new QLineEdit(GroupBox7);
@@ -181,7 +181,9 @@ TFFilitre::TFFilitre(QWidget *parent) : TFormML(parent)
     ESS = new QLineEdit(Rapor);
     ESS->setObjectName(QStringLiteral("ESS"));
     ESS->setMaximumWidth(60);
-    extra->addWidget(new QLabel(QStringLiteral("Göre &Sırala"), Rapor), 2, 0);
+    auto *orderLabel = new QLabel(QStringLiteral("Göre &Sırala"), Rapor);
+    orderLabel->setBuddy(OrderByEdit);
+    extra->addWidget(orderLabel, 2, 0);
     extra->addWidget(OrderByEdit, 2, 1);
     extra->addWidget(new QLabel(QStringLiteral("Göre Grupla"), Rapor), 3, 0);
     extra->addWidget(GruplaE, 3, 1);
@@ -219,12 +221,12 @@ TFFilitre::TFFilitre(QWidget *parent) : TFormML(parent)
     editor->addWidget(MMTasarim, 1);
 
     auto *bottom = new QHBoxLayout;
-    btnNewReportStyle = makeButton(this, "btnNewReportStyle", QStringLiteral("Yeni Rapor Formatı"));
-    BDizayn = makeButton(this, "BDizayn", QStringLiteral("&Dizayn"));
-    BitBtn1 = makeButton(this, "BitBtn1", QStringLiteral("&Menüye Ekle"));
-    Raporla = makeButton(this, "Raporla", QStringLiteral("&Raporla"));
+    btnNewReportStyle = tov::stdforms::FormButton(this, "btnNewReportStyle", QStringLiteral("Yeni Rapor Formatı"));
+    BDizayn = tov::stdforms::FormButton(this, "BDizayn", QStringLiteral("&Dizayn"));
+    BitBtn1 = tov::stdforms::FormButton(this, "BitBtn1", QStringLiteral("&Menüye Ekle"));
+    Raporla = tov::stdforms::FormButton(this, "Raporla", QStringLiteral("&Raporla"));
     Raporla->setDefault(true);
-    Vazgec = makeButton(this, "Vazgec", QStringLiteral("&Kapat"));
+    Vazgec = tov::stdforms::FormButton(this, "Vazgec", QStringLiteral("&Kapat"));
     bottom->addWidget(btnNewReportStyle);
     bottom->addWidget(BDizayn);
     bottom->addWidget(BitBtn1);
@@ -247,12 +249,18 @@ TFFilitre::TFFilitre(QWidget *parent) : TFormML(parent)
     connectGuarded(RGCiktiTuru, &QButtonGroup::idClicked, this, [this] { RGCiktiTuruClick(); });
     connectGuarded(PC, &QTabWidget::currentChanged, this, [this] { PCChange(); });
 
-    // The engine's SQL marker lines take the dialog's condition while it is open.
-    reportHosts().extraSql = [this] { return EkSQL; };
+    // The engine's SQL marker lines take the condition of the dialog opened last, while it exists.
+    openDialogs().push_back(this);
+    reportHosts().extraSql = [] { return openDialogs().isEmpty() ? QString() : openDialogs().back()->EkSQL; };
     resize(900, 600);
 }
 
-TFFilitre::~TFFilitre() { reportHosts().extraSql = {}; }
+TFFilitre::~TFFilitre()
+{
+    openDialogs().removeAll(this);
+    if (openDialogs().isEmpty())
+        reportHosts().extraSql = {};
+}
 
 void TFFilitre::FormShow()
 {
@@ -412,11 +420,12 @@ QString TFFilitre::buildStatement()
         QString condition = BuildCriteriaCondition(criteriaRows(), fields_, report_.sql, initial, &heading);
         condition = AppendExtraCondition(condition, EkWhere->text());
         const QString group = GruplaE->currentText().trimmed();
-        if (!group.isEmpty()) {
-            // The working copy groups on the chosen field; the file itself stays as it is.
-            const QueryReportFile file = splitQueryReport(readTemplateFile(fullPath_));
-            writeTemplateFile(templatePath(RaporAdi), GroupedTemplate(file.templateLines, group));
-        }
+        // The working copy groups on the chosen field, or on none again after an earlier run did;
+        // the report file itself stays as it is.
+        if (!group.isEmpty())
+            writeTemplateFile(templatePath(RaporAdi), GroupedTemplate(splitQueryReport(readTemplateFile(fullPath_)).templateLines, group));
+        else
+            writeTemplateFile(templatePath(RaporAdi), report_.templateLines);
         const QString date = SqlDate(ProgramDate());
         const QString sql = ComposeReportSql(PrepareReportSql(report_.sql), condition, fields_, group, OrderByEdit->currentText());
         ReportConditions = heading;
@@ -454,13 +463,11 @@ void TFFilitre::runReport(const QString &sql)
     runSql_ = sql;
     if (ShowReportSqlWithFilters)
         ShowInfo(sql);
-    q.close();
-    q.setConnection(&FSDM->DB);
-    q.setCommandText(sql);
     q.setCommandTimeout(QueryTimeoutSeconds());
     try {
-        ReadOnlyRun readOnly;
-        q.open();
+        OpenLayoutQuery(q, FSDM->DB, sql);
+    } catch (const tov::report::ReportError &e) {
+        ShowErrorMsg(e.message());
     } catch (const tov::db::DbError &e) {
         if (e.kind() == tov::db::ErrorKind::LostConnection)
             FSDM->DB.close();
@@ -499,8 +506,8 @@ void TFFilitre::showOutput()
         if (UserFolder.isEmpty())
             PrepareUserFolder();
         QString base;
-        ReportFileBaseName(RaporAdi, QStringLiteral(".xlsx"), base);
-        const QString file = UserFolder + base;
+        ReportFileBaseName(RaporAdi, QString(), base);
+        const QString file = UserFolder + base + QStringLiteral(".xlsx");
         try {
             ExportGridToExcel(q, title.isEmpty() ? RaporAdi : title, file);
         } catch (const ExportError &e) {
@@ -616,12 +623,10 @@ void TFFilitre::BDizaynClick()
 {
     const QString sql = buildStatement();
     tov::db::DataSet &q = FSDM->q;
-    q.close();
-    q.setConnection(&FSDM->DB);
-    q.setCommandText(sql);
     try {
-        ReadOnlyRun readOnly;
-        q.open(); // the designer lists the report's fields
+        OpenLayoutQuery(q, FSDM->DB, sql); // the designer lists the report's fields
+    } catch (const tov::report::ReportError &e) {
+        ShowErrorMsg(e.message());
     } catch (const tov::db::DbError &e) {
         ShowErrorMsg(Translate(QStringLiteral("Query Calismadi")) + QStringLiteral(" : ") + e.message());
     }
@@ -739,15 +744,16 @@ bool TFFilitre::EDeger0KeyDown(QLineEdit *edit, int key)
     // The neighbouring value in the report's own rows; a query that fails changes nothing.
     const QString sql = StepValueSql(ReplaceReportMacros(PrepareReportSql(report_.sql), SqlDate(ProgramDate())), *field,
                                      edit->text(), up);
-    bool found = false;
-    try {
-        ReadOnlyRun readOnly;
-        found = TryOpenReportQuery(sql);
-    } catch (const std::exception &) {
-    }
-    if (!found)
-        return true;
     tov::db::DataSet &r = FSDM->qRapor;
+    try {
+        OpenLayoutQuery(r, FSDM->DB, sql);
+    } catch (const std::exception &) {
+        return true;
+    }
+    if (r.isEmpty()) {
+        r.close();
+        return true;
+    }
     edit->setText(r.field(0).asString());
     for (const QString &name : {field->name + QStringLiteral("ADI"), field->name + QStringLiteral("NAME"), QStringLiteral("ADI")}) {
         if (tov::db::Field *f = r.findField(name)) {

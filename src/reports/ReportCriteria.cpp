@@ -4,6 +4,7 @@
 #include "core/Language.h"
 #include "reports/template/TemplateFiles.h"
 #include "core/SqlRoutines.h"
+#include "reports/LayoutQueries.h"
 #include "platform/db/SqlSplice.h"
 
 #include <QFileInfo>
@@ -134,9 +135,9 @@ QString PrepareReportSql(const QString &sql)
 
 void CheckReportIsQuery(const QString &sql)
 {
-    // One statement that only reads: a second statement or a SELECT ... INTO would write, and on
-    // SQL Server nothing else stops it.
-    if (!tov::db::isSingleQuery(sql))
+    // One statement that only reads: a second statement, a SELECT ... INTO or a call would write,
+    // and on SQL Server no session switch stops it.
+    if (!IsReadOnlySelect(sql))
         refuse(QStringLiteral("Bu rapor bir sorgu değil"));
 }
 

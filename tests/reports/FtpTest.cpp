@@ -1,6 +1,7 @@
 // Transfer of report designs against a real FTP server on loopback (pyftpdlib), plain and TLS.
 #include "ReportsFixture.h"
 #include "StdForms/StdFormsFixture.h"
+#include "reports/Filitre.h"
 #include "reports/ReportChoosers.h"
 #include "reports/StdFtp.h"
 
@@ -174,6 +175,36 @@ TEST_P(FtpTest, UploadKeepsTheServersOldCopyUnderSil)
     EXPECT_FALSE(FtpUploadFiles(QStringLiteral("Liste.rpr;Olmayan.rpr"), QStringLiteral("RPR")));
     EXPECT_TRUE(infos().last().startsWith(QStringLiteral("Dosyalar yüklenemedi:"))) << infos().last().toStdString();
     EXPECT_TRUE(infos().last().contains(QStringLiteral("Olmayan.rpr gönderilemedi.Nedeni: ")));
+}
+
+TEST_P(FtpTest, TheQueryDialogSendsItsReportWithTheCodeAndFetchesItBack)
+{
+    startServer(false);
+    tov::core::RprFolder = QStringLiteral("RPR");
+    tov::core::Fr3Folder = QStringLiteral("FR3");
+    const QByteArray report = "SELECT KODU FROM CARI\r\n0\r\n   CARİ LİSTESİ\r\n{[KODU ]}\r\n";
+    writeFile(path(QStringLiteral("RPR/CARI.RPR")), report);
+    writeFile(path(QStringLiteral("FR3/CARI.FR3")), "yerel dizayn");
+    auto *f = tov::stdforms::TFormML::Create<TFFilitre>();
+    f->RaporAdi = QStringLiteral("CARI.RPR");
+    f->show();
+    // A wrong code sends nothing and opens no connection.
+    script_.enter(QStringLiteral("0000"));
+    f->btnUpload->click();
+    EXPECT_EQ(FStdFtp(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(remote(QStringLiteral("RPR/CARI.RPR"))));
+    // The code sends the report and its layout.
+    script_.enter(QStringLiteral("4752")).answer(tov::ui::Answer::Yes).answer(tov::ui::Answer::Ok);
+    f->btnUpload->click();
+    EXPECT_EQ(readFile(remote(QStringLiteral("RPR/CARI.RPR"))), report);
+    EXPECT_EQ(readFile(remote(QStringLiteral("FR3/CARI.FR3"))), QByteArray("yerel dizayn"));
+    // "Güncelle" fetches the server's copy and shows it in the editor.
+    writeFile(remote(QStringLiteral("RPR/CARI.RPR")), "SELECT KODU, ADI FROM CARI\r\n0\r\n   CARİ RAPORU\r\n{[KODU ] [ADI ]}\r\n");
+    script_.answer(tov::ui::Answer::Yes).answer(tov::ui::Answer::Yes).answer(tov::ui::Answer::Ok);
+    f->btnDownload->click();
+    EXPECT_TRUE(f->MMTasarim->toPlainText().startsWith(QStringLiteral("SELECT KODU, ADI FROM CARI"))) << infos().join(u'\n').toStdString();
+    EXPECT_TRUE(script_.problems().isEmpty()) << script_.problems().join(u'\n').toStdString();
+    delete f;
 }
 
 TEST_P(FtpTest, FolderDownloadIsRecursiveAndRefusesTraversalNames)

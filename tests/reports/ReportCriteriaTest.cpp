@@ -3,6 +3,7 @@
 #include "ReportsFixture.h"
 #include "reports/ReportCriteria.h"
 
+#include "core/Globals.h"
 #include "core/SDM.h"
 #include "platform/db/SqlSplice.h"
 
@@ -51,8 +52,33 @@ TEST(ReportSqlText, TopLevelHelpers)
                                                      {"KODU='open", false},
                                                      {"(A=1", false},
                                                      {"A=1) OR (1=1", false},
-                                                     {"[KO;DU]=1", true}})
+                                                     {"[KO;DU]=1", true},
+                                                     {"[A]]B]=N'x'", true},
+                                                     {"A=1 /* /* */", false}})
         EXPECT_EQ(isSingleExpression(QString::fromUtf8(c.text)), c.single) << c.text;
+}
+
+TEST(ReportSqlText, MacrosAreReplacedOutsideLiteralsOnly)
+{
+    const QString date = QStringLiteral("'2024-03-05'");
+    struct Case {
+        int module;
+        const char *sql, *expected;
+    } cases[] = {
+        {1, "SELECT * FROM K WHERE TARIH<=BUGUN AND T2 >= bugun", "SELECT * FROM K WHERE TARIH<='2024-03-05' AND T2 >= '2024-03-05'"},
+        {1, "SELECT 'BUGUN' AS A, [BUGUN] FROM K WHERE BUGUNKU=1", "SELECT 'BUGUN' AS A, [BUGUN] FROM K WHERE BUGUNKU=1"},
+        {1, "SELECT * FROM P WHERE AY=AKTIFDONEMAY", "SELECT * FROM P WHERE AY=AKTIFDONEMAY"},
+        {128, "SELECT * FROM P WHERE AY=AKTIFDONEMAY AND YIL=(SELECT MAX(DONEMYIL) FROM DONEM) AND F=[aktiffirmaid]",
+         "SELECT * FROM P WHERE AY=3 AND YIL=2024 AND F=7"},
+    };
+    for (const Case &c : cases) {
+        tov::core::ModuleNo = c.module;
+        tov::core::ActivePeriodMonth = 3;
+        tov::core::ActivePeriodYear = 2024;
+        tov::core::ActiveFirmId = 7;
+        EXPECT_EQ(ReplaceReportMacros(QString::fromUtf8(c.sql), date), QString::fromUtf8(c.expected)) << c.sql;
+    }
+    tov::core::ModuleNo = 1;
 }
 
 class ReportCriteria : public tov::test::ReportsTest {

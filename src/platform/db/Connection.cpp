@@ -7,6 +7,7 @@
 #include <QAtomicInt>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -38,7 +39,8 @@ const QString kSqliteDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 template <class Char>
 int putMoment(Char *buf, QDate d, QTime t, bool millis)
 {
-    const int year = d.year();
+    int year = 0, month = 0, day = 0;
+    d.getDate(&year, &month, &day);
     if (year < 0 || year > 9999)
         return 0;
     auto put = [buf](int at, int value, int digits) {
@@ -47,9 +49,9 @@ int putMoment(Char *buf, QDate d, QTime t, bool millis)
     };
     put(0, year, 4);
     buf[4] = Char('-');
-    put(5, d.month(), 2);
+    put(5, month, 2);
     buf[7] = Char('-');
-    put(8, d.day(), 2);
+    put(8, day, 2);
     buf[10] = Char(' ');
     put(11, t.hour(), 2);
     buf[13] = Char(':');
@@ -538,6 +540,47 @@ QStringList Connection::sessionSetup(Engine engine, int commandTimeoutSeconds)
             QStringLiteral("SET LOCK_TIMEOUT %1").arg(commandTimeoutSeconds > 0 ? qint64(commandTimeoutSeconds) * 1000 : -1)};
 }
 
+bool Connection::usesOdbcQueryTimeout(Engine engine, int commandTimeoutSeconds, const QString &sql, bool hasValues)
+{
+    if (engine != Engine::SqlServer || commandTimeoutSeconds <= 0)
+        return false;
+    if (hasValues)
+        return true;
+    static const QRegularExpression oneSelect(QStringLiteral("^\\s*(SELECT|WITH)\\b[^;]*;?\\s*$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression into(QStringLiteral("\\bINTO\\b"), QRegularExpression::CaseInsensitiveOption);
+    return oneSelect.match(sql).hasMatch() && !into.match(sql).hasMatch();
+}
+
+namespace {
+
+// SQLSetStmtAttr of the ODBC driver manager that the QODBC driver has loaded.
+using SetStmtAttr = short (*)(void *statement, int attribute, void *value, int length);
+constexpr int kSqlAttrQueryTimeout = 0; // SQL_ATTR_QUERY_TIMEOUT
+constexpr int kSqlIsUInteger = -5;      // SQL_IS_UINTEGER
+
+SetStmtAttr odbcSetStmtAttr()
+{
+    static const SetStmtAttr fn = [] {
+        QLibrary odbc(QStringLiteral("odbc"), 2);
+        return odbc.load() ? reinterpret_cast<SetStmtAttr>(odbc.resolve("SQLSetStmtAttr")) : nullptr;
+    }();
+    return fn;
+}
+
+// Sets the query timeout on the prepared statement of q; false when the driver gave no handle.
+bool setOdbcQueryTimeout(QSqlQuery &q, int seconds)
+{
+    const QVariant handle = q.result() ? q.result()->handle() : QVariant();
+    const SetStmtAttr set = odbcSetStmtAttr();
+    if (!handle.isValid() || !set)
+        return false;
+    void *statement = *static_cast<void *const *>(handle.constData());
+    return statement && set(statement, kSqlAttrQueryTimeout, reinterpret_cast<void *>(qintptr(seconds)), kSqlIsUInteger) >= 0;
+}
+
+} // namespace
+
 QString Connection::databaseName() const
 {
     if (engine_ == Engine::SQLite)
@@ -697,10 +740,13 @@ std::unique_ptr<QSqlQuery> Connection::run(const QString &sql, const QString &ts
     bool ok;
     {
         SqliteDeadline deadline(*this, lite);
-        if (values.isEmpty()) {
+        const bool odbcTimeout = usesOdbcQueryTimeout(engine_, commandTimeout_, text, !values.isEmpty());
+        if (values.isEmpty() && !odbcTimeout) {
             ok = q->exec(text);
         } else {
             ok = q->prepare(text);
+            if (ok && odbcTimeout)
+                setOdbcQueryTimeout(*q, commandTimeout_);
             if (ok) {
                 for (int i = 0; i < values.size(); ++i)
                     q->bindValue(i, bindable(values[i], engine_));

@@ -189,6 +189,11 @@ public:
 
     // Statements that set up a new session of the engine (run at open).
     static QStringList sessionSetup(Engine engine, int commandTimeoutSeconds);
+    // Whether a statement runs with the ODBC query timeout of SQL Server (the driver cancels it
+    // past the command timeout; LOCK_TIMEOUT alone stops only lock waits). The attribute needs a
+    // prepared statement: statements with values are prepared anyway, a text without values only
+    // when it is one SELECT that makes no table (a prepared batch would lose its temporary tables).
+    static bool usesOdbcQueryTimeout(Engine engine, int commandTimeoutSeconds, const QString &sql, bool hasValues);
     static bool englishSession(const ConnectionString &cs);
     // The text that runs for a statement whose affected rows are wanted. SQL Server under NOCOUNT
     // reports no counts, and a trigger's own statements would report theirs: the count is read

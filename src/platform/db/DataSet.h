@@ -35,6 +35,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <QVariant>
 #include <QVector>
 #include <functional>
@@ -355,9 +356,10 @@ private:
     QVector<QVariant> rowValues(const Row &row) const;
     Row makeRow(const QVector<QVariant> &values, quint32 id);
     // Values of some fields, by field index.
-    using FieldValues = QVector<std::pair<int, QVariant>>;
+    using FieldValues = QVarLengthArray<std::pair<int, QVariant>, 1>;
     // The row with the given fields replaced, the others kept as they are encoded.
     Row withValues(const Row &row, const FieldValues &values);
+    // Stores what encoding_ holds as the row of that id.
     Row storeEncoding(quint32 id);
     const unsigned char *store(const QByteArray &bytes);
     QVariant currentValue(int column) const;

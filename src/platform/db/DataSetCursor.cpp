@@ -251,7 +251,11 @@ bool DataSet::locate(const QString &fieldNames, const QVariantList &values, Loca
 
 Field *DataSet::findField(const QString &name)
 {
-    // Case folding keeps the length of a name, so names of another length are passed over at once.
+    // Code names fields as they are spelt: that is tried first. Case folding keeps the length of
+    // a name, so names of another length are passed over at once.
+    for (const auto &f : fields_)
+        if (f->fieldName() == name)
+            return f.get();
     for (const auto &f : fields_)
         if (f->fieldName().size() == name.size() && f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
             return f.get();

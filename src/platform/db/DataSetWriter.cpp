@@ -509,7 +509,7 @@ DataSet::FieldValues DataSet::insertRow(const Row &row)
                                                    : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                                          .arg(t.quotedTable, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
     }
-    const QString &sql = *text;
+    const QString sql = *text;
     const int n = connection_->execNative(sql, EncodedParams{binds.constData(), binds.size()});
     if (n != 1)
         throw DbError(ErrorKind::Other, QStringLiteral("Kayıt eklenemedi: '%1' tablosuna satır yazılmadı.").arg(t.table), {}, sql);

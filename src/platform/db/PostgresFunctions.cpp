@@ -128,6 +128,21 @@ const char *const kDefinitions[] = {
     "CREATE OR REPLACE FUNCTION public.tsql_text(timestamp) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT to_char($1, 'Mon') || ' ' || "
     "lpad(to_char($1, 'FMDD'), 2) || ' ' || to_char($1, 'YYYY') || ' ' || lpad(to_char($1, 'FMHH12'), 2) || ':' || to_char($1, 'MI') || "
     "to_char($1, 'AM') $$",
+    // CONVERT(varchar, column, style): the style's to_char pattern for a date or time, which
+    // SQL Server ignores for numbers and texts.
+    "CREATE OR REPLACE FUNCTION public.tsql_style_text(timestamp, text, boolean) RETURNS text LANGUAGE sql IMMUTABLE AS "
+    "$$ SELECT CASE WHEN $3 THEN to_char(CAST($1 AS time), $2) ELSE to_char($1, $2) END $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_style_text(date, text, boolean) RETURNS text LANGUAGE sql IMMUTABLE AS "
+    "$$ SELECT public.tsql_style_text(CAST($1 AS timestamp), $2, $3) $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_style_text(time, text, boolean) RETURNS text LANGUAGE sql IMMUTABLE AS "
+    "$$ SELECT public.tsql_style_text(DATE '1900-01-01' + $1, $2, $3) $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_style_text(numeric, text, boolean) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT $1::text $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_style_text(double precision, text, boolean) RETURNS text LANGUAGE sql IMMUTABLE AS "
+    "$$ SELECT public.tsql_float_text($1) $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_style_text(bigint, text, boolean) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT $1::text $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_style_text(integer, text, boolean) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT $1::text $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_style_text(smallint, text, boolean) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT $1::text $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_style_text(text, text, boolean) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT $1 $$",
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/db/SqlSplice.h"
+#include "platform/db/tsql/Lexer.h"
 
 #include <QVector>
 
@@ -11,59 +12,24 @@ struct Token {
     qsizetype start, end; // [start, end)
 };
 
-bool wordChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_' || c == u'@' || c == u'#' || c == u'$';
-}
-
-// The significant tokens of a statement; strings, quoted names and comments never become words.
+// The significant tokens of a statement, cut by the translator's lexer, so a "where" inside a
+// text, a quoted name or a (nested) comment is never taken for the clause the translator reads.
 QVector<Token> scan(const QString &sql)
 {
+    using tsql::K;
+    const std::vector<tsql::Tok> lexed = tsql::lex(sql, tsql::LexMode::Lenient);
     QVector<Token> tokens;
-    const qsizetype n = sql.size();
-    qsizetype i = 0;
-    auto skipQuoted = [&](QChar close) {
-        ++i;
-        while (i < n) {
-            if (sql[i] == close) {
-                if (i + 1 < n && sql[i + 1] == close && close != u']') {
-                    i += 2;
-                    continue;
-                }
-                if (close == u']' && i + 1 < n && sql[i + 1] == u']') {
-                    i += 2;
-                    continue;
-                }
-                ++i;
-                return;
-            }
-            ++i;
+    tokens.reserve(qsizetype(lexed.size()));
+    for (const tsql::Tok &t : lexed) {
+        Token::Kind kind = Token::Other;
+        switch (t.kind) {
+        case K::Word: case K::Variable: case K::SysVar: case K::Number: case K::HexNumber: kind = Token::Word; break;
+        case K::LParen: kind = Token::Open; break;
+        case K::RParen: kind = Token::Close; break;
+        case K::Semi: kind = Token::Semicolon; break;
+        default: break;
         }
-    };
-    while (i < n) {
-        const QChar c = sql[i];
-        if (c.isSpace()) {
-            ++i;
-        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            while (i < n && sql[i] != u'\n')
-                ++i;
-        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
-            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
-        } else if (c == u'\'' || c == u'"' || c == u'[') {
-            const qsizetype start = i;
-            skipQuoted(c == u'[' ? QChar(u']') : c);
-            tokens.push_back({Token::Other, start, i});
-        } else if (wordChar(c)) {
-            const qsizetype start = i;
-            while (i < n && wordChar(sql[i]))
-                ++i;
-            tokens.push_back({Token::Word, start, i});
-        } else {
-            const Token::Kind kind = c == u'(' ? Token::Open : c == u')' ? Token::Close : c == u';' ? Token::Semicolon : Token::Other;
-            tokens.push_back({kind, i, i + 1});
-            ++i;
-        }
+        tokens.push_back({kind, t.pos, qsizetype(t.pos) + t.len});
     }
     return tokens;
 }
@@ -208,37 +174,28 @@ qsizetype lastTopLevelOrderBy(const QString &sql)
 
 bool isSingleExpression(const QString &text)
 {
-    const qsizetype n = text.size();
-    int depth = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == u'\'' || c == u'"' || c == u'[') {
-            const QChar close = c == u'[' ? QChar(u']') : c;
-            qsizetype j = i + 1;
-            for (; j < n; ++j) {
-                if (text[j] == close) {
-                    if (j + 1 < n && text[j + 1] == close) {
-                        ++j;
-                        continue;
-                    }
-                    break;
-                }
-            }
-            if (j >= n)
-                return false; // an open literal would swallow what follows it
-            i = j;
-        } else if (c == u';') {
-            return false;
-        } else if ((c == u'-' && i + 1 < n && text[i + 1] == u'-') || (c == u'/' && i + 1 < n && text[i + 1] == u'*')) {
-            return false;
-        } else if (c == u'(') {
-            ++depth;
-        } else if (c == u')') {
-            if (--depth < 0)
-                return false;
-        }
+    // Strict: an open text, name or comment would swallow what follows the expression.
+    std::vector<tsql::Tok> tokens;
+    try {
+        tokens = tsql::lex(text, tsql::LexMode::Strict);
+        tsql::matchParens(tokens);
+    } catch (const tsql::LexError &) {
+        return false;
     }
-    return depth == 0;
+    qsizetype from = 0;
+    for (const tsql::Tok &t : tokens) {
+        if (t.kind == tsql::K::Semi)
+            return false;
+        // Only blanks and comments stand between tokens: anything but a blank is a comment.
+        for (qsizetype k = from; k < t.pos; ++k)
+            if (!text[k].isSpace())
+                return false;
+        from = qsizetype(t.pos) + t.len;
+    }
+    for (qsizetype k = from; k < text.size(); ++k)
+        if (!text[k].isSpace())
+            return false;
+    return true;
 }
 
 bool isSingleQuery(const QString &sql)

@@ -1,8 +1,9 @@
 #pragma once
 // Adding a condition to a statement's WHERE clauses without breaking what the statement means:
 // the clause becomes "WHERE (extra) AND (original)", so an OR in either part keeps its
-// precedence. The scan knows string literals, quoted and bracketed names, comments and
-// parentheses, so a "where" inside any of them is left alone.
+// precedence. The text is cut by the T-SQL translator's lexer, which knows string literals,
+// quoted and bracketed names, nested comments and parentheses, so a "where" inside any of them
+// is left alone.
 #include <QString>
 #include <QStringList>
 

@@ -249,7 +249,19 @@ int GridHeader::bandHeight() const
 
 int GridHeader::captionHeight() const
 {
-    return std::max(QHeaderView::sizeHint().height(), fontMetrics().height() + 8);
+    // Qt's size hint measures every shown caption, and forgets it at each reset of the rows (a
+    // list re-read after every card). The height follows from the captions, the font, the style
+    // and the sort mark alone, so it is measured again only when one of them changed.
+    QString key = font().key() + u'\x1f' + style()->name() + u'\x1f' +
+                  QString::number(isSortIndicatorShown() ? sortIndicatorSection() : -2);
+    if (model())
+        for (int i = 0; i < count(); ++i)
+            key += (isSectionHidden(i) ? u'\x1e' : u'\x1f') + model()->headerData(i, orientation(), Qt::DisplayRole).toString();
+    if (key != captionKey_) {
+        captionKey_ = key;
+        captionHeight_ = std::max(QHeaderView::sizeHint().height(), fontMetrics().height() + 8);
+    }
+    return captionHeight_;
 }
 
 int GridHeader::filterHeight() const

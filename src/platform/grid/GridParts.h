@@ -80,6 +80,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    mutable QString captionKey_; // what the caption height was measured for
+    mutable int captionHeight_ = 0;
     bool onHandle(const QPoint &pos) const;
     void applyEditor(int column);
     int dropPosition(const QPoint &pos) const;

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QMutex>
+#include <atomic>
 #include <exception>
 #include <thread>
 
@@ -29,6 +30,12 @@ QString caFile()
     QMutexLocker lock(&caMutex);
     return caPath;
 }
+
+namespace {
+std::atomic<bool> tracing{false};
+}
+
+void setTrace(bool on) { tracing = on; }
 
 void runWhileWaiting(const std::function<void()> &work)
 {
@@ -98,8 +105,7 @@ CURL *newHandle(char *errorBuffer)
     if (!ca.isEmpty())
         libcurl().easy_setopt(c, CURLOPT_CAINFO, ca.toLocal8Bit().constData());
     libcurl().easy_setopt(c, CURLOPT_WRITEFUNCTION, discard);
-    // The protocol exchange on standard error, for whoever sets up a connection by hand.
-    if (qEnvironmentVariableIsSet("TOVARIN_NET_TRACE"))
+    if (tracing)
         libcurl().easy_setopt(c, CURLOPT_VERBOSE, 1L);
     return c;
 }

@@ -28,6 +28,10 @@ private:
 void setCaFile(const QString &path);
 QString caFile();
 
+// Every connection made from now on writes its protocol exchange on standard error (for whoever
+// sets up a connection by hand); off by default.
+void setTrace(bool on);
+
 // Runs work on a worker thread while this thread processes its events (user input excluded)
 // until the work ends; its exception is rethrown here. Without an application object it runs
 // the work directly.

@@ -47,6 +47,28 @@ protected:
     std::unique_ptr<Dialect> dialect_;
 };
 
+TEST_F(SqlServerTexts, QueryTimeoutOnlyWhereAPreparedStatementMeansTheSame)
+{
+    struct Case {
+        Engine engine;
+        int seconds;
+        const char *sql;
+        bool values, expected;
+    } cases[] = {
+        {Engine::SqlServer, 300, "SELECT KODU FROM CARI WHERE TUTAR > 0 ORDER BY KODU", false, true},
+        {Engine::SqlServer, 300, "  with t as (select 1 as a) select a from t;", false, true},
+        {Engine::SqlServer, 300, "UPDATE CARI SET A = ? WHERE K = ?", true, true},
+        {Engine::SqlServer, 300, "SELECT A INTO #T FROM CARI", false, false},
+        {Engine::SqlServer, 300, "SELECT A FROM CARI; SELECT B FROM #T", false, false},
+        {Engine::SqlServer, 300, "IF EXISTS (SELECT 1 FROM CARI) DELETE FROM CARI", false, false},
+        {Engine::SqlServer, 0, "SELECT KODU FROM CARI", false, false},
+        {Engine::PostgreSQL, 300, "SELECT KODU FROM CARI", false, false},
+        {Engine::SQLite, 300, "SELECT KODU FROM CARI", true, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Connection::usesOdbcQueryTimeout(c.engine, c.seconds, QString::fromUtf8(c.sql), c.values), c.expected) << c.sql;
+}
+
 TEST_F(SqlServerTexts, LiteralsAreReadAlikeUnderEveryLoginLanguage)
 {
     const QDateTime moment(QDate(2024, 3, 5), QTime(14, 30, 5));

@@ -19,6 +19,9 @@ TEST(SqlSplice, ConditionJoinsEveryWhereWithItsPrecedenceKept)
         // Quotes, brackets, comments and names that only contain the word.
         {"SELECT 'WHERE' AS [WHERE x], NOWHERE FROM K /* WHERE */ -- WHERE\nWHERE A='it''s WHERE'", "B=1",
          "SELECT 'WHERE' AS [WHERE x], NOWHERE FROM K /* WHERE */ -- WHERE\nWHERE (B=1) AND (A='it''s WHERE')", 1},
+        // Comments nest in T-SQL: a WHERE after an inner comment's end is still commented out.
+        {"SELECT * FROM K /* eski /* iç */ WHERE A=0 */ WHERE N'WHERE'=A", "B=1",
+         "SELECT * FROM K /* eski /* iç */ WHERE A=0 */ WHERE (B=1) AND (N'WHERE'=A)", 1},
         // A comment after the condition stays outside the parentheses.
         {"SELECT * FROM K WHERE A=1 -- yalnız açık\nORDER BY A", "B=1",
          "SELECT * FROM K WHERE (B=1) AND (A=1) -- yalnız açık\nORDER BY A", 1},

@@ -155,7 +155,7 @@ TEST_P(TSqlCases, VariablesAndParametersEachBindTheirOwnPlaces)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT ADET FROM R WHERE ID = 4")).toInt(), 7);
 }
 
-TEST_P(TSqlCases, CountsGivenAsParametersBindInTheirPlaces)
+TEST_P(TSqlCases, ParametersBindInTheirPlacesAndCompareAsTextsDo)
 {
     struct ParamCase {
         const char *run;
@@ -168,6 +168,8 @@ TEST_P(TSqlCases, CountsGivenAsParametersBindInTheirPlaces)
         {"DELETE TOP (?) p FROM P p JOIN R r ON r.ID = p.RID WHERE r.ADI = ? AND p.TUTAR > ?", {5, QStringLiteral("Ali"), 600},
          "SELECT COUNT(*) FROM P", "2"},
         {nullptr, {QStringLiteral("ab"), 3, 2}, "SELECT REPLICATE(?, ?) + SPACE(?) + '|'", "ababab  |"},
+        // Trailing blanks do not count between a column and a parameter either.
+        {nullptr, {QStringLiteral("ÖMER"), QStringLiteral("ali  "), 2}, "SELECT COUNT(*) FROM R WHERE ADI = ? OR ? = ADI OR ID = ?", "3"},
     };
     for (const ParamCase &c : cases) {
         SCOPED_TRACE(c.run ? c.run : c.check);

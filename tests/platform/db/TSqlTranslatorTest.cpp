@@ -79,7 +79,7 @@ TEST(TSqlTranslator, TokensPassIntact)
         // Parameters are left alone; colons inside strings are no parameters.
         {"SELECT A FROM T WHERE B = :KNO AND C = ? AND D = '12:30' AND E = '::x'",
          "SELECT A FROM T WHERE B = :KNO AND C = ? AND D = '12:30' AND E = '::x' COLLATE TRNOCASE",
-         "SELECT A FROM T WHERE B = :KNO AND C = ? AND public.tsql_eq(D, '12:30') AND public.tsql_eq(E, '::x')"},
+         "SELECT A FROM T WHERE B = :KNO AND public.tsql_eq(C, ?) AND public.tsql_eq(D, '12:30') AND public.tsql_eq(E, '::x')"},
         {"SELECT 1.5e3, .5, 10., 0x0A1B FROM T", "SELECT 1.5e3, .5, 10., X'0A1B' FROM T", "SELECT 1.5e3, .5, 10., decode('0A1B', 'hex') FROM T"},
         {"SELECT @@IDENTITY, SCOPE_IDENTITY()", "SELECT last_insert_rowid(), last_insert_rowid()", "SELECT lastval(), lastval()"},
         {"SELECT A FROM T WHERE B !< 1 AND C != 2 AND D <> 3", "SELECT A FROM T WHERE B >= 1 AND C != 2 AND D <> 3",
@@ -165,7 +165,7 @@ TEST(TSqlTranslator, DateAndTimeFunctions)
          "SELECT CAST(EXTRACT(YEAR FROM CAST(A AS timestamp)) AS integer), CAST(EXTRACT(MINUTE FROM CAST(A AS timestamp)) AS integer)"},
         {"SELECT CONVERT(NVARCHAR(10), A, 104), CONVERT(VARCHAR(5), A, 108)",
          "SELECT substr(TSQL_FORMATDATE(A, 104), 1, 10), substr(TSQL_FORMATDATE(A, 108), 1, 5)",
-         "SELECT to_char(CAST(A AS timestamp), 'DD.MM.YYYY'), left(to_char(CAST(A AS time), 'HH24:MI:SS'), 5)"},
+         "SELECT CAST(left(tsql_style_text(A, 'DD.MM.YYYY', false), 10) AS citext), CAST(left(tsql_style_text(A, 'HH24:MI:SS', true), 5) AS citext)"},
         {"SELECT CONVERT(DATETIME, B, 103), CAST(G AS DATETIME), CAST(H AS DATE)", "SELECT TSQL_DATETIME(B, 103), TSQL_DATETIME(G), TSQL_DATE(H)",
          "SELECT CAST(to_timestamp(B, 'DD/MM/YYYY') AS timestamp(3)), CAST(G AS timestamp(3)), CAST(H AS date)"},
     });
@@ -424,7 +424,7 @@ TEST(TSqlTranslator, PlaceholdersMayNotMoveOrRepeat)
     EXPECT_EQ(describe(TSqlTranslator::translateUncached(QStringLiteral("SELECT TOP 5 A FROM T WHERE B = ? AND C LIKE ?"), Engine::SQLite)),
               QStringLiteral("SELECT A FROM T WHERE B = ? AND C LIKE ? LIMIT 5"));
     EXPECT_EQ(describe(TSqlTranslator::translateUncached(QStringLiteral("IF EXISTS (SELECT * FROM T WHERE A = ?) DELETE FROM T WHERE A = ?"), Engine::PostgreSQL)),
-              QStringLiteral("IF [SELECT CASE WHEN EXISTS (SELECT * FROM T WHERE A = ?) THEN 1 ELSE 0 END] { DELETE FROM T WHERE A = ? }"));
+              QStringLiteral("IF [SELECT CASE WHEN EXISTS (SELECT * FROM T WHERE public.tsql_eq(A, ?)) THEN 1 ELSE 0 END] { DELETE FROM T WHERE public.tsql_eq(A, ?) }"));
     for (const char *moved : {"SELECT TOP (?) A FROM T WHERE B = ?", "SELECT TOP 5 PERCENT A FROM T WHERE B = ?"}) {
         SCOPED_TRACE(moved);
         EXPECT_FALSE(refusal(QString::fromLatin1(moved), Engine::SQLite).isEmpty());

@@ -271,7 +271,7 @@ int Translator::emitTextEquality(int i, int b, int e)
         if (j >= e || skip_[size_t(j)])
             return -1;
         const Tok &t = tk(j);
-        if (t.kind == K::Variable || isLiteral(j))
+        if (t.kind == K::Variable || t.kind == K::Placeholder || isLiteral(j))
             return j + 1;
         if (t.kind != K::QIdent && !(t.kind == K::Word && (t.kw == kNone || !isStructural(t.kw))))
             return -1;
@@ -300,8 +300,11 @@ int Translator::emitTextEquality(int i, int b, int e)
     if (leftEnd < 0 || !equality(leftEnd))
         return -1;
     const int op = leftEnd, right = op + 1, end = operandEnd(right);
-    // Two literals are the literals' own affair; one side must be a text.
-    if (end < 0 || !loose(end) || (isLiteral(i) && isLiteral(right)) || !(isText(i) || isText(right)))
+    // Two literals are the literals' own affair; one side must be a text, or a '?' meets a
+    // column (PostgreSQL gives the '?' the column's type, which picks the function's form).
+    auto isColumn = [&](int j) { return tk(j).kind == K::QIdent || tk(j).kind == K::Word; };
+    const bool parameter = (tk(i).kind == K::Placeholder && isColumn(right)) || (tk(right).kind == K::Placeholder && isColumn(i));
+    if (end < 0 || !loose(end) || (isLiteral(i) && isLiteral(right)) || !(isText(i) || isText(right) || parameter))
         return -1;
     sp(i);
     if (!isOp(op, e, "="))

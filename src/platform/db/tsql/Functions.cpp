@@ -283,6 +283,10 @@ QString Translator::convertTo(const TypeSpec &ts, int b, int e, int style, int a
                 const QString core = QStringLiteral("TSQL_FORMATDATE(%1, %2)").arg(x).arg(style);
                 return n >= 0 ? QStringLiteral("substr(%1, 1, %2)").arg(core).arg(n) : core;
             }
+            // A column: PostgreSQL knows its type, and the style applies to a date-time only,
+            // as SQL Server ignores it for numbers and texts.
+            if (from == Type::Unknown && isColumnRange(b, e))
+                return cut(QStringLiteral("tsql_style_text(%1, '%2', %3)").arg(x, QLatin1String(f->pg), f->time ? QStringLiteral("true") : QStringLiteral("false")));
             const QString core = f->time ? QStringLiteral("to_char(CAST(%1 AS time), '%2')").arg(numberOrTimeMoment(b, e).value_or(x), QLatin1String(f->pg))
                                          : QStringLiteral("to_char(%1, '%2')").arg(moment(b, e), QLatin1String(f->pg));
             return n >= 0 && n < f->length ? QStringLiteral("left(%1, %2)").arg(core).arg(n) : core;
@@ -374,6 +378,16 @@ QString Translator::datePartOf(DatePart p, int b, int e)
     return r;
 }
 
+bool Translator::isColumnRange(int b, int e) const
+{
+    if (b >= e || chainEnd(b, e) != e)
+        return false;
+    for (int j = b; j < e; j += 2)
+        if (tk(j).kind != K::QIdent && !(tk(j).kind == K::Word && (tk(j).kw == kNone || !isStructural(tk(j).kw))))
+            return false;
+    return true;
+}
+
 std::optional<QString> Translator::columnTextSqlite(const QString &x, int b, int e, int style)
 {
     int cb = b, ce = e;
@@ -384,14 +398,11 @@ std::optional<QString> Translator::columnTextSqlite(const QString &x, int b, int
         if (isKw(cb, ce, kDISTINCT) || isKw(cb, ce, kALL))
             ++cb;
     }
-    if (cb >= ce || chainEnd(cb, ce) != ce)
+    if (!isColumnRange(cb, ce))
         return std::nullopt;
     QStringList parts;
-    for (int j = cb; j < ce; j += 2) {
-        if (tk(j).kind != K::QIdent && !(tk(j).kind == K::Word && (tk(j).kw == kNone || !isStructural(tk(j).kw))))
-            return std::nullopt;
+    for (int j = cb; j < ce; j += 2)
         parts << partValue(j);
-    }
     const QStringList tables = fromTables(parts.size() >= 2 ? parts[parts.size() - 2] : QString());
     if (tables.isEmpty())
         return std::nullopt;

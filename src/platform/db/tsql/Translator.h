@@ -186,7 +186,7 @@ private:
 
     void emitString(int i, int b, int e);
 
-    // col = 'text' (or 'text' = col, @v <> 'text') on PostgreSQL, where trailing blanks would
+    // col = 'text' (or 'text' = col, @v <> 'text', col = ?) on PostgreSQL, where trailing blanks would
     // count: the token after the comparison, or -1 when [i..] is not one.
     int emitTextEquality(int i, int b, int e);
 
@@ -227,6 +227,8 @@ private:
     // CONVERT(varchar, column) on SQLite, whose values do not tell a decimal from a float:
     // the text of the column's declared type, when [b, e) is a column (or SUM/MIN/MAX of one).
     std::optional<QString> columnTextSqlite(const QString &x, int b, int e, int style);
+    // [b, e) is one column: a name chain.
+    bool isColumnRange(int b, int e) const;
     // The tables of the text's FROM and JOIN lists ("table" or "database.table"): those with
     // the alias or name `qualifier`, or all of them when it is empty.
     QStringList fromTables(const QString &qualifier) const;
