@@ -46,7 +46,9 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
+#include <QPainter>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -89,6 +91,23 @@ QString fileNameOf(const QString &name)
         StopWithError(QStringLiteral("Bu ad dosya adı olarak kullanılamaz: ") + name);
     }
 }
+
+// The ruler over the memo: its text drawn from where the memo's first column is on screen.
+class RulerLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    int offset = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(palette().color(QPalette::WindowText));
+        const QFontMetrics fm(font());
+        p.drawText(offset, (height() + fm.ascent() - fm.descent()) / 2, text());
+    }
+};
 
 // The drop-down of the table box fills itself when it opens.
 class TableBox : public QComboBox {
@@ -255,7 +274,7 @@ TFRaporTas::TFRaporTas(QWidget *parent) : TFormML(parent)
     auto *memoLayout = new QVBoxLayout(memoPanel);
     memoLayout->setContentsMargins(0, 0, 0, 0);
     memoLayout->setSpacing(0);
-    Ruler = new QLabel(kRulerText, memoPanel);
+    Ruler = new RulerLabel(kRulerText, memoPanel);
     Ruler->setObjectName(QStringLiteral("Ruler"));
     memoLayout->addWidget(Ruler);
     MM = new QPlainTextEdit(memoPanel);
@@ -308,6 +327,7 @@ TFRaporTas::TFRaporTas(QWidget *parent) : TFormML(parent)
     splitter->setStretchFactor(1, 2);
     outer->addWidget(splitter, 1);
 
+    connect(MM->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeRuler(); });
     connect(cb1, &QCheckBox::toggled, this,
             [this](bool on) { MM->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap); });
     connect(CBOto, &QCheckBox::toggled, this, [this](bool on) { DBG->setColumnAutoWidth(on); });
@@ -344,10 +364,19 @@ void TFRaporTas::FormShow()
     const QFont font = TFCikti::FixedFont(family, size);
     MM->setFont(font);
     Ruler->setFont(font);
-    // The ruler's first dot over the memo's first column.
-    Ruler->setContentsMargins(MM->frameWidth() + int(MM->document()->documentMargin()) - Ruler->frameWidth(), 0, 0, 0);
+    placeRuler();
     TFormML::FormShow();
 }
+
+void TFRaporTas::placeRuler()
+{
+    // The ruler's first dot over the memo's first column, also when the memo is scrolled sideways.
+    auto *ruler = static_cast<RulerLabel *>(Ruler);
+    ruler->offset = MM->frameWidth() + int(MM->document()->documentMargin()) - MM->horizontalScrollBar()->value();
+    ruler->update();
+}
+
+int TFRaporTas::RulerOffset() const { return static_cast<const RulerLabel *>(Ruler)->offset; }
 
 void TFRaporTas::FormClose(tov::stdforms::CloseAction &action)
 {
