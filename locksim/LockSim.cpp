@@ -490,9 +490,9 @@ Reserved g_reserved; // only touched under the encoder lock
 
 // Issues the next serial of this encoder; a counter file that is not a number stops the encoder
 // rather than starting again at 1 and handing out numbers that are already on guests' cards.
-// The counter is read at every card: a mark below this block's end was not left by a station
-// reserving after it (a counter put back or removed), so the block is dropped and the counter
-// holds.
+// The counter is read (not flushed) at every card: a mark below this block's end was not left by
+// a station reserving after it (a counter put back or removed), so the block is dropped and the
+// numbering follows the counter; a mark above it is another station's later block.
 std::optional<unsigned long> nextSerial(const std::string &folder)
 {
     std::string path = joinPath(folder, "counter");
