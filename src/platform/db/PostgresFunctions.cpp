@@ -6,7 +6,7 @@ namespace tov::db {
 namespace {
 
 // Raise the number when the set changes: a database holding an older set gets the new one.
-const char *const kMarker = "tsql_support_v4";
+const char *const kMarker = "tsql_support_v5";
 
 const char *const kDefinitions[] = {
     // T-SQL's datetime + n and datetime - n move by n days (fractions are parts of a day).
@@ -31,11 +31,15 @@ const char *const kDefinitions[] = {
     // range 'abc' .. 'abc!' (where every 'abc' followed by blanks sorts) and tests the rest.
     "CREATE OR REPLACE FUNCTION public.tsql_eq(anyelement, anyelement) RETURNS boolean LANGUAGE sql IMMUTABLE AS $$ SELECT $1 = $2 $$",
     "CREATE OR REPLACE FUNCTION public.tsql_eq(text, text) RETURNS boolean LANGUAGE sql IMMUTABLE AS $$ SELECT rtrim($1) = rtrim($2) $$",
+    // CASE x WHEN 'a' ..: the value without its trailing blanks, when it is a text.
+    "CREATE OR REPLACE FUNCTION public.tsql_rtrim(anyelement) RETURNS anyelement LANGUAGE sql IMMUTABLE AS $$ SELECT $1 $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_rtrim(text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT rtrim($1) $$",
     "DO $$ BEGIN "
     "BEGIN CREATE EXTENSION IF NOT EXISTS citext; EXCEPTION WHEN others THEN NULL; END; "
     "IF EXISTS (SELECT 1 FROM pg_catalog.pg_type WHERE typname = 'citext') THEN "
     "EXECUTE 'CREATE OR REPLACE FUNCTION public.tsql_eq(citext, citext) RETURNS boolean LANGUAGE sql IMMUTABLE AS "
     "$f$ SELECT $1 >= rtrim($2)::citext AND $1 < (rtrim($2) || ''!'')::citext AND rtrim($1)::citext = rtrim($2)::citext $f$'; "
+    "EXECUTE 'CREATE OR REPLACE FUNCTION public.tsql_rtrim(citext) RETURNS citext LANGUAGE sql IMMUTABLE AS $f$ SELECT rtrim($1)::citext $f$'; "
     "END IF; END $$",
     // REPLICATE and SPACE stop at 8000 characters as SQL Server's do, and give NULL for a
     // negative count; the count is read once, so it may be a parameter.

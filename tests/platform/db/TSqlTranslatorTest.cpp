@@ -183,7 +183,9 @@ TEST(TSqlTranslator, TextEqualityIgnoresTrailingBlanksOnlyWhereItIsWhole)
          "SELECT A FROM T WHERE B = CAST('x' || C AS citext) OR D + B = 'y' OR B = 'z'"},
         {"UPDATE T SET B = 'x' WHERE C = '1'", "UPDATE T SET B = 'x' WHERE C = '1'", "UPDATE T SET B = 'x' WHERE public.tsql_eq(C, '1')"},
         {"SELECT Ad = 'x', B FROM T WHERE B IN ('a ', 'b')", "SELECT 'x' COLLATE TRNOCASE AS Ad, B FROM T WHERE B IN ('a ', 'b')",
-         "SELECT 'x' AS Ad, B FROM T WHERE B IN ('a ', 'b')"},
+         "SELECT 'x' AS Ad, B FROM T WHERE (public.tsql_eq(B, 'a ') OR public.tsql_eq(B, 'b'))"},
+        {"SELECT CASE t.B WHEN N'a ' THEN 1 WHEN C THEN 2 END, B NOT IN ('c', D)", "SELECT CASE t.B WHEN 'a ' THEN 1 WHEN C THEN 2 END, B NOT IN ('c', D)",
+         "SELECT CASE public.tsql_rtrim(t.B) WHEN 'a' THEN 1 WHEN C THEN 2 END, B NOT IN ('c', D)"},
         {"SELECT CASE WHEN 'a  ' = 'A' THEN 1 END", "SELECT CASE WHEN 'a  ' COLLATE TRNOCASE = 'A' COLLATE TRNOCASE THEN 1 END",
          "SELECT CASE WHEN CAST('a' AS citext) = CAST('A' AS citext) THEN 1 END"},
     });

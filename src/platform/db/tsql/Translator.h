@@ -189,6 +189,13 @@ private:
     // col = 'text' (or 'text' = col, @v <> 'text', col = ?) on PostgreSQL, where trailing blanks would
     // count: the token after the comparison, or -1 when [i..] is not one.
     int emitTextEquality(int i, int b, int e);
+    // col [NOT] IN ('a', 'b ') on PostgreSQL: the token after the list, or -1.
+    int emitTextIn(int i, int b, int e);
+    // CASE x WHEN 'a ' .. on PostgreSQL: writes the head up to the first WHEN and returns that
+    // WHEN, or -1 when no WHEN compares with a text literal.
+    int emitSimpleCase(int i, int e);
+    // A string literal without its N and its trailing blanks.
+    QString trimmedLiteral(int i) const;
 
     // 'YYYY-MM-DD', optionally followed by ' ' or 'T' and HH:MM[:SS[.fff]] (quotes included).
     static bool isDateLiteral(QStringView lit);
@@ -356,6 +363,7 @@ private:
     std::vector<Tok> t_;
     std::vector<int> match_;
     std::vector<bool> skip_ = {};
+    std::vector<int> trimLiterals_;                 // literals written without trailing blanks
     QString out_;
     bool forceSpace_ = false;
     bool hasPlaceholders_ = false;
