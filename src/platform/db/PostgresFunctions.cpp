@@ -153,25 +153,37 @@ const char *const kDefinitions[] = {
 
 void installPostgresFunctions(Connection &c)
 {
-    {
+    auto installed = [&c] {
         Query q = c.queryNative(QStringLiteral("SELECT 1 FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
                                                "WHERE n.nspname = 'public' AND p.proname = ?"),
                                 {QString::fromLatin1(kMarker)});
-        if (q.next())
-            return;
-    }
+        return q.next();
+    };
+    // A role that may not create functions still works on a database that has the set.
+    if (installed())
+        return;
     try {
         c.begin();
-        // Two stations meeting a new database at once make the set one after the other.
+        // Two stations meeting a new database at once make the set one after the other; the
+        // second finds it made.
         c.queryNative(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('tov_tsql_support'))"));
-        for (const char *sql : kDefinitions)
-            c.execNative(QString::fromUtf8(sql));
-        c.execNative(QStringLiteral("CREATE OR REPLACE FUNCTION public.%1() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 1 $$")
-                         .arg(QString::fromLatin1(kMarker)));
+        if (!installed()) {
+            for (const char *sql : kDefinitions)
+                c.execNative(QString::fromUtf8(sql));
+            c.execNative(QStringLiteral("CREATE OR REPLACE FUNCTION public.%1() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 1 $$")
+                             .arg(QString::fromLatin1(kMarker)));
+        }
         c.commit();
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         if (c.inTransaction())
             c.rollback();
+        // Without the set, translated statements would fail or give other results than SQL
+        // Server's: the connection is not usable.
+        throw DbError(e.kind() == ErrorKind::LostConnection ? e.kind() : ErrorKind::Other,
+                      QStringLiteral("PostgreSQL veritabanına T-SQL destek işlevleri kurulamadı (bu sürüm bir kez, işlev "
+                                     "oluşturabilen bir kullanıcıyla bağlanılarak kurulur): %1")
+                          .arg(e.message()),
+                      e.nativeCode());
     }
 }
 
