@@ -427,7 +427,7 @@ TEST(TSqlTranslator, PlaceholdersMayNotMoveOrRepeat)
               QStringLiteral("SELECT A FROM T WHERE B = ? AND C LIKE ? LIMIT 5"));
     EXPECT_EQ(describe(TSqlTranslator::translateUncached(QStringLiteral("IF EXISTS (SELECT * FROM T WHERE A = ?) DELETE FROM T WHERE A = ?"), Engine::PostgreSQL)),
               QStringLiteral("IF [SELECT CASE WHEN EXISTS (SELECT * FROM T WHERE public.tsql_eq(A, ?)) THEN 1 ELSE 0 END] { DELETE FROM T WHERE public.tsql_eq(A, ?) }"));
-    for (const char *moved : {"SELECT TOP (?) A FROM T WHERE B = ?", "SELECT TOP 5 PERCENT A FROM T WHERE B = ?"}) {
+    for (const char *moved : {"SELECT * FROM (SELECT TOP (?) A FROM T WHERE B = ?) x", "SELECT TOP 5 PERCENT A FROM T WHERE B = ?"}) {
         SCOPED_TRACE(moved);
         EXPECT_FALSE(refusal(QString::fromLatin1(moved), Engine::SQLite).isEmpty());
     }

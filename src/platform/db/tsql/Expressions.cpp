@@ -507,6 +507,11 @@ int Translator::emitWord(int i, int b, int e, OrderBy &ob, QString &limit, QStri
             }
             if (isKw(j, e, kWITH) && isKw(j + 1, e, kTIES))
                 fail(j, QStringLiteral("TOP .. WITH TIES"));
+            // A '?' in the LIMIT would bind after those of the statement's WHERE.
+            if (i == topSelect_ && percentBody.isEmpty() && limit.contains(QChar(kMarkOpen))) {
+                topCount_ = limit;
+                limit = QStringLiteral("(SELECT n FROM tov_top)");
+            }
             forceSpace_ = true;
         }
         markSelectAliases(j, e);

@@ -38,7 +38,9 @@
 // as arithmetic, as it would be on a server whose column is numeric.
 //
 // Placeholders '?' are bound by position, so a rewrite that moves or repeats one (TOP (?) to
-// LIMIT, DATEDIFF on PostgreSQL, CHARINDEX's argument order) is refused rather than bound wrong.
+// LIMIT in a subquery, DATEDIFF on PostgreSQL, CHARINDEX's argument order) is refused rather
+// than bound wrong. The TOP (?) of a statement's own SELECT or DELETE is read in a WITH ahead of
+// it, where its '?' stays first.
 
 namespace tov::db::tsql {
 
@@ -306,6 +308,9 @@ private:
     void parseOne(int &i, int e, SqlScript &out);
 
     SqlStep selectStatement(int b, int e);
+    // TOP (?) read ahead of the statement, so its '?' binds first as written: the WITH that
+    // reads `count`; the statement's limit is then (SELECT n FROM tov_top).
+    QString topCountWith(const QString &count) const;
 
     // FROM list of UPDATE / DELETE.
     struct FromItem {
@@ -370,6 +375,8 @@ private:
     std::unordered_map<int, QString> aliasAt_;      // SELECT name = expr: " AS name" goes before this token
     QStringList binds_;                             // what the '?' of the last finished text bind
     std::unordered_map<QString, TypeSpec> vars_;    // the text's declared variables ("@name")
+    int topSelect_ = -1;                            // the statement's own SELECT, whose TOP (?) may go ahead
+    QString topCount_;                              // that TOP's count, when it went ahead
     int depth_ = 0;
     int parseDepth_ = 0;
     int typeDepth_ = 0;
