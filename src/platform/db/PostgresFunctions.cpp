@@ -6,7 +6,7 @@ namespace tov::db {
 namespace {
 
 // Raise the number when the set changes: a database holding an older set gets the new one.
-const char *const kMarker = "tsql_support_v5";
+const char *const kMarker = "tsql_support_v6";
 
 const char *const kDefinitions[] = {
     // T-SQL's datetime + n and datetime - n move by n days (fractions are parts of a day).
@@ -49,6 +49,12 @@ const char *const kDefinitions[] = {
     // DATENAME and FORMAT write, as SQL Server's language decides them. Turkish by default.
     "CREATE OR REPLACE FUNCTION public.tsql_language() RETURNS text LANGUAGE sql STABLE AS "
     "$$ SELECT CASE WHEN current_setting('tovarin.language', true) = 'en' THEN 'en' ELSE 'tr' END $$",
+    // DATEPART(weekday) and DATEPART(week) count from the language's first day of the week, as
+    // SQL Server's DATEFIRST does: Sunday for English, Monday for Turkish. Week 1 holds January 1st.
+    "CREATE OR REPLACE FUNCTION public.tsql_weekday(t timestamp, lang text) RETURNS integer LANGUAGE sql IMMUTABLE AS "
+    "$$ SELECT (EXTRACT(DOW FROM t)::integer + 7 - CASE WHEN lang = 'en' THEN 0 ELSE 1 END) % 7 + 1 $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_week(t timestamp, lang text) RETURNS integer LANGUAGE sql IMMUTABLE AS "
+    "$$ SELECT (EXTRACT(DOY FROM t)::integer + public.tsql_weekday(date_trunc('year', t), lang) - 2) / 7 + 1 $$",
     "CREATE OR REPLACE FUNCTION public.tsql_name(kind text, t timestamp, lang text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ "
     "SELECT CASE kind "
     "WHEN 'month' THEN (CASE WHEN lang = 'en' THEN ARRAY['January','February','March','April','May','June','July','August',"

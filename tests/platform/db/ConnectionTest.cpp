@@ -291,11 +291,13 @@ TEST_P(ConnectionTest, SupportFunctionsMissingForALimitedRoleAreAClearError)
         limited.open(cs.toString());
         EXPECT_EQ(limited.scalar(QStringLiteral("SELECT 1")).toInt(), 1);
     }
-    Query marker = db().queryNative(QStringLiteral("SELECT proname FROM pg_proc WHERE proname LIKE 'tsql_support_v%'"));
-    ASSERT_TRUE(marker.next());
-    const QString name = marker.value(0).toString();
-    marker = Query();
-    db().execNative(QStringLiteral("DROP FUNCTION public.%1()").arg(name));
+    // The database as one made before this version: no marker of the set.
+    QStringList markers;
+    for (Query q = db().queryNative(QStringLiteral("SELECT proname FROM pg_proc WHERE proname LIKE 'tsql\\_support\\_v%'")); q.next();)
+        markers << q.value(0).toString();
+    ASSERT_FALSE(markers.isEmpty());
+    for (const QString &name : markers)
+        db().execNative(QStringLiteral("DROP FUNCTION public.%1()").arg(name));
     Connection limited;
     try {
         limited.open(cs.toString());

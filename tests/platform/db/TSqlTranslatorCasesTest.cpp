@@ -192,13 +192,15 @@ TEST_P(TSqlCases, ParametersBindInTheirPlacesAndCompareAsTextsDo)
 TEST_P(TSqlCases, TheSessionLanguageOfTheConnectionStringNamesMonthsAndDays)
 {
     const QString text = QStringLiteral("SELECT DATENAME(month, '2024-03-05'), DATENAME(weekday, '2024-03-05'), FORMAT(1234.5, 'N2'), "
-                                        "FORMAT(CAST('2024-03-05 14:30' AS datetime), 'dddd h tt')");
+                                        "FORMAT(CAST('2024-03-05 14:30' AS datetime), 'dddd h tt'), "
+                                        "DATEPART(weekday, '2024-03-10'), DATEPART(week, '2024-03-10'), DATENAME(week, '2024-01-07')");
     struct LanguageCase {
         const char *language;
         const char *want;
     };
-    for (const LanguageCase &c : {LanguageCase{"us_english", "March|Tuesday|1,234.50|Tuesday 2 PM"},
-                                  LanguageCase{"Turkish", "Mart|Salı|1.234,50|Salı 2 ÖS"}, LanguageCase{"", "Mart|Salı|1.234,50|Salı 2 ÖS"}}) {
+    for (const LanguageCase &c : {LanguageCase{"us_english", "March|Tuesday|1,234.50|Tuesday 2 PM|1|11|2"},
+                                  LanguageCase{"Turkish", "Mart|Salı|1.234,50|Salı 2 ÖS|7|10|1"},
+                                  LanguageCase{"", "Mart|Salı|1.234,50|Salı 2 ÖS|7|10|1"}}) {
         SCOPED_TRACE(c.language);
         ConnectionString cs = ConnectionString::parse(scratch().connectionString());
         if (*c.language)

@@ -371,7 +371,6 @@ TEST(TSqlTranslator, ConstructsWithoutCounterpartAreRefusedByName)
         {"DELETE X FROM T A JOIN U B ON B.ID = A.ID", "DELETE hedefi"},
         {"DELETE TOP (10) PERCENT FROM T", "PERCENT"},
         {"UPDATE T SET A += 1", "bileşik atama"},
-        {"SELECT DATEPART(dw, A) FROM T", "DATEPART(weekday)"},
         {"SELECT DATEADD(fortnight, 1, A)", "fortnight"},
         {"SELECT CONVERT(VARCHAR, A, 7)", "CONVERT biçimi 7"},
         {"SELECT CONVERT(VARCHAR, A, B)", "CONVERT biçimi"},
