@@ -1,7 +1,9 @@
-// A transaction group posting new rows of a framework dataset against the same rows inserted
-// through the bare sqlite3 C API as one prepared statement in one transaction, with the
-// connection's synchronous setting and its values formatted before the clock starts; at 10,000,
-// 100,000 and 1,000,000 rows. The figure is the median of the ratios of each pair of runs.
+// A transaction group posting rows of a framework dataset against the same work done through
+// the bare sqlite3 C API as one prepared statement in one transaction, with the connection's
+// synchronous setting and its values formatted before the clock starts; at 10,000, 100,000 and
+// 1,000,000 rows. Two kinds of post: new rows appended (against prepared inserts), and every
+// row of a table opened, edited and posted (against prepared updates by key). The figure is the
+// median of the ratios of each pair of runs.
 #include "doorcard/Program.h"
 #include "platform/ui/Clock.h"
 #include "core/Globals.h"
@@ -13,43 +15,68 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <sqlite3.h>
 #include <vector>
 
 using namespace tov::core;
 
-int main(int argc, char **argv)
-{
-    tov::ui::PinLocalTimeZone(); // as the program entry does
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("TOVARIN_HOME", home.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    tov::doorcard::SetStationProgramValues();
-    std::vector<int> sizes = {10000, 100000, 1000000};
-    if (argc > 1)
-        sizes = {atoi(argv[1])};
+namespace {
 
-    TFSDM sdm;
-    sdm.DB.ensureOpen();
-    const QDateTime when(QDate(2024, 3, 5), QTime(14, 30));
-    const QByteArray file = (home.path() + QStringLiteral("/DB/TOVARIN.db")).toUtf8();
-    tov::db::Query sync = sdm.DB.queryNative(QStringLiteral("PRAGMA synchronous"));
-    const QString synchronous = sync.next() ? sync.value(0).toString() : QStringLiteral("2");
-    sync = tov::db::Query();
+enum class Kind { Insert, Edit };
+
+struct Bench {
+    TFSDM &sdm;
+    QByteArray file;
+    QString synchronous;
+    QDateTime when;
     int table = 0;
-    for (const int rows : sizes) {
+
+    sqlite3 *openRaw() const
+    {
+        sqlite3 *raw = nullptr;
+        sqlite3_open(file.constData(), &raw);
+        sqlite3_busy_timeout(raw, 5000);
+        sqlite3_exec(raw, ("PRAGMA synchronous = " + synchronous.toUtf8()).constData(), nullptr, nullptr, nullptr);
+        return raw;
+    }
+
+    // Runs `statement` once per row in one transaction, binding through `bind`.
+    template <class Bind> static void eachRow(sqlite3 *raw, const QByteArray &statement, int rows, Bind &&bind)
+    {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_prepare_v2(raw, statement.constData(), -1, &st, nullptr);
+        for (int i = 0; i < rows; ++i) {
+            bind(st, i);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+    }
+
+    void run(Kind kind, int rows)
+    {
         // The values of both sides, formatted before the clocks start.
-        std::vector<QString> roomTexts, cardTexts;
-        std::vector<QByteArray> rooms, cards;
+        std::vector<QString> roomTexts, cardTexts, newCardTexts;
+        std::vector<QByteArray> rooms, cards, newCards;
         for (int i = 0; i < rows; ++i) {
             roomTexts.push_back(QString::number(100 + i % 300));
             cardTexts.push_back(QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')));
+            newCardTexts.push_back(QStringLiteral("E%1").arg(i, 8, 10, QLatin1Char('0')));
             rooms.push_back(roomTexts.back().toUtf8());
             cards.push_back(cardTexts.back().toUtf8());
+            newCards.push_back(newCardTexts.back().toUtf8());
         }
         const QByteArray date = when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+        auto bindRow = [&](sqlite3_stmt *st, int i) {
+            sqlite3_bind_int(st, 1, 1000 + i);
+            sqlite3_bind_text(st, 2, rooms[size_t(i)].constData(), int(rooms[size_t(i)].size()), SQLITE_STATIC);
+            sqlite3_bind_text(st, 3, cards[size_t(i)].constData(), int(cards[size_t(i)].size()), SQLITE_STATIC);
+            sqlite3_bind_text(st, 4, date.constData(), int(date.size()), SQLITE_STATIC);
+        };
         const int rounds = rows >= 1000000 ? 3 : 5;
         std::vector<double> ratios;
         qint64 ours = std::numeric_limits<qint64>::max(), bare = ours;
@@ -66,6 +93,16 @@ int main(int argc, char **argv)
                                         tov::db::KeyKind::Identity};
                 sdm.DB.dialect().createTable(spec);
             }
+            auto insertText = [](const QString &name) {
+                return QStringLiteral("INSERT INTO %1 (KNO, ODANO, VERNO, KAYITTARIH) VALUES (?, ?, ?, ?)").arg(name).toUtf8();
+            };
+            sqlite3 *raw = nullptr;
+            if (kind == Kind::Edit) { // both tables hold the rows to edit
+                raw = openRaw();
+                for (const QString &name : {framework, reference})
+                    eachRow(raw, insertText(name), rows, bindRow);
+            }
+
             QElapsedTimer t;
             t.start();
             {
@@ -73,47 +110,52 @@ int main(int argc, char **argv)
                 group.SetCachedUpdates(true);
                 TDDSet d;
                 d.eTableName = framework;
-                d.eFilter = QStringLiteral("1=0");
+                if (kind == Kind::Insert)
+                    d.eFilter = QStringLiteral("1=0");
                 d.setETransaction(&group);
                 d.open();
-                for (int i = 0; i < rows; ++i) {
-                    d.append();
-                    d.fieldByName(QStringLiteral("KNO")).setValue(1000 + i);
-                    d.fieldByName(QStringLiteral("ODANO")).setValue(roomTexts[size_t(i)]);
-                    d.fieldByName(QStringLiteral("VERNO")).setValue(cardTexts[size_t(i)]);
-                    d.fieldByName(QStringLiteral("KAYITTARIH")).setValue(when);
-                    d.post();
+                if (kind == Kind::Insert) {
+                    for (int i = 0; i < rows; ++i) {
+                        d.append();
+                        d.fieldByName(QStringLiteral("KNO")).setValue(1000 + i);
+                        d.fieldByName(QStringLiteral("ODANO")).setValue(roomTexts[size_t(i)]);
+                        d.fieldByName(QStringLiteral("VERNO")).setValue(cardTexts[size_t(i)]);
+                        d.fieldByName(QStringLiteral("KAYITTARIH")).setValue(when);
+                        d.post();
+                    }
+                } else {
+                    size_t i = 0;
+                    for (d.first(); !d.eof(); d.next()) {
+                        d.edit();
+                        d.fieldByName(QStringLiteral("VERNO")).setValue(newCardTexts[i++ % newCardTexts.size()]);
+                        d.post();
+                    }
                 }
                 group.Post();
             }
             const qint64 oursRun = t.nsecsElapsed();
 
-            sqlite3 *raw = nullptr;
-            sqlite3_open(file.constData(), &raw);
-            sqlite3_busy_timeout(raw, 5000);
-            sqlite3_exec(raw, ("PRAGMA synchronous = " + synchronous.toUtf8()).constData(), nullptr, nullptr, nullptr);
-            sqlite3_stmt *st = nullptr;
-            const QByteArray insert = QStringLiteral("INSERT INTO %1 (KNO, ODANO, VERNO, KAYITTARIH) VALUES (?, ?, ?, ?)").arg(reference).toUtf8();
+            if (!raw)
+                raw = openRaw();
             t.restart();
-            sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
-            sqlite3_prepare_v2(raw, insert.constData(), -1, &st, nullptr);
-            for (int i = 0; i < rows; ++i) {
-                sqlite3_bind_int(st, 1, 1000 + i);
-                sqlite3_bind_text(st, 2, rooms[size_t(i)].constData(), int(rooms[size_t(i)].size()), SQLITE_STATIC);
-                sqlite3_bind_text(st, 3, cards[size_t(i)].constData(), int(cards[size_t(i)].size()), SQLITE_STATIC);
-                sqlite3_bind_text(st, 4, date.constData(), int(date.size()), SQLITE_STATIC);
-                sqlite3_step(st);
-                sqlite3_reset(st);
+            if (kind == Kind::Insert) {
+                eachRow(raw, insertText(reference), rows, bindRow);
+            } else {
+                const QByteArray update = QStringLiteral("UPDATE %1 SET VERNO = ? WHERE %1ID = ?").arg(reference).toUtf8();
+                eachRow(raw, update, rows, [&](sqlite3_stmt *st, int i) {
+                    sqlite3_bind_text(st, 1, newCards[size_t(i)].constData(), int(newCards[size_t(i)].size()), SQLITE_STATIC);
+                    sqlite3_bind_int(st, 2, i + 1);
+                });
             }
-            sqlite3_finalize(st);
-            sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
             const qint64 bareRun = t.nsecsElapsed();
             sqlite3_close(raw);
-            const int a = sdm.DB.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + framework).toInt();
-            const int b = sdm.DB.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + reference).toInt();
+            const QString check = kind == Kind::Insert ? QStringLiteral("SELECT COUNT(*) FROM %1")
+                                                       : QStringLiteral("SELECT COUNT(*) FROM %1 WHERE VERNO LIKE 'E%'");
+            const int a = sdm.DB.scalar(check.arg(framework)).toInt();
+            const int b = sdm.DB.scalar(check.arg(reference)).toInt();
             if (a != rows || b != rows) {
                 std::fprintf(stderr, "row counts differ: %d and %d of %d\n", a, b, rows);
-                return 1;
+                std::exit(1);
             }
             sdm.DB.execNative(QStringLiteral("DROP TABLE ") + framework);
             sdm.DB.execNative(QStringLiteral("DROP TABLE ") + reference);
@@ -122,9 +164,44 @@ int main(int argc, char **argv)
             bare = std::min(bare, bareRun);
         }
         std::sort(ratios.begin(), ratios.end());
-        std::printf("%7d inserts: group post %.1f ms, bare sqlite3 prepared inserts (synchronous %s) %.1f ms; group post / bare "
-                    "(median of %zu pairs): %.2f (target < 3)\n",
-                    rows, ours / 1e6, qPrintable(synchronous), bare / 1e6, ratios.size(), ratios[ratios.size() / 2]);
+        const bool inserting = kind == Kind::Insert;
+        std::printf("%7d %s: group post %.1f ms, bare sqlite3 prepared %s (synchronous %s) %.1f ms; group post / bare "
+                    "(median of %zu pairs): %.2f%s\n",
+                    rows, inserting ? "inserts" : "edits  ", ours / 1e6, inserting ? "inserts" : "updates by key",
+                    qPrintable(synchronous), bare / 1e6, ratios.size(), ratios[ratios.size() / 2], inserting ? " (target < 3)" : "");
+        std::fflush(stdout);
     }
+};
+
+} // namespace
+
+// Arguments: optionally `inserts` or `edits`, then optionally one row count.
+int main(int argc, char **argv)
+{
+    tov::ui::PinLocalTimeZone(); // as the program entry does
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("TOVARIN_HOME", home.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    tov::doorcard::SetStationProgramValues();
+    std::vector<Kind> kinds = {Kind::Insert, Kind::Edit};
+    std::vector<int> sizes = {10000, 100000, 1000000};
+    for (int a = 1; a < argc; ++a) {
+        const QByteArray arg(argv[a]);
+        if (arg == "inserts" || arg == "edits")
+            kinds = {arg == "inserts" ? Kind::Insert : Kind::Edit};
+        else
+            sizes = {atoi(argv[a])};
+    }
+
+    TFSDM sdm;
+    sdm.DB.ensureOpen();
+    tov::db::Query sync = sdm.DB.queryNative(QStringLiteral("PRAGMA synchronous"));
+    const QString synchronous = sync.next() ? sync.value(0).toString() : QStringLiteral("2");
+    sync = tov::db::Query();
+    Bench bench{sdm, (home.path() + QStringLiteral("/DB/TOVARIN.db")).toUtf8(), synchronous, QDateTime(QDate(2024, 3, 5), QTime(14, 30))};
+    for (const Kind kind : kinds)
+        for (const int rows : sizes)
+            bench.run(kind, rows);
     return 0;
 }

@@ -300,20 +300,31 @@ void TFFilitre::RaporuOku()
     report_ = {};
     fields_.clear();
     Raporla->setEnabled(false);
-    if (RaporAdi.contains(u'\\') || RaporAdi.contains(u'/')) {
-        fullPath_ = QString(RaporAdi).replace(u'\\', u'/');
-        RaporAdi = QFileInfo(fullPath_).fileName();
-    } else {
-        QDir().mkpath(RprDir());
-        fullPath_ = queryReportPath(RaporAdi, RprFolder);
+    try {
+        if (RaporAdi.contains(u'\\') || RaporAdi.contains(u'/')) {
+            fullPath_ = QString(RaporAdi).replace(u'\\', u'/');
+            RaporAdi = QFileInfo(fullPath_).fileName();
+        } else {
+            QDir().mkpath(RprDir());
+            fullPath_ = queryReportPath(RaporAdi, RprFolder);
+        }
+        RaporAdi = tov::text::safeFileName(RaporAdi);
+    } catch (const std::invalid_argument &) {
+        // No name, or one that names no file ("", ".", ".."): nothing to read.
+        ShowErrorMsg(RaporAdi + u' ' + Translate(QStringLiteral("Rapor Dosyasi Bulunamadi")));
     }
-    RaporAdi = tov::text::safeFileName(RaporAdi);
     NRaporAdi->setText(Translate(QStringLiteral("Dosya Adi :")) + u' ' + fullPath_);
     PC->setCurrentIndex(0);
+    // A file the dialog refuses is still shown on the editor page, where it can be mended.
+    MMTasarim->clear();
     try {
-        MMTasarim->setPlainText(readTemplateFile(fullPath_).join(u'\n'));
         report_ = ReadQueryReport(fullPath_);
+        MMTasarim->setPlainText(readTemplateFile(fullPath_).join(u'\n'));
     } catch (const ReportCriteriaError &e) {
+        try {
+            MMTasarim->setPlainText(readTemplateFile(fullPath_).join(u'\n'));
+        } catch (const TemplateError &) {
+        }
         ShowErrorMsg(e.text());
     } catch (const TemplateError &e) {
         ShowErrorMsg(e.text());
@@ -570,6 +581,8 @@ void TFFilitre::PCChange()
         ShowErrorMsg(Translate(QStringLiteral("Yetkili Değilsiniz. Bu Modulu Kullanamazsınız...")));
     }
     const bool editor = PC->currentIndex() == 1;
+    // The editor saves whatever file is there; the report page runs only a report it could read.
+    Raporla->setEnabled(editor ? QFileInfo::exists(fullPath_) : !report_.sql.isEmpty());
     if (editor) {
         setWindowTitle(RaporAdi);
         Raporla->setText(Translate(QStringLiteral("Kayde&t")));
@@ -665,9 +678,7 @@ void TFFilitre::btnDownloadClick()
 {
     if (!AskConfirm(QStringLiteral("Dosya Pirvo Bilişim sitesinden güncellenecek. Emin misiniz?")))
         return;
-    QString base;
-    ReportFileBaseName(RaporAdi, QStringLiteral(".FR3"), base);
-    FtpDownloadFiles(ftpEntry(RprFolder, RaporAdi) + u';' + ftpEntry(Fr3Folder, base), QString());
+    FtpDownloadFiles(ftpEntry(RprFolder, RaporAdi) + u';' + ftpEntry(Fr3Folder, bandedLayoutName(RaporAdi)), QString());
     try {
         MMTasarim->setPlainText(readTemplateFile(fullPath_).join(u'\n'));
     } catch (const TemplateError &e) {
@@ -679,11 +690,11 @@ void TFFilitre::btnUploadClick()
 {
     if (!AskFtpUploadCode())
         return;
+    // The report and its banded layout, named as the runs name it.
     QString list = ftpEntry(RprFolder, RaporAdi);
-    QString base;
-    ReportFileBaseName(RaporAdi, QStringLiteral(".FR3"), base);
-    if (QFileInfo::exists(Fr3Dir() + base))
-        list += u';' + ftpEntry(Fr3Folder, base);
+    const QString layout = bandedLayoutName(RaporAdi);
+    if (QFileInfo::exists(Fr3Dir() + layout))
+        list += u';' + ftpEntry(Fr3Folder, layout);
     FtpUploadFiles(list, QString());
 }
 

@@ -34,10 +34,12 @@ bool IsReadOnlySelect(const QString &sql, QString *whyNot)
                                              QStringLiteral("COPY"),       QStringLiteral("CALL"),          QStringLiteral("SHUTDOWN"),
                                              QStringLiteral("OPENROWSET"), QStringLiteral("OPENQUERY"),     QStringLiteral("OPENDATASOURCE"),
                                              QStringLiteral("XP_CMDSHELL"), QStringLiteral("SP_EXECUTESQL"), QStringLiteral("VACUUM"),
-                                             QStringLiteral("REINDEX")};
+                                             QStringLiteral("REINDEX"),    QStringLiteral("BEGIN"),         QStringLiteral("COMMIT"),
+                                             QStringLiteral("ROLLBACK"),   QStringLiteral("KILL")};
+    // T-SQL needs no ';' between statements: a second one shows by its first word wherever it stands.
     bool first = true, ended = false;
     for (const t::Tok &tok : tokens) {
-        if (ended)
+        if (ended && tok.kind != t::K::Semi)
             return no(QStringLiteral("birden çok komut"));
         if (tok.kind == t::K::Semi) {
             ended = true;
@@ -67,43 +69,26 @@ void OpenLayoutQuery(tov::db::DataSet &ds, tov::db::Connection &cn, const QStrin
     ds.setReadsOnly(true);
     ds.setFetchBatchSize(0);
     ds.setCommandText(sql);
+    // The engine refuses any change while the statement runs (SQL Server has no such switch: the
+    // check above is what holds there); every row is read before the session writes again. Inside
+    // the caller's PostgreSQL transaction the switch would only reach later transactions.
     cn.ensureOpen();
-    switch (cn.engine()) {
-    case tov::db::Engine::SQLite: {
-        cn.execNative(QStringLiteral("PRAGMA query_only = ON"));
-        try {
-            ds.open();
-        } catch (...) {
-            cn.execNative(QStringLiteral("PRAGMA query_only = OFF"));
-            throw;
-        }
-        cn.execNative(QStringLiteral("PRAGMA query_only = OFF"));
-        break;
-    }
-    case tov::db::Engine::PostgreSQL: {
-        if (cn.inTransaction()) { // inside the caller's transaction: a savepoint cannot be made read-only
-            ds.open();
-            break;
-        }
-        cn.begin();
-        try {
-            cn.execNative(QStringLiteral("SET TRANSACTION READ ONLY"));
-            ds.open();
-            ds.fetchAll();
-            cn.commit();
-        } catch (...) {
-            try {
-                cn.rollback();
-            } catch (...) {
-            }
-            throw;
-        }
-        break;
-    }
-    default:
+    if (cn.engine() == tov::db::Engine::PostgreSQL && cn.inTransaction()) {
         ds.open();
-        break;
+        return;
     }
+    cn.setReadOnly(true);
+    try {
+        ds.open();
+    } catch (...) {
+        try {
+            cn.setReadOnly(false);
+        } catch (const tov::db::DbError &) {
+            cn.close(); // a session that cannot be switched back starts again
+        }
+        throw;
+    }
+    cn.setReadOnly(false);
 }
 
 LinkedDetailSource::LinkedDetailSource(tov::db::DataSet &detail, tov::report::ReportDataSource *master, const QString &masterFields,

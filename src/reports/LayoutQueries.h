@@ -1,8 +1,8 @@
 #pragma once
 // SQL that a layout carries (its detail queries) and the detail rows it links to the main rows.
 // A layout may come from a download, so its SQL only reads: it must be one SELECT, and it runs
-// in a read-only session where the engine has one (SQLite query_only, a PostgreSQL READ ONLY
-// transaction).
+// in a read-only session where the engine has one (Connection::setReadOnly: SQLite query_only,
+// PostgreSQL read-only transactions).
 #include "platform/report/ReportData.h"
 
 #include <QString>

@@ -4,6 +4,7 @@
 #include "reports/FieldChoosers.h"
 #include "reports/Filitre.h"
 #include "reports/GridOutput.h"
+#include "reports/LayoutQueries.h"
 #include "reports/RaporTasText.h"
 #include "reports/ReplaceText.h"
 #include "reports/RunScopes.h"
@@ -25,8 +26,6 @@
 #include "StdForms/StdDev.h"
 #include "StdForms/WaitWindow.h"
 #include "platform/db/Dialect.h"
-#include "platform/db/SqlScan.h"
-#include "platform/db/SqlSplice.h"
 #include "platform/grid/GridView.h"
 #include "platform/text/IniFile.h"
 #include "platform/text/ProgramFolder.h"
@@ -46,7 +45,9 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
+#include <QPainter>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -90,6 +91,23 @@ QString fileNameOf(const QString &name)
     }
 }
 
+// The ruler over the memo: its text drawn from where the memo's first column is on screen.
+class RulerLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    int offset = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(palette().color(QPalette::WindowText));
+        const QFontMetrics fm(font());
+        p.drawText(offset, (height() + fm.ascent() - fm.descent()) / 2, text());
+    }
+};
+
 // The drop-down of the table box fills itself when it opens.
 class TableBox : public QComboBox {
 public:
@@ -121,22 +139,6 @@ int displayChars(const tov::db::Field &f)
     case FieldType::DateTime: return 18;
     default: return 10;
     }
-}
-
-// A text that starts a statement of its own after its query: T-SQL needs no separator between
-// statements, and SQL Server has no read-only session to stop the second one.
-bool namesAnotherStatement(const QString &sql)
-{
-    static const char *const words[] = {"INSERT", "UPDATE",   "DELETE",  "MERGE", "DROP",   "CREATE",  "ALTER",    "TRUNCATE",
-                                        "EXEC",   "EXECUTE",  "GRANT",   "REVOKE", "DENY",  "DECLARE", "SET",      "BACKUP",
-                                        "RESTORE", "DBCC",    "SHUTDOWN", "WAITFOR", "BEGIN", "COMMIT", "ROLLBACK", "USE",
-                                        "KILL"};
-    for (const auto &t : tov::db::detail::scanSql(sql))
-        if (t.kind == tov::db::detail::SqlToken::Word)
-            for (const char *w : words)
-                if (tov::db::detail::isWord(t, w))
-                    return true;
-    return false;
 }
 
 } // namespace
@@ -255,7 +257,7 @@ TFRaporTas::TFRaporTas(QWidget *parent) : TFormML(parent)
     auto *memoLayout = new QVBoxLayout(memoPanel);
     memoLayout->setContentsMargins(0, 0, 0, 0);
     memoLayout->setSpacing(0);
-    Ruler = new QLabel(kRulerText, memoPanel);
+    Ruler = new RulerLabel(kRulerText, memoPanel);
     Ruler->setObjectName(QStringLiteral("Ruler"));
     memoLayout->addWidget(Ruler);
     MM = new QPlainTextEdit(memoPanel);
@@ -308,6 +310,7 @@ TFRaporTas::TFRaporTas(QWidget *parent) : TFormML(parent)
     splitter->setStretchFactor(1, 2);
     outer->addWidget(splitter, 1);
 
+    connect(MM->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeRuler(); });
     connect(cb1, &QCheckBox::toggled, this,
             [this](bool on) { MM->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap); });
     connect(CBOto, &QCheckBox::toggled, this, [this](bool on) { DBG->setColumnAutoWidth(on); });
@@ -344,10 +347,19 @@ void TFRaporTas::FormShow()
     const QFont font = TFCikti::FixedFont(family, size);
     MM->setFont(font);
     Ruler->setFont(font);
-    // The ruler's first dot over the memo's first column.
-    Ruler->setContentsMargins(MM->frameWidth() + int(MM->document()->documentMargin()) - Ruler->frameWidth(), 0, 0, 0);
+    placeRuler();
     TFormML::FormShow();
 }
+
+void TFRaporTas::placeRuler()
+{
+    // The ruler's first dot over the memo's first column, also when the memo is scrolled sideways.
+    auto *ruler = static_cast<RulerLabel *>(Ruler);
+    ruler->offset = MM->frameWidth() + int(MM->document()->documentMargin()) - MM->horizontalScrollBar()->value();
+    ruler->update();
+}
+
+int TFRaporTas::RulerOffset() const { return static_cast<const RulerLabel *>(Ruler)->offset; }
 
 void TFRaporTas::FormClose(tov::stdforms::CloseAction &action)
 {
@@ -417,7 +429,7 @@ void TFRaporTas::F2SQLCalistirClick()
     QString sql = ReplaceBugun(line + u' ', SqlProgramDate());
     if (ModuleNo == 128)
         sql = ReplacePeriodMacros(sql, ActivePeriodMonth, ActivePeriodYear, ActiveFirmId);
-    if (!IsDesignerQuery(sql) || !tov::db::isSingleQuery(sql) || namesAnotherStatement(sql)) {
+    if (!IsDesignerQuery(sql) || !IsReadOnlySelect(sql)) {
         runStatement(sql);
         return;
     }

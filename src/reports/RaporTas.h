@@ -96,6 +96,8 @@ public:
 
     // Fills the table box with the main database's tables and views (when it drops down).
     void FillTableList();
+    // Where the ruler's text starts: over the memo's first column as it is scrolled.
+    int RulerOffset() const;
     // The memo's font, kept for this computer.
     void SetMemoFont(const QFont &font);
     // The grid on the printer, its page header the title.
@@ -115,6 +117,7 @@ public:
 
 private:
     QString sqlLine() const;
+    void placeRuler();
     void newDataSet();
     void makeColumns();
     void runStatement(const QString &sql);

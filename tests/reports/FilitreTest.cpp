@@ -178,6 +178,8 @@ TEST_P(QueryDialogTest, BadFilesAndBadValuesAreToldAndNothingRuns)
     const Case cases[] = {
         {"a report file without its type line", "TURSUZ.RPR", {}, QStringLiteral("Rapor dosyasının ikinci satırı çıktı türü değil")},
         {"a second statement after the query", "IKI.RPR", {}, QStringLiteral("Bu rapor bir sorgu değil")},
+        {"no report name at all", "", {}, QStringLiteral(" Rapor Dosyasi Bulunamadi")},
+        {"a report that is not there", "YOK.RPR", {}, QString()},
         {"a date that is not a date", "CARI.RPR",
          [](TFFilitre &f) {
              set(f.TableCB[0], QStringLiteral("TARIH"));
@@ -211,8 +213,13 @@ TEST_P(QueryDialogTest, BadFilesAndBadValuesAreToldAndNothingRuns)
             script_.answer(Answer::Ok);
         TFFilitre &f = open(QString::fromLatin1(c.report));
         if (refusedAtRead) {
-            EXPECT_EQ(lastMessage(), c.message) << c.what;
+            EXPECT_EQ(lastMessage(), c.message.isEmpty() ? f.FullPath() + QStringLiteral(" Rapor Dosyasi Bulunamadi") : c.message)
+                << c.what;
             EXPECT_FALSE(f.Raporla->isEnabled()) << c.what;
+            // A file that is there can be mended on the editor page.
+            f.PC->setCurrentIndex(1);
+            EXPECT_EQ(f.Raporla->isEnabled(), QFile::exists(f.FullPath())) << c.what;
+            EXPECT_EQ(f.MMTasarim->toPlainText().isEmpty(), !QFile::exists(f.FullPath())) << c.what;
             continue;
         }
         if (c.fill)

@@ -29,6 +29,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QKeyEvent>
 #include <QTextBlock>
 
@@ -274,6 +275,17 @@ TEST_P(RaporTasTest, AReportFromItsFileToTheTrialAndBack)
     f->resize(1100, 760);
     QApplication::processEvents();
     EXPECT_TRUE(saveScreenshot(f, QStringLiteral("RaporTas.png")));
+    // Scrolled sideways, the ruler moves with the memo's columns.
+    const int left = f->RulerOffset();
+    EXPECT_GT(left, 0);
+    f->MM->appendPlainText(QString(400, u'x'));
+    QApplication::processEvents();
+    ASSERT_GT(f->MM->horizontalScrollBar()->maximum(), 50);
+    f->MM->horizontalScrollBar()->setValue(50);
+    EXPECT_EQ(f->RulerOffset(), left - 50);
+    f->MM->horizontalScrollBar()->setValue(0);
+    f->MM->undo();
+    ASSERT_EQ(memoLines(f), lines);
 
     // F5 saves the memo where the user says, proposing the file F1 opened.
     const QString copy = tov::core::RprDir() + QStringLiteral("ODALAR2.RPR");

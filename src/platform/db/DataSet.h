@@ -28,6 +28,7 @@
 // connection the rest is fetched first, so a pending result never blocks or loses rows. A
 // dataset must be closed or destroyed before its connection.
 #include "platform/db/Connection.h"
+#include "platform/db/OrderedById.h"
 
 #include <QByteArray>
 #include <QFlags>
@@ -410,7 +411,6 @@ private:
     void checkRequired();
     QVariant coerce(const Field &field, const QVariant &value) const;
     void recordChange(int kind, quint32 id, const Row *original, int naturalIndex);
-    Change *changeFor(quint32 id);
 
     Connection *connection_ = nullptr;
     QString commandText_;
@@ -454,7 +454,7 @@ private:
     std::vector<std::pair<int, bool>> sortKeys_; // field index, descending
 
     bool cached_ = false;
-    std::vector<Change> changes_;
+    detail::OrderedById<Change> changes_; // the pending changes, in the order they were made
     quint64 changeVersion_ = 0;
     std::unique_ptr<std::vector<Written>> written_;
     quint64 writtenVersion_ = 0;

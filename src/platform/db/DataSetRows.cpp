@@ -118,14 +118,6 @@ int DataSet::positionOfNatural(int natural) const
     return -1;
 }
 
-DataSet::Change *DataSet::changeFor(quint32 id)
-{
-    for (Change &c : changes_)
-        if (c.id == id)
-            return &c;
-    return nullptr;
-}
-
 QVariant DataSet::currentValue(int column) const
 {
     if (!isActive() || column < 0 || column >= int(fields_.size()))
@@ -144,13 +136,8 @@ QVariant DataSet::originalValue(int column) const
     if (!isActive() || column < 0 || column >= int(fields_.size()) || visibleCount() == 0)
         return {};
     const Row &row = probe_ ? *probe_ : rowAt(cur_);
-    for (const Change &c : changes_) {
-        if (c.id != row.id)
-            continue;
-        if (c.kind == Change::Insert)
-            return {};
-        return rowValue(c.original, column);
-    }
+    if (const Change *c = changes_.find(row.id))
+        return c->kind == Change::Insert ? QVariant() : rowValue(c->original, column);
     if (state_ == DataSetState::Insert && !probe_)
         return {};
     return rowValue(row, column);

@@ -221,17 +221,17 @@ void DataSet::post()
             if (cached_) {
                 const int natural = naturalIndexOf(id);
                 const Row before = rows_[size_t(natural)];
-                if (!inserting && !changeFor(id)) {
+                if (!inserting && !changes_.find(id)) {
                     Change c;
                     c.kind = Change::Update;
                     c.id = id;
                     c.original = before;
-                    changes_.push_back(c);
+                    changes_.append(c);
                 } else if (inserting) {
                     Change c;
                     c.kind = Change::Insert;
                     c.id = id;
-                    changes_.push_back(c);
+                    changes_.append(c);
                 }
                 ++changeVersion_;
             } else {
@@ -313,14 +313,14 @@ void DataSet::deleteRecord()
     const quint32 id = rowAt(cur_).id;
     if (cached_) {
         const int natural = naturalIndexOf(id);
-        Change *existing = changeFor(id);
+        const Change *existing = changes_.find(id);
         Row original = rows_[size_t(natural)];
         bool write = true;
         if (existing) {
             write = existing->kind != Change::Insert;
             if (existing->kind == Change::Update)
                 original = existing->original;
-            changes_.erase(changes_.begin() + (existing - changes_.data()));
+            changes_.remove(id);
         }
         if (write) {
             Change c;
@@ -328,7 +328,7 @@ void DataSet::deleteRecord()
             c.id = id;
             c.original = original;
             c.naturalIndex = natural;
-            changes_.push_back(c);
+            changes_.append(c);
         }
         ++changeVersion_;
     } else {
@@ -367,10 +367,8 @@ UpdateStatus DataSet::updateStatus() const
         return UpdateStatus::Unmodified;
     if (state_ == DataSetState::Insert)
         return UpdateStatus::Inserted;
-    const quint32 id = rowAt(cur_).id;
-    for (const Change &c : changes_)
-        if (c.id == id)
-            return c.kind == Change::Insert ? UpdateStatus::Inserted : UpdateStatus::Modified;
+    if (const Change *c = changes_.find(rowAt(cur_).id))
+        return c->kind == Change::Insert ? UpdateStatus::Inserted : UpdateStatus::Modified;
     return UpdateStatus::Unmodified;
 }
 
@@ -614,7 +612,7 @@ void DataSet::resync()
     fetchAll();
     TableInfo &t = tableInfo();
     const quint32 id = rowAt(cur_).id;
-    Change *c = changeFor(id);
+    const Change *c = changes_.find(id);
     if (c && c->kind == Change::Insert)
         throw DbError(ErrorKind::Other, QStringLiteral("Kayıt henüz veritabanına yazılmadı; yenilenemez."));
     const int natural = naturalIndexOf(id);
@@ -627,8 +625,7 @@ void DataSet::resync()
     for (int f = 0; f < values.size(); ++f)
         if (t.column.value(f, -1) >= 0)
             values[f] = back[f];
-    if ((c = changeFor(id)))
-        changes_.erase(changes_.begin() + (c - changes_.data()));
+    changes_.remove(id);
     ++changeVersion_;
     const int nat = naturalIndexOf(id);
     rows_[size_t(nat)] = makeRow(values, id);
@@ -660,9 +657,9 @@ void DataSet::writeUpdates()
     written_.reset();
     fetchAll();
     auto results = std::make_unique<std::vector<Written>>();
-    results->reserve(changes_.size());
-    for (size_t i = 0; i < changes_.size(); ++i) {
-        const Change c = changes_[i];
+    const std::vector<Change> &changes = changes_.inOrder();
+    results->reserve(changes.size());
+    for (const Change &c : changes) {
         switch (c.kind) {
         case Change::Insert: {
             FieldValues filled = insertRow(rows_[size_t(naturalIndexOf(c.id))]);
@@ -745,7 +742,8 @@ void DataSet::cancelUpdates()
     if (changes_.empty())
         return;
     beginReset();
-    for (auto it = changes_.rbegin(); it != changes_.rend(); ++it) {
+    const std::vector<Change> &changes = changes_.inOrder();
+    for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
         switch (it->kind) {
         case Change::Insert: {
             const int natural = naturalIndexOf(it->id);

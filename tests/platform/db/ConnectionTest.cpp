@@ -315,4 +315,25 @@ TEST_P(ConnectionTest, SupportFunctionsMissingForALimitedRoleAreAClearError)
     db().execNative(QStringLiteral("DROP ROLE %1").arg(role));
 }
 
+// A read-only session refuses every change and reads on; switched back, it writes again, and a
+// new session after a reconnect writes from the start.
+TEST_P(ConnectionTest, ReadOnlySessionRefusesChanges)
+{
+    db().execNative(QStringLiteral("CREATE TABLE RO_T (A int)"));
+    db().exec(QStringLiteral("INSERT INTO RO_T VALUES (1)"));
+    db().setReadOnly(true);
+    EXPECT_TRUE(db().isReadOnly());
+    for (const char *sql : {"INSERT INTO RO_T VALUES (2)", "UPDATE RO_T SET A=5", "DELETE FROM RO_T", "CREATE TABLE RO_U (B int)"})
+        EXPECT_THROW(db().execNative(QString::fromUtf8(sql)), DbError) << sql;
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM RO_T")).toInt(), 1);
+    db().setReadOnly(false);
+    db().exec(QStringLiteral("INSERT INTO RO_T VALUES (2)"));
+    db().setReadOnly(true);
+    db().close();
+    db().open(scratch().connectionString());
+    EXPECT_FALSE(db().isReadOnly());
+    db().exec(QStringLiteral("INSERT INTO RO_T VALUES (3)"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM RO_T")).toInt(), 3);
+}
+
 } // namespace

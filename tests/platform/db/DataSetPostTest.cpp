@@ -358,6 +358,73 @@ TEST_P(DataSetPostTest, CachedChangesOfOneRowCollapse)
     EXPECT_EQ(texts(QStringLiteral("SELECT ADI FROM MISAFIR WHERE MISAFIRID > 6")), QStringList{"İki"});
 }
 
+// Many pending changes, most of them taken back again: what is left keeps the order it was
+// made in, each row still knows its own change, and both applying and cancelling see only it.
+TEST_P(DataSetPostTest, ManyChangesTakenBackLeaveTheRestInOrder)
+{
+    for (const bool apply : {false, true}) {
+        SCOPED_TRACE(apply ? "apply" : "cancel");
+        auto ds = guests(true);
+        const QStringList names = columnOf(*ds, QStringLiteral("ADI"));
+        for (int i = 0; i < 150; ++i) {
+            ds->append();
+            ds->fieldByName("ADI").setValue(QStringLiteral("Yeni %1").arg(i));
+            ds->post();
+        }
+        ds->first();
+        ds->edit();
+        ds->fieldByName("SOYADI").setValue(QStringLiteral("Yıldız"));
+        ds->post();
+        // Two of every three new rows go again.
+        for (ds->first(); !ds->eof();) {
+            const QString name = ds->fieldByName("ADI").asString();
+            if (name.startsWith(u"Yeni ") && name.mid(5).toInt() % 3 != 0)
+                ds->deleteRecord();
+            else
+                ds->next();
+        }
+        ASSERT_EQ(ds->recordCount(), 56);
+        // A kept new row edited again stays one insert; an edited row edited again one update.
+        ASSERT_TRUE(ds->locate(QStringLiteral("ADI"), QStringLiteral("Yeni 3")));
+        ds->edit();
+        ds->fieldByName("ADI").setValue(QStringLiteral("Üç"));
+        ds->post();
+        EXPECT_EQ(ds->updateStatus(), UpdateStatus::Inserted);
+        ds->first();
+        ds->edit();
+        ds->fieldByName("ODANO").setValue(QStringLiteral("305"));
+        ds->post();
+        EXPECT_EQ(ds->updateStatus(), UpdateStatus::Modified);
+        EXPECT_EQ(ds->fieldByName("SOYADI").oldValue().toString(), QStringLiteral("Yılmaz"));
+        ds->next();
+        EXPECT_EQ(ds->updateStatus(), UpdateStatus::Unmodified);
+        ds->deleteRecord();
+        EXPECT_EQ(ds->pendingCount(), 52);
+
+        if (!apply) {
+            ds->cancelUpdates();
+            EXPECT_EQ(ds->pendingCount(), 0);
+            EXPECT_EQ(columnOf(*ds, QStringLiteral("ADI")), names);
+            EXPECT_EQ(guestCount(), 6);
+            continue;
+        }
+        Statements seen;
+        db().addObserver(&seen);
+        ds->applyUpdates();
+        db().removeObserver(&seen);
+        QStringList expected(50, QStringLiteral("INSERT"));
+        expected << QStringLiteral("UPDATE") << QStringLiteral("DELETE");
+        EXPECT_EQ(seen.writes(), expected);
+        QStringList added;
+        for (int i = 0; i < 150; i += 3)
+            added << (i == 3 ? QStringLiteral("Üç") : QStringLiteral("Yeni %1").arg(i));
+        EXPECT_EQ(texts(QStringLiteral("SELECT ADI FROM MISAFIR WHERE MISAFIRID > 6 ORDER BY MISAFIRID")), added);
+        EXPECT_EQ(texts(QStringLiteral("SELECT SOYADI FROM MISAFIR WHERE ODANO = '305'")), QStringList{"Yıldız"});
+        EXPECT_EQ(guestCount(), 55);
+        EXPECT_EQ(ds->pendingCount(), 0);
+    }
+}
+
 TEST_P(DataSetPostTest, AFailedApplyKeepsEverythingPendingAndTheDatabaseUnchanged)
 {
     auto other = openSecond();
