@@ -678,9 +678,7 @@ void TFFilitre::btnDownloadClick()
 {
     if (!AskConfirm(QStringLiteral("Dosya Pirvo Bilişim sitesinden güncellenecek. Emin misiniz?")))
         return;
-    QString base;
-    ReportFileBaseName(RaporAdi, QStringLiteral(".FR3"), base);
-    FtpDownloadFiles(ftpEntry(RprFolder, RaporAdi) + u';' + ftpEntry(Fr3Folder, base), QString());
+    FtpDownloadFiles(ftpEntry(RprFolder, RaporAdi) + u';' + ftpEntry(Fr3Folder, bandedLayoutName(RaporAdi)), QString());
     try {
         MMTasarim->setPlainText(readTemplateFile(fullPath_).join(u'\n'));
     } catch (const TemplateError &e) {
@@ -692,11 +690,11 @@ void TFFilitre::btnUploadClick()
 {
     if (!AskFtpUploadCode())
         return;
+    // The report and its banded layout, named as the runs name it.
     QString list = ftpEntry(RprFolder, RaporAdi);
-    QString base;
-    ReportFileBaseName(RaporAdi, QStringLiteral(".FR3"), base);
-    if (QFileInfo::exists(Fr3Dir() + base))
-        list += u';' + ftpEntry(Fr3Folder, base);
+    const QString layout = bandedLayoutName(RaporAdi);
+    if (QFileInfo::exists(Fr3Dir() + layout))
+        list += u';' + ftpEntry(Fr3Folder, layout);
     FtpUploadFiles(list, QString());
 }
 

@@ -17,6 +17,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -382,12 +383,29 @@ void TFGrafik::tcDetayOzetChange()
         }
         qOzet_->close();
         qOzet_->setCommandText(ChartSummarySql(detail_->commandText(), x, y));
-        qOzet_->open();
+        try {
+            qOzet_->open();
+        } catch (...) {
+            // The detail stays on show, so the tab says so too.
+            dsGrafik = detail_;
+            const QSignalBlocker quiet(tcDetayOzet);
+            tcDetayOzet->setCurrentIndex(0);
+            GrafikCiz();
+            throw;
+        }
         dsGrafik = qOzet_.get();
     } else {
         dsGrafik = detail_;
     }
     GrafikCiz();
+}
+
+void TFGrafik::axisChanged()
+{
+    if (tcDetayOzet->currentIndex() == 1)
+        tcDetayOzetChange();
+    else
+        GrafikCiz();
 }
 
 void TFGrafik::PrintChart(QPrinter &printer) const

@@ -71,8 +71,9 @@ public:
 
     void FormShow() override;
     void BtnPostClick() { GrafikCiz(); }
-    void cbXFieldsChange() { GrafikCiz(); }
-    void cbYFieldsChange() { GrafikCiz(); }
+    // On the summary tab a new axis regroups the summary; otherwise the chart is redrawn.
+    void cbXFieldsChange() { axisChanged(); }
+    void cbYFieldsChange() { axisChanged(); }
     void tcDetayOzetChange();
     void ReportClick();
     void GrafikCiz();
@@ -83,6 +84,7 @@ public:
     tov::db::DataSet *dsGrafik = nullptr;
 
 private:
+    void axisChanged();
     tov::db::DataSet *detail_;
     std::unique_ptr<tov::core::TDDSet> qOzet_;
     bool filling_ = false;

@@ -34,10 +34,12 @@ bool IsReadOnlySelect(const QString &sql, QString *whyNot)
                                              QStringLiteral("COPY"),       QStringLiteral("CALL"),          QStringLiteral("SHUTDOWN"),
                                              QStringLiteral("OPENROWSET"), QStringLiteral("OPENQUERY"),     QStringLiteral("OPENDATASOURCE"),
                                              QStringLiteral("XP_CMDSHELL"), QStringLiteral("SP_EXECUTESQL"), QStringLiteral("VACUUM"),
-                                             QStringLiteral("REINDEX")};
+                                             QStringLiteral("REINDEX"),    QStringLiteral("BEGIN"),         QStringLiteral("COMMIT"),
+                                             QStringLiteral("ROLLBACK"),   QStringLiteral("KILL")};
+    // T-SQL needs no ';' between statements: a second one shows by its first word wherever it stands.
     bool first = true, ended = false;
     for (const t::Tok &tok : tokens) {
-        if (ended)
+        if (ended && tok.kind != t::K::Semi)
             return no(QStringLiteral("birden çok komut"));
         if (tok.kind == t::K::Semi) {
             ended = true;

@@ -4,6 +4,7 @@
 #include "reports/FieldChoosers.h"
 #include "reports/Filitre.h"
 #include "reports/GridOutput.h"
+#include "reports/LayoutQueries.h"
 #include "reports/RaporTasText.h"
 #include "reports/ReplaceText.h"
 #include "reports/RunScopes.h"
@@ -25,8 +26,6 @@
 #include "StdForms/StdDev.h"
 #include "StdForms/WaitWindow.h"
 #include "platform/db/Dialect.h"
-#include "platform/db/SqlScan.h"
-#include "platform/db/SqlSplice.h"
 #include "platform/grid/GridView.h"
 #include "platform/text/IniFile.h"
 #include "platform/text/ProgramFolder.h"
@@ -140,22 +139,6 @@ int displayChars(const tov::db::Field &f)
     case FieldType::DateTime: return 18;
     default: return 10;
     }
-}
-
-// A text that starts a statement of its own after its query: T-SQL needs no separator between
-// statements, and SQL Server has no read-only session to stop the second one.
-bool namesAnotherStatement(const QString &sql)
-{
-    static const char *const words[] = {"INSERT", "UPDATE",   "DELETE",  "MERGE", "DROP",   "CREATE",  "ALTER",    "TRUNCATE",
-                                        "EXEC",   "EXECUTE",  "GRANT",   "REVOKE", "DENY",  "DECLARE", "SET",      "BACKUP",
-                                        "RESTORE", "DBCC",    "SHUTDOWN", "WAITFOR", "BEGIN", "COMMIT", "ROLLBACK", "USE",
-                                        "KILL"};
-    for (const auto &t : tov::db::detail::scanSql(sql))
-        if (t.kind == tov::db::detail::SqlToken::Word)
-            for (const char *w : words)
-                if (tov::db::detail::isWord(t, w))
-                    return true;
-    return false;
 }
 
 } // namespace
@@ -446,7 +429,7 @@ void TFRaporTas::F2SQLCalistirClick()
     QString sql = ReplaceBugun(line + u' ', SqlProgramDate());
     if (ModuleNo == 128)
         sql = ReplacePeriodMacros(sql, ActivePeriodMonth, ActivePeriodYear, ActiveFirmId);
-    if (!IsDesignerQuery(sql) || !tov::db::isSingleQuery(sql) || namesAnotherStatement(sql)) {
+    if (!IsDesignerQuery(sql) || !IsReadOnlySelect(sql)) {
         runStatement(sql);
         return;
     }

@@ -162,7 +162,9 @@ QString TFSendSMS::XMLPOST(const QString &Body, const QString &Address)
     return postLogged(xmlClient_, r);
 }
 
-QString TFSendSMS::GetInfo(const QString &Body)
+QString TFSendSMS::GetInfo(const QString &Body) { return providerExchange(Body, QString()); }
+
+QString TFSendSMS::providerExchange(const QString &Body, const QString &failureLead)
 {
     const QString address = requireSetting(settings_.providerUrl, QStringLiteral("CRMSMS / XML SMS Servis Adresi"));
     tov::net::HttpRequest r;
@@ -192,7 +194,8 @@ QString TFSendSMS::GetInfo(const QString &Body)
             step = QStringLiteral("Dönüş bilgisi alınamadı. (287)");
         }
         logDaily(QStringLiteral("Sms Hata:"), e.text());
-        StopWithError(tov::core::Translate(step) + u'\n' + e.text());
+        const QString lead = failureLead.isEmpty() ? QString() : tov::core::Translate(failureLead) + u'\n';
+        StopWithError(lead + tov::core::Translate(step) + u'\n' + e.text());
     }
     if (const auto text = SmsReplyCodeText(reply)) {
         ShowInfo(*text);
@@ -219,7 +222,8 @@ void TFSendSMS::btnGetCreditOriginatorClick()
         return;
     }
     case SmsProtocol::Provider: {
-        const QString reply = GetInfo(ProviderCreditBody(txtUser->text(), txtCompany->text(), txtPw->text()));
+        const QString reply = providerExchange(ProviderCreditBody(txtUser->text(), txtCompany->text(), txtPw->text()),
+                                               QStringLiteral("Sunucudan bilgi alınamıyor. (393)"));
         if (reply.isEmpty())
             return;
         const auto credit = ParseSmsCredit(reply);

@@ -59,6 +59,8 @@ public:
 
 private:
     QString requireSetting(const QString &value, const QString &key) const;
+    // GetInfo; a transport failure's message starts with failureLead when one is given.
+    QString providerExchange(const QString &Body, const QString &failureLead);
     void logDaily(const QString &prefix, const QString &text);
     // Sends one request; a failure is logged and ends the operation with the gateway's address.
     QString postLogged(tov::net::HttpClient &client, const tov::net::HttpRequest &request);

@@ -258,6 +258,14 @@ TEST_P(FastReportRunsTest, ReadOnlySessionStopsWritesTheTextCheckCannotSee)
         {"EXEC sp_who", false},
         {"SELECT * FROM OPENROWSET('x','y')", false},
         {"/* SELECT */ DELETE FROM RG_GUEST", false},
+        {"SELECT 'x; DELETE FROM K' AS T FROM K", true},
+        {"SELECT [INTO] FROM K", true},
+        {"SELECT A FROM K;;", true},
+        {"SELECT * FROM (SELECT A INTO #T FROM K) X", false},
+        {"SELECT A FROM K /* ; DROP TABLE K */", true},
+        {"SELECT A FROM K COMMIT", false},
+        {"SELECT A FROM K BEGIN TRAN", false},
+        {"", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(IsReadOnlySelect(QString::fromUtf8(c.sql)), c.ok) << c.sql;

@@ -122,6 +122,21 @@ TEST_P(GrafikTest, BarsForDatesPieOtherwiseAndTheSummaryTab)
     QApplication::processEvents();
     saveScreenshot(&f, QStringLiteral("grafik-pie"));
 
+    // Another X or Y on the summary tab groups again rather than reading the old summary.
+    f.cbXFields->setCurrentIndex(2); // ORAN
+    slices.clear();
+    for (const ChartPoint &p : f.GChart->points())
+        slices << p.label + u'=' + QString::number(p.value);
+    EXPECT_EQ(slices.size(), 3) << slices.join(u'|').toStdString();
+    EXPECT_TRUE(slices.contains(QStringLiteral("1=300"))) << slices.join(u'|').toStdString();
+    f.cbYFields->setCurrentIndex(0); // ADET
+    double total = 0;
+    for (const ChartPoint &p : f.GChart->points())
+        total += p.value;
+    EXPECT_EQ(total, 15);
+    f.cbXFields->setCurrentIndex(1);
+    f.cbYFields->setCurrentIndex(1);
+
     f.tcDetayOzet->setCurrentIndex(0);
     EXPECT_EQ(f.dsGrafik, &q_);
     EXPECT_EQ(f.GChart->points().size(), 5);
@@ -152,6 +167,25 @@ TEST_P(GrafikTest, AQueryWithoutNumbersIsToldAndDrawsNothing)
     f.tcDetayOzet->setCurrentIndex(1); // no summary without a Y column
     EXPECT_EQ(f.GChart->kind(), GrafikChart::Kind::None);
     EXPECT_TRUE(script_.problems().isEmpty()) << script_.problems().join(u'\n').toStdString();
+}
+
+TEST_P(GrafikTest, ASummaryTheDatabaseRefusesLeavesTheDetailOnShow)
+{
+    // The detail's own SQL gone bad (the table dropped under it): the summary cannot run.
+    openQuery(QStringLiteral("SELECT ODATIPI, TUTAR FROM SATIS"));
+    TFGrafik f(&q_);
+    f.DoCreate();
+    f.show();
+    QApplication::processEvents();
+    ASSERT_EQ(f.GChart->points().size(), 5);
+    tov::core::RunSql(QStringLiteral("DROP TABLE SATIS"));
+    script_.answer(tov::ui::Answer::Ok);
+    f.tcDetayOzet->setCurrentIndex(1); // the error is shown by the tab's handler
+    ASSERT_EQ(script_.log().size(), 1);
+    EXPECT_TRUE(script_.problems().isEmpty()) << script_.problems().join(u'\n').toStdString();
+    EXPECT_EQ(f.dsGrafik, &q_);
+    EXPECT_EQ(f.tcDetayOzet->currentIndex(), 0);
+    EXPECT_EQ(f.GChart->points().size(), 5);
 }
 
 TOV_ENGINE_TEST_SUITE(GrafikTest);

@@ -10,6 +10,12 @@
 #include "StdForms/FormOpeners.h"
 #include "reports/SendSMS.h"
 #include "platform/grid/GridView.h"
+#include "platform/report/ReportModel.h"
+#include "platform/report/ReportPreview.h"
+#include "platform/text/ProgramFolder.h"
+#include "reports/FastReportHost.h"
+#include "reports/ReportChoosers.h"
+#include "core/SDM.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -199,6 +205,70 @@ TEST_P(RehberTest, WebAndMailButtonsOfTheCurrentContact)
     f->btnWebClick();
     EXPECT_EQ(opened_, (QList<QByteArray>{"http://otel.example.com", "mailto:ali@x.com;?body=Resepsiyon%20%26%20Gece"}));
     EXPECT_TRUE(script_.log().back().text.contains(QStringLiteral("file:///etc/passwd")));
+}
+
+TEST_P(RehberTest, LabelsAndEnvelopesPrintEveryRowAndTheListsComeFromTheirFiles)
+{
+    using namespace tov::report;
+    tov::reports::resetReportHostActions();
+    QList<QStringList> previews;
+    tov::reports::reportHostActions().showPreview = [&](ReportPreviewDialog &d) { previews << d.preview()->report().texts(); };
+    SetReportFtpTransfers({}, {});
+    tov::core::UserLevel = 1;
+    for (const char *name : {"Etiket", "KZarf", "BZarf"}) {
+        Layout l = Layout::empty();
+        Band data;
+        data.kind = BandKind::MasterData;
+        data.name = QStringLiteral("MasterData1");
+        data.dataSet = QStringLiteral("frDB");
+        ReportObject o;
+        o.name = QStringLiteral("Memo1");
+        o.width = 200;
+        o.wordWrap = false;
+        o.text = QString::fromLatin1(name) + QStringLiteral(": [frDB.\"ADISOYADI\"]");
+        data.objects = {o};
+        l.pages.front().bands = {data};
+        l.saveFile(tov::core::Fr3Dir() + QString::fromLatin1(name));
+    }
+    for (const auto &[file, text] : {std::pair{"TelGrup.txt", "KONGRE\nSPORCU\n"}, std::pair{"Cins.txt", "Erkek\nKadın\n"}}) {
+        QFile out(tov::core::OptDir() + QString::fromLatin1(file));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text);
+    }
+
+    TFRehber *f = openForm();
+    EXPECT_EQ(f->DBGrup->count(), 2);
+    EXPECT_EQ(f->DBGrup->itemText(1), QStringLiteral("SPORCU"));
+    EXPECT_EQ(f->DBCins->itemText(1), QStringLiteral("Kadın"));
+    select(*f, {1});
+
+    struct Case {
+        QAction *item;
+        const char *layout;
+        QString question;
+    } cases[] = {
+        {f->EtiketBas, "Etiket", QStringLiteral("Listedeki Kayıtlara Etiket Basılacaktır ; Onaylar mısınız ?")},
+        {f->KZarfBas, "KZarf", QStringLiteral("Listedeki Kayıtlara Küçük Zarf Basılacaktır ; Onaylar mısınız ?")},
+        {f->BZarfBas, "BZarf", QStringLiteral("Listedeki Kayıtlara Büyük Zarf Basılacaktır ; Onaylar mısınız ?")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.layout);
+        previews.clear();
+        script_.answer(tov::ui::Answer::No);
+        c.item->trigger();
+        EXPECT_EQ(script_.log().back().text, c.question);
+        EXPECT_TRUE(previews.isEmpty());
+        script_.answer(tov::ui::Answer::Yes);
+        c.item->trigger();
+        ASSERT_EQ(previews.size(), 1);
+        const QString prefix = QString::fromLatin1(c.layout) + QStringLiteral(": ");
+        const QStringList texts = previews.front();
+        // every contact of the list, not only the one selected
+        for (const char *who : {"Ali Kaya", "Veli Can", "Ayşe O'Neil", "Zeynep Ak"})
+            EXPECT_TRUE(texts.contains(prefix + QString::fromUtf8(who))) << texts.join(u'|').toStdString();
+    }
+    EXPECT_TRUE(script_.problems().isEmpty()) << script_.problems().join(u'\n').toStdString();
+    tov::reports::resetReportHostActions();
 }
 
 TOV_ENGINE_TEST_SUITE(RehberTest);

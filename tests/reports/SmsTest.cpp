@@ -189,14 +189,15 @@ TEST_P(SmsTest, ProviderCreditSendAndReplyCodes)
 
 TEST_P(SmsTest, BadCreditRepliesAndTransportFailuresAreClearErrors)
 {
+    const QString noServer = QStringLiteral("Sunucudan bilgi alınamıyor. (393)\n");
     struct Case {
         QJsonObject reply;
         QString message;
     } cases[] = {
         {reply(QStringLiteral("1500")), QStringLiteral("Rapor bilgisi işlenemiyor. (397)")},
-        {reply(QStringLiteral("<html>500</html>"), 500), QStringLiteral("Sorgu bilgisi gönderilemedi. (285)")},
+        {reply(QStringLiteral("<html>500</html>"), 500), noServer + QStringLiteral("Sorgu bilgisi gönderilemedi. (285)")},
         {reply(QStringLiteral("01")), QStringLiteral("Hatalı Kullanıcı Adı/Parola")},
-        {reply(QStringLiteral("1500\nOTEL\n"), 200, 3), QStringLiteral("Dönüş bilgisi alınamadı. (287)")},
+        {reply(QStringLiteral("1500\nOTEL\n"), 200, 3), noServer + QStringLiteral("Dönüş bilgisi alınamadı. (287)")},
     };
     startGateway({cases[0].reply, cases[1].reply, cases[2].reply, cases[3].reply}, "provider");
     form_->XmlTimeoutMs = 800;
@@ -351,6 +352,80 @@ TEST_P(SmsTest, BatchSkipsContactsWithoutMobileAndStopsAtTheFirstRefusal)
     ASSERT_GE(values.size(), 3);
     EXPECT_EQ(values.mid(0, 3), (QStringList{QStringLiteral("Kampanya"), QStringLiteral("0501"), QStringLiteral("0502")}));
     EXPECT_FALSE(values.contains(QStringLiteral("0503")));
+}
+
+TEST_P(SmsTest, TransportFailuresOfEveryProtocolStopWithTheAddressOrTheStep)
+{
+    struct Case {
+        const char *protocol;
+        QJsonObject reply;
+        bool serverGone;
+        QString message; // start of the error box
+    } cases[] = {
+        {"form", reply(QStringLiteral("ok"), 200, 3), false, QStringLiteral("/gonder> Sayfa Açılamadı.")},
+        {"xml", reply(QStringLiteral("<html>hata</html>"), 500), false, QStringLiteral("/gonder> Sayfa Açılamadı.")},
+        {"provider", reply(QStringLiteral("ok"), 200, 3), false, QStringLiteral("Dönüş bilgisi alınamadı. (287)")},
+        {"provider", reply(QStringLiteral("ok")), true, QStringLiteral("HTTP isteği yapılamadı. (283)")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        delete form_;
+        server_.stop();
+        startGateway({c.reply}, c.protocol);
+        form_->ReplyTimeoutMs = form_->XmlTimeoutMs = 800;
+        if (c.serverGone)
+            server_.stop();
+        form_->txtCredit->setText(QStringLiteral("5"));
+        form_->cmbOriginator->setEditText(QStringLiteral("OTEL"));
+        form_->memMsg->setPlainText(QStringLiteral("Oda hazır"));
+        form_->txtGSMNu->setText(QStringLiteral("0532"));
+        script_.answer(tov::ui::Answer::Ok);
+        const int before = int(script_.log().size());
+        EXPECT_THROW(form_->btnSendClick(), tov::ui::SilentAbort);
+        ASSERT_EQ(script_.log().size(), before + 1);
+        const QString shown = script_.log().back().text;
+        if (c.message.startsWith(u'/'))
+            EXPECT_TRUE(shown.startsWith(QStringLiteral("<http://127.0.0.1:")) && shown.contains(c.message)) << shown.toStdString();
+        else
+            EXPECT_TRUE(shown.startsWith(c.message)) << shown.toStdString();
+        const QString log = dailyLog();
+        EXPECT_TRUE(log.contains(QStringLiteral("Sms Hata:"))) << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("Gizli")));
+    }
+    EXPECT_TRUE(script_.problems().isEmpty()) << script_.problems().join(u'\n').toStdString();
+}
+
+TEST_P(SmsTest, ABatchCutByATimeoutKeepsTheNumbersSentAndSaysWhereItStopped)
+{
+    startGateway({reply(QStringLiteral("Kredi 100")), reply(QStringLiteral("ok")), reply(QStringLiteral("ok"), 200, 3)}, "xml");
+    form_->XmlTimeoutMs = 800;
+    setParam(QStringLiteral("SMS"), QStringLiteral("SMS Kullanıcı Kodu"), QStringLiteral("otel"));
+    setParam(QStringLiteral("SMS"), QStringLiteral("SMS Şirket"), QStringLiteral("VIRA"));
+    setParam(QStringLiteral("SMS"), QStringLiteral("SMS Şifre"), QStringLiteral("Gizli<&>1"));
+    QStringList visited;
+    form_->ForEachSelectedPhone = [&](const std::function<bool(const QString &)> &send) {
+        for (const QString &p : {QStringLiteral("0501"), QStringLiteral("0502"), QStringLiteral("0503")}) {
+            visited << p;
+            if (!send(p))
+                return;
+        }
+    };
+    form_->memMsg->setPlainText(QStringLiteral("Kampanya"));
+    script_.answer(tov::ui::Answer::Yes).answer(tov::ui::Answer::Ok);
+    EXPECT_THROW(form_->BitBtn1Click(), tov::ui::SilentAbort);
+    EXPECT_TRUE(script_.problems().isEmpty()) << script_.problems().join(u'\n').toStdString();
+    EXPECT_EQ(visited, (QStringList{QStringLiteral("0501"), QStringLiteral("0502")}));
+    EXPECT_EQ(form_->txtCredit->text(), QStringLiteral("Kredi 100"));
+    EXPECT_EQ(form_->result(), 0); // not closed with OK
+
+    tov::text::IniFile batch(form_->BatchFile);
+    batch.load();
+    QStringList values;
+    for (const QString &k : batch.keys(QStringLiteral("Liste")))
+        values << batch.readString(QStringLiteral("Liste"), k, {});
+    EXPECT_EQ(values, (QStringList{QStringLiteral("Kampanya"), QStringLiteral("0501"),
+                                   QStringLiteral("Gönderim durduruldu: 1 numara gönderildi")}));
+    EXPECT_FALSE(dailyLog().contains(QStringLiteral("Gizli")));
 }
 
 TEST_P(SmsTest, ScreenshotOfTheDialogReadyToSend)

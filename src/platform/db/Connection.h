@@ -138,7 +138,7 @@ public:
 
     // On: the engine refuses every change the session's statements would make (SQLite's
     // query_only, PostgreSQL's read-only transactions). SQL Server has no such session switch;
-    // callers that need one there run a single checked query (isSingleQuery). Throws DbError.
+    // callers that need one there check that the text is one reading query. Throws DbError.
     void setReadOnly(bool on);
     bool isReadOnly() const { return readOnly_; }
 

@@ -198,28 +198,4 @@ bool isSingleExpression(const QString &text)
     return true;
 }
 
-bool isSingleQuery(const QString &sql)
-{
-    const QVector<Token> tokens = scan(sql);
-    if (tokens.isEmpty() || !isWord(sql, tokens.front(), "SELECT"))
-        return false;
-    int depth = 0;
-    for (qsizetype k = 0; k < tokens.size(); ++k) {
-        const Token &t = tokens[k];
-        if (t.kind == Token::Open)
-            ++depth;
-        else if (t.kind == Token::Close && --depth < 0)
-            return false;
-        else if (t.kind == Token::Semicolon) {
-            for (qsizetype j = k + 1; j < tokens.size(); ++j)
-                if (tokens[j].kind != Token::Semicolon)
-                    return false;
-            break;
-        } else if (isWord(sql, t, "INTO")) {
-            return false; // at any depth: a select list's INTO writes a table wherever it stands
-        }
-    }
-    return depth == 0;
-}
-
 } // namespace tov::db

@@ -29,9 +29,4 @@ qsizetype lastTopLevelOrderBy(const QString &sql);
 // put into.
 bool isSingleExpression(const QString &text);
 
-// True for one statement that only reads: it begins with SELECT, holds no second statement (a
-// closing ';' alone is allowed) and no INTO of its own select lists (SELECT ... INTO makes a
-// table). Comments, literals and quoted names are skipped.
-bool isSingleQuery(const QString &sql);
-
 } // namespace tov::db

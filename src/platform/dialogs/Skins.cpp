@@ -1,14 +1,75 @@
 #include "platform/dialogs/Skins.h"
 
 #include <QApplication>
+#include <QIconEngine>
+#include <QPainter>
 #include <QPalette>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <array>
 
 namespace tov::ui {
 
 namespace {
+
+// A style icon that the style makes when it is first drawn or measured. The overflow buttons of
+// tool bars and menu bars take their icon as the bar is built, and the style reads its icon files
+// through every image-format plugin the system has: each start of the program would load them
+// for a button that shows only when a bar overflows.
+class DeferredStyleIcon : public QIconEngine {
+public:
+    DeferredStyleIcon(QStyle *style, QStyle::StandardPixmap which, Qt::LayoutDirection direction)
+        : style_(style), which_(which), direction_(direction)
+    {
+    }
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override { return icon().pixmap(size, mode, state); }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return icon().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override { return icon().actualSize(size, mode, state); }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override { return icon().availableSizes(mode, state); }
+    bool isNull() override { return false; }
+    QIconEngine *clone() const override { return new DeferredStyleIcon(*this); }
+    QString key() const override { return QStringLiteral("DeferredStyleIcon"); }
+
+private:
+    const QIcon &icon()
+    {
+        if (!made_) {
+            made_ = true;
+            QStyleOption option;
+            option.direction = direction_; // the icon points the way the bar overflows
+            icon_ = (style_ ? style_.data() : QApplication::style())->standardIcon(which_, &option);
+        }
+        return icon_;
+    }
+    QPointer<QStyle> style_;
+    QStyle::StandardPixmap which_;
+    Qt::LayoutDirection direction_;
+    bool made_ = false;
+    QIcon icon_;
+};
+
+// Fusion with the bars' overflow icons made when they are first needed.
+class SkinStyle : public QProxyStyle {
+public:
+    explicit SkinStyle(QStyle *fusion) : QProxyStyle(fusion) {}
+    QIcon standardIcon(StandardPixmap which, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (which == SP_ToolBarHorizontalExtensionButton || which == SP_ToolBarVerticalExtensionButton)
+            return QIcon(new DeferredStyleIcon(baseStyle(), which,
+                                               option ? option->direction : widget ? widget->layoutDirection() : QApplication::layoutDirection()));
+        return QProxyStyle::standardIcon(which, option, widget);
+    }
+};
 
 struct Skin {
     const char *name;
@@ -74,7 +135,7 @@ void applySkin(const QString &name)
     QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion"));
     if (!fusion)
         return;
-    QApplication::setStyle(fusion);
+    QApplication::setStyle(new SkinStyle(fusion));
     QPalette p = fusion->standardPalette();
     if (const Skin *s = find(name)) {
         const QColor window(s->window), button(s->button);

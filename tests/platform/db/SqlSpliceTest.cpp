@@ -57,30 +57,3 @@ TEST(SqlSplice, MissingWhereAddedWhenAsked)
         EXPECT_EQ(spliceWhereCondition(QString::fromUtf8(c.sql), QStringLiteral("C=3"), true).toStdString(),
                   std::string(c.expected));
 }
-
-TEST(SqlSplice, OnlyOneReadingStatementIsAQuery)
-{
-    struct Case {
-        const char *sql;
-        bool query;
-    } cases[] = {
-        {"SELECT * FROM K WHERE A=1", true},
-        {"  select a from k order by a;", true},
-        {"-- the guests\nSELECT A FROM K", true},
-        {"SELECT 'x; DELETE FROM K' AS T FROM K", true},
-        {"SELECT [INTO] FROM K", true},
-        {"SELECT A FROM K WHERE B IN (SELECT B FROM L)", true},
-        {"SELECT A FROM K; DELETE FROM K", false},
-        {"SELECT A FROM K;;", true},
-        {"SELECT A INTO YEDEK FROM K", false},
-        {"SELECT * FROM (SELECT A INTO #T FROM K) X", false},
-        {"DELETE FROM K", false},
-        {"UPDATE K SET A=1", false},
-        {"EXEC SP_TEMIZLE", false},
-        {"SELECT A FROM K WHERE (B=1", false},
-        {"SELECT A FROM K /* ; DROP TABLE K */", true},
-        {"", false},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(tov::db::isSingleQuery(QString::fromUtf8(c.sql)), c.query) << c.sql;
-}
