@@ -210,10 +210,7 @@ void Translator::emitString(int i, int b, int e)
         // Two literals compare case-insensitively, as the columns do.
         if ((comparedBefore && isString(i - 2)) || (comparedAfter && isString(i + 2))) {
             // The shorter is padded with blanks, so trailing blanks never count.
-            int n = int(lit.size()) - 1;
-            while (n > 1 && lit[n - 1] == u' ')
-                --n;
-            out_ += QStringLiteral("CAST(%1' AS citext)").arg(lit.left(n));
+            out_ += QStringLiteral("CAST(%1 AS citext)").arg(trimmedLiteral(i));
         } else
             out_ += lit;
         return;
