@@ -1,7 +1,8 @@
 // Encoder stand-in: the card lying on the encoder is a small key=value file in a card folder.
 //
 //   <folder>/card.txt      the card on the encoder (absent = no card)
-//   <folder>/counter       serial of the last card issued (a card number is the encoder's
+//   <folder>/counter       highest serial reserved: serials are taken in blocks, so the cards
+//                          issued may stop short of it (a card number is the encoder's
 //                          two-digit id followed by six digits of the serial)
 //   <folder>/encoder.lock  flock()ed around every call, so several stations on one folder
 //                          never interleave a counter update or a card write
@@ -170,7 +171,7 @@ bool writeNewFile(const std::string &path, const std::string &data)
 // encoder lock, so no reader sees it half written, and the few bytes lie in one disk sector,
 // which a disk writes whole. Unlike a replacement by rename, the flush needs no change of the
 // file system's own records (unless the text grows), which is what makes a flush slow on a
-// busy disk; the counter is flushed at every card.
+// busy disk; the counter is flushed once per block of serials.
 bool overwriteFile(const std::string &path, const std::string &data)
 {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
@@ -472,13 +473,31 @@ int readCard(const std::string &folder, Card &card)
     return LOCKSDK_OK;
 }
 
+// Serials are reserved in blocks, as a database sequence caches its values: the counter file
+// holds the highest serial reserved, flushed once per block, and the serials of the block are
+// handed out from memory. A station killed mid-block leaves the rest of its block unused (a gap,
+// never a number twice): the next instance starts after the reserved mark. Several stations on
+// one card folder reserve under the encoder lock, each after the mark the last one left.
+constexpr unsigned long kBlock = 100;
+
+struct Reserved
+{
+    std::string folder;
+    pid_t owner = 0; // a forked child must not hand out its parent's serials
+    unsigned long next = 0, last = 0; // serials next..last are this instance's, unused
+};
+Reserved g_reserved; // only touched under the encoder lock
+
 // Issues the next serial of this encoder; a counter file that is not a number stops the encoder
 // rather than starting again at 1 and handing out numbers that are already on guests' cards.
+// The counter is read at every card: a mark below this block's end was not left by a station
+// reserving after it (a counter put back or removed), so the block is dropped and the counter
+// holds.
 std::optional<unsigned long> nextSerial(const std::string &folder)
 {
     std::string path = joinPath(folder, "counter");
     std::string text;
-    unsigned long last = 0;
+    unsigned long mark = 0;
     switch (readFile(path, text)) {
     case ReadStatus::Missing:
         break;
@@ -489,13 +508,18 @@ std::optional<unsigned long> nextSerial(const std::string &folder)
         if (!v || *v < 0)
             return std::nullopt;
         // A counter of an encoder without an id held the whole number.
-        last = static_cast<unsigned long>(*v) % (kMaxSerial + 1);
+        mark = static_cast<unsigned long>(*v) % (kMaxSerial + 1);
     }
     }
-    unsigned long next = last >= kMaxSerial ? 1 : last + 1;
-    if (!overwriteFile(path, std::to_string(next) + "\n"))
-        return std::nullopt;
-    return next;
+    Reserved &r = g_reserved;
+    if (r.folder != folder || r.owner != getpid() || r.next > r.last || mark < r.last) {
+        unsigned long first = mark >= kMaxSerial ? 1 : mark + 1;
+        unsigned long last = kMaxSerial - first + 1 > kBlock ? first + kBlock - 1 : kMaxSerial;
+        if (!overwriteFile(path, std::to_string(last) + "\n"))
+            return std::nullopt;
+        r = {folder, getpid(), first, last};
+    }
+    return r.next++;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -290,30 +291,114 @@ TEST_F(LockSimTest, RewritingTheCardOnTheEncoderGivesItANewNumber)
     EXPECT_EQ(r.departure, "2024-03-09 11:00:00");
 }
 
-TEST_F(LockSimTest, CardNumbersContinueForEveryStationOnTheSameFolder)
+// The numbers in issued.log, each once, and whether one came twice.
+std::set<std::string> issuedNumbers(const fs::path &log, bool &twice)
 {
-    {
-        Encoder encoder(library());
-        ASSERT_EQ(encoder.configure(), kOk);
-        Buffer a, b;
-        ASSERT_EQ(encoder.make(a, "101"), kOk);
-        ASSERT_EQ(encoder.make(b, "102"), kOk);
-        EXPECT_EQ(a.text(), "00000001");
-        EXPECT_EQ(b.text(), "00000002");
+    std::set<std::string> numbers;
+    twice = false;
+    std::istringstream lines(slurp(log));
+    for (std::string line; std::getline(lines, line);)
+        twice = !numbers.insert(line.substr(0, line.find('\t'))).second || twice;
+    return numbers;
+}
+
+TEST_F(LockSimTest, SerialsAreReservedInBlocksAndTheCounterIsWrittenOncePerBlock)
+{
+    Encoder encoder(library());
+    ASSERT_EQ(encoder.configure(), kOk);
+    Buffer card;
+    for (int i = 1; i <= 100; ++i) {
+        ASSERT_EQ(encoder.make(card, "101"), kOk);
+        char expected[16];
+        std::snprintf(expected, sizeof expected, "%08d", i);
+        ASSERT_EQ(card.text(), expected);
+        // The whole block is reserved by the first card of it.
+        ASSERT_EQ(slurp(cards / "counter"), "100\n") << "card " << i;
     }
-    // A second station (its own load of the library) continues the same count.
+    ASSERT_EQ(encoder.make(card, "101"), kOk);
+    EXPECT_EQ(card.text(), "00000101");
+    EXPECT_EQ(slurp(cards / "counter"), "200\n");
+
+    // A counter put back (an encoder restored, a file copied over) is followed, not the block.
+    spit(cards / "counter", "7\n");
+    ASSERT_EQ(encoder.make(card, "101"), kOk);
+    EXPECT_EQ(card.text(), "00000008");
+    EXPECT_EQ(slurp(cards / "counter"), "107\n");
+
+    // A mark above the block is another station's reservation after it: the block stays.
+    spit(cards / "counter", "999950\n");
+    ASSERT_EQ(encoder.make(card, "101"), kOk);
+    EXPECT_EQ(card.text(), "00000009");
+    EXPECT_EQ(slurp(cards / "counter"), "999950\n");
+
+    // The last block before the serials run out is cut short; then they start again at 1.
     fs::copy_file(builtLibrary(), program / "LockSDK-second.so");
-    Encoder other(program / "LockSDK-second.so");
-    ASSERT_EQ(other.configure(), kOk);
-    Buffer c;
-    ASSERT_EQ(other.make(c, "103"), kOk);
-    EXPECT_EQ(c.text(), "00000003");
+    Encoder next(program / "LockSDK-second.so");
+    ASSERT_EQ(next.configure(), kOk);
+    ASSERT_EQ(next.make(card, "101"), kOk);
+    EXPECT_EQ(card.text(), "00999951");
+    EXPECT_EQ(slurp(cards / "counter"), "999999\n");
+    for (int i = 999952; i <= 999999; ++i)
+        ASSERT_EQ(next.make(card, "101"), kOk);
+    EXPECT_EQ(card.text(), "00999999");
+    ASSERT_EQ(next.make(card, "101"), kOk);
+    EXPECT_EQ(card.text(), "00000001");
+    EXPECT_EQ(slurp(cards / "counter"), "100\n");
+}
+
+TEST_F(LockSimTest, StationsOnOneFolderAndAStationKilledMidBlockNeverShareANumber)
+{
+    // A station killed while it holds most of a block unused: no close, no flush of its own.
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        Encoder killed(library());
+        Buffer card;
+        if (killed.configure() != kOk || killed.make(card, "101") != kOk || killed.make(card, "102") != kOk)
+            _exit(2);
+        raise(SIGKILL);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    // The next start continues after what the killed one reserved.
+    Encoder first(library());
+    ASSERT_EQ(first.configure(), kOk);
+    Buffer a;
+    ASSERT_EQ(first.make(a, "103"), kOk);
+    EXPECT_EQ(a.text(), "00000101");
+
+    // A second station (its own load of the library) on the same folder reserves after the
+    // first one's block, and the two take turns from their own blocks.
+    fs::copy_file(builtLibrary(), program / "LockSDK-second.so");
+    Encoder second(program / "LockSDK-second.so");
+    ASSERT_EQ(second.configure(), kOk);
+    std::vector<std::string> given{"00000001", "00000002", a.text()};
+    for (int i = 0; i < 150; ++i) {
+        Buffer b, c;
+        ASSERT_EQ(second.make(b, "201"), kOk);
+        ASSERT_EQ(first.make(c, "104"), kOk);
+        given.push_back(b.text());
+        given.push_back(c.text());
+    }
+    EXPECT_EQ(given[3], "00000201");
+    EXPECT_EQ(given[4], "00000102");
+
+    bool twice = false;
+    const std::set<std::string> issued = issuedNumbers(cards / "issued.log", twice);
+    EXPECT_FALSE(twice);
+    EXPECT_EQ(issued, std::set<std::string>(given.begin(), given.end()));
+    EXPECT_EQ(issued.size(), given.size());
 }
 
 TEST_F(LockSimTest, StationsWritingAtOnceNeverShareACardNumber)
 {
     Encoder encoder(library());
     ASSERT_EQ(encoder.configure(), kOk);
+    // This process holds a block before the stations start: a forked child takes none of it.
+    Buffer own;
+    ASSERT_EQ(encoder.make(own, "99"), kOk);
     constexpr int kStations = 4, kCardsEach = 25;
 
     int pipeFds[2];
@@ -350,34 +435,29 @@ TEST_F(LockSimTest, StationsWritingAtOnceNeverShareACardNumber)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
 
-    std::set<std::string> numbers, expected;
+    std::set<std::string> numbers{own.text()};
     std::istringstream lines(all);
     int count = 0;
-    for (std::string line; std::getline(lines, line); ++count)
+    for (std::string line; std::getline(lines, line); ++count) {
+        EXPECT_EQ(line.size(), 8u) << line;
         numbers.insert(line);
-    for (int i = 1; i <= kStations * kCardsEach; ++i) {
-        char n[16];
-        std::snprintf(n, sizeof n, "%08d", i);
-        expected.insert(n);
     }
     EXPECT_EQ(count, kStations * kCardsEach);
-    EXPECT_EQ(numbers, expected);
+    EXPECT_EQ(numbers.size(), 1u + kStations * kCardsEach);
+
+    // The record holds every card once, in whole lines.
+    bool twice = false;
+    EXPECT_EQ(issuedNumbers(cards / "issued.log", twice), numbers);
+    EXPECT_FALSE(twice);
+    std::istringstream record(slurp(cards / "issued.log"));
+    std::string text, lastLine;
+    for (; std::getline(record, text); lastLine = text)
+        EXPECT_NE(text.find(std::string("\t") + kArrival + "\t" + kDeparture), std::string::npos) << text;
 
     // The number and the card were taken in one step: the card on the encoder is the last one.
     ReadResult r = encoder.read();
     EXPECT_EQ(r.rc, kOk);
-    EXPECT_EQ(r.card, "00000100");
-
-    // The record holds every card once, in whole lines, in the order the numbers were given.
-    std::istringstream record(slurp(cards / "issued.log"));
-    int line = 0;
-    for (std::string text; std::getline(record, text); ++line) {
-        char n[16];
-        std::snprintf(n, sizeof n, "%08d\t", line + 1);
-        EXPECT_EQ(text.rfind(n, 0), 0u) << text;
-        EXPECT_NE(text.find(std::string("\t") + kArrival + "\t" + kDeparture), std::string::npos) << text;
-    }
-    EXPECT_EQ(line, kStations * kCardsEach);
+    EXPECT_EQ(r.card, lastLine.substr(0, lastLine.find('\t')));
 }
 
 TEST_F(LockSimTest, EveryCardWrittenIsRecordedAndNoOther)
@@ -571,7 +651,7 @@ TEST_F(LockSimTest, InjectedResultEndsTheNextCallAndOnlyThatCall)
     ASSERT_EQ(encoder.configure(), kOk);
     Buffer first;
     ASSERT_EQ(encoder.make(first, "300"), kOk);
-    const std::string cardFile = slurp(cards / "card.txt");
+    const std::string cardFile = slurp(cards / "card.txt"), counter = slurp(cards / "counter");
 
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -581,7 +661,7 @@ TEST_F(LockSimTest, InjectedResultEndsTheNextCallAndOnlyThatCall)
         EXPECT_FALSE(fs::exists(cards / "next_result"));
         EXPECT_TRUE(out.untouched());
         EXPECT_EQ(slurp(cards / "card.txt"), cardFile);
-        EXPECT_EQ(slurp(cards / "counter"), "1\n");
+        EXPECT_EQ(slurp(cards / "counter"), counter);
         // The call after it works again.
         EXPECT_EQ(encoder.read().card, "00000001");
     }
