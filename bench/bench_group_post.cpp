@@ -1,9 +1,10 @@
 // A transaction group posting rows of a framework dataset against the same work done through
 // the bare sqlite3 C API as one prepared statement in one transaction, with the connection's
 // synchronous setting and its values formatted before the clock starts; at 10,000, 100,000 and
-// 1,000,000 rows. Two kinds of post: new rows appended (against prepared inserts), and every
-// row of a table opened, edited and posted (against prepared updates by key). The figure is the
-// median of the ratios of each pair of runs.
+// 1,000,000 rows. Kinds of post: new rows appended (against prepared inserts); every row of a
+// table opened, edited and posted (against prepared updates by key); every row deleted from the
+// first on (against prepared deletes by key). The figure is the median of the ratios of each pair
+// of runs.
 #include "doorcard/Program.h"
 #include "platform/ui/Clock.h"
 #include "core/Globals.h"
@@ -24,7 +25,7 @@ using namespace tov::core;
 
 namespace {
 
-enum class Kind { Insert, Edit };
+enum class Kind { Insert, Edit, Delete };
 
 struct Bench {
     TFSDM &sdm;
@@ -97,7 +98,7 @@ struct Bench {
                 return QStringLiteral("INSERT INTO %1 (KNO, ODANO, VERNO, KAYITTARIH) VALUES (?, ?, ?, ?)").arg(name).toUtf8();
             };
             sqlite3 *raw = nullptr;
-            if (kind == Kind::Edit) { // both tables hold the rows to edit
+            if (kind != Kind::Insert) { // both tables hold the rows to change
                 raw = openRaw();
                 for (const QString &name : {framework, reference})
                     eachRow(raw, insertText(name), rows, bindRow);
@@ -123,6 +124,9 @@ struct Bench {
                         d.fieldByName(QStringLiteral("KAYITTARIH")).setValue(when);
                         d.post();
                     }
+                } else if (kind == Kind::Delete) {
+                    for (d.first(); !d.eof();)
+                        d.deleteRecord();
                 } else {
                     size_t i = 0;
                     for (d.first(); !d.eof(); d.next()) {
@@ -140,6 +144,9 @@ struct Bench {
             t.restart();
             if (kind == Kind::Insert) {
                 eachRow(raw, insertText(reference), rows, bindRow);
+            } else if (kind == Kind::Delete) {
+                const QByteArray remove = QStringLiteral("DELETE FROM %1 WHERE %1ID = ?").arg(reference).toUtf8();
+                eachRow(raw, remove, rows, [](sqlite3_stmt *st, int i) { sqlite3_bind_int(st, 1, i + 1); });
             } else {
                 const QByteArray update = QStringLiteral("UPDATE %1 SET VERNO = ? WHERE %1ID = ?").arg(reference).toUtf8();
                 eachRow(raw, update, rows, [&](sqlite3_stmt *st, int i) {
@@ -149,12 +156,13 @@ struct Bench {
             }
             const qint64 bareRun = t.nsecsElapsed();
             sqlite3_close(raw);
-            const QString check = kind == Kind::Insert ? QStringLiteral("SELECT COUNT(*) FROM %1")
-                                                       : QStringLiteral("SELECT COUNT(*) FROM %1 WHERE VERNO LIKE 'E%'");
+            const QString check = kind == Kind::Edit ? QStringLiteral("SELECT COUNT(*) FROM %1 WHERE VERNO LIKE 'E%'")
+                                                     : QStringLiteral("SELECT COUNT(*) FROM %1");
             const int a = sdm.DB.scalar(check.arg(framework)).toInt();
             const int b = sdm.DB.scalar(check.arg(reference)).toInt();
-            if (a != rows || b != rows) {
-                std::fprintf(stderr, "row counts differ: %d and %d of %d\n", a, b, rows);
+            const int expected = kind == Kind::Delete ? 0 : rows;
+            if (a != expected || b != expected) {
+                std::fprintf(stderr, "row counts differ: %d and %d of %d\n", a, b, expected);
                 std::exit(1);
             }
             sdm.DB.execNative(QStringLiteral("DROP TABLE ") + framework);
@@ -164,18 +172,19 @@ struct Bench {
             bare = std::min(bare, bareRun);
         }
         std::sort(ratios.begin(), ratios.end());
-        const bool inserting = kind == Kind::Insert;
+        static const char *const names[] = {"inserts", "edits  ", "deletes"};
+        static const char *const references[] = {"inserts", "updates by key", "deletes by key"};
         std::printf("%7d %s: group post %.1f ms, bare sqlite3 prepared %s (synchronous %s) %.1f ms; group post / bare "
                     "(median of %zu pairs): %.2f%s\n",
-                    rows, inserting ? "inserts" : "edits  ", ours / 1e6, inserting ? "inserts" : "updates by key",
-                    qPrintable(synchronous), bare / 1e6, ratios.size(), ratios[ratios.size() / 2], inserting ? " (target < 3)" : "");
+                    rows, names[int(kind)], ours / 1e6, references[int(kind)], qPrintable(synchronous), bare / 1e6, ratios.size(),
+                    ratios[ratios.size() / 2], kind == Kind::Insert ? " (target < 3)" : "");
         std::fflush(stdout);
     }
 };
 
 } // namespace
 
-// Arguments: optionally `inserts` or `edits`, then optionally one row count.
+// Arguments: optionally `inserts`, `edits` or `deletes`, then optionally one row count.
 int main(int argc, char **argv)
 {
     tov::ui::PinLocalTimeZone(); // as the program entry does
@@ -184,12 +193,12 @@ int main(int argc, char **argv)
     qputenv("TOVARIN_HOME", home.path().toLocal8Bit());
     QApplication app(argc, argv);
     tov::doorcard::SetStationProgramValues();
-    std::vector<Kind> kinds = {Kind::Insert, Kind::Edit};
+    std::vector<Kind> kinds = {Kind::Insert, Kind::Edit, Kind::Delete};
     std::vector<int> sizes = {10000, 100000, 1000000};
     for (int a = 1; a < argc; ++a) {
         const QByteArray arg(argv[a]);
-        if (arg == "inserts" || arg == "edits")
-            kinds = {arg == "inserts" ? Kind::Insert : Kind::Edit};
+        if (arg == "inserts" || arg == "edits" || arg == "deletes")
+            kinds = {arg == "inserts" ? Kind::Insert : arg == "edits" ? Kind::Edit : Kind::Delete};
         else
             sizes = {atoi(argv[a])};
     }

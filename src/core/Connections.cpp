@@ -32,6 +32,21 @@ std::function<void()> &selectionHandler()
 }
 
 QString settingsProblem;
+// "SQL Server Params"/"Language": the language of the hotel's SQL Server login, which month and
+// day names, the first day of the week and number formats follow on the other engines.
+QString sessionLanguage;
+
+// A key of Database.ini read without writing its default, so files stay as they are.
+QString readOnlyDatabaseIni(const QString &section, const QString &key)
+{
+    tov::text::IniFile ini(ConnectionSettingsPath());
+    try {
+        ini.load();
+    } catch (...) {
+        return {};
+    }
+    return ini.readString(section, key).trimmed();
+}
 
 Engine engineFromSetting(const QString &value, bool *ok)
 {
@@ -107,13 +122,7 @@ QString DefaultServerName()
 {
     // Windows finds the own instance in its registry; here the installation says whether it has
     // one. The key is read without being written, so files of other computers stay as they are.
-    tov::text::IniFile ini(ConnectionSettingsPath());
-    try {
-        ini.load();
-    } catch (...) {
-        return {};
-    }
-    if (OwnInstanceName.isEmpty() || ini.readString(QStringLiteral("SQL Server Params"), QStringLiteral("Own Instance Installed")).trimmed() != u"1")
+    if (OwnInstanceName.isEmpty() || readOnlyDatabaseIni(QStringLiteral("SQL Server Params"), QStringLiteral("Own Instance Installed")) != u"1")
         return {};
     return ComputerName() + u'\\' + OwnInstanceName;
 }
@@ -174,6 +183,7 @@ void LoadConnectionSettings()
                          : QStringLiteral(";Password=") + q(SqlPassword) + QStringLiteral(";Persist Security Info=True;");
     ConfiguredDatabase = GetDatabaseIni(QStringLiteral("SQL Server Params"), QStringLiteral("Database Name"),
                                         fresh && MainEngine == Engine::SQLite ? QStringLiteral("TOVARIN") : QString());
+    sessionLanguage = readOnlyDatabaseIni(QStringLiteral("SQL Server Params"), QStringLiteral("Language"));
 }
 
 QString BuildConnectionString(const QString &database)
@@ -200,6 +210,8 @@ QString BuildConnectionString(const QString &database)
             cs += QStringLiteral(";Password=") + q(SqlPassword);
         if (setup)
             cs += QStringLiteral(";Schema=razezovuri");
+        if (!sessionLanguage.isEmpty())
+            cs += QStringLiteral(";Language=") + q(sessionLanguage);
         return cs;
     }
     case Engine::SQLite: {
@@ -209,8 +221,11 @@ QString BuildConnectionString(const QString &database)
         // database; the setup connection works on the configured main file with it attached, so
         // its statements find the setup tables by plain and by qualified name.
         const QString file = sqliteFile(setup ? (ConfiguredDatabase.isEmpty() ? QStringLiteral("TOVARIN") : ConfiguredDatabase) : db);
-        return QStringLiteral("Engine=SQLite;Data Source=") + q(file) + QStringLiteral(";Attach=") +
-               q(SetupDatabaseName + u'=' + sqliteFile(SetupDatabaseName));
+        QString cs = QStringLiteral("Engine=SQLite;Data Source=") + q(file) + QStringLiteral(";Attach=") +
+                     q(SetupDatabaseName + u'=' + sqliteFile(SetupDatabaseName));
+        if (!sessionLanguage.isEmpty())
+            cs += QStringLiteral(";Language=") + q(sessionLanguage);
+        return cs;
     }
     }
     return {};

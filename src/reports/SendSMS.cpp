@@ -72,6 +72,7 @@ TFSendSMS::TFSendSMS(QWidget *parent) : TFormML(parent)
     txtPw = new QLineEdit;
     txtPw->setObjectName(QStringLiteral("txtPw"));
     txtPw->setEchoMode(QLineEdit::Password);
+    txtPw->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // '*'
     txtCompany = new QLineEdit;
     txtCompany->setObjectName(QStringLiteral("txtCompany"));
     ul->addRow(QStringLiteral("Kullanıcı"), txtUser);

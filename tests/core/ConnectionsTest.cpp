@@ -151,6 +151,27 @@ TEST_F(ConnectionSettingsTest, PostgreSqlSetupDatabaseIsASchemaOfTheHotelDatabas
     EXPECT_EQ(setup.value(QStringLiteral("Schema")), QStringLiteral("razezovuri"));
 }
 
+// The login language of the file reaches the SQLite and PostgreSQL sessions; without it they are
+// Turkish, and the file is not given the key.
+TEST_F(ConnectionSettingsTest, TheSessionLanguageOfTheFileReachesTheConnectionString)
+{
+    const struct {
+        const char *file;
+        const char *language;
+    } cases[] = {
+        {"[Database]\nEngine=SQLite\n[SQL Server Params]\nDatabase Name=OTEL\nLanguage=us_english\n", "us_english"},
+        {"[Database]\nEngine=PostgreSQL\n[SQL Server Params]\nServer Name=db\nDatabase Name=OTEL\nLanguage= English \n", "English"},
+        {"[Database]\nEngine=SQLite\n[SQL Server Params]\nDatabase Name=OTEL\n", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        write(QString::fromUtf8(c.file));
+        const ConnectionString cs = ConnectionString::parse(BuildConnectionString());
+        EXPECT_EQ(cs.value(QStringLiteral("Language")), QString::fromUtf8(c.language));
+        EXPECT_EQ(read("SQL Server Params", "Language"), *c.language ? QString::fromUtf8(c.language) : QStringLiteral("<missing>"));
+    }
+}
+
 TEST(ConnectionDatabaseNameTest, NamesTheCatalogOrTheFile)
 {
     tov::db::Connection c;

@@ -20,6 +20,8 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QApplication>
 #include <QTimer>
 
 using namespace tov::reports;
@@ -269,6 +271,22 @@ TEST_P(RehberTest, LabelsAndEnvelopesPrintEveryRowAndTheListsComeFromTheirFiles)
     }
     EXPECT_TRUE(script_.problems().isEmpty()) << script_.problems().join(u'\n').toStdString();
     tov::reports::resetReportHostActions();
+}
+
+TEST_P(RehberTest, CtrlShiftF11OfAListFormOpensThePhoneBook)
+{
+    InstallPhoneBook();
+    TFRehber *f = openForm();
+    QString opened;
+    QTimer::singleShot(0, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            opened = modal->objectName();
+            modal->close();
+        }
+    });
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_F11, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(f->FormKeyDown(&key, nullptr));
+    EXPECT_EQ(opened, QStringLiteral("FRehber"));
 }
 
 TOV_ENGINE_TEST_SUITE(RehberTest);

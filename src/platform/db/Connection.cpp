@@ -154,7 +154,7 @@ FieldType typeFromDeclared(const QString &declared, int *size)
         return FieldType::Text;
     if (t == u"FLOAT" || t == u"REAL" || t == u"DOUBLE" || t == u"DOUBLE PRECISION" || t == u"FLOAT8" || t == u"FLOAT4")
         return FieldType::Float;
-    if (t == u"DECIMAL" || t == u"DECIMAL REAL" || t == u"NUMERIC" || t == u"MONEY" || t == u"SMALLMONEY")
+    if (t == u"DECIMAL" || t == u"DECIMAL REAL" || t == u"NUMERIC" || t == u"MONEY" || t == u"MONEY REAL" || t == u"SMALLMONEY")
         return FieldType::Decimal;
     if (t.contains(u"BLOB") || t == u"IMAGE" || t == u"VARBINARY" || t == u"BINARY" || t == u"BYTEA")
         return FieldType::Blob;

@@ -6,7 +6,7 @@ namespace tov::db {
 namespace {
 
 // Raise the number when the set changes: a database holding an older set gets the new one.
-const char *const kMarker = "tsql_support_v4";
+const char *const kMarker = "tsql_support_v6";
 
 const char *const kDefinitions[] = {
     // T-SQL's datetime + n and datetime - n move by n days (fractions are parts of a day).
@@ -31,11 +31,15 @@ const char *const kDefinitions[] = {
     // range 'abc' .. 'abc!' (where every 'abc' followed by blanks sorts) and tests the rest.
     "CREATE OR REPLACE FUNCTION public.tsql_eq(anyelement, anyelement) RETURNS boolean LANGUAGE sql IMMUTABLE AS $$ SELECT $1 = $2 $$",
     "CREATE OR REPLACE FUNCTION public.tsql_eq(text, text) RETURNS boolean LANGUAGE sql IMMUTABLE AS $$ SELECT rtrim($1) = rtrim($2) $$",
+    // CASE x WHEN 'a' ..: the value without its trailing blanks, when it is a text.
+    "CREATE OR REPLACE FUNCTION public.tsql_rtrim(anyelement) RETURNS anyelement LANGUAGE sql IMMUTABLE AS $$ SELECT $1 $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_rtrim(text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT rtrim($1) $$",
     "DO $$ BEGIN "
     "BEGIN CREATE EXTENSION IF NOT EXISTS citext; EXCEPTION WHEN others THEN NULL; END; "
     "IF EXISTS (SELECT 1 FROM pg_catalog.pg_type WHERE typname = 'citext') THEN "
     "EXECUTE 'CREATE OR REPLACE FUNCTION public.tsql_eq(citext, citext) RETURNS boolean LANGUAGE sql IMMUTABLE AS "
     "$f$ SELECT $1 >= rtrim($2)::citext AND $1 < (rtrim($2) || ''!'')::citext AND rtrim($1)::citext = rtrim($2)::citext $f$'; "
+    "EXECUTE 'CREATE OR REPLACE FUNCTION public.tsql_rtrim(citext) RETURNS citext LANGUAGE sql IMMUTABLE AS $f$ SELECT rtrim($1)::citext $f$'; "
     "END IF; END $$",
     // REPLICATE and SPACE stop at 8000 characters as SQL Server's do, and give NULL for a
     // negative count; the count is read once, so it may be a parameter.
@@ -45,6 +49,12 @@ const char *const kDefinitions[] = {
     // DATENAME and FORMAT write, as SQL Server's language decides them. Turkish by default.
     "CREATE OR REPLACE FUNCTION public.tsql_language() RETURNS text LANGUAGE sql STABLE AS "
     "$$ SELECT CASE WHEN current_setting('tovarin.language', true) = 'en' THEN 'en' ELSE 'tr' END $$",
+    // DATEPART(weekday) and DATEPART(week) count from the language's first day of the week, as
+    // SQL Server's DATEFIRST does: Sunday for English, Monday for Turkish. Week 1 holds January 1st.
+    "CREATE OR REPLACE FUNCTION public.tsql_weekday(t timestamp, lang text) RETURNS integer LANGUAGE sql IMMUTABLE AS "
+    "$$ SELECT (EXTRACT(DOW FROM t)::integer + 7 - CASE WHEN lang = 'en' THEN 0 ELSE 1 END) % 7 + 1 $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_week(t timestamp, lang text) RETURNS integer LANGUAGE sql IMMUTABLE AS "
+    "$$ SELECT (EXTRACT(DOY FROM t)::integer + public.tsql_weekday(date_trunc('year', t), lang) - 2) / 7 + 1 $$",
     "CREATE OR REPLACE FUNCTION public.tsql_name(kind text, t timestamp, lang text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ "
     "SELECT CASE kind "
     "WHEN 'month' THEN (CASE WHEN lang = 'en' THEN ARRAY['January','February','March','April','May','June','July','August',"
@@ -149,25 +159,37 @@ const char *const kDefinitions[] = {
 
 void installPostgresFunctions(Connection &c)
 {
-    {
+    auto installed = [&c] {
         Query q = c.queryNative(QStringLiteral("SELECT 1 FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
                                                "WHERE n.nspname = 'public' AND p.proname = ?"),
                                 {QString::fromLatin1(kMarker)});
-        if (q.next())
-            return;
-    }
+        return q.next();
+    };
+    // A role that may not create functions still works on a database that has the set.
+    if (installed())
+        return;
     try {
         c.begin();
-        // Two stations meeting a new database at once make the set one after the other.
+        // Two stations meeting a new database at once make the set one after the other; the
+        // second finds it made.
         c.queryNative(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('tov_tsql_support'))"));
-        for (const char *sql : kDefinitions)
-            c.execNative(QString::fromUtf8(sql));
-        c.execNative(QStringLiteral("CREATE OR REPLACE FUNCTION public.%1() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 1 $$")
-                         .arg(QString::fromLatin1(kMarker)));
+        if (!installed()) {
+            for (const char *sql : kDefinitions)
+                c.execNative(QString::fromUtf8(sql));
+            c.execNative(QStringLiteral("CREATE OR REPLACE FUNCTION public.%1() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 1 $$")
+                             .arg(QString::fromLatin1(kMarker)));
+        }
         c.commit();
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         if (c.inTransaction())
             c.rollback();
+        // Without the set, translated statements would fail or give other results than SQL
+        // Server's: the connection is not usable.
+        throw DbError(e.kind() == ErrorKind::LostConnection ? e.kind() : ErrorKind::Other,
+                      QStringLiteral("PostgreSQL veritabanına T-SQL destek işlevleri kurulamadı (bu sürüm bir kez, işlev "
+                                     "oluşturabilen bir kullanıcıyla bağlanılarak kurulur): %1")
+                          .arg(e.message()),
+                      e.nativeCode());
     }
 }
 

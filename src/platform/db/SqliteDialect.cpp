@@ -85,7 +85,7 @@ QVector<ColumnInfo> SqliteDialect::columns(const QString &table)
             c.type = FieldType::Time;
         else if (t == u"FLOAT" || t == u"REAL" || t.startsWith(u"DOUBLE"))
             c.type = FieldType::Float;
-        else if (t == u"DECIMAL" || t == u"DECIMAL REAL" || t == u"NUMERIC" || t == u"MONEY")
+        else if (t == u"DECIMAL" || t == u"DECIMAL REAL" || t == u"NUMERIC" || t == u"MONEY" || t == u"MONEY REAL")
             c.type = FieldType::Decimal;
         else if (t.contains(u"BLOB") || t == u"IMAGE" || t.contains(u"BINARY"))
             c.type = FieldType::Blob;

@@ -725,8 +725,19 @@ std::int64_t isoWeek(std::int64_t days)
     return (thursday - daysFromCivil(y, 1, 1)) / 7 + 1;
 }
 
-// DATEPART(part, date); the first day of the week depends on server settings, so week and
-// weekday are refused rather than guessed.
+bool isEnglish(sqlite3_value *language);
+
+// DATEPART(weekday): the day's place in the week, which starts on the language's first day
+// (SQL Server's DATEFIRST: Sunday for English, Monday for Turkish).
+std::int64_t weekDay(std::int64_t days, bool english)
+{
+    const std::int64_t fromSunday = (days + 4) - floorDiv(days + 4, 7) * 7; // 1970-01-01 was a Thursday
+    const int first = english ? 0 : 1;
+    return (fromSunday - first + 7) % 7 + 1;
+}
+
+// DATEPART(part, date[, language]); week and weekday need the language, whose first day of the
+// week they count from.
 void datePart(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv)) {
@@ -735,7 +746,7 @@ void datePart(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
     const Part part = partOf(argv[0]);
     Moment m;
-    if (part == Part::Bad || part == Part::Week || part == Part::WeekDay) {
+    if (part == Part::Bad || ((part == Part::Week || part == Part::WeekDay) && argc < 3)) {
         resultError(ctx, "DATEPART: desteklenmeyen tarih bölümü");
         return;
     }
@@ -755,6 +766,13 @@ void datePart(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     case Part::Second: r = m.ms / 1000 % 60; break;
     case Part::Millisecond: r = m.ms % 1000; break;
     case Part::IsoWeek: r = isoWeek(m.days); break;
+    case Part::WeekDay: r = weekDay(m.days, isEnglish(argv[2])); break;
+    case Part::Week: {
+        // Week 1 holds January 1st; each week starts on the language's first day.
+        const std::int64_t jan1 = daysFromCivil(y, 1, 1);
+        r = (m.days - jan1 + weekDay(jan1, isEnglish(argv[2])) - 1) / 7 + 1;
+        break;
+    }
     default: break;
     }
     sqlite3_result_int64(ctx, r);
@@ -1928,6 +1946,7 @@ bool registerSqliteFunctions(sqlite3 *handle)
         {"DATEADD", 3, true, dateAdd},
         {"DATEDIFF", 3, true, dateDiff},
         {"DATEPART", 2, true, datePart},
+        {"DATEPART", 3, true, datePart},
         {"CHARINDEX", 2, true, charIndex},
         {"CHARINDEX", 3, true, charIndex},
         {"TSQL_REPLACE", 3, true, replaceText},

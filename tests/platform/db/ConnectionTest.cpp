@@ -2,6 +2,7 @@
 #include "platform/db/Connection.h"
 #include "support/TestDb.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <chrono>
@@ -272,6 +273,46 @@ TEST_P(ConnectionTest, CommandTimeoutStopsALongStatement)
     EXPECT_LT(timer.elapsed(), 10000);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT 1 + 1")).toInt(), 2);
     db().setCommandTimeout(0);
+}
+
+// A role that may not create functions works on a database that has the support functions of
+// this version, and gets a clear error, not a half-working session, on one that has not.
+TEST_P(ConnectionTest, SupportFunctionsMissingForALimitedRoleAreAClearError)
+{
+    if (GetParam() != Engine::PostgreSQL)
+        GTEST_SKIP() << "PostgreSQL only";
+    const QString role = QStringLiteral("kisitli_%1").arg(QCoreApplication::applicationPid());
+    db().execNative(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
+    db().execNative(QStringLiteral("CREATE ROLE %1 LOGIN").arg(role));
+    ConnectionString cs = ConnectionString::parse(scratch().connectionString());
+    cs.set(QStringLiteral("User ID"), role);
+    {
+        Connection limited;
+        limited.open(cs.toString());
+        EXPECT_EQ(limited.scalar(QStringLiteral("SELECT 1")).toInt(), 1);
+    }
+    // The database as one made before this version: no marker of the set.
+    QStringList markers;
+    for (Query q = db().queryNative(QStringLiteral("SELECT proname FROM pg_proc WHERE proname LIKE 'tsql\\_support\\_v%'")); q.next();)
+        markers << q.value(0).toString();
+    ASSERT_FALSE(markers.isEmpty());
+    for (const QString &name : markers)
+        db().execNative(QStringLiteral("DROP FUNCTION public.%1()").arg(name));
+    Connection limited;
+    try {
+        limited.open(cs.toString());
+        ADD_FAILURE() << "opened without the support functions";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("destek işlevleri kurulamadı"))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(limited.isOpen());
+    // A role that may create them puts them back.
+    Connection owner;
+    owner.open(scratch().connectionString());
+    limited.open(cs.toString());
+    EXPECT_EQ(limited.scalar(QStringLiteral("SELECT public.tsql_rtrim(CAST('a ' AS text))")).toString(), QStringLiteral("a"));
+    limited.close();
+    db().execNative(QStringLiteral("DROP ROLE %1").arg(role));
 }
 
 // A read-only session refuses every change and reads on; switched back, it writes again, and a

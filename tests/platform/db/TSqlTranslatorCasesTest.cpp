@@ -168,6 +168,7 @@ TEST_P(TSqlCases, ParametersBindInTheirPlacesAndCompareAsTextsDo)
         {"DELETE TOP (?) p FROM P p JOIN R r ON r.ID = p.RID WHERE r.ADI = ? AND p.TUTAR > ?", {5, QStringLiteral("Ali"), 600},
          "SELECT COUNT(*) FROM P", "2"},
         {nullptr, {QStringLiteral("ab"), 3, 2}, "SELECT REPLICATE(?, ?) + SPACE(?) + '|'", "ababab  |"},
+        {nullptr, {1, 2, 600}, "SELECT TOP (?) RID FROM P WHERE RID = ? OR TUTAR > ? ORDER BY ID DESC", "2"},
         // Trailing blanks do not count between a column and a parameter either.
         {nullptr, {QStringLiteral("ÖMER"), QStringLiteral("ali  "), 2}, "SELECT COUNT(*) FROM R WHERE ADI = ? OR ? = ADI OR ID = ?", "3"},
     };
@@ -191,13 +192,15 @@ TEST_P(TSqlCases, ParametersBindInTheirPlacesAndCompareAsTextsDo)
 TEST_P(TSqlCases, TheSessionLanguageOfTheConnectionStringNamesMonthsAndDays)
 {
     const QString text = QStringLiteral("SELECT DATENAME(month, '2024-03-05'), DATENAME(weekday, '2024-03-05'), FORMAT(1234.5, 'N2'), "
-                                        "FORMAT(CAST('2024-03-05 14:30' AS datetime), 'dddd h tt')");
+                                        "FORMAT(CAST('2024-03-05 14:30' AS datetime), 'dddd h tt'), "
+                                        "DATEPART(weekday, '2024-03-10'), DATEPART(week, '2024-03-10'), DATENAME(week, '2024-01-07')");
     struct LanguageCase {
         const char *language;
         const char *want;
     };
-    for (const LanguageCase &c : {LanguageCase{"us_english", "March|Tuesday|1,234.50|Tuesday 2 PM"},
-                                  LanguageCase{"Turkish", "Mart|Salı|1.234,50|Salı 2 ÖS"}, LanguageCase{"", "Mart|Salı|1.234,50|Salı 2 ÖS"}}) {
+    for (const LanguageCase &c : {LanguageCase{"us_english", "March|Tuesday|1,234.50|Tuesday 2 PM|1|11|2"},
+                                  LanguageCase{"Turkish", "Mart|Salı|1.234,50|Salı 2 ÖS|7|10|1"},
+                                  LanguageCase{"", "Mart|Salı|1.234,50|Salı 2 ÖS|7|10|1"}}) {
         SCOPED_TRACE(c.language);
         ConnectionString cs = ConnectionString::parse(scratch().connectionString());
         if (*c.language)

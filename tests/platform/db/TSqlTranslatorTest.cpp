@@ -183,7 +183,9 @@ TEST(TSqlTranslator, TextEqualityIgnoresTrailingBlanksOnlyWhereItIsWhole)
          "SELECT A FROM T WHERE B = CAST('x' || C AS citext) OR D + B = 'y' OR B = 'z'"},
         {"UPDATE T SET B = 'x' WHERE C = '1'", "UPDATE T SET B = 'x' WHERE C = '1'", "UPDATE T SET B = 'x' WHERE public.tsql_eq(C, '1')"},
         {"SELECT Ad = 'x', B FROM T WHERE B IN ('a ', 'b')", "SELECT 'x' COLLATE TRNOCASE AS Ad, B FROM T WHERE B IN ('a ', 'b')",
-         "SELECT 'x' AS Ad, B FROM T WHERE B IN ('a ', 'b')"},
+         "SELECT 'x' AS Ad, B FROM T WHERE (public.tsql_eq(B, 'a ') OR public.tsql_eq(B, 'b'))"},
+        {"SELECT CASE t.B WHEN N'a ' THEN 1 WHEN C THEN 2 END, B NOT IN ('c', D)", "SELECT CASE t.B WHEN 'a ' THEN 1 WHEN C THEN 2 END, B NOT IN ('c', D)",
+         "SELECT CASE public.tsql_rtrim(t.B) WHEN 'a' THEN 1 WHEN C THEN 2 END, B NOT IN ('c', D)"},
         {"SELECT CASE WHEN 'a  ' = 'A' THEN 1 END", "SELECT CASE WHEN 'a  ' COLLATE TRNOCASE = 'A' COLLATE TRNOCASE THEN 1 END",
          "SELECT CASE WHEN CAST('a' AS citext) = CAST('A' AS citext) THEN 1 END"},
     });
@@ -369,7 +371,6 @@ TEST(TSqlTranslator, ConstructsWithoutCounterpartAreRefusedByName)
         {"DELETE X FROM T A JOIN U B ON B.ID = A.ID", "DELETE hedefi"},
         {"DELETE TOP (10) PERCENT FROM T", "PERCENT"},
         {"UPDATE T SET A += 1", "bileşik atama"},
-        {"SELECT DATEPART(dw, A) FROM T", "DATEPART(weekday)"},
         {"SELECT DATEADD(fortnight, 1, A)", "fortnight"},
         {"SELECT CONVERT(VARCHAR, A, 7)", "CONVERT biçimi 7"},
         {"SELECT CONVERT(VARCHAR, A, B)", "CONVERT biçimi"},
@@ -425,7 +426,7 @@ TEST(TSqlTranslator, PlaceholdersMayNotMoveOrRepeat)
               QStringLiteral("SELECT A FROM T WHERE B = ? AND C LIKE ? LIMIT 5"));
     EXPECT_EQ(describe(TSqlTranslator::translateUncached(QStringLiteral("IF EXISTS (SELECT * FROM T WHERE A = ?) DELETE FROM T WHERE A = ?"), Engine::PostgreSQL)),
               QStringLiteral("IF [SELECT CASE WHEN EXISTS (SELECT * FROM T WHERE public.tsql_eq(A, ?)) THEN 1 ELSE 0 END] { DELETE FROM T WHERE public.tsql_eq(A, ?) }"));
-    for (const char *moved : {"SELECT TOP (?) A FROM T WHERE B = ?", "SELECT TOP 5 PERCENT A FROM T WHERE B = ?"}) {
+    for (const char *moved : {"SELECT * FROM (SELECT TOP (?) A FROM T WHERE B = ?) x", "SELECT TOP 5 PERCENT A FROM T WHERE B = ?"}) {
         SCOPED_TRACE(moved);
         EXPECT_FALSE(refusal(QString::fromLatin1(moved), Engine::SQLite).isEmpty());
     }

@@ -1,6 +1,7 @@
 // Expressions written out token by token: literals, operators, words, ORDER BY and TOP.
 #include "platform/db/tsql/Translator.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tov::db::tsql {
@@ -56,7 +57,11 @@ void Translator::emitRange(int b, int e)
         }
         const Tok &k = tk(i);
         if (pg_ && k.kind != K::Op && k.kind != K::Number) {
-            const int r = emitTextEquality(i, b, e);
+            int r = emitTextEquality(i, b, e);
+            if (r < 0)
+                r = emitTextIn(i, b, e);
+            if (r < 0 && k.kind == K::Word && k.kw == kCASE)
+                r = emitSimpleCase(i, e);
             if (r >= 0) {
                 i = r;
                 continue;
@@ -188,6 +193,10 @@ void Translator::emitString(int i, int b, int e)
         return;
     }
     if (pg_) {
+        if (std::find(trimLiterals_.begin(), trimLiterals_.end(), i) != trimLiterals_.end()) {
+            out_ += trimmedLiteral(i);
+            return;
+        }
         if (i > b && isKw(i - 1, e, kLIKE)) {
             if (lit.contains(u'[')) {
                 emitLikeRegex(i, e, lit);
@@ -201,10 +210,7 @@ void Translator::emitString(int i, int b, int e)
         // Two literals compare case-insensitively, as the columns do.
         if ((comparedBefore && isString(i - 2)) || (comparedAfter && isString(i + 2))) {
             // The shorter is padded with blanks, so trailing blanks never count.
-            int n = int(lit.size()) - 1;
-            while (n > 1 && lit[n - 1] == u' ')
-                --n;
-            out_ += QStringLiteral("CAST(%1' AS citext)").arg(lit.left(n));
+            out_ += QStringLiteral("CAST(%1 AS citext)").arg(trimmedLiteral(i));
         } else
             out_ += lit;
         return;
@@ -318,6 +324,79 @@ int Translator::emitTextEquality(int i, int b, int e)
     return end;
 }
 
+QString Translator::trimmedLiteral(int i) const
+{
+    const QStringView lit = tk(i).kind == K::NString ? text(i).mid(1) : text(i);
+    qsizetype n = lit.size() - 1;
+    while (n > 1 && lit[n - 1] == u' ')
+        --n;
+    return lit.left(n).toString() + u'\'';
+}
+
+// The list's values each compared as '=' compares them, so a column's index still serves
+// every value of the list.
+int Translator::emitTextIn(int i, int b, int e)
+{
+    const Tok &t = tk(i);
+    if (t.kind != K::QIdent && !(t.kind == K::Word && (t.kw == kNone || !isStructural(t.kw))))
+        return -1;
+    if (i > b && (tk(i - 1).kind == K::Op || tk(i - 1).kind == K::Dot || isKw(i - 1, e, kCOLLATE)))
+        return -1;
+    const int c = chainEnd(i, e);
+    if (c >= e || tk(c).kind == K::LParen || tk(c).kind == K::Dot)
+        return -1;
+    const bool negated = isKw(c, e, kNOT);
+    const int in = negated ? c + 1 : c;
+    if (!isKw(in, e, kIN) || in + 1 >= e || tk(in + 1).kind != K::LParen)
+        return -1;
+    const int g = in + 1;
+    const auto list = args(g);
+    if (list.empty())
+        return -1;
+    for (const auto &[ab, ae] : list)
+        if (ae != ab + 1 || (tk(ab).kind != K::String && tk(ab).kind != K::NString) || skip_[size_t(ab)])
+            return -1;
+    const QString column = sub(i, c);
+    sp(i);
+    if (negated)
+        out_ += QStringLiteral("NOT ");
+    out_ += u'(';
+    for (size_t n = 0; n < list.size(); ++n) {
+        if (n)
+            out_ += QStringLiteral(" OR ");
+        const QStringView lit = tk(list[n].first).kind == K::NString ? text(list[n].first).mid(1) : text(list[n].first);
+        out_ += QStringLiteral("public.tsql_eq(") + column + QStringLiteral(", ") + lit.toString() + u')';
+    }
+    out_ += u')';
+    return match_[size_t(g)] + 1;
+}
+
+// The value is compared without its trailing blanks (public.tsql_rtrim, the value itself for a
+// type other than text) and so are the literals, so it stays one expression read once.
+int Translator::emitSimpleCase(int i, int e)
+{
+    if (i + 1 >= e || isKw(i + 1, e, kWHEN) || tk(i + 1).kind == K::Placeholder)
+        return -1;
+    const int end = caseEnd(i, e);
+    int firstWhen = -1;
+    std::vector<int> literals;
+    for (int j = i + 1; j < end; j = isKw(j, e, kCASE) ? caseEnd(j, e) + 1 : after(j)) {
+        if (!isKw(j, e, kWHEN))
+            continue;
+        if (firstWhen < 0)
+            firstWhen = j;
+        if (j + 2 < end && (tk(j + 1).kind == K::String || tk(j + 1).kind == K::NString) && isKw(j + 2, e, kTHEN))
+            literals.push_back(j + 1);
+    }
+    if (firstWhen < 0 || literals.empty())
+        return -1;
+    const QString value = sub(i + 1, firstWhen);
+    sp(i);
+    out_ += QStringLiteral("CASE public.tsql_rtrim(") + value + u')';
+    trimLiterals_.insert(trimLiterals_.end(), literals.begin(), literals.end());
+    return firstWhen;
+}
+
 bool Translator::isDateLiteral(QStringView lit)
 {
     QStringView v = lit.mid(1, lit.size() - 2);
@@ -425,6 +504,11 @@ int Translator::emitWord(int i, int b, int e, OrderBy &ob, QString &limit, QStri
             }
             if (isKw(j, e, kWITH) && isKw(j + 1, e, kTIES))
                 fail(j, QStringLiteral("TOP .. WITH TIES"));
+            // A '?' in the LIMIT would bind after those of the statement's WHERE.
+            if (i == topSelect_ && percentBody.isEmpty() && limit.contains(QChar(kMarkOpen))) {
+                topCount_ = limit;
+                limit = QStringLiteral("(SELECT n FROM tov_top)");
+            }
             forceSpace_ = true;
         }
         markSelectAliases(j, e);

@@ -353,14 +353,18 @@ QString Translator::convertTo(const TypeSpec &ts, int b, int e, int style, int a
     fail(at, QStringLiteral("veri türü %1").arg(ts.name));
 }
 
-// DATEPART(p, [b, e)) as an integer (week and weekday excluded: they depend on DATEFIRST).
+// DATEPART(p, [b, e)) as an integer; week and weekday count from the session language's first
+// day of the week, as SQL Server's DATEFIRST does.
 QString Translator::datePartOf(DatePart p, int b, int e)
 {
+    const bool week = p == DatePart::Week || p == DatePart::WeekDay;
     if (!pg_)
-        return QStringLiteral("DATEPART('%1', %2)").arg(QLatin1String(partName(p)), sub(b, e));
+        return QStringLiteral("DATEPART('%1', %2%3)").arg(QLatin1String(partName(p)), sub(b, e), week ? QStringLiteral(", TSQL_LANGUAGE()") : QString());
     const QString t = moment(b, e);
     QString r;
     switch (p) {
+    case DatePart::Week: r = QStringLiteral("tsql_week(%1, tsql_language())").arg(t); break;
+    case DatePart::WeekDay: r = QStringLiteral("tsql_weekday(%1, tsql_language())").arg(t); break;
     case DatePart::IsoWeek: r = QStringLiteral("CAST(EXTRACT(WEEK FROM %1) AS integer)").arg(t); break;
     case DatePart::Year: r = QStringLiteral("CAST(EXTRACT(YEAR FROM %1) AS integer)").arg(t); break;
     case DatePart::Quarter: r = QStringLiteral("CAST(EXTRACT(QUARTER FROM %1) AS integer)").arg(t); break;
@@ -631,16 +635,12 @@ int Translator::emitFunction(int i, int e)
             need(1, 1);
             p = f == kYEAR ? DatePart::Year : f == kMONTH ? DatePart::Month : DatePart::Day;
         }
-        if (p == DatePart::Week || p == DatePart::WeekDay)
-            fail(i, QStringLiteral("DATEPART(%1) (haftanın ilk günü sunucu ayarına bağlı)").arg(QLatin1String(partName(p))));
         r = datePartOf(p, list[size_t(arg)].first, list[size_t(arg)].second);
         break;
     }
     case kDATENAME: {
         need(2, 2);
         const DatePart p = datePart(list[0].first, list[0].second);
-        if (p == DatePart::Week)
-            fail(i, QStringLiteral("DATENAME(week) (haftanın ilk günü sunucu ayarına bağlı)"));
         if (p == DatePart::Month || p == DatePart::WeekDay) {
             // The names of the session's language, as SQL Server's DATENAME writes them.
             const char *part = p == DatePart::Month ? "month" : "weekday";

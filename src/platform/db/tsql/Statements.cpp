@@ -250,6 +250,18 @@ SqlStep Translator::selectStatement(int b, int e)
             break;
         }
     }
+    if (into < 0 && isKw(b, e, kSELECT)) {
+        out_.clear();
+        forceSpace_ = false;
+        topSelect_ = b;
+        topCount_.clear();
+        emitRange(b, e);
+        topSelect_ = -1;
+        QString sql = out_;
+        if (!topCount_.isEmpty())
+            sql = topCountWith(topCount_) + sql.trimmed();
+        return statement(finish(sql, b, e), true);
+    }
     if (into < 0)
         return statement(plain(b, e), true);
     if (into + 1 >= e || (tk(into + 1).kind != K::Word && tk(into + 1).kind != K::QIdent))
@@ -490,6 +502,11 @@ QString Translator::assignmentList(int b, int e)
     return list.join(QStringLiteral(", "));
 }
 
+QString Translator::topCountWith(const QString &count) const
+{
+    return QStringLiteral("WITH tov_top (n) AS (SELECT %1) ").arg(pg_ ? QStringLiteral("CAST(%1 AS bigint)").arg(count) : count);
+}
+
 QString Translator::deleteStatement(int b, int e)
 {
     int i = b + 1;
@@ -509,11 +526,10 @@ QString Translator::deleteStatement(int b, int e)
         if (isKw(i, e, kPERCENT))
             fail(i, QStringLiteral("DELETE TOP .. PERCENT"));
     }
-    // TOP (?) binds before the parameters of the statement's WHERE: the count is read in a WITH
-    // ahead of the DELETE, so the '?' keep their order.
+    // TOP (?) binds before the parameters of the statement's WHERE.
     QString with;
     if (top.contains(QChar(kMarkOpen))) {
-        with = QStringLiteral("WITH tov_top (n) AS (SELECT %1) ").arg(pg_ ? QStringLiteral("CAST(%1 AS bigint)").arg(top) : top);
+        with = topCountWith(top);
         top = QStringLiteral("(SELECT n FROM tov_top)");
     }
     if (isKw(i, e, kFROM))

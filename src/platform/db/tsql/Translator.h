@@ -38,7 +38,9 @@
 // as arithmetic, as it would be on a server whose column is numeric.
 //
 // Placeholders '?' are bound by position, so a rewrite that moves or repeats one (TOP (?) to
-// LIMIT, DATEDIFF on PostgreSQL, CHARINDEX's argument order) is refused rather than bound wrong.
+// LIMIT in a subquery, DATEDIFF on PostgreSQL, CHARINDEX's argument order) is refused rather
+// than bound wrong. The TOP (?) of a statement's own SELECT or DELETE is read in a WITH ahead of
+// it, where its '?' stays first.
 
 namespace tov::db::tsql {
 
@@ -189,6 +191,13 @@ private:
     // col = 'text' (or 'text' = col, @v <> 'text', col = ?) on PostgreSQL, where trailing blanks would
     // count: the token after the comparison, or -1 when [i..] is not one.
     int emitTextEquality(int i, int b, int e);
+    // col [NOT] IN ('a', 'b ') on PostgreSQL: the token after the list, or -1.
+    int emitTextIn(int i, int b, int e);
+    // CASE x WHEN 'a ' .. on PostgreSQL: writes the head up to the first WHEN and returns that
+    // WHEN, or -1 when no WHEN compares with a text literal.
+    int emitSimpleCase(int i, int e);
+    // A string literal without its N and its trailing blanks.
+    QString trimmedLiteral(int i) const;
 
     // 'YYYY-MM-DD', optionally followed by ' ' or 'T' and HH:MM[:SS[.fff]] (quotes included).
     static bool isDateLiteral(QStringView lit);
@@ -299,6 +308,9 @@ private:
     void parseOne(int &i, int e, SqlScript &out);
 
     SqlStep selectStatement(int b, int e);
+    // TOP (?) read ahead of the statement, so its '?' binds first as written: the WITH that
+    // reads `count`; the statement's limit is then (SELECT n FROM tov_top).
+    QString topCountWith(const QString &count) const;
 
     // FROM list of UPDATE / DELETE.
     struct FromItem {
@@ -356,12 +368,15 @@ private:
     std::vector<Tok> t_;
     std::vector<int> match_;
     std::vector<bool> skip_ = {};
+    std::vector<int> trimLiterals_;                 // literals written without trailing blanks
     QString out_;
     bool forceSpace_ = false;
     bool hasPlaceholders_ = false;
     std::unordered_map<int, QString> aliasAt_;      // SELECT name = expr: " AS name" goes before this token
     QStringList binds_;                             // what the '?' of the last finished text bind
     std::unordered_map<QString, TypeSpec> vars_;    // the text's declared variables ("@name")
+    int topSelect_ = -1;                            // the statement's own SELECT, whose TOP (?) may go ahead
+    QString topCount_;                              // that TOP's count, when it went ahead
     int depth_ = 0;
     int parseDepth_ = 0;
     int typeDepth_ = 0;
