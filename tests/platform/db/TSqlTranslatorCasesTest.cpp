@@ -168,6 +168,7 @@ TEST_P(TSqlCases, ParametersBindInTheirPlacesAndCompareAsTextsDo)
         {"DELETE TOP (?) p FROM P p JOIN R r ON r.ID = p.RID WHERE r.ADI = ? AND p.TUTAR > ?", {5, QStringLiteral("Ali"), 600},
          "SELECT COUNT(*) FROM P", "2"},
         {nullptr, {QStringLiteral("ab"), 3, 2}, "SELECT REPLICATE(?, ?) + SPACE(?) + '|'", "ababab  |"},
+        {nullptr, {QStringLiteral("2024-03-05 14:30:00"), 1}, "SELECT FORMAT(CAST(? AS datetime), 'dd MMMM yyyy HH:mm') + CAST(? AS varchar)", "05 Mart 2024 14:301"},
         {nullptr, {1, 2, 600}, "SELECT TOP (?) RID FROM P WHERE RID = ? OR TUTAR > ? ORDER BY ID DESC", "2"},
         // Trailing blanks do not count between a column and a parameter either.
         {nullptr, {QStringLiteral("ÖMER"), QStringLiteral("ali  "), 2}, "SELECT COUNT(*) FROM R WHERE ADI = ? OR ? = ADI OR ID = ?", "3"},

@@ -879,7 +879,10 @@ int Translator::emitFunction(int i, int e)
             break;
         }
         // Names stand in the pattern as marks: to_char writes the fields, tsql_name the names.
-        const QString t = moment(list[0].first, list[0].second);
+        const QString value = moment(list[0].first, list[0].second);
+        // The value stands in every piece: a '?' is read once, in a subquery, and bound once.
+        const bool once = value.contains(QChar(kMarkOpen));
+        const QString t = once ? QStringLiteral("tov_f.d") : value;
         QStringList pieces;
         QString run;
         for (int k = 0; k < pgPattern.size(); ++k) {
@@ -896,7 +899,10 @@ int Translator::emitFunction(int i, int e)
         }
         if (!run.isEmpty())
             pieces << QStringLiteral("to_char(%1, '%2')").arg(t, run);
-        r = citext(pieces.size() == 1 ? pieces.front() : u'(' + pieces.join(QStringLiteral(" || ")) + u')');
+        r = pieces.size() == 1 ? pieces.front() : u'(' + pieces.join(QStringLiteral(" || ")) + u')';
+        if (once)
+            r = QStringLiteral("(SELECT %1 FROM (SELECT %2 AS d) AS tov_f)").arg(r, value);
+        r = citext(r);
         break;
     }
     case kISDATE: {
