@@ -306,11 +306,13 @@ int Translator::emitTextEquality(int i, int b, int e)
     if (leftEnd < 0 || !equality(leftEnd))
         return -1;
     const int op = leftEnd, right = op + 1, end = operandEnd(right);
+    if (end < 0)
+        return -1; // nothing (or not an operand) after the comparison
     // Two literals are the literals' own affair; one side must be a text, or a '?' meets a
     // column (PostgreSQL gives the '?' the column's type, which picks the function's form).
     auto isColumn = [&](int j) { return tk(j).kind == K::QIdent || tk(j).kind == K::Word; };
     const bool parameter = (tk(i).kind == K::Placeholder && isColumn(right)) || (tk(right).kind == K::Placeholder && isColumn(i));
-    if (end < 0 || !loose(end) || (isLiteral(i) && isLiteral(right)) || !(isText(i) || isText(right) || parameter))
+    if (!loose(end) || (isLiteral(i) && isLiteral(right)) || !(isText(i) || isText(right) || parameter))
         return -1;
     sp(i);
     if (!isOp(op, e, "="))
