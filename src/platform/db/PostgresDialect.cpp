@@ -51,7 +51,8 @@ QVector<ColumnInfo> PostgresDialect::columns(const QString &table)
         c.name = q.value(0).toString().toUpper();
         const QString typname = q.value(1).toString();
         const QString base = q.value(2).toString();
-        const int typmod = q.value(3).toInt();
+        // A column of a domain carries the domain's modifier (tov_money is numeric(19,4)).
+        const int typmod = q.value(3).toInt() >= 0 ? q.value(3).toInt() : q.value(8).toInt();
         c.nativeType = typname;
         c.nullable = !q.value(4).toBool();
         c.defaultText = q.value(5).toString();

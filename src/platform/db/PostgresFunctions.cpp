@@ -6,7 +6,7 @@ namespace tov::db {
 namespace {
 
 // Raise the number when the set changes: a database holding an older set gets the new one.
-const char *const kMarker = "tsql_support_v6";
+const char *const kMarker = "tsql_support_v7";
 
 const char *const kDefinitions[] = {
     // T-SQL's datetime + n and datetime - n move by n days (fractions are parts of a day).
@@ -153,6 +153,16 @@ const char *const kDefinitions[] = {
     "CREATE OR REPLACE FUNCTION public.tsql_style_text(integer, text, boolean) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT $1::text $$",
     "CREATE OR REPLACE FUNCTION public.tsql_style_text(smallint, text, boolean) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT $1::text $$",
     "CREATE OR REPLACE FUNCTION public.tsql_style_text(text, text, boolean) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT $1 $$",
+    // Money columns are numeric(19,4) under a domain of their own, so that written as text they
+    // read as SQL Server writes money: two decimals, with thousands commas in style 1 and four
+    // decimals in style 2 (the style reaches the function as its date pattern). Computed
+    // amounts are plain numeric again, as before.
+    "DO $$ BEGIN CREATE DOMAIN public.tov_money AS numeric(19,4); EXCEPTION WHEN duplicate_object THEN NULL; END $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_text(public.tov_money) RETURNS text LANGUAGE sql IMMUTABLE AS "
+    "$$ SELECT CAST(round(CAST($1 AS numeric), 2) AS text) $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_style_text(public.tov_money, text, boolean) RETURNS text LANGUAGE sql IMMUTABLE AS "
+    "$$ SELECT CASE $2 WHEN 'MM/DD/YY' THEN to_char(CAST($1 AS numeric), 'FM999,999,999,999,999,990.00') "
+    "WHEN 'YY.MM.DD' THEN CAST(CAST($1 AS numeric) AS text) ELSE CAST(round(CAST($1 AS numeric), 2) AS text) END $$",
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 // Translated T-SQL gives on SQLite and PostgreSQL the rows SQL Server would give.
+#include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/TSqlTranslator.h"
@@ -375,6 +376,36 @@ TEST_P(TSqlRun, BitsSelectIntoAndAddedColumns)
     db().exec(QStringLiteral("ALTER TABLE [KISI] ADD  [NOTU] NVarChar (20), PUAN INT NOT NULL DEFAULT (0)"));
     db().exec(QStringLiteral("UPDATE KISI SET NOTU = 'Erken GİRİŞ' WHERE ID = 1"));
     EXPECT_EQ(column(QStringLiteral("SELECT ID FROM KISI WHERE NOTU = 'erken giriş' AND PUAN = 0")), QStringList{"1"});
+}
+
+// A money column added by a script is a decimal of four places to the dataset on every engine:
+// it binds, compares, sums and is written back as an amount.
+TEST_P(TSqlRun, MoneyColumnsAreAmountsToTheDataSet)
+{
+    db().exec(QStringLiteral("ALTER TABLE KISI ADD UCRET money NULL"));
+    db().exec(QStringLiteral("UPDATE KISI SET UCRET = ? WHERE ID = 1"), {QStringLiteral("1250.75")});
+    ColumnInfo money;
+    for (const ColumnInfo &c : db().dialect().columns(QStringLiteral("KISI")))
+        if (c.name == u"UCRET")
+            money = c;
+    EXPECT_EQ(money.type, FieldType::Decimal);
+    if (engine() == Engine::PostgreSQL) {
+        EXPECT_EQ(money.precision, 19);
+        EXPECT_EQ(money.scale, 4);
+    }
+    DataSet ds;
+    ds.setConnection(&db());
+    ds.setCommandText(QStringLiteral("SELECT ID, UCRET FROM KISI WHERE UCRET > ? ORDER BY ID"));
+    ds.setParameters({1000});
+    ds.open();
+    ASSERT_EQ(ds.recordCount(), 1);
+    EXPECT_EQ(ds.fieldByName("UCRET").dataType(), FieldType::Decimal);
+    EXPECT_DOUBLE_EQ(ds.fieldByName("UCRET").value().toDouble(), 1250.75);
+    ds.edit();
+    ds.fieldByName("UCRET").setValue(99.5);
+    ds.post();
+    EXPECT_EQ(text(QStringLiteral("SELECT CONVERT(varchar, UCRET) FROM KISI WHERE UCRET = 99.5")), QStringLiteral("99.50"));
+    EXPECT_EQ(text(QStringLiteral("SELECT SUM(UCRET) FROM KISI")).toDouble(), 99.5);
 }
 
 TEST_P(TSqlRun, SetupDatabaseByItsName)

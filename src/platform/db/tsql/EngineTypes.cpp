@@ -47,7 +47,7 @@ const EngineType &engineType(Family f)
         /* Float */         {"REAL", "FLOAT", "double precision", "double precision", nullptr},
         /* Real */          {"REAL", "FLOAT", "real", "double precision", nullptr},
         /* Decimal */       {"REAL", "DECIMAL REAL(%1,%2)", "numeric(%1,%2)", "numeric(%1,%2)", nullptr},
-        /* Money */         {"REAL", "MONEY REAL(19,4)", "numeric(19,4)", "numeric(19,4)", nullptr},
+        /* Money */         {"REAL", "MONEY REAL(19,4)", "numeric(19,4)", "tov_money", nullptr},
         /* Text */          {"TEXT", "VARCHAR(%1) COLLATE TRNOCASE", "citext", "tov_vc%1", "tov_vc%1|citext CHECK (char_length(VALUE) <= %1)"},
         /* Memo */          {"TEXT", "TEXT COLLATE TRNOCASE", "citext", "citext", nullptr},
         /* DateTime */      {"TEXT", "DATETIME", "timestamp(3)", "timestamp(3)", nullptr},

@@ -284,9 +284,10 @@ QString Translator::convertTo(const TypeSpec &ts, int b, int e, int style, int a
                 return n >= 0 ? QStringLiteral("substr(%1, 1, %2)").arg(core).arg(n) : core;
             }
             // A column: PostgreSQL knows its type, and the style applies to a date-time only,
-            // as SQL Server ignores it for numbers and texts.
+            // as SQL Server ignores it for numbers and texts. The pattern is typed so that a
+            // column of a domain (money) finds the function made for it.
             if (from == Type::Unknown && isColumnRange(b, e))
-                return cut(QStringLiteral("tsql_style_text(%1, '%2', %3)").arg(x, QLatin1String(f->pg), f->time ? QStringLiteral("true") : QStringLiteral("false")));
+                return cut(QStringLiteral("tsql_style_text(%1, text '%2', %3)").arg(x, QLatin1String(f->pg), f->time ? QStringLiteral("true") : QStringLiteral("false")));
             const QString core = f->time ? QStringLiteral("to_char(CAST(%1 AS time), '%2')").arg(numberOrTimeMoment(b, e).value_or(x), QLatin1String(f->pg))
                                          : QStringLiteral("to_char(%1, '%2')").arg(moment(b, e), QLatin1String(f->pg));
             return n >= 0 && n < f->length ? QStringLiteral("left(%1, %2)").arg(core).arg(n) : core;
