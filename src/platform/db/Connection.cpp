@@ -909,7 +909,7 @@ int Connection::exec(const QString &tsql, const QVariantList &params)
     if (engine_ == Engine::SQLite) {
         const std::shared_ptr<const SqlScript> script = TSqlTranslator::translate(tsql, engine_);
         if (script->size() == 1 && script->front().kind == SqlStep::Kind::Statement && !script->front().returnsRows &&
-            script->front().binds.isEmpty())
+            script->front().binds.isEmpty() && script->front().intoTable.isEmpty())
             if (sqlite3 *h = sqliteHandle(db_))
                 return sqliteExec(h, script->front().sql, tsql, Binds(params));
     }
@@ -977,7 +977,11 @@ Connection::Outcome Connection::runTranslated(const QString &tsql, const QVarian
                 continue;
             }
             int affected = 0;
-            auto q = run(step.sql, tsql, take(step), true, &affected);
+            const QVariantList values = take(step);
+            if (!step.intoTable.isEmpty())
+                createIntoTable(step, tsql);
+            auto q = run(step.intoTable.isEmpty() ? step.sql : QStringLiteral("INSERT INTO %1 %2").arg(step.intoTable, step.sql), tsql, values, true,
+                         &affected);
             if (q->isSelect())
                 out.rows = std::move(q);
             else
@@ -986,6 +990,31 @@ Connection::Outcome Connection::runTranslated(const QString &tsql, const QVarian
     };
     runSteps(*script);
     return out;
+}
+
+// SELECT .. INTO on SQLite: the new table's columns take the names and declared types of the
+// SELECT's result columns (a computed column has none), so decimals keep their scale and money
+// stays money when the table is read or written as text.
+void Connection::createIntoTable(const SqlStep &step, const QString &tsql)
+{
+    sqlite3 *h = sqliteHandle(db_);
+    sqlite3_stmt *st = nullptr;
+    const QByteArray text = step.sql.toUtf8();
+    if (!h || sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK || !st) {
+        sqlite3_finalize(st);
+        run(step.sql, tsql, {}, false, nullptr); // the engine's own complaint, as the statement gives it
+        return;
+    }
+    QStringList columns;
+    for (int i = 0, n = sqlite3_column_count(st); i < n; ++i) {
+        QString name = QString::fromUtf8(sqlite3_column_name(st, i));
+        name.replace(u'"', QStringLiteral("\"\""));
+        const char *decl = sqlite3_column_decltype(st, i);
+        columns << (decl ? QStringLiteral("\"%1\" %2").arg(name, QString::fromUtf8(decl)) : QStringLiteral("\"%1\"").arg(name));
+    }
+    sqlite3_finalize(st);
+    run(QStringLiteral("CREATE %1TABLE %2 (%3)").arg(step.intoTemp ? QStringLiteral("TEMP ") : QString(), step.intoTable, columns.join(QStringLiteral(", "))),
+        tsql, {}, false, nullptr);
 }
 
 namespace {
@@ -1053,7 +1082,8 @@ QVariant Connection::scalar(const QString &tsql, const QVariantList &params)
     // frequent statements and need none of the result machinery.
     if (engine_ == Engine::SQLite && params.isEmpty()) {
         const std::shared_ptr<const SqlScript> script = TSqlTranslator::translate(tsql, engine_);
-        if (script->size() == 1 && script->front().kind == SqlStep::Kind::Statement && script->front().binds.isEmpty())
+        if (script->size() == 1 && script->front().kind == SqlStep::Kind::Statement && script->front().binds.isEmpty() &&
+            script->front().intoTable.isEmpty())
             if (sqlite3 *h = sqliteHandle(db_))
                 return sqliteScalar(h, script->front().sql, tsql);
     }

@@ -24,6 +24,7 @@ struct sqlite3_stmt;
 namespace tov::db {
 
 class Connection;
+struct SqlStep;
 
 enum class TransactionStep { Begin, Commit, Rollback };
 
@@ -213,6 +214,7 @@ private:
         int affected = 0;                // rows affected by its last statement
     };
     Outcome runTranslated(const QString &tsql, const QVariantList &params, bool counted = false);
+    void createIntoTable(const SqlStep &step, const QString &tsql);
     QVariant sqliteScalar(::sqlite3 *handle, const QString &sql, const QString &tsql);
     class Binds;
     int sqliteExec(::sqlite3 *handle, const QString &sql, const QString &tsql, const Binds &params);

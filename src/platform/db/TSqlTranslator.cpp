@@ -106,6 +106,8 @@ QString TSqlTranslator::translateStatement(const QString &tsql, Engine target)
     if (script.size() != 1 || script[0].kind != SqlStep::Kind::Statement || !script[0].binds.isEmpty())
         throw DbError(ErrorKind::Untranslatable,
                       QStringLiteral("T-SQL %1 için çevrilemedi: tek bir komut bekleniyordu").arg(engineName(target)), QString(), tsql);
+    if (!script[0].intoTable.isEmpty())
+        return QStringLiteral("CREATE %1TABLE %2 AS %3").arg(script[0].intoTemp ? QStringLiteral("TEMP ") : QString(), script[0].intoTable, script[0].sql);
     return script[0].sql;
 }
 

@@ -28,6 +28,11 @@ struct SqlStep {
     QStringList binds;
     // Assign: the variables set from the columns of the SELECT's last row (none: unchanged).
     QStringList assigns;
+    // Statement on SQLite, SELECT .. INTO: sql is the SELECT alone and the connection makes
+    // this table (quoted) with the declared types of its result columns, then fills it from sql.
+    // CREATE TABLE .. AS would keep only a bare type and lose decimals' scale and money.
+    QString intoTable;
+    bool intoTemp = false;
 };
 using SqlScript = QVector<SqlStep>;
 

@@ -30,6 +30,8 @@ QString describe(const SqlScript &script)
             if (!s.elseSteps.isEmpty())
                 t += QStringLiteral(" ELSE { %1 }").arg(describe(s.elseSteps));
             parts << t;
+        } else if (!s.intoTable.isEmpty()) {
+            parts << QStringLiteral("[%1 %2] %3").arg(s.intoTemp ? QStringLiteral("INTO TEMP") : QStringLiteral("INTO"), s.intoTable, s.sql);
         } else {
             parts << s.sql;
         }
@@ -317,7 +319,7 @@ TEST(TSqlTranslator, ScriptsOfSeveralStatementsAndIf)
         {"SELECT CASE WHEN A = 1 THEN 2 ELSE 3 END FROM T", "SELECT CASE WHEN A = 1 THEN 2 ELSE 3 END FROM T",
          "SELECT CASE WHEN A = '1' THEN 2 ELSE 3 END FROM T"},
         {"SET NOCOUNT ON\rDELETE FROM T", "DELETE FROM T", "DELETE FROM T"},
-        {"SELECT A, B INTO T2 FROM T WHERE C = 1", "CREATE TABLE T2 AS SELECT A, B FROM T WHERE C = 1", "CREATE TABLE T2 AS SELECT A, B FROM T WHERE C = '1'"},
+        {"SELECT A, B INTO T2 FROM T WHERE C = 1", "[INTO T2] SELECT A, B FROM T WHERE C = 1", "CREATE TABLE T2 AS SELECT A, B FROM T WHERE C = '1'"},
     });
 }
 

@@ -267,20 +267,26 @@ SqlStep Translator::selectStatement(int b, int e)
     if (into + 1 >= e || (tk(into + 1).kind != K::Word && tk(into + 1).kind != K::QIdent))
         fail(into, QStringLiteral("SELECT .. INTO"));
     const int nameEnd = chainEnd(into + 1, e);
+    const bool temp = tk(into + 1).kind == K::Word && text(into + 1).startsWith(u'#');
     out_.clear();
     forceSpace_ = false;
-    out_ += tk(into + 1).kind == K::Word && text(into + 1).startsWith(u'#') ? QStringLiteral("CREATE TEMP TABLE") : QStringLiteral("CREATE TABLE");
     emitName(into + 1, nameEnd);
-    out_ += QStringLiteral(" AS ");
-    const QString head = out_;
+    const QString table = out_.trimmed();
     for (int q = into; q < nameEnd; ++q)
         skip_[size_t(q)] = true;
     out_.clear();
     emitRange(b, e);
     for (int q = into; q < nameEnd; ++q)
         skip_[size_t(q)] = false;
-    QString body = out_;
-    return statement(finish(head + body.trimmed(), b, e), false);
+    const QString body = out_.trimmed();
+    if (!pg_) {
+        // The connection makes the table from the declared types of the SELECT's columns.
+        SqlStep s = statement(finish(body, b, e), false);
+        s.intoTable = table;
+        s.intoTemp = temp;
+        return s;
+    }
+    return statement(finish(QStringLiteral("%1 %2 AS %3").arg(temp ? QStringLiteral("CREATE TEMP TABLE") : QStringLiteral("CREATE TABLE"), table, body), b, e), false);
 }
 
 std::vector<Translator::FromItem> Translator::fromItems(int b, int e)
