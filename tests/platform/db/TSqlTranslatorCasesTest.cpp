@@ -170,6 +170,8 @@ TEST_P(TSqlCases, ParametersBindInTheirPlacesAndCompareAsTextsDo)
         {nullptr, {QStringLiteral("ab"), 3, 2}, "SELECT REPLICATE(?, ?) + SPACE(?) + '|'", "ababab  |"},
         {nullptr, {QStringLiteral("2024-03-05 14:30:00"), 1}, "SELECT FORMAT(CAST(? AS datetime), 'dd MMMM yyyy HH:mm') + CAST(? AS varchar)", "05 Mart 2024 14:301"},
         {nullptr, {1, 2, 600}, "SELECT TOP (?) RID FROM P WHERE RID = ? OR TUTAR > ? ORDER BY ID DESC", "2"},
+        {nullptr, {1, 1}, "SELECT COUNT(*) FROM (SELECT TOP (?) ID FROM P WHERE RID = ? ORDER BY ID) x", "1"},
+        {nullptr, {5, 1, 100}, "SELECT TOP (?) ID FROM R WHERE ID IN (SELECT TOP (?) RID FROM P WHERE TUTAR > ? ORDER BY TUTAR DESC) ORDER BY ID", "2"},
         // Trailing blanks do not count between a column and a parameter either.
         {nullptr, {QStringLiteral("ÖMER"), QStringLiteral("ali  "), 2}, "SELECT COUNT(*) FROM R WHERE ADI = ? OR ? = ADI OR ID = ?", "3"},
     };

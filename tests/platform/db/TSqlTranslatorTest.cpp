@@ -428,7 +428,12 @@ TEST(TSqlTranslator, PlaceholdersMayNotMoveOrRepeat)
               QStringLiteral("SELECT A FROM T WHERE B = ? AND C LIKE ? LIMIT 5"));
     EXPECT_EQ(describe(TSqlTranslator::translateUncached(QStringLiteral("IF EXISTS (SELECT * FROM T WHERE A = ?) DELETE FROM T WHERE A = ?"), Engine::PostgreSQL)),
               QStringLiteral("IF [SELECT CASE WHEN EXISTS (SELECT * FROM T WHERE public.tsql_eq(A, ?)) THEN 1 ELSE 0 END] { DELETE FROM T WHERE public.tsql_eq(A, ?) }"));
-    for (const char *moved : {"SELECT * FROM (SELECT TOP (?) A FROM T WHERE B = ?) x", "SELECT TOP 5 PERCENT A FROM T WHERE B = ?"}) {
+    EXPECT_EQ(describe(TSqlTranslator::translateUncached(
+                  QStringLiteral("SELECT * FROM (SELECT TOP (?) A FROM T WHERE A IN (SELECT TOP (?) C FROM U WHERE D = ?)) x WHERE B = ?"), Engine::SQLite)),
+              QStringLiteral("WITH tov_top (n) AS (SELECT ?), tov_top2 (n) AS (SELECT ?) SELECT * FROM (SELECT A FROM T WHERE A IN (SELECT C FROM U WHERE D = ? "
+                             "LIMIT (SELECT n FROM tov_top2)) LIMIT (SELECT n FROM tov_top)) x WHERE B = ?"));
+    for (const char *moved : {"SELECT ? + A FROM (SELECT TOP (?) A FROM T WHERE B = ?) x", "SELECT TOP 5 PERCENT A FROM T WHERE B = ?",
+                              "SELECT * FROM T WHERE A = ? AND B IN (SELECT TOP (?) C FROM U)"}) {
         SCOPED_TRACE(moved);
         EXPECT_FALSE(refusal(QString::fromLatin1(moved), Engine::SQLite).isEmpty());
     }

@@ -506,10 +506,13 @@ int Translator::emitWord(int i, int b, int e, OrderBy &ob, QString &limit, QStri
             }
             if (isKw(j, e, kWITH) && isKw(j + 1, e, kTIES))
                 fail(j, QStringLiteral("TOP .. WITH TIES"));
-            // A '?' in the LIMIT would bind after those of the statement's WHERE.
-            if (i == topSelect_ && percentBody.isEmpty() && limit.contains(QChar(kMarkOpen))) {
-                topCount_ = limit;
-                limit = QStringLiteral("(SELECT n FROM tov_top)");
+            // A '?' in the LIMIT would bind after those of the WHERE: the count goes ahead in a
+            // WITH of the statement, which its subqueries see too. Where a '?' written before
+            // this TOP would then come after it, the statement's check of the order refuses it.
+            if (topSelect_ >= 0 && percentBody.isEmpty() && limit.contains(QChar(kMarkOpen))) {
+                const QString count = limit;
+                limit = QStringLiteral("(SELECT n FROM %1)").arg(topCountName(int(topCounts_.size())));
+                topCounts_ << count;
             }
             forceSpace_ = true;
         }

@@ -254,12 +254,12 @@ SqlStep Translator::selectStatement(int b, int e)
         out_.clear();
         forceSpace_ = false;
         topSelect_ = b;
-        topCount_.clear();
+        topCounts_.clear();
         emitRange(b, e);
         topSelect_ = -1;
         QString sql = out_;
-        if (!topCount_.isEmpty())
-            sql = topCountWith(topCount_) + sql.trimmed();
+        if (!topCounts_.isEmpty())
+            sql = topCountWith(topCounts_) + sql.trimmed();
         return statement(finish(sql, b, e), true);
     }
     if (into < 0)
@@ -508,9 +508,17 @@ QString Translator::assignmentList(int b, int e)
     return list.join(QStringLiteral(", "));
 }
 
-QString Translator::topCountWith(const QString &count) const
+QString Translator::topCountWith(const QStringList &counts) const
 {
-    return QStringLiteral("WITH tov_top (n) AS (SELECT %1) ").arg(pg_ ? QStringLiteral("CAST(%1 AS bigint)").arg(count) : count);
+    QStringList ctes;
+    for (int k = 0; k < counts.size(); ++k)
+        ctes << QStringLiteral("%1 (n) AS (SELECT %2)").arg(topCountName(k), pg_ ? QStringLiteral("CAST(%1 AS bigint)").arg(counts[k]) : counts[k]);
+    return QStringLiteral("WITH %1 ").arg(ctes.join(QStringLiteral(", ")));
+}
+
+QString Translator::topCountName(int k)
+{
+    return k == 0 ? QStringLiteral("tov_top") : QStringLiteral("tov_top%1").arg(k + 1);
 }
 
 QString Translator::deleteStatement(int b, int e)
@@ -535,7 +543,7 @@ QString Translator::deleteStatement(int b, int e)
     // TOP (?) binds before the parameters of the statement's WHERE.
     QString with;
     if (top.contains(QChar(kMarkOpen))) {
-        with = topCountWith(top);
+        with = topCountWith({top});
         top = QStringLiteral("(SELECT n FROM tov_top)");
     }
     if (isKw(i, e, kFROM))

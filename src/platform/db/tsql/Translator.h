@@ -309,8 +309,9 @@ private:
 
     SqlStep selectStatement(int b, int e);
     // TOP (?) read ahead of the statement, so its '?' binds first as written: the WITH that
-    // reads `count`; the statement's limit is then (SELECT n FROM tov_top).
-    QString topCountWith(const QString &count) const;
+    // reads each of `counts`; a limit is then (SELECT n FROM tov_top), tov_top2 and so on.
+    QString topCountWith(const QStringList &counts) const;
+    static QString topCountName(int k); // the k-th count's WITH name
 
     // FROM list of UPDATE / DELETE.
     struct FromItem {
@@ -376,7 +377,7 @@ private:
     QStringList binds_;                             // what the '?' of the last finished text bind
     std::unordered_map<QString, TypeSpec> vars_;    // the text's declared variables ("@name")
     int topSelect_ = -1;                            // the statement's own SELECT, whose TOP (?) may go ahead
-    QString topCount_;                              // that TOP's count, when it went ahead
+    QStringList topCounts_;                         // the counts of its TOPs (its own and its subqueries') that went ahead
     int depth_ = 0;
     int parseDepth_ = 0;
     int typeDepth_ = 0;
