@@ -978,10 +978,26 @@ Connection::Outcome Connection::runTranslated(const QString &tsql, const QVarian
             }
             int affected = 0;
             const QVariantList values = take(step);
-            if (!step.intoTable.isEmpty())
-                createIntoTable(step, tsql);
-            auto q = run(step.intoTable.isEmpty() ? step.sql : QStringLiteral("INSERT INTO %1 %2").arg(step.intoTable, step.sql), tsql, values, true,
-                         &affected);
+            if (!step.intoTable.isEmpty()) {
+                // Made and filled as one: a SELECT that fails leaves no table behind.
+                run(QStringLiteral("SAVEPOINT tov_into"), tsql, {}, true, nullptr);
+                try {
+                    createIntoTable(step, tsql);
+                    run(QStringLiteral("INSERT INTO %1 %2").arg(step.intoTable, step.sql), tsql, values, true, &affected);
+                } catch (...) {
+                    try {
+                        run(QStringLiteral("ROLLBACK TO tov_into"), tsql, {}, true, nullptr);
+                        run(QStringLiteral("RELEASE tov_into"), tsql, {}, true, nullptr);
+                    } catch (const DbError &) {
+                        // the first error is the one to report
+                    }
+                    throw;
+                }
+                run(QStringLiteral("RELEASE tov_into"), tsql, {}, true, nullptr);
+                out.affected = affected;
+                continue;
+            }
+            auto q = run(step.sql, tsql, values, true, &affected);
             if (q->isSelect())
                 out.rows = std::move(q);
             else
@@ -1002,7 +1018,7 @@ void Connection::createIntoTable(const SqlStep &step, const QString &tsql)
     const QByteArray text = step.sql.toUtf8();
     if (!h || sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK || !st) {
         sqlite3_finalize(st);
-        run(step.sql, tsql, {}, false, nullptr); // the engine's own complaint, as the statement gives it
+        run(step.sql, tsql, {}, true, nullptr); // the engine's own complaint, as the statement gives it
         return;
     }
     QStringList columns;
@@ -1014,7 +1030,7 @@ void Connection::createIntoTable(const SqlStep &step, const QString &tsql)
     }
     sqlite3_finalize(st);
     run(QStringLiteral("CREATE %1TABLE %2 (%3)").arg(step.intoTemp ? QStringLiteral("TEMP ") : QString(), step.intoTable, columns.join(QStringLiteral(", "))),
-        tsql, {}, false, nullptr);
+        tsql, {}, true, nullptr);
 }
 
 namespace {
