@@ -5,7 +5,7 @@
 // table opened, edited and posted (against prepared updates by key); every row deleted from the
 // first on (against prepared deletes by key). The figure is the median of the ratios of each pair
 // of runs.
-#include "doorcard/Program.h"
+#include "bench_station.h"
 #include "platform/ui/Clock.h"
 #include "core/Globals.h"
 #include "core/SDM.h"
@@ -187,12 +187,7 @@ struct Bench {
 // Arguments: optionally `inserts`, `edits` or `deletes`, then optionally one row count.
 int main(int argc, char **argv)
 {
-    tov::ui::PinLocalTimeZone(); // as the program entry does
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("TOVARIN_HOME", home.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    tov::doorcard::SetStationProgramValues();
+    BenchStation station(argc, argv);
     std::vector<Kind> kinds = {Kind::Insert, Kind::Edit, Kind::Delete};
     std::vector<int> sizes = {10000, 100000, 1000000};
     for (int a = 1; a < argc; ++a) {
@@ -208,7 +203,7 @@ int main(int argc, char **argv)
     tov::db::Query sync = sdm.DB.queryNative(QStringLiteral("PRAGMA synchronous"));
     const QString synchronous = sync.next() ? sync.value(0).toString() : QStringLiteral("2");
     sync = tov::db::Query();
-    Bench bench{sdm, (home.path() + QStringLiteral("/DB/TOVARIN.db")).toUtf8(), synchronous, QDateTime(QDate(2024, 3, 5), QTime(14, 30))};
+    Bench bench{sdm, (station.home.path() + QStringLiteral("/DB/TOVARIN.db")).toUtf8(), synchronous, QDateTime(QDate(2024, 3, 5), QTime(14, 30))};
     for (const Kind kind : kinds)
         for (const int rows : sizes)
             bench.run(kind, rows);

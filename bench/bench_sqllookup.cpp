@@ -2,7 +2,7 @@
 // query as one statement prepared once (bound value, step, reset), on the same file with the
 // same collation, at 10,000, 100,000 and 1,000,000 rows. Rounds alternate the two sides; the
 // figure is the median of the ratios of each pair of runs.
-#include "doorcard/Program.h"
+#include "bench_station.h"
 #include "platform/ui/Clock.h"
 #include "core/Globals.h"
 #include "core/SDM.h"
@@ -22,12 +22,7 @@ using namespace tov::core;
 
 int main(int argc, char **argv)
 {
-    tov::ui::PinLocalTimeZone(); // as the program entry does
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("TOVARIN_HOME", home.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    tov::doorcard::SetStationProgramValues();
+    BenchStation station(argc, argv);
     const int lookups = argc > 1 ? atoi(argv[1]) : 20000;
     std::vector<int> sizes = {10000, 100000, 1000000};
     if (argc > 2)
@@ -35,7 +30,7 @@ int main(int argc, char **argv)
 
     TFSDM sdm;
     sdm.DB.ensureOpen();
-    const QByteArray file = (home.path() + QStringLiteral("/DB/TOVARIN.db")).toUtf8();
+    const QByteArray file = (station.home.path() + QStringLiteral("/DB/TOVARIN.db")).toUtf8();
     int inserted = 0;
     sdm.DB.execNative(QStringLiteral("CREATE TABLE BENCHODA (ODANO VARCHAR(10) COLLATE TRNOCASE PRIMARY KEY, LOCKNO VARCHAR(20))"));
     for (const int rows : sizes) {

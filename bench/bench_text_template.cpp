@@ -2,7 +2,7 @@
 // (RunTextTemplate: the marker query on the shared query, the band, the file output), against
 // the sqlite3 shell printing the same query with the same fixed widths (printf in its SELECT)
 // into a file. Each pair of runs gives a ratio; the figure is the median ratio per size.
-#include "doorcard/Program.h"
+#include "bench_station.h"
 #include "platform/ui/Clock.h"
 #include "core/Globals.h"
 #include "core/SDM.h"
@@ -32,16 +32,11 @@ double median(std::vector<double> v)
 
 int main(int argc, char **argv)
 {
-    tov::ui::PinLocalTimeZone(); // as the program entry does
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("TOVARIN_HOME", home.path().toUtf8());
-    QApplication app(argc, argv);
+    BenchStation station(argc, argv);
     using namespace tov::core;
-    tov::doorcard::SetStationProgramValues();
     TFSDM sdm;
     sdm.DB.ensureOpen();
-    const QString db = home.filePath(QStringLiteral("DB/TOVARIN.db"));
+    const QString db = station.home.filePath(QStringLiteral("DB/TOVARIN.db"));
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     if (shell.isEmpty()) {
         std::fprintf(stderr, "sqlite3 shell not found\n");
@@ -59,8 +54,8 @@ int main(int argc, char **argv)
 
     tov::ui::ScriptedPrompts script;
     tov::ui::ScopedPrompts scope(script);
-    const QString ours = home.filePath(QStringLiteral("ours.txt"));
-    const QString theirs = home.filePath(QStringLiteral("theirs.txt"));
+    const QString ours = station.home.filePath(QStringLiteral("ours.txt"));
+    const QString theirs = station.home.filePath(QStringLiteral("theirs.txt"));
 
     std::printf("rows      ours_ms   sqlite3_ms  ratio(median of pairs)\n");
     for (int rows : {10000, 100000, 1000000}) {

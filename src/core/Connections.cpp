@@ -39,13 +39,7 @@ QString sessionLanguage;
 // A key of Database.ini read without writing its default, so files stay as they are.
 QString readOnlyDatabaseIni(const QString &section, const QString &key)
 {
-    tov::text::IniFile ini(ConnectionSettingsPath());
-    try {
-        ini.load();
-    } catch (...) {
-        return {};
-    }
-    return ini.readString(section, key).trimmed();
+    return PeekIniValue(DatabaseIniBase(), section, key).trimmed();
 }
 
 Engine engineFromSetting(const QString &value, bool *ok)

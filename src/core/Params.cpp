@@ -274,6 +274,15 @@ QString GetIniValue(const QString &fileBase, const QString &section, const QStri
     return v;
 }
 
+QString PeekIniValue(const QString &fileBase, const QString &section, const QString &key)
+{
+    try {
+        return parsedIni(fileBase).readString(orXXX(section), orXXX(key));
+    } catch (...) {
+        return {};
+    }
+}
+
 void SetIniValue(const QString &fileBase, const QString &section, const QString &key, const QString &value)
 {
     try {

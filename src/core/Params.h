@@ -36,6 +36,8 @@ bool ClearRightsCache();
 void GetIniValue(const QString &fileBase, const QString &section, const QString &key, const QString &defaultValue,
                  QString &value);
 QString GetIniValue(const QString &fileBase, const QString &section, const QString &key, const QString &defaultValue);
+// The key's value, empty when it is not there; nothing is written into the file.
+QString PeekIniValue(const QString &fileBase, const QString &section, const QString &key);
 void SetIniValue(const QString &fileBase, const QString &section, const QString &key, const QString &value);
 // "Database" (or "DataMuh" for module 64).
 QString DatabaseIniBase();
