@@ -1461,6 +1461,8 @@ ColumnType declaredType(sqlite3 *db, int argc, sqlite3_value **argv)
     return t;
 }
 
+// TSQL_AVGTEXT: the same for AVG of the column, where a decimal has at least 6 decimals.
+template <bool Average>
 void columnText(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (argc < 3 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
@@ -1498,7 +1500,7 @@ void columnText(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     case ColumnKind::Decimal:
         if (!number)
             break;
-        resultText(ctx, fixedString(argv[0], type->scale, false));
+        resultText(ctx, fixedString(argv[0], Average ? std::max(type->scale, 6) : type->scale, false));
         return;
     case ColumnKind::DateTime: formatDateStyle(ctx, argv[0], style < 0 ? 100 : style); return;
     case ColumnKind::Other: break;
@@ -1971,7 +1973,8 @@ bool registerSqliteFunctions(sqlite3 *handle)
         {"TSQL_FLOATTEXT", 1, true, floatText},
         {"TSQL_FIXEDTEXT", 2, true, fixedText},
         {"TSQL_FIXEDTEXT", 3, true, fixedText},
-        {"TSQL_COLTEXT", -1, true, columnText},
+        {"TSQL_COLTEXT", -1, true, columnText<false>},
+        {"TSQL_AVGTEXT", -1, true, columnText<true>},
         {"TSQL_STUFF", 4, true, stuffText},
         {"TSQL_TRY_INT", 1, true, tryConvert<0>},
         {"TSQL_TRY_FLOAT", 1, true, tryConvert<1>},
