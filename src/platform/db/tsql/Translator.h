@@ -204,6 +204,10 @@ private:
     static bool isDateLiteral(QStringView lit);
 
     void emitOp(int i);
+    // a / b or a % b on SQLite, whose own give NULL for b = 0 where SQL Server raises: writes
+    // the division so that it raises, and returns the token after the divisor (-1: nothing to
+    // do). `termOut` is where the numerator's text begins in the output (-1: unknown).
+    int emitDivision(int i, int e, qsizetype termOut);
 
     int emitWord(int i, int b, int e, OrderBy &ob, QString &limit, QString &percentBody, int &topAt);
 
