@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QRandomGenerator>
@@ -62,6 +63,37 @@ QStringList cellsOf(const QString &line)
     for (QString &c : cells)
         c = c.left(100);
     return cells;
+}
+
+// A spreadsheet cell into a field: numbers as the sheet writes them (a decimal comma and
+// thousands points in a Turkish sheet, a decimal point elsewhere).
+void setCell(tov::db::Field &field, const QString &text)
+{
+    using tov::db::FieldType;
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        field.setValue(QVariant());
+        return;
+    }
+    switch (field.dataType()) {
+    case FieldType::Float:
+    case FieldType::Decimal:
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+    case FieldType::BigInt: {
+        bool ok = false;
+        double d = QLocale::c().toDouble(t, &ok);
+        if (!ok)
+            d = QLocale(QLocale::Turkish).toDouble(t, &ok);
+        if (ok) {
+            field.setValue(d);
+            return;
+        }
+        break;
+    }
+    default: break;
+    }
+    field.setValue(t);
 }
 
 // The installed outputs; a missing one is refused with a message.
@@ -243,7 +275,8 @@ void TFStdDev::AlanlariOku()
         TDDSet *ds = dataSetOf(grid);
         if (!grid || !ds)
             continue;
-        const bool openedHere = grid == DBD && !ds->isActive();
+        // The record and detail grids get their columns from a short opening of their datasets.
+        const bool openedHere = grid != DBG && !ds->isActive();
         if (grid->columns().isEmpty()) {
             if (openedHere) {
                 try {
@@ -428,6 +461,7 @@ void TFStdDev::ARaporlamaExecute()
 {
     if (!AskPassword(QStringLiteral("Rapor Tasarıma Giriş Şifresi")))
         return;
+    AktifTblViewBul();
     AktifTableBul();
     if (!AktifTable)
         return;
@@ -632,6 +666,16 @@ void TFStdDev::importLines(const QStringList &lines, bool withTitles, tov::grid:
             ds->append();
         if (ds->state() != tov::db::DataSetState::Insert)
             continue; // the insert did not run (no right, a refusal)
+        // A line that cannot be taken leaves no half-filled row behind.
+        struct Undo {
+            TDDSet *ds;
+            bool done = false;
+            ~Undo()
+            {
+                if (!done && ds->state() == tov::db::DataSetState::Insert)
+                    tov::ui::guarded([this] { ds->cancel(); });
+            }
+        } undo{ds};
         if (withTitles) {
             for (int p = 0; p < cells.size() && p < fieldOfTitle.size(); ++p) {
                 const QString &field = fieldOfTitle[p];
@@ -644,17 +688,18 @@ void TFStdDev::importLines(const QStringList &lines, bool withTitles, tov::grid:
                         ds->fieldByName(field).setValue(stock->fieldByName(QStringLiteral("STOKID")).value());
                     continue;
                 }
-                ds->fieldByName(field).setValue(cells[p].isEmpty() ? QVariant() : QVariant(cells[p]));
+                setCell(ds->fieldByName(field), cells[p]);
             }
         } else {
             for (int p = 0; p < cells.size() && p < visibleFields.size(); ++p)
                 if (tov::db::Field *f = ds->findField(visibleFields[p]); f && !f->isReadOnly())
-                    f->setValue(cells[p].isEmpty() ? QVariant() : QVariant(cells[p]));
+                    setCell(*f, cells[p]);
         }
         if (target == DBG)
             AKaydetExecute();
         else
             ds->post();
+        undo.done = true;
         ShowPleaseWait(QStringLiteral("Excelden Satırlar Alınıyor ") + QString::number(i) + u'/' + QString::number(count));
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
@@ -691,6 +736,7 @@ static void ShowRecordHistory(TDDSet *ds)
 
 void TFStdDev::AKayitGecmisiExecute()
 {
+    AktifTblViewBul();
     AktifTableBul();
     ShowRecordHistory(AktifTable);
 }
