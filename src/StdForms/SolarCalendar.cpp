@@ -202,9 +202,7 @@ void TYearEdit::keyPressEvent(QKeyEvent *event)
     TCustomSolarCalendar *cal = FpPanel->FpCalendar;
     switch (event->key()) {
     case Qt::Key_Escape:
-        cal->FCurrYear = cal->FTempYear;
-        cal->FillMonth();
-        cal->OutDate = TPublicUtils::ConcatenateDate(cal->FCurrYear, cal->FCurrMonth, cal->FCurrDay, cal->DateKind());
+        cal->MoveYear(cal->FTempYear - cal->FCurrYear);
         FpPanel->CloseYearEditor();
         return;
     case Qt::Key_Return:
@@ -648,7 +646,8 @@ void TCustomSolarCalendar::LayoutControls()
     }
 
     FMonth->setPalette(navy);
-    FMonth->setVisible(monthObject_ == moPopupMenu);
+    // The drop-down list shows the month itself; the menu and no chooser leave it to the label.
+    FMonth->setVisible(monthObject_ != moComboBox);
     if (monthObject_ != moNone)
         rebuildMonthChooser();
     FillMonth();
@@ -806,6 +805,7 @@ void TCustomSolarCalendar::MoveYear(int delta)
     FCurrDay = std::min(FCurrDay, TPublicUtils::DaysOfMonth(dateKind_, FCurrYear, FCurrMonth));
     SetYearLabel(false);
     OutDate = TPublicUtils::ConcatenateDate(FCurrYear, FCurrMonth, FCurrDay, dateKind_);
+    FInDate = OutDate;
     FillMonth();
 }
 
@@ -817,6 +817,8 @@ void TCustomSolarCalendar::MoveByText(const QString &date)
     SetYearLabel(false);
     FillMonth();
     OutDate = TPublicUtils::ConcatenateDate(FCurrYear, FCurrMonth, FCurrDay, dateKind_);
+    // The calendar switch converts the day the user moved to.
+    FInDate = OutDate;
 }
 
 void TCustomSolarCalendar::ChooseMonth(int month)
@@ -1109,6 +1111,8 @@ void TCustomSolarCalendar::setDataSource(tov::db::DataSet *dataSet)
         dataRow_ = connect(dataSet, &tov::db::DataSet::rowChanged, this, [this] { DataChange(); });
     }
 }
+
+tov::db::DataSet *TCustomSolarCalendar::DataSource() const { return dataSource_; }
 
 void TCustomSolarCalendar::DataChange()
 {

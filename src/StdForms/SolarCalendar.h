@@ -206,7 +206,7 @@ public:
     std::function<void()> OnDayClick, OnNextClick, OnPrevClick, OnLayoutClick;
     // The field shown (read only): its text is set as InDate whenever the row's data change.
     void setDataSource(tov::db::DataSet *dataSet);
-    tov::db::DataSet *DataSource() const { return dataSource_; }
+    tov::db::DataSet *DataSource() const;
     QString DataField;
     void DataChange();
 

@@ -106,6 +106,8 @@ void TCustomButtonEdit::setDataSource(tov::db::DataSet *dataSet)
     }
 }
 
+tov::db::DataSet *TCustomButtonEdit::DataSource() const { return dataSource_; }
+
 tov::db::Field *TCustomButtonEdit::BoundField() const
 {
     if (!dataSource_ || DataField.trimmed().isEmpty() || !dataSource_->isActive())

@@ -38,7 +38,7 @@ public:
     bool VisibleLayoutSwitch = true;
     // The bound field: read when the row's data change; see the picker for writing.
     void setDataSource(tov::db::DataSet *dataSet);
-    tov::db::DataSet *DataSource() const { return dataSource_; }
+    tov::db::DataSet *DataSource() const;
     QString DataField;
     // The bound field when the link is usable, else null.
     tov::db::Field *BoundField() const;
