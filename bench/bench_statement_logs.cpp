@@ -1,7 +1,7 @@
 // The main connection's statements with the shared data module's statement watch attached and
 // every log switched off (the program as it runs), against the same statements with no watch on
 // the connection at all, at 10,000, 100,000 and 1,000,000 statements. Each statement is an
-// UPDATE of one row by key inside one transaction per run. Rounds alternate the two sides; the
+// UPDATE of one row by key inside one transaction per run. Rounds alternate which side runs first; the
 // figure is the median of the ratios of each pair of runs.
 #include "bench_station.h"
 #include "core/Globals.h"
@@ -53,10 +53,24 @@ int main(int argc, char **argv)
         std::vector<double> ratios;
         qint64 bestHooked = std::numeric_limits<qint64>::max(), bestBare = bestHooked;
         for (int round = 0; round < rounds; ++round) {
-            sdm.Logs.attach();
-            const qint64 hooked = run(statements);
-            sdm.Logs.detach();
-            const qint64 bare = run(statements);
+            // Each side goes first in every other round, so the growth of the file between
+            // the two runs of a pair weighs on both alike.
+            qint64 hooked = 0, bare = 0;
+            auto watched = [&] {
+                sdm.Logs.attach();
+                hooked = run(statements);
+            };
+            auto unwatched = [&] {
+                sdm.Logs.detach();
+                bare = run(statements);
+            };
+            if (round % 2 == 0) {
+                watched();
+                unwatched();
+            } else {
+                unwatched();
+                watched();
+            }
             ratios.push_back(double(hooked) / double(bare));
             bestHooked = std::min(bestHooked, hooked);
             bestBare = std::min(bestBare, bare);
