@@ -77,7 +77,7 @@ public:
         const double pixels = std::trunc(kDpi / 2.54 * cm);
         double widths = 0;
         for (const GridColumn &c : grid_.columns())
-            if (c.visible && !c.fieldName.isEmpty())
+            if (shownInRows(c))
                 widths += c.width;
         if (widths <= 0)
             throw ReportError(QStringLiteral("Listede genişliği olan görünür bir kolon yok; rapor tasarımı oluşturulamadı."));
@@ -95,6 +95,9 @@ public:
     }
 
 private:
+    // The grid shows a grouped column in its group rows, not among the columns of the rows.
+    static bool shownInRows(const GridColumn &c) { return c.visible && c.groupIndex < 0 && !c.fieldName.isEmpty(); }
+
     Page &page() { return layout_.pages.front(); }
 
     Band &addBand(BandKind kind, const QString &base, double height)
@@ -235,7 +238,7 @@ private:
 
         QVector<const GridColumn *> shown;
         for (const GridColumn &c : grid_.columns())
-            if (c.visible && !c.fieldName.isEmpty())
+            if (shownInRows(c))
                 shown << &c;
         double x = 0;
         for (int i = 0; i < shown.size(); ++i) {

@@ -3,10 +3,12 @@
 
 #include "platform/report/PreparedReport.h"
 #include "platform/report/ReportDesigner.h"
+#include "platform/report/ReportRender.h"
 #include "reports/FastReportHost.h"
 #include "reporttool/ReportGrid.h"
 #include "reporttool/ReportToolDM.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QWidget>
 
@@ -149,6 +151,10 @@ TEST_P(DefaultLayouts, LaserLayoutFollowsTheGridAndRuns)
     EXPECT_FALSE(report_->isDesigned()) << "a layout only shown does not change the definition";
 
     const PreparedReport run = dm_.frx.prepare();
+    // A picture of the first page for a look by eye.
+    const QString shots = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots")).absolutePath();
+    QDir().mkpath(shots);
+    renderPageImage(run, 0).save(shots + QStringLiteral("/reporttool_default_laser_layout.png"), "PNG");
     const QString text = run.texts().join(u'\n');
     EXPECT_TRUE(text.contains(QStringLiteral("12.345,25"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("16.595,75"))) << "the grand total";
@@ -185,7 +191,10 @@ TEST_P(DefaultLayouts, DotMatrixLayoutUsesTextPagesAndALogoReplacesTheCompanyTit
     const ReportObject *sum = objectWith(*bandsOf(l, BandKind::Footer).at(0), QStringLiteral("[SUM(<MasterDataSet.\"TUTAR\">,MasterData1)]"));
     ASSERT_NE(sum, nullptr);
     EXPECT_EQ(sum->top, 20) << "at the bottom of the footer";
-    EXPECT_GT(dm_.frx.prepare().pageCount(), 0);
+    const PreparedReport run = dm_.frx.prepare();
+    EXPECT_GT(run.pageCount(), 0);
+    const QString page = renderText(run);
+    EXPECT_TRUE(page.contains(QStringLiteral("12.345,25"))) << page.toStdString();
 }
 
 TEST_P(DefaultLayouts, ForDesignStoresTheLayoutAndTheDesignersSaveWritesBack)
