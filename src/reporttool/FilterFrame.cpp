@@ -1,7 +1,11 @@
 #include "reporttool/FilterFrame.h"
 #include "reporttool/DefaultValues.h"
+#include "reporttool/ReportGrid.h"
+
+#include "StdForms/FormOpeners.h"
 
 #include "core/Choosers.h"
+#include "core/SDM.h"
 #include "core/Messages.h"
 #include "core/SqlRoutines.h"
 #include "platform/db/DataSet.h"
@@ -157,7 +161,8 @@ void TfrmFilter::FreeAll()
 {
     FixedFilterCriteria.clear();
     FFields.clear();
-    delete FGridView.data();
+    ReportGridView *view = FGridView.data();
+    FreeGridView(view);
     FGridView = nullptr;
     if (Q)
         Q->close();
@@ -293,8 +298,8 @@ void TfrmFilter::TableCBPropertiesEditValueChanged(int row)
                                    : column->alignment == 2 ? Qt::AlignHCenter
                                                             : Qt::AlignLeft);
     if (column) {
-        applyDefaultValue(first, column->defaultValue1);
-        applyDefaultValue(last, column->defaultValue2);
+        applyDefaultValue(first, defaultExpression(*column, false));
+        applyDefaultValue(last, defaultExpression(*column, true));
     }
     if (kind == FilterEditorKind::Text)
         for (QWidget *e : {first, last}) {
@@ -359,7 +364,7 @@ FilterWhereInput TfrmFilter::WhereInput() const
     return in;
 }
 
-QString TfrmFilter::GetWhere() const { return ComposeFilterWhere(WhereInput()); }
+QString TfrmFilter::GetWhere() { return ComposeFilterWhere(WhereInput()); }
 
 void TfrmFilter::AssingSettings(const TfrmFilter &AMaster)
 {
@@ -411,7 +416,106 @@ namespace tov::reporttool {
 
 LookupItems TfrmFilter::lookupItems(const GridColumn &column) const
 {
-    return lookupReader_ ? lookupReader_(column) : LookupItems{};
+    // The lookup dataset the grid design made for the column: its first key field is the value,
+    // its list fields the text.
+    LookupItems items;
+    tov::db::DataSetModel *source = FGridView ? FGridView->lookupSource(column.fieldName) : nullptr;
+    tov::db::DataSet *ds = source ? source->dataSet() : nullptr;
+    if (!ds || !ds->isActive() || ds->fieldCount() == 0)
+        return items;
+    const QString keyName = column.keyFieldNames.section(u';', 0, 0).section(u',', 0, 0).trimmed();
+    tov::db::Field *key = keyName.isEmpty() ? &ds->field(0) : ds->findField(keyName);
+    QVector<tov::db::Field *> shown;
+    for (const QString &name : QString(column.listFieldNames).replace(u',', u';').split(u';', Qt::SkipEmptyParts))
+        if (tov::db::Field *f = ds->findField(name.trimmed()))
+            shown << f;
+    if (!key)
+        return items;
+    if (shown.isEmpty())
+        shown << (ds->fieldCount() > 1 ? &ds->field(1) : key);
+    for (int r = 0; r < ds->recordCount(); ++r) {
+        QStringList text;
+        for (tov::db::Field *f : shown)
+            text << tov::db::Field::textOf(ds->valueAt(r, f->index()));
+        items.append({ds->valueAt(r, key->index()), text.join(QStringLiteral(" - "))});
+    }
+    return items;
+}
+
+QString TfrmFilter::defaultExpression(const GridColumn &column, bool last) const
+{
+    if (!Designer)
+        return last ? column.defaultValue2 : column.defaultValue1;
+    for (const auto &d : last ? Designer->FDefaultValues2 : Designer->FDefaultValues)
+        if (tov::grid::foldFieldName(d.fieldName) == tov::grid::foldFieldName(column.fieldName))
+            return d.expression;
+    return {};
+}
+
+void TfrmFilter::PrepareFilter(TTovReportDesigner *ADesigner)
+{
+    FixedFilterCriteria.clear();
+    FFields.clear();
+    if (tov::core::FSDM && !tov::core::FSDM->DB.eSUBEID.isEmpty())
+        FixedFilterCriteria << TFixFilterCriteria::CreateCriteria(QStringLiteral("SUBEID"), tov::core::FSDM->DB.eSUBEID);
+    Designer = ADesigner;
+    lblReportTitle->setText(Designer ? Designer->ReportCaption() : QString());
+    fields_.clear();
+
+    // The result's fields, from its first row.
+    if (!Q)
+        Q = std::make_unique<tov::db::DataSet>();
+    Q->close();
+    Q->setConnection(Designer ? Designer->Cnn() : nullptr);
+    Q->setFetchBatchSize(1);
+    qLimited_ = true;
+    baseSql_ = Designer ? Designer->GetSql() : QString();
+    QVector<FilterField> fields;
+    if (!baseSql_.trimmed().isEmpty() && Q->connection()) {
+        Q->setCommandText(QStringLiteral("--- filtre hazırlığı toplam 1 kayıt \r") + baseSql_);
+        OpenQ(*Q);
+        if (Q->isActive())
+            for (int i = 0; i < Q->fieldCount(); ++i)
+                fields << FilterField{Q->field(i).fieldName(), Q->field(i).dataType()};
+        // Nothing stays pending on the report's connection.
+        Q->close();
+    }
+
+    // The hidden view carrying the report's grid design.
+    ReportGridView *view = FGridView.data();
+    FreeGridView(view);
+    FGridView = CreateEmptyServerModeView(this);
+    FGridView->hide();
+    if (Designer) {
+        LoadGridDesign(FGridView, *Designer);
+        PrepareLookupColumns(*FGridView, *Designer);
+    }
+    SetupFields(fields);
+}
+
+void TfrmFilter::CopyFrom(const TfrmFilter &Source)
+{
+    Designer = Source.Designer;
+    if (Source.FGridView && FGridView)
+        FGridView->setGridLayout(Source.FGridView->gridLayout());
+}
+
+void TfrmFilter::SpeedButton1Click()
+{
+    if (!Designer)
+        return;
+    tov::core::RunSql(QStringLiteral("SELECT * FROM RAZEZOVURI..RT_REPORTS WHERE GUID=") +
+                      tov::core::SqlQuote(Designer->ReportIdText()));
+    QString id;
+    tov::db::DataSet &q = tov::core::FSDM->q;
+    if (q.isActive() && !q.isEmpty())
+        if (tov::db::Field *f = q.findField(QStringLiteral("REPORTID")))
+            id = f->asString();
+    const auto rights = tov::stdforms::FindFormClass(QStringLiteral("TFReportUserRights"));
+    if (!rights)
+        tov::core::ShowErrorMsg(QStringLiteral("Rapor yetkileri formu bu programda yok."));
+    QWidget *form = nullptr;
+    tov::stdforms::OpenForm(*rights, form, 0, QStringLiteral("REPORTID=0") + id, true, 0);
 }
 
 void TfrmFilter::stepValue(QLineEdit *editor, bool up)

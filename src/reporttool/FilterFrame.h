@@ -6,6 +6,7 @@
 // modal filter form.
 #include "reporttool/FilterEditors.h"
 #include "reporttool/FilterWhere.h"
+#include "reporttool/ReportDesigner.h"
 
 #include "platform/grid/GridLayout.h"
 
@@ -33,7 +34,7 @@ class GridView;
 
 namespace tov::reporttool {
 
-class TTovReportDesigner;
+class ReportGridView;
 
 // A criterion the session fixes (the user's branch): its row is locked with the value.
 struct TFixFilterCriteria {
@@ -51,7 +52,7 @@ struct FilterField {
     tov::db::FieldType type = tov::db::FieldType::Text;
 };
 
-class TfrmFilter : public QWidget {
+class TfrmFilter : public QWidget, public ReportFilterFrame {
     Q_OBJECT
 public:
     static constexpr int RowCount = 7;
@@ -65,7 +66,7 @@ public:
     // the fixed criteria and of the columns tagged 1.
     void PrepareFilter(TTovReportDesigner *ADesigner);
     // The composed condition; empty when nothing is filled.
-    QString GetWhere() const;
+    QString GetWhere() override;
     // The field boxes, operators, free condition, hotels and the values of the editors both
     // frames have, from AMaster.
     void AssingSettings(const TfrmFilter &AMaster);
@@ -78,11 +79,6 @@ public:
     // The part of PrepareFilter after the report's result and design are read: fields in result
     // order, the hidden view carrying the design, the fixed criteria.
     void SetupFields(const QVector<FilterField> &fields);
-
-    // How a lookup column's items are read (key, text); the default opens the column's lookup
-    // SQL on the report's connection.
-    using LookupReader = std::function<LookupItems(const tov::grid::GridColumn &column)>;
-    void setLookupReader(LookupReader reader) { lookupReader_ = std::move(reader); }
 
     // ---- components (named as their objects) ----
     std::array<QComboBox *, RowCount> TableCB{};
@@ -108,7 +104,7 @@ public:
     // The items of the field list: caption and field name.
     QStringList fieldListTexts() const;
     const QVector<TFixFilterCriteria> &fixedCriteria() const { return FixedFilterCriteria; }
-    tov::grid::GridView *hiddenView() const { return FGridView; }
+    ReportGridView *hiddenView() const { return FGridView; }
     tov::db::DataSet *query() const { return Q.get(); }
 
     // Handlers.
@@ -125,17 +121,17 @@ protected:
 private:
     void clearRowEditors(int row);
     void applyDefaultValue(QWidget *editor, const QString &expression);
+    QString defaultExpression(const tov::grid::GridColumn &column, bool last) const;
     void stepValue(QLineEdit *editor, bool up);
     LookupItems lookupItems(const tov::grid::GridColumn &column) const;
 
     QVector<FilterField> fields_;
     QHash<QString, tov::grid::GridColumn> FFields; // upper-case field name -> column
     QVector<TFixFilterCriteria> FixedFilterCriteria;
-    QPointer<tov::grid::GridView> FGridView;
+    QPointer<ReportGridView> FGridView;
     std::unique_ptr<tov::db::DataSet> Q;
     bool qLimited_ = true; // Q still holds only the first row
     QString baseSql_;       // the report SQL the field list came from
-    LookupReader lookupReader_;
     bool filling_ = false;
 };
 

@@ -5,7 +5,7 @@
 
 namespace tov::reporttool {
 
-// "BUGUN" (today) after "=", ">", "<", "<=", ">=", "(" or before ")", and in double quotes,
+// The report macros: "BUGUN" (today) after "=", ">", "<", "<=", ">=", "(" or before ")", and in double quotes,
 // becomes the latest business date of PTARIH; the word with a blank between it and the operator
 // stays as it is.
 QString ReplaceBugunMacro(const QString &sql);
