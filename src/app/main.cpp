@@ -5,6 +5,7 @@
 #include "reports/FastReportRuns.h"
 #include "reports/RaporTas.h"
 #include "reports/Rehber.h"
+#include "reports/StdDevOutputs.h"
 #include "reports/StdFtp.h"
 
 #include <QApplication>
@@ -23,5 +24,7 @@ int main(int argc, char **argv)
     tov::reports::InstallPhoneBook();
     // The text template designer of the list forms' report command.
     tov::reports::InstallTemplateDesigner();
+    // Printing, previews and exports of the list forms.
+    tov::reports::InstallStdDevOutputs();
     return tov::doorcard::RunStation();
 }
