@@ -7,6 +7,7 @@
 #include "reporttool/FilterEditors.h"
 #include "reporttool/FilterWhere.h"
 #include "reporttool/ReportDesigner.h"
+#include "reporttool/ReportGrid.h"
 
 #include "platform/grid/GridLayout.h"
 
@@ -34,7 +35,6 @@ class GridView;
 
 namespace tov::reporttool {
 
-class ReportGridView;
 
 // A criterion the session fixes (the user's branch): its row is locked with the value.
 struct TFixFilterCriteria {

@@ -1,5 +1,7 @@
 // The preview window's controls: ribbon, pages, status bar and the wiring of its commands.
 #include "reporttool/Preview.h"
+#include "reporttool/FilterFrame.h"
+#include "reporttool/ReportGrid.h"
 #include "reporttool/ToolRibbon.h"
 
 #include "platform/grid/GridView.h"
@@ -16,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTabBar>
@@ -90,19 +93,30 @@ TFReportingToolPreview::TFReportingToolPreview(QWidget *parent) : TFormML(parent
     AOncekiSayfa = command(this, "AOncekiSayfa", QStringLiteral("Önceki Sayfa"), [this] { frxPreview->priorPage(); });
     ASonrakiSayfa = command(this, "ASonrakiSayfa", QStringLiteral("Sonraki Sayfa"), [this] { frxPreview->nextPage(); });
     ASonSayfa = command(this, "ASonSayfa", QStringLiteral("Son Sayfa"), [this] { frxPreview->lastPage(); });
-    AKucult = command(this, "AKucult", QStringLiteral("Küçült"), [this] { frxPreview->zoomOut(); });
-    ABuyut = command(this, "ABuyut", QStringLiteral("Büyüt"), [this] { frxPreview->zoomIn(); });
+    AKucult = command(this, "AKucult", QStringLiteral("Küçült"), [this] {
+        frxPreview->zoomOut();
+        showZoom();
+    });
+    ABuyut = command(this, "ABuyut", QStringLiteral("Büyüt"), [this] {
+        frxPreview->zoomIn();
+        showZoom();
+    });
     AYenidenYukle = command(this, "AYenidenYukle", QStringLiteral("Yeniden Yükle"), [this] { AYenidenYukleExecute(); });
     AKaydet = command(this, "AKaydet", QStringLiteral("Kaydet"), [this] { AKaydetExecute(); });
     ATumunuGizle = command(this, "ATumunuGizle", QStringLiteral("Tüm Sütunları Gizle"), [this] {
-        for (const auto &c : cxGrid1->columns())
-            cxGrid1->setColumnVisible(c.fieldName, false);
+        if (cxGrid1)
+            for (const auto &c : cxGrid1->columns())
+                cxGrid1->setColumnVisible(c.fieldName, false);
     });
     ATumunuGoster = command(this, "ATumunuGoster", QStringLiteral("Tüm Sütunları Göster"), [this] {
-        for (const auto &c : cxGrid1->columns())
-            cxGrid1->setColumnVisible(c.fieldName, true);
+        if (cxGrid1)
+            for (const auto &c : cxGrid1->columns())
+                cxGrid1->setColumnVisible(c.fieldName, true);
     });
-    AEnUygunGenislik = command(this, "AEnUygunGenislik", QStringLiteral("En Uygun Genişlik"), [this] { cxGrid1->bestFitColumns(); });
+    AEnUygunGenislik = command(this, "AEnUygunGenislik", QStringLiteral("En Uygun Genişlik"), [this] {
+        if (cxGrid1)
+            cxGrid1->bestFitColumns();
+    });
     ATasarla = command(this, "ATasarla", QStringLiteral("Tasarla"), [this] { ATasarlaExecute(); });
 
     auto *layout = new QVBoxLayout(this);
@@ -113,13 +127,10 @@ TFReportingToolPreview::TFReportingToolPreview(QWidget *parent) : TFormML(parent
 
     pages = new QStackedWidget(this);
     pages->setObjectName(QStringLiteral("PageControl"));
-    auto *gridPage = new QWidget(pages);
+    gridPage = new QWidget(pages);
     auto *gl = new QVBoxLayout(gridPage);
     txtTitle = titleBox(gridPage, "txtTitle");
-    cxGrid1 = new tov::grid::GridView(gridPage);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     gl->addWidget(txtTitle);
-    gl->addWidget(cxGrid1, 1);
     pages->addWidget(gridPage);
     pivot = new QLabel(QStringLiteral("Çapraz görünüm bu raporda tanımlı değil."), pages);
     pivot->setObjectName(QStringLiteral("cxPivot"));
@@ -150,8 +161,6 @@ TFReportingToolPreview::TFReportingToolPreview(QWidget *parent) : TFormML(parent
         statusText[0]->setText(QStringLiteral("Hazır - %1 / %2").arg(page).arg(count));
         txtPageNo->setText(QString::number(page));
     });
-    connect(cxGrid1, &tov::grid::GridView::filterChanged, this, [this] { tov::ui::guarded([&] { gridFilterChanged(); }); });
-    connect(cxGrid1, &tov::grid::GridView::sortingChanged, this, [this] { tov::ui::guarded([&] { gridSortingChanged(); }); });
 }
 
 void TFReportingToolPreview::buildRibbon()
@@ -282,10 +291,15 @@ void TFReportingToolPreview::zoomChosen(const QString &text)
             throw std::runtime_error(QStringLiteral("'%1' geçerli bir yakınlaştırma değil.").arg(text).toStdString());
         frxPreview->setZoom(percent / 100.0);
     }
-    // The box shows the zoom reached (page width and whole page compute their own).
-    QMetaObject::invokeMethod(this, [this] {
-        cbZoom->setCurrentText(QString::number(qRound(frxPreview->zoom() * 100)) + u'%');
-    }, Qt::QueuedConnection);
+    showZoom();
+}
+
+void TFReportingToolPreview::showZoom()
+{
+    // After the preview has laid out the zoom (page width and whole page compute their own).
+    QMetaObject::invokeMethod(
+        this, [this] { cbZoom->setCurrentText(QString::number(qRound(frxPreview->zoom() * 100)) + u'%'); },
+        Qt::QueuedConnection);
 }
 
 void TFReportingToolPreview::pageNumberTyped()

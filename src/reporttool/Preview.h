@@ -3,7 +3,8 @@
 // banded report document (generated from the grid or the report's own design) and as a
 // spreadsheet; exports, printing, five saved grid views, and the grid's column filter and sort
 // turned into SQL in grid mode. Several previews may be open; each frees itself on close.
-#include "reporttool/ReportTypes.h"
+#include "reporttool/ReportDesigner.h"
+#include "reporttool/ReportPrintLink.h"
 
 #include "StdForms/FormML.h"
 
@@ -17,6 +18,8 @@ class QActionGroup;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPrinter;
+class QStandardItemModel;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
@@ -32,12 +35,14 @@ namespace tov::grid {
 class GridView;
 }
 namespace tov::report {
+class PreparedReport;
+class ReportEngine;
 class ReportPreview;
-}
+} // namespace tov::report
 
 namespace tov::reporttool {
 
-class TTovReportDesigner;
+class ReportGridView;
 class TfrmFilter;
 class ToolRibbon;
 
@@ -85,7 +90,8 @@ public:
     QStackedWidget *pages = nullptr;
     QLabel *txtTitle = nullptr;      // above the grid
     QLabel *txtTitleExcel = nullptr; // above the spreadsheet
-    tov::grid::GridView *cxGrid1 = nullptr;
+    ReportGridView *cxGrid1 = nullptr; // the report's view, made by ShowReport
+    QWidget *gridPage = nullptr;
     QLabel *pivot = nullptr;
     tov::report::ReportPreview *frxPreview = nullptr;
     QTableView *spreadsheet = nullptr;
@@ -127,6 +133,7 @@ public:
     // The file behind the spreadsheet page.
     QString spreadsheetFile() const;
     void zoomChosen(const QString &text);
+    void showZoom();
     void pageNumberTyped();
     void updateActions();
 
@@ -143,19 +150,29 @@ public:
     void FormClose(tov::stdforms::CloseAction &action) override;
     void FormDestroy() override;
 
+    // The grid's sorted columns as an ORDER BY list ("ADI DESC,ODANO").
+    static QString sortOrderOf(const tov::grid::GridView &view);
+    // Previews working on copies of a definition that is being freed stop writing into it.
+    static void ForgetDefinition(const TTovReportDesigner *definition);
+
 private:
+    void setGridModeFlag(bool on);
+    void runEngine(tov::report::ReportEngine &engine);
+    void printSheet(QPrinter &printer, const QString &caption);
     void buildRibbon();
     void buildStatusBar(QWidget *bar);
     void setupView();
     void prepareData();
-    void showPreparedPages();
+    void showReport(tov::report::PreparedReport report);
     QString title() const;
 
     QString FFinalSql;
+    ReportPrintLink CompPrinterLink1; // the grid's page setup
     bool serverModeView_ = false;
     bool gridMode_ = true;
     std::unique_ptr<tov::db::DataSetModel> model_;
-    bool ownsDesigner_ = true;
+    std::unique_ptr<QStandardItemModel> sheet_; // the spreadsheet page's table
+    bool cancelRequested_ = false;
 };
 
 } // namespace tov::reporttool

@@ -1,5 +1,6 @@
 #include "reporttool/FilterForm.h"
 #include "reporttool/FilterFrame.h"
+#include "reporttool/ReportGrid.h"
 #include "reporttool/Preview.h"
 #include "reporttool/ReportDesigner.h"
 #include "reporttool/ToolHosts.h"
@@ -88,7 +89,7 @@ void TFReportingToolFilter::btnRaporlaClick()
     TTovReportDesigner *designer = frmFilter1->Designer;
     if (!designer)
         return;
-    const int type = selectedType() < 0 ? int(designer->DefaultReportType) : selectedType();
+    const int type = selectedType() < 0 ? int(designer->DefaultReportType()) : selectedType();
     designer->SelectedReportType = TTovReportTypes(type);
     TFReportingToolPreview::ShowReport(designer, frmFilter1, TTovReportTypes(type), true);
 }
@@ -111,7 +112,7 @@ bool TFReportingToolFilter::ShowFilterForm(TfrmFilter &AFilter, bool AShowReport
     form->frmFilter1->PrepareFilter(AFilter.Designer);
     form->frmFilter1->AssingSettings(AFilter);
     if (AFilter.Designer)
-        form->selectType(int(AFilter.Designer->DefaultReportType));
+        form->selectType(int(AFilter.Designer->DefaultReportType()));
     QPointer<TFReportingToolFilter> guard(form);
     bool ok = false;
     // The form writes back before it is freed.
