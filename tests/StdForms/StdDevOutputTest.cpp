@@ -459,6 +459,26 @@ TEST_P(StdDevOutputTest, TheReportDesignGetsTheActiveQuery)
     EXPECT_EQ(outputs.designerSql[0], form->tDBG->commandText());
 }
 
+// Pictures of the list with its output bars and of the documents window, for a look by eye
+// (<build>/screenshots/StdDevOutput.png, StdBelge.png).
+TEST_P(StdDevOutputTest, ScreenshotsOfTheListAndItsDocuments)
+{
+    if (GetParam() != tov::db::Engine::SQLite)
+        GTEST_SKIP() << "one picture is enough";
+    auto form = shownForm<TFMusteriOdeme>();
+    form->resize(1000, 420);
+    form->show();
+    form->AGruplama->trigger();
+    EXPECT_TRUE(tov::test::saveScreenshot(form.get(), QStringLiteral("StdDevOutput.png")));
+    form->tDBG->setRecNo(1);
+    form->ABelgeler->trigger();
+    TFStdBelge *documents = TFStdBelge::Instance();
+    QFile(documents->HedefDizin + QStringLiteral("fatura.pdf")).open(QIODevice::WriteOnly);
+    documents->SLV->refresh();
+    EXPECT_TRUE(tov::test::saveScreenshot(documents, QStringLiteral("StdBelge.png")));
+    documents->close();
+}
+
 TOV_ENGINE_TEST_SUITE(StdDevOutputTest);
 
 #include "StdDevOutputTest.moc"
