@@ -872,4 +872,6 @@ void TFStdDev::elefonRehberi1Click()
 
 void TFStdDev::HesapMakinesi1Click() { RunCalculator(); }
 
+void TFStdDev::ReportClick() { output(listOutputs().listTemplateReport, "Liste raporu")(*this); }
+
 } // namespace tov::stdforms
