@@ -180,6 +180,8 @@ TEST_P(TSqlCases, ParametersBindInTheirPlacesAndCompareAsTextsDo)
         {"UPDATE P SET TUTAR = TUTAR + ? WHERE ID = (SELECT TOP (?) ID FROM P WHERE RID = ? ORDER BY TUTAR) AND RID = ?", {5, 1, 1, 1},
          "SELECT CAST(TUTAR AS int) FROM P WHERE ID = 2", "505"},
         {nullptr, {QStringLiteral("x"), 1, 1}, "SELECT ? + CAST((SELECT TOP (?) ID FROM P WHERE RID = ? ORDER BY ID DESC) AS varchar)", "x2"},
+        {"DECLARE @a int = ?\nUPDATE R SET ADET = @a + ? WHERE ID IN (SELECT TOP (?) ID FROM R WHERE ID > ? ORDER BY ID)", {7, 1, 1, 2},
+         "SELECT ID FROM R WHERE ADET = 8", "3"},
         // Trailing blanks do not count between a column and a parameter either.
         {nullptr, {QStringLiteral("ÖMER"), QStringLiteral("ali  "), 2}, "SELECT COUNT(*) FROM R WHERE ADI = ? OR ? = ADI OR ID = ?", "3"},
     };
