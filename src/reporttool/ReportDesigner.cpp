@@ -15,6 +15,7 @@
 #include "platform/ui/Prompt.h"
 #include "reports/FastReportHost.h"
 #include "reports/template/TemplateFiles.h"
+#include "reporttool/ReportToolDM.h"
 
 #include <QFileInfo>
 #include <stdexcept>
@@ -693,8 +694,11 @@ void TTovReportDesigner::FreeAllDatasets()
 
 tov::report::ReportEngine &TTovReportDesigner::frx()
 {
-    if (!FFrxR)
+    if (!FFrxR) {
         FFrxR = std::make_unique<tov::report::ReportEngine>();
+        // The default layouts name the filter text and the company title.
+        FFrxR->setValueCallback(ReportToolValue);
+    }
     return *FFrxR;
 }
 
