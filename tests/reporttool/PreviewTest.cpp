@@ -288,7 +288,7 @@ TEST_P(PreviewTest, RefreshRunsTheFilterFormOnTheWindowsFilter)
     EXPECT_EQ(ids(*w->QAdo), (QStringList{"2", "3"}));
 }
 
-TEST_P(PreviewTest, OwnBandedDesignAndAMissingDefaultLayout)
+TEST_P(PreviewTest, OwnBandedDesignAndTheGeneratedLayouts)
 {
     auto report = makeReport();
     tov::report::Layout layout = tov::report::Layout::empty();
@@ -305,11 +305,25 @@ TEST_P(PreviewTest, OwnBandedDesignAndAMissingDefaultLayout)
     EXPECT_EQ(w->statusText[0]->text(), "Hazır - 1 / 1");
     EXPECT_FALSE(w->FBusy);
 
-    reportToolHosts().defaultLayout = {};
-    script_.answer(tov::ui::Answer::Ok);
+    // The layout generated from the grid shows the grid's rows.
     w->ADinamikLazer->trigger();
-    ASSERT_EQ(script_.log().size(), 1);
-    EXPECT_EQ(script_.log()[0].text, "Varsayılan FastReport tasarımı bu programda yok.");
+    ASSERT_GE(w->frxPreview->pageCount(), 1);
+    EXPECT_TRUE(w->ADinamikLazer->isChecked());
+    EXPECT_GE(w->frxPreview->report().find("Ayşe", {-1, -1}).page, 0);
+    w->ADinamikNokta->trigger();
+    ASSERT_GE(w->frxPreview->pageCount(), 1);
+    // Refresh runs the mode whose button is down again.
+    QTimer::singleShot(0, [] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *form = qobject_cast<TFReportingToolFilter *>(top)) {
+                form->frmFilter1->txtEkKosul->setText("ID = 3");
+                form->btnTamam->click();
+            }
+    });
+    w->AFiltrele->trigger();
+    EXPECT_TRUE(w->ADinamikNokta->isChecked());
+    EXPECT_LT(w->frxPreview->report().find("Ayşe", {-1, -1}).page, 0);
+    EXPECT_GE(w->frxPreview->report().find("Veli", {-1, -1}).page, 0);
 }
 
 TEST_P(PreviewTest, ABusyPreviewRefusesToClose)
