@@ -12,6 +12,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/report/ReportPreview.h"
 #include "reports/Export.h"
+#include "core/Params.h"
 #include "reports/FastReportHost.h"
 
 #include <QAction>
@@ -392,6 +393,37 @@ TEST_P(PreviewTest, EntryRoutines)
     ASSERT_TRUE(byName);
     EXPECT_EQ(byName->ReportIdText(), report->ReportIdText());
     EXPECT_FALSE(GetReportByRprName("YOK.RPR", false));
+}
+
+TEST_P(PreviewTest, AReportFoundOnlyCentrallyIsCopiedIntoTheSetupDatabase)
+{
+    makeCentralRepository();
+    tov::core::SetParam("Rapor Aracı", "Sunucuya Gönderme Şifresi", "4711");
+    auto report = makeReport();
+    report->setRprName("MERKEZ.RPR");
+    report->SaveReport();
+    script_.enter("4711");
+    report->SaveReportToPirvoServer();
+    sdm().DBSetup.exec("DELETE FROM RAZEZOVURI..RT_REPORTS");
+    EXPECT_FALSE(GetReportByRprName("MERKEZ.RPR", false));
+    auto found = GetReportByRprName("MERKEZ.RPR", true);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->FDBName, "RAZEZOVURI");
+    EXPECT_FALSE(found->isNew());
+    EXPECT_EQ(reportRows(" WHERE RPRNAME = 'MERKEZ.RPR'"), 1);
+    EXPECT_EQ(GetReportByRprName("MERKEZ.RPR", false)->ReportIdText(), report->ReportIdText());
+}
+
+TEST_P(PreviewTest, AReportWhoseQueryFailsLeavesNoWindow)
+{
+    auto report = makeReport();
+    report->ReportSql() = QStringList{"SELECT ID, YOKALAN FROM PVMISAFIR"};
+    TTovReportDesigner *d = report.get();
+    EXPECT_ANY_THROW(TFReportingToolPreview::ShowReport(d, nullptr, TTovReportTypes::ttovRTGrid, true));
+    QApplication::processEvents();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<TFReportingToolPreview *>(w) && w->isVisible());
+    EXPECT_EQ(d, report.get()); // the caller keeps its definition
 }
 
 TOV_ENGINE_TEST_SUITE(PreviewTest);
