@@ -238,6 +238,8 @@ void TFReportingToolPreview::runEngine(tov::report::ReportEngine &engine)
     progressStart();
     try {
         showReport(engine.prepare());
+    } catch (const tov::report::ReportCancelled &) {
+        // "Durdur": the preview stays empty.
     } catch (...) {
         engine.setProgressCallback({});
         progressStop();
