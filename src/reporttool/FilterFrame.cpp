@@ -334,7 +334,8 @@ void TfrmFilter::butOpClick(QPushButton *button)
 
 void TfrmFilter::txtOtelAdiPropertiesButtonClick()
 {
-    txtOtelAdi->setText(tov::core::SelectCodesFromList(QStringLiteral("SELECT SUBEADI FROM SUBELER ORDER BY SUBEADI"),
+    // Whole hotel names: a name with blanks is one hotel, not its first word.
+    txtOtelAdi->setText(tov::core::SelectNamesFromList(QStringLiteral("SELECT SUBEADI FROM SUBELER ORDER BY SUBEADI"),
                                                        txtOtelAdi->text()));
 }
 

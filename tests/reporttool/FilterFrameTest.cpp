@@ -165,6 +165,27 @@ TEST_P(FilterFrameTest, SettingsCopyBetweenFramesOperatorsIncluded)
     EXPECT_EQ(copy.GetWhere(), "  ( 1=1  and (ODANO like '10%')OR (TUTAR between 100 and 250) AND (ID > 0) AND ( OTEL IN('Ana','Yan') ) )");
 }
 
+TEST_P(FilterFrameTest, HotelsAreChosenByTheirWholeNames)
+{
+    sdm().DB.exec("DELETE FROM SUBELER");
+    sdm().DB.exec("INSERT INTO SUBELER (SUBEID, SUBEKODU, SUBEADI) VALUES (1, 'A', 'Grand Otel')");
+    sdm().DB.exec("INSERT INTO SUBELER (SUBEID, SUBEKODU, SUBEADI) VALUES (2, 'B', 'Yan')");
+    TfrmFilter f;
+    f.PrepareFilter(report.get());
+    script_.enter("0,1");
+    f.btnOtelSec->click();
+    EXPECT_EQ(f.txtOtelAdi->text(), "Grand Otel,Yan,");
+    EXPECT_EQ(f.GetWhere(), "  ( 1=1  AND ( OTEL IN('Grand Otel','Yan') ) )");
+    script_.enter("1");
+    f.btnOtelSec->click();
+    ASSERT_EQ(script_.log().size(), 2);
+    EXPECT_EQ(script_.log()[1].defaultValue, "0,1"); // both ticked beforehand
+    EXPECT_EQ(f.txtOtelAdi->text(), "Yan,");
+    script_.cancel();
+    f.btnOtelSec->click();
+    EXPECT_EQ(f.txtOtelAdi->text(), "Yan,");
+}
+
 TEST_P(FilterFrameTest, TheUsersBranchLocksTheFirstRow)
 {
     sdm().DB.eSUBEID = "2";
