@@ -394,6 +394,7 @@ void TFReportingToolPreview::FormDestroy()
     }
     closeData();
     if (Designer) {
+        ForgetDefinition(Designer);
         Designer->setAdoQuery(nullptr);
         Designer->SetFrxPreviewObject(nullptr);
         delete Designer;

@@ -349,7 +349,9 @@ void TFReportingToolPreview::ATasarlaExecute()
         return;
     DesignReport(*Designer, QStringLiteral("RAZEZOVURI"));
     TTovReportDesigner *designer = Designer;
-    ShowReport(designer, FFilter.get(), Designer->SelectedReportType, true);
+    // The fresh preview writes its saved views where this one did: into the caller's definition.
+    if (TFReportingToolPreview *fresh = ShowReport(designer, FFilter.get(), Designer->SelectedReportType, true))
+        fresh->OrgDesigner = OrgDesigner;
     close();
 }
 

@@ -327,6 +327,30 @@ TEST_P(PreviewTest, OwnBandedDesignAndTheGeneratedLayouts)
     EXPECT_GE(w->frxPreview->report().find("Veli", {-1, -1}).page, 0);
 }
 
+TEST_P(PreviewTest, DesigningFromThePreviewOpensAFreshPreviewOfTheEditedReport)
+{
+    auto report = makeReport();
+    reportToolHosts().designReport = [](TTovReportDesigner &d, const QString &) {
+        d.setReportCaption("Misafirler (yeni)");
+        d.ReportSql() = QStringList{"SELECT ID, ADI FROM PVMISAFIR WHERE ID > 2"};
+    };
+    TTovReportDesigner *d = report.get();
+    QPointer<TFReportingToolPreview> w = TFReportingToolPreview::ShowReport(d, nullptr, TTovReportTypes::ttovRTGrid, true);
+    ASSERT_TRUE(w);
+    w->ATasarla->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(!w || !w->isVisible());
+    TFReportingToolPreview *fresh = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *p = qobject_cast<TFReportingToolPreview *>(top); p && p->isVisible())
+            fresh = p;
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->windowTitle(), "Misafirler (yeni)");
+    EXPECT_EQ(ids(*fresh->QAdo), (QStringList{"3", "4"}));
+    EXPECT_EQ(fresh->OrgDesigner, report.get());
+    EXPECT_EQ(report->ReportCaption(), "Misafirler"); // the caller's definition is not the edited copy
+}
+
 TEST_P(PreviewTest, ABusyPreviewRefusesToClose)
 {
     auto report = makeReport();
