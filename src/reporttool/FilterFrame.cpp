@@ -98,9 +98,12 @@ TfrmFilter::TfrmFilter(QWidget *parent) : QWidget(parent)
         cb->setMinimumWidth(140);
         TableCB[r] = cb;
         connect(cb, &QComboBox::activated, this, [this, r] { tov::ui::guarded([&] { TableCBPropertiesEditValueChanged(r); }); });
+        // Typing a field's caption and leaving the box chooses it; leaving the box without a
+        // change keeps the row's editors and their values.
         connect(cb->lineEdit(), &QLineEdit::editingFinished, this, [this, r] {
-            if (!filling_)
-                tov::ui::guarded([&] { TableCBPropertiesEditValueChanged(r); });
+            if (filling_ || (firstEditor(r) && rowField(r) == builtField_[size_t(r)]))
+                return;
+            tov::ui::guarded([&] { TableCBPropertiesEditValueChanged(r); });
         });
         grid->addWidget(cb, line, 1);
         EDeger[r] = makePanel(this, firstPanelName(r));
@@ -269,6 +272,7 @@ void TfrmFilter::SetupFields(const QVector<FilterField> &fields)
 void TfrmFilter::TableCBPropertiesEditValueChanged(int row)
 {
     clearRowEditors(row);
+    builtField_[size_t(row)].clear();
     QComboBox *cb = TableCB[size_t(row)];
     const QString text = cb->currentText();
     if (text.isEmpty())
@@ -283,6 +287,7 @@ void TfrmFilter::TableCBPropertiesEditValueChanged(int row)
         filling_ = false;
     }
     const FilterField &field = fields_[index];
+    builtField_[size_t(row)] = field.name;
     const auto it = FFields.constFind(field.name.toUpper());
     const GridColumn *column = it == FFields.cend() ? nullptr : &*it;
     const FilterEditorKind kind = FilterEditorKindFor(column, field.type);

@@ -141,6 +141,13 @@ TEST_P(FilterFrameTest, RowsEditorsAndTheComposedCondition)
     EXPECT_EQ(edit(f.lastEditor(4))->text(), "150");
     f.setRowText(4, "");
     EXPECT_FALSE(f.firstEditor(4));
+    // Leaving a field box unchanged keeps the row's values; typing another caption changes it.
+    edit(f.firstEditor(1))->setText("02.01.2016");
+    emit f.TableCB[1]->lineEdit()->editingFinished();
+    EXPECT_EQ(edit(f.firstEditor(1))->text(), "02.01.2016");
+    f.TableCB[1]->setEditText("Misafir Adı");
+    emit f.TableCB[1]->lineEdit()->editingFinished();
+    EXPECT_EQ(FilterEditorKindOf(f.firstEditor(1)), FilterEditorKind::Text);
     // A text naming no field makes no editors and adds nothing.
     f.setRowText(5, "Yok Böyle Alan");
     EXPECT_FALSE(f.firstEditor(5));
