@@ -233,13 +233,6 @@ void TfrmFilter::SetupFields(const QVector<FilterField> &fields)
     for (int r = 0; r < RowCount; ++r)
         clearRowEditors(r);
 
-    auto hasField = [&](const QString &name) {
-        for (const FilterField &f : fields_)
-            if (f.name.compare(name, Qt::CaseInsensitive) == 0)
-                return true;
-        return false;
-    };
-
     // Tagged columns fill the rows after the fixed criteria.
     int k = int(FixedFilterCriteria.size());
     for (int i = 0; i < fields_.size(); ++i) {
@@ -247,23 +240,23 @@ void TfrmFilter::SetupFields(const QVector<FilterField> &fields)
         if (it != FFields.cend() && it->tag == 1 && k < RowCount)
             setRowText(k++, texts[i]);
     }
-    // Fixed criteria: the row locked with its value (a fixed field the result lacks takes no row).
+    // Fixed criteria: the row locked with its value, also for a field the design shows no column
+    // of, so the user's branch always limits the report (a fixed field the result lacks takes no
+    // row).
     k = 0;
     for (const TFixFilterCriteria &c : FixedFilterCriteria) {
-        if (!hasField(c.FieldName))
+        const auto field = std::find_if(fields_.cbegin(), fields_.cend(), [&](const FilterField &f) {
+            return f.name.compare(c.FieldName, Qt::CaseInsensitive) == 0;
+        });
+        if (field == fields_.cend())
             continue;
         if (k >= RowCount)
             break;
-        if (FFields.contains(c.FieldName.toUpper())) {
-            const QString caption = texts[int(std::find_if(fields_.cbegin(), fields_.cend(), [&](const FilterField &f) {
-                                                   return f.name.compare(c.FieldName, Qt::CaseInsensitive) == 0;
-                                               }) - fields_.cbegin())];
-            setRowText(k, caption);
-            TableCB[size_t(k)]->setEnabled(false);
-            for (QWidget *e : {firstEditor(k), lastEditor(k)}) {
-                SetFilterEditorText(e, c.Value);
-                SetFilterEditorReadOnly(e, true);
-            }
+        setRowText(k, texts[int(field - fields_.cbegin())]);
+        TableCB[size_t(k)]->setEnabled(false);
+        for (QWidget *e : {firstEditor(k), lastEditor(k)}) {
+            SetFilterEditorText(e, c.Value);
+            SetFilterEditorReadOnly(e, true);
         }
         ++k;
     }

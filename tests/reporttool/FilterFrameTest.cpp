@@ -199,8 +199,11 @@ TEST_P(FilterFrameTest, TheUsersBranchLocksTheFirstRow)
     TfrmFilter f;
     f.PrepareFilter(report.get());
     ASSERT_EQ(f.fixedCriteria().size(), 1);
-    // SUBEID has no design column, so its row is taken but shows nothing; tagged fields start after it.
+    // Without a design column for the branch the row still limits the report to it.
+    EXPECT_EQ(f.TableCB[0]->currentText(), "SUBEID");
+    EXPECT_FALSE(f.TableCB[0]->isEnabled());
     EXPECT_EQ(f.TableCB[1]->currentText(), "Oda No");
+    EXPECT_EQ(f.GetWhere(), "  ( 1=1  and (SUBEID between 2 and 2) )");
 
     // With a design column for the branch, the row shows it locked with the branch id.
     tov::grid::GridLayout layout;
