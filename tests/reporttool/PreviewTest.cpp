@@ -438,6 +438,22 @@ TEST_P(PreviewTest, AReportFoundOnlyCentrallyIsCopiedIntoTheSetupDatabase)
     EXPECT_EQ(GetReportByRprName("MERKEZ.RPR", false)->ReportIdText(), report->ReportIdText());
 }
 
+TEST_P(PreviewTest, AWizardsSqlWithTopAndOrderTakesFilterAndSort)
+{
+    auto report = makeReport();
+    report->ReportSql() = QStringList{"SELECT TOP 100 PERCENT ", "     ID,ADI,TUTAR  ", "FROM PVMISAFIR", "ORDER BY ADI"};
+    TfrmFilter filter;
+    filter.PrepareFilter(report.get());
+    filter.txtEkKosul->setText("TUTAR < 300");
+    TTovReportDesigner *d = report.get();
+    TFReportingToolPreview *w = TFReportingToolPreview::ShowReport(d, &filter, TTovReportTypes::ttovRTGrid, true);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(ids(*w->QAdo), (QStringList{"1", "4", "2"}));
+    w->cxGrid1->setFilterRowText("ADI", "al");
+    w->cxGrid1->sortBy("TUTAR", tov::grid::SortOrder::Ascending);
+    EXPECT_EQ(ids(*w->QAdo), (QStringList{"4", "1"}));
+}
+
 TEST_P(PreviewTest, AReportWhoseQueryFailsLeavesNoWindow)
 {
     auto report = makeReport();
