@@ -61,6 +61,21 @@ protected:
                               text));
     }
 
+    // The central report database: its own file on SQLite, a schema of the test database on
+    // PostgreSQL; with the report tables.
+    std::unique_ptr<tov::db::Connection> openCentral()
+    {
+        auto c = std::make_unique<tov::db::Connection>();
+        sdm().DB.ensureOpen();
+        if (sdm().DB.engine() == tov::db::Engine::PostgreSQL)
+            c->open(sdm().DB.connectionString().toString());
+        else
+            c->open(QStringLiteral("Engine=SQLite;Data Source=%1;Attach=STD_REPORTS=%2")
+                        .arg(home_.filePath(QStringLiteral("central_main.db")), home_.filePath(QStringLiteral("central.db"))));
+        createReportTables(*c, QStringLiteral("STD_REPORTS"));
+        return c;
+    }
+
     // One row of RT_REPORTS; its REPORTID.
     int addRow(const QString &guid, const QString &title, int type, const QString &master, int order, int module = 1,
                const QString &database = QStringLiteral("RAZEZOVURI"), tov::db::Connection *c = nullptr)

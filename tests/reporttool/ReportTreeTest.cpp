@@ -322,3 +322,48 @@ TOV_ENGINE_TEST_SUITE(ReportTreeTest);
 
 } // namespace
 } // namespace tov::test
+
+namespace tov::test {
+namespace {
+
+using ReportDownloadTest = ReportToolTest;
+
+TEST_P(ReportDownloadTest, AddsMissingReportsAndRelinksCategoriesOnly)
+{
+    auto central = openCentral();
+    const QString std = QStringLiteral("STD_REPORTS");
+    addRow(C1, QStringLiteral("Merkez Kategori"), 0, {}, 0, 1, std, central.get());
+    addRow(R1, QStringLiteral("Merkez Misafir"), 1, C1, 1, 1, std, central.get());
+    addRow(R2, QStringLiteral("Merkez Oda"), 1, C1, 2, 1, std, central.get());
+    addRow(R5, QStringLiteral("Başka Modül"), 1, {}, 0, 2, std, central.get());
+    central->exec(QStringLiteral("UPDATE STD_REPORTS..RT_REPORTS SET GRIDDESIGN = ?, KEYFIELDS = 'ODANO', DEFAULTFORMAT = 3 WHERE GUID = ?"),
+                  {QStringLiteral("[ODANO]\r\nCaption=Oda"), R2});
+    // Locally: the first report exists under another category with its own title and SQL.
+    addRow(C3, QStringLiteral("Yerel"), 0, {}, 0);
+    addRow(R1, QStringLiteral("Yerel Misafir"), 1, C3, 4);
+
+    const auto result = tov::reporttool::DownloadModuleReports(*central, sdm().DB, 1);
+    EXPECT_EQ(result.inserted, 2);
+    EXPECT_EQ(result.relinked, 1);
+    EXPECT_EQ(rowValue(R1, QStringLiteral("MASTERGUID")).toString(), C1);
+    EXPECT_EQ(rowValue(R1, QStringLiteral("TITLE")).toString(), QStringLiteral("Yerel Misafir"));
+    EXPECT_EQ(rowValue(R1, QStringLiteral("ORDERNO")).toInt(), 4);
+    EXPECT_EQ(rowValue(R2, QStringLiteral("TITLE")).toString(), QStringLiteral("Merkez Oda"));
+    EXPECT_EQ(rowValue(R2, QStringLiteral("GRIDDESIGN")).toString(), QStringLiteral("[ODANO]\r\nCaption=Oda"));
+    EXPECT_EQ(rowValue(R2, QStringLiteral("KEYFIELDS")).toString(), QStringLiteral("ODANO"));
+    EXPECT_EQ(rowValue(R2, QStringLiteral("DEFAULTFORMAT")).toInt(), 3);
+    EXPECT_EQ(rowValue(R2, QStringLiteral("SQL")).toString(), QStringLiteral("SELECT 1 AS A"));
+    EXPECT_EQ(rowValue(C1, QStringLiteral("TITLE")).toString(), QStringLiteral("Merkez Kategori"));
+    EXPECT_FALSE(rowValue(R5, QStringLiteral("TITLE")).isValid()) << "other modules stay on the server";
+    EXPECT_EQ(rowCount(), 4);
+
+    // A second run changes nothing.
+    const auto again = tov::reporttool::DownloadModuleReports(*central, sdm().DB, 1);
+    EXPECT_EQ(again.inserted + again.relinked, 0);
+    EXPECT_EQ(rowCount(), 4);
+}
+
+TOV_ENGINE_TEST_SUITE(ReportDownloadTest);
+
+} // namespace
+} // namespace tov::test
