@@ -1,7 +1,7 @@
 // The report tree as a designer uses it, on each engine: what the rights group sees, moving,
 // dropping, renumbering, adding, renaming, deleting, cloning and finding nodes, each written to
 // RT_REPORTS at once; and the copy of a module's reports from the central database.
-#include "ReportToolFixture.h"
+#include "ReportRowsFixture.h"
 #include "platform/ui/Guard.h"
 #include "reporttool/ReportTree.h"
 
@@ -25,11 +25,11 @@ const QString R3 = QStringLiteral("{A3000000-0000-0000-0000-000000000003}");
 const QString R4 = QStringLiteral("{A4000000-0000-0000-0000-000000000004}");
 const QString R5 = QStringLiteral("{A5000000-0000-0000-0000-000000000005}");
 
-class ReportTreeTest : public ReportToolTest {
+class ReportTreeTest : public ReportRowsTest {
 protected:
     void SetUp() override
     {
-        ReportToolTest::SetUp();
+        ReportRowsTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         // Ön Büro { Misafir Listesi, Oda Durumu, Alt { Gelir } }, Muhasebe { Gizli }; Başka Modül in module 2.
@@ -56,7 +56,7 @@ protected:
     void TearDown() override
     {
         tree.reset();
-        ReportToolTest::TearDown();
+        ReportRowsTest::TearDown();
     }
 
     // The tree as text: titles depth first, children in braces.
@@ -326,7 +326,7 @@ TOV_ENGINE_TEST_SUITE(ReportTreeTest);
 namespace tov::test {
 namespace {
 
-using ReportDownloadTest = ReportToolTest;
+using ReportDownloadTest = ReportRowsTest;
 
 TEST_P(ReportDownloadTest, AddsMissingReportsAndRelinksCategoriesOnly)
 {
