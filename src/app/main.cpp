@@ -6,6 +6,7 @@
 #include "reports/RaporTas.h"
 #include "reports/Rehber.h"
 #include "reports/StdFtp.h"
+#include "reporttool/ReportToolEntries.h"
 
 #include <QApplication>
 
@@ -23,5 +24,7 @@ int main(int argc, char **argv)
     tov::reports::InstallPhoneBook();
     // The text template designer of the list forms' report command.
     tov::reports::InstallTemplateDesigner();
+    // The report tool behind the query dialog's "Yeni Rapor Formatı".
+    tov::reporttool::InstallReportTool();
     return tov::doorcard::RunStation();
 }

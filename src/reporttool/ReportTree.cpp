@@ -3,6 +3,7 @@
 #include "core/Language.h"
 #include "core/Messages.h"
 #include "platform/db/Connection.h"
+#include "reporttool/ReportGrid.h"
 #include "platform/text/TurkishCase.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompt.h"
@@ -69,6 +70,13 @@ public:
 private:
     QLineEdit *search_;
 };
+
+QString newGuid()
+{
+    QUuid id;
+    NewGuid(id);
+    return TTovReportDesigner::GuidText(id);
+}
 
 QAction *action(QWidget *owner, const char *name, const QString &caption)
 {
@@ -226,6 +234,10 @@ void TfrmTree::PrepareReports(tov::db::Connection *db, QWidget *frameDesign, int
     FAktif_Modul = module;
     FDatabaseName = databaseName;
     userGroup_ = userGroup;
+    dsg = std::make_unique<TTovReportDesigner>();
+    dsg->FDBName = databaseName;
+    dsg->setCnn(db_);
+    dsg->setCnnList(listDb_);
     preparedGuid.clear();
     Refresh();
 }
@@ -344,14 +356,24 @@ QString TfrmTree::GetSelectedReportUUID(bool onlyReport)
     const QString guid = nodeGuid(item);
     if (onlyReport && guid.compare(preparedGuid, Qt::CaseInsensitive) != 0) {
         FLoading = true;
+        struct Done {
+            bool &loading;
+            ~Done() { loading = false; }
+        } done{FLoading};
+        if (!dsg) {
+            dsg = std::make_unique<TTovReportDesigner>();
+            dsg->FDBName = FDatabaseName;
+            dsg->setCnn(db_);
+            dsg->setCnnList(listDb_);
+        }
+        dsg->LoadReport(guid, true);
+        preparedGuid = guid;
         try {
-            if (prepareReport)
-                prepareReport(guid);
+            if (prepareFilter)
+                prepareFilter(*dsg);
         } catch (...) {
             // A report whose filter cannot be prepared still runs or opens for design.
         }
-        FLoading = false;
-        preparedGuid = guid;
     }
     return guid;
 }
@@ -373,6 +395,7 @@ void TfrmTree::Reorder()
 void TfrmTree::FreeAll()
 {
     preparedGuid.clear();
+    dsg.reset();
 }
 
 void TfrmTree::ANewCategoryExecute(bool subCategory)
@@ -382,7 +405,7 @@ void TfrmTree::ANewCategoryExecute(bool subCategory)
     if (focused)
         parent = (subCategory && !isReport(focused)) ? focused : focused->parent();
     ReportTreeRow row;
-    row.guid = NewGuidText();
+    row.guid = newGuid();
     row.masterGuid = nodeGuid(parent);
     row.imgIndex = kNewNodeImage;
     row.reportType = kCategoryType;
@@ -400,7 +423,7 @@ void TfrmTree::ATreeNewReportExecute()
     QTreeWidgetItem *focused = focusedNode();
     QTreeWidgetItem *parent = focused ? (isReport(focused) ? focused->parent() : focused) : nullptr;
     ReportTreeRow row;
-    row.guid = NewGuidText();
+    row.guid = newGuid();
     row.masterGuid = nodeGuid(parent);
     row.imgIndex = kNewNodeImage;
     row.reportType = kReportType;

@@ -3,6 +3,7 @@
 // RT_REPORTS of the setup database or the central report database, without what the user's
 // rights group may not see. The user finds a report by its title, arranges, renames, adds,
 // clones and deletes nodes; every change is written to the table at once.
+#include "reporttool/ReportDesigner.h"
 #include "reporttool/ReportTreeStore.h"
 
 #include <QPointer>
@@ -10,6 +11,7 @@
 #include <QTreeWidget>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLineEdit;
@@ -65,9 +67,11 @@ public:
     // A title is being edited in place.
     bool isEditingTitle() const { return editingItem_ != nullptr; }
 
-    // Preparing the focused report for a run or design (loading its definition and the filter):
-    // set by the window that runs reports; an exception from it is swallowed.
-    std::function<void(const QString &guid)> prepareReport;
+    // The working definition: the focused report once prepared (loaded for preview).
+    std::unique_ptr<TTovReportDesigner> dsg;
+    // Prepares the filter of the working definition once it is loaded; an exception from it is
+    // swallowed (the report still runs or opens for design).
+    std::function<void(TTovReportDesigner &designer)> prepareFilter;
     // The GUID prepared last (the working definition's).
     QString preparedGuid;
 

@@ -3,6 +3,8 @@
 #include "core/SqlRoutines.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Dialect.h"
+#include "reporttool/ReportDesigner.h"
+#include "reporttool/ReportGrid.h"
 
 #include <QHash>
 #include <QSet>
@@ -140,12 +142,12 @@ void DeleteReportRow(Connection &connection, const QString &databaseName, const 
     connection.exec(QStringLiteral("DELETE FROM %1 WHERE GUID = %2").arg(table(databaseName), SqlQuote(guid)));
 }
 
-QString NewGuidText() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
-
 QString CloneReportRow(Connection &connection, const QString &databaseName, const QString &sourceGuid, const QString &title)
 {
     const QString t = table(databaseName);
-    const QString guid = NewGuidText();
+    QUuid id;
+    NewGuid(id);
+    const QString guid = TTovReportDesigner::GuidText(id);
     QStringList names, values;
     for (const QString &c : cloneColumns()) {
         names << u'[' + c + u']';

@@ -53,8 +53,6 @@ void WriteReportOrder(tov::db::Connection &connection, const QString &databaseNa
 // Deletes the row of that GUID only (its child rows stay).
 void DeleteReportRow(tov::db::Connection &connection, const QString &databaseName, const QString &guid);
 
-// A new GUID in its text form with braces, upper case.
-QString NewGuidText();
 // Copies the row of sourceGuid under a new GUID with the given title and no RPRNAME, in the same
 // category with the same order number; the new GUID. Throws DbError.
 QString CloneReportRow(tov::db::Connection &connection, const QString &databaseName, const QString &sourceGuid,

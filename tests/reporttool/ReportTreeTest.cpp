@@ -305,8 +305,8 @@ TEST_P(ReportTreeTest, SearchFindsTitlesByTheirStartAndWrapsAround)
 TEST_P(ReportTreeTest, ActivatingAReportPreparesItOnce)
 {
     QStringList prepared;
-    tree->prepareReport = [&](const QString &guid) {
-        prepared << guid;
+    tree->prepareFilter = [&](tov::reporttool::TTovReportDesigner &d) {
+        prepared << d.ReportIdText();
         throw std::runtime_error("filtre hazırlanamadı");
     };
     focus(C1);
@@ -316,6 +316,9 @@ TEST_P(ReportTreeTest, ActivatingAReportPreparesItOnce)
     EXPECT_EQ(tree->GetSelectedReportUUID(true), R2);
     EXPECT_EQ(tree->GetSelectedReportUUID(true), R2);
     EXPECT_EQ(prepared, QStringList{R2});
+    ASSERT_NE(tree->dsg, nullptr);
+    EXPECT_EQ(tree->dsg->ReportCaption(), QStringLiteral("Oda Durumu"));
+    EXPECT_EQ(tree->dsg->ReportSqlText(), QStringLiteral("SELECT 1 AS A"));
 }
 
 TOV_ENGINE_TEST_SUITE(ReportTreeTest);
