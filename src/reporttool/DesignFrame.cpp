@@ -297,6 +297,7 @@ void TfrmDesign::Load(TTovReportDesigner *designer)
         ~Done() { f->FLoading = false; }
     } done{this};
     FSelectedCells.clear();
+    focused_.clear();
     FDesigner = designer;
     freeView();
     if (Q)
@@ -373,7 +374,14 @@ void TfrmDesign::setUpView()
         if (index.column() < FGridView->columns().size())
             CellClick(FGridView->columns()[index.column()].fieldName, QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
     });
-    tov::ui::connectGuarded(v, &tov::grid::GridView::focusedColumnChanged, this, [this] { focusedColumnChanged(); });
+    tov::ui::connectGuarded(v, &tov::grid::GridView::focusedColumnChanged, this, [this](int column) {
+        if (column < 0 || column >= FGridView->columns().size())
+            return;
+        if (FGridView->columns()[column].fieldName == focused_)
+            return;
+        focused_ = FGridView->columns()[column].fieldName;
+        focusedColumnChanged();
+    });
 }
 
 void TfrmDesign::ExecuteQuery()
@@ -443,7 +451,7 @@ void TfrmDesign::removeColumnsWithoutField()
             changed = true;
         }
     if (changed)
-        FGridView->setGridLayout(layout);
+        setLayoutKeepingFocus(layout);
 }
 
 void TfrmDesign::FreeAll()
@@ -494,10 +502,13 @@ void TfrmDesign::updateActions()
 
 // ------------------------------------------------------------------ columns
 
+// The grid forgets its focused column whenever its columns are rebuilt; the frame keeps it.
 QString TfrmDesign::focusedField() const
 {
     if (!FGridView)
         return {};
+    if (const GridColumn *c = focused_.isEmpty() ? nullptr : FGridView->column(focused_))
+        return c->fieldName;
     const int c = FGridView->currentColumn();
     return c >= 0 && c < FGridView->columns().size() ? FGridView->columns()[c].fieldName : QString();
 }
@@ -506,8 +517,18 @@ void TfrmDesign::setFocusedField(const QString &fieldName)
 {
     if (!FGridView)
         return;
+    focused_ = fieldName;
     FGridView->setCurrentColumn(FGridView->columnIndex(fieldName));
     focusedColumnChanged();
+}
+
+void TfrmDesign::setLayoutKeepingFocus(const tov::grid::GridLayout &layout)
+{
+    FGridView->setGridLayout(layout);
+    if (!focused_.isEmpty() && FGridView->columnIndex(focused_) >= 0) {
+        const QSignalBlocker block(FGridView);
+        FGridView->setCurrentColumn(FGridView->columnIndex(focused_));
+    }
 }
 
 QString TfrmDesign::columnComponentName(const QString &fieldName) const { return ColumnComponentName(fieldName); }
@@ -522,11 +543,11 @@ void TfrmDesign::CellClick(const QString &fieldName, bool ctrl)
         FSelectedCells << fieldName;
     }
     if (FGridView) {
-        if (focusedField().compare(fieldName, Qt::CaseInsensitive) != 0)
-            FGridView->setCurrentColumn(FGridView->columnIndex(fieldName));
+        focused_ = fieldName;
+        FGridView->setCurrentColumn(FGridView->columnIndex(fieldName));
         FGridView->tableView()->viewport()->update();
     }
-    ShowColumnProperties();
+    focusedColumnChanged();
 }
 
 void TfrmDesign::focusedColumnChanged()
@@ -664,7 +685,7 @@ void TfrmDesign::columnPropertyEdited(const QString &name, const QString &value)
             c.listFieldNames = value;
         }
     }
-    FGridView->setGridLayout(layout);
+    setLayoutKeepingFocus(layout);
     markChanged();
     if (name == u"Tip")
         rebuildTypeRows(focused);
@@ -746,6 +767,7 @@ void TfrmDesign::OpenSummaryMenu(const QString &fieldName, int position, bool ct
         else
             FSelectedCells = {fieldName};
     }
+    focused_ = fieldName;
     FGridView->setCurrentColumn(FGridView->columnIndex(fieldName));
     const GridColumn *c = FGridView->column(fieldName);
     const int kind = c ? int(c->summary(SummaryPosition(position)).kind) : 0;
@@ -1036,8 +1058,7 @@ void TfrmDesign::AFocusNeighbour(int step)
         return;
     const int n = int(FGridView->columns().size());
     const int at = qBound(0, FGridView->currentColumn() + step, n - 1);
-    FGridView->setCurrentColumn(at);
-    focusedColumnChanged();
+    setFocusedField(FGridView->columns()[at].fieldName);
 }
 
 void TfrmDesign::AMoveColumn(int step)
@@ -1049,7 +1070,7 @@ void TfrmDesign::AMoveColumn(int step)
     if (at < 0 || at >= FGridView->columns().size())
         return;
     FGridView->moveColumn(field, at);
-    FGridView->setCurrentColumn(FGridView->columnIndex(field));
+    setFocusedField(field);
     markChanged();
 }
 

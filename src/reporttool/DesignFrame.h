@@ -26,6 +26,7 @@ class DataSetModel;
 
 namespace tov::grid {
 struct GridColumn;
+struct GridLayout;
 } // namespace tov::grid
 
 
@@ -158,6 +159,7 @@ private:
     void rebuildTypeRows(const QString &fieldName);
     void markChanged();
     void freeView();
+    void setLayoutKeepingFocus(const tov::grid::GridLayout &layout);
     void bindView();
     void removeColumnsWithoutField();
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -171,7 +173,7 @@ private:
     std::unique_ptr<tov::db::DataSet> Q;
     std::unique_ptr<tov::db::DataSetModel> model_;
     ReportPrintLink printLink_;
-    bool building_ = false; // the property grid is being filled
+    QString focused_; // the focused column's field
 };
 
 } // namespace tov::reporttool
