@@ -5,6 +5,7 @@
 #include "reports/FastReportRuns.h"
 #include "reports/RaporTas.h"
 #include "reports/Rehber.h"
+#include "reports/StdDevOutputs.h"
 #include "reports/StdFtp.h"
 #include "reporttool/ReportToolEntries.h"
 
@@ -24,6 +25,8 @@ int main(int argc, char **argv)
     tov::reports::InstallPhoneBook();
     // The text template designer of the list forms' report command.
     tov::reports::InstallTemplateDesigner();
+    // Printing, previews and exports of the list forms.
+    tov::reports::InstallStdDevOutputs();
     // The report tool behind the query dialog's "Yeni Rapor Formatı".
     tov::reporttool::InstallReportTool();
     return tov::doorcard::RunStation();
