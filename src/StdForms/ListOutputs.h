@@ -35,6 +35,9 @@ struct ListOutputs {
     // The visible fields with the title block; the whole dataset.
     std::function<void(tov::db::DataSet &dataSet, const QString &title)> exportReportToExcel;
     std::function<void(tov::db::DataSet &dataSet, const QString &title)> exportDatasetToExcel;
+    // The output type chooser, then the list's own text template (<form name's first 8>.Lst)
+    // over the list rows.
+    std::function<void(TFStdDev &form)> listTemplateReport;
     // The template designer with the text as a new line of its SQL, modal.
     std::function<void(const QString &sql)> templateDesigner;
     // Opens a written file with the desktop's program.

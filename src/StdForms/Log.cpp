@@ -81,7 +81,6 @@ TFLog::TFLog(QWidget *parent) : TFStdDev(parent)
     disconnect(AYenile, &QAction::triggered, this, nullptr);
     disconnect(DBG, &tov::grid::GridView::rowDoubleClicked, this, nullptr);
     connectGuarded(AYenile, &QAction::triggered, this, [this] { EditRecClick(); });
-    connectGuarded(ASec, &QAction::triggered, this, [this] { SelectRecClick(); });
     connectGuarded(DBG, &tov::grid::GridView::rowDoubleClicked, this, [this] { EditRecClick(); });
 }
 

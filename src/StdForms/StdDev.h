@@ -311,6 +311,7 @@ public:
     void DetayYazdrFormu1Click() { openTemplateFile(QStringLiteral("D"), QStringLiteral(".Rpf")); }
     void elefonRehberi1Click();
     void HesapMakinesi1Click();
+    void ReportClick();
     void BtnDExcelClick();
     // The file a list export is written to: the user's folder, the caption made a file name.
     QString ExportFileName(const QString &extension) const;

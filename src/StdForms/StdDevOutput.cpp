@@ -96,6 +96,16 @@ void setCell(tov::db::Field &field, const QString &text)
     field.setValue(t);
 }
 
+// A form class another part of the program registers; without it, the message that the
+// program has no such window.
+std::optional<FormClass> registeredForm(const char *className, const char *what)
+{
+    auto found = FindFormClass(QString::fromLatin1(className));
+    if (!found)
+        ShowInfo(QString::fromUtf8(what) + QStringLiteral(" bu programda yok."));
+    return found;
+}
+
 // The installed outputs; a missing one is refused with a message.
 template <class F>
 const F &output(const F &hook, const char *what)
@@ -781,11 +791,9 @@ void TFStdDev::AFormTasAcExecute()
 {
     if (!AskSystemPassword())
         return;
-    const auto editor = FindFormClass(QStringLiteral("TFFormList"));
-    if (!editor) {
-        ShowInfo(QStringLiteral("Form tasarım ekranı bu programda yok."));
+    const auto editor = registeredForm("TFFormList", "Form tasarım ekranı");
+    if (!editor)
         return;
-    }
     QWidget *form = nullptr;
     OpenForm(*editor, form, 1, QStringLiteral("FORMADI=") + SqlQuote(objectName().toUpper()), true, 0);
 }
@@ -820,11 +828,9 @@ void TFStdDev::btnFormCalismaParametreleriClick()
 {
     if (!AskSystemPassword())
         return;
-    const auto editor = FindFormClass(QStringLiteral("TFConfig"));
-    if (!editor) {
-        ShowInfo(QStringLiteral("Parametre ekranı bu programda yok."));
+    const auto editor = registeredForm("TFConfig", "Parametre ekranı");
+    if (!editor)
         return;
-    }
     QWidget *form = nullptr;
     OpenForm(*editor, form, 0,
              QStringLiteral("PROGNAME=") + SqlQuote(ConfigProgName) + QStringLiteral(" AND SECTIONSTR LIKE ") +
@@ -862,14 +868,14 @@ void TFStdDev::openTemplateFile(const QString &prefix, const QString &extension)
 
 void TFStdDev::elefonRehberi1Click()
 {
-    if (const auto phoneBook = FindFormClass(QStringLiteral("TFRehber"))) {
+    if (const auto phoneBook = registeredForm("TFRehber", "Telefon rehberi")) {
         QWidget *form = nullptr;
         OpenFormChecked(*phoneBook, form, 0, 0);
-    } else {
-        ShowInfo(QStringLiteral("Telefon rehberi bu programda yok."));
     }
 }
 
 void TFStdDev::HesapMakinesi1Click() { RunCalculator(); }
+
+void TFStdDev::ReportClick() { output(listOutputs().listTemplateReport, "Liste raporu")(*this); }
 
 } // namespace tov::stdforms

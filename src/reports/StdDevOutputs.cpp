@@ -4,12 +4,20 @@
 #include "reports/FastReportHost.h"
 #include "reports/GridOutput.h"
 #include "reports/RaporSec.h"
+#include "reports/FieldChoosers.h"
 #include "reports/RaporTas.h"
+#include "reports/TextReports.h"
+#include "reports/template/TemplateFiles.h"
 
 #include "StdForms/FormOpeners.h"
 #include "StdForms/ListOutputs.h"
 #include "StdForms/StdDev.h"
+#include "core/Globals.h"
+#include "core/Language.h"
+#include "core/Messages.h"
 #include "core/SDM.h"
+
+#include <stdexcept>
 
 namespace tov::reports {
 
@@ -41,6 +49,28 @@ void ShowPrintChooser(tov::stdforms::TFStdDev &form)
     tov::stdforms::ShowModalAndFree(chooser);
 }
 
+// The output type first; then, for a list with rows and a Yes, the form's list template over
+// the list rows (as header and detail), the list's controls paused meanwhile.
+void RunListTemplate(tov::stdforms::TFStdDev &form)
+{
+    QWidget *chooser = nullptr;
+    if (tov::stdforms::OpenFormChecked(tov::stdforms::formClass<TFLCTuru>(QStringLiteral("TFLCTuru")), chooser, 0, 0) !=
+        tov::stdforms::mrOk)
+        return;
+    if (!form.tDBG->isActive() || form.tDBG->isEmpty())
+        throw std::runtime_error(QStringLiteral("Yazdırılacak Kayıt Yok ! ").toStdString());
+    const QString caption = form.windowTitle();
+    if (!tov::core::AskYesNoBox(caption + u' ' + tov::core::Translate(QStringLiteral("Yazdırılacaktır. Emin misiniz ? "))))
+        return;
+    tov::core::ReportTitle = caption;
+    form.tDBG->disableControls();
+    struct Resume {
+        tov::db::DataSet *ds;
+        ~Resume() { ds->enableControls(); }
+    } resume{form.tDBG};
+    RunTextTemplate(listLayoutName(form.objectName()), form.tDBG, form.tDBG);
+}
+
 void ExportGrid(tov::grid::GridView &grid, const QString &file, tov::stdforms::GridExportKind kind, bool valuesAsShown,
                 const QString &title)
 {
@@ -68,6 +98,7 @@ void InstallStdDevOutputs()
         PreviewGrid(grid, title, titles);
     };
     o.exportGrid = ExportGrid;
+    o.listTemplateReport = RunListTemplate;
     o.exportReportToExcel = [](tov::db::DataSet &ds, const QString &title) { ExportReportToExcel(ds, title); };
     o.exportDatasetToExcel = [](tov::db::DataSet &ds, const QString &title) { ExportDatasetToExcel(ds, title); };
     o.templateDesigner = ShowRaporTasWithSql;

@@ -437,6 +437,48 @@ TEST_P(StdDevOutputTest, DeletingTheFormsDesignAndStoringItsSize)
     EXPECT_EQ(SqlLookup(QStringLiteral("SELECT HEIGHT FROM FORMLAR WHERE FORMADI='FMUSTERI'")), QStringLiteral("433"));
 }
 
+// The administrator's tools open the windows others register, each on this form's rows: the
+// form settings on its settings row, the parameters whose section begins with the caption;
+// without the system password nothing opens.
+TEST_P(StdDevOutputTest, TheToolsOpenTheSettingsWindowsOnThisFormsRows)
+{
+    auto form = shownForm();
+    QStringList filters;
+    auto seeFilter = [&](QWidget *w) {
+        if (auto *list = dynamic_cast<StdListForm *>(w))
+            filters << list->listFilter();
+        ModalScript::close(2)(w);
+    };
+    modal_.then(seeFilter);
+    script_.enter(QString());
+    form->AFormCalismaParametreleri->trigger();
+    ASSERT_EQ(filters.size(), 1);
+    EXPECT_TRUE(filters[0].contains(QStringLiteral("PROGNAME='HOTEL' AND SECTIONSTR LIKE 'Kasa/Banka%'"))) << filters[0].toStdString();
+
+    tov::core::SetParam(QStringLiteral("Sistem"), QStringLiteral("Sistem Şifresi"), QStringLiteral("9876"));
+    ClearParamCache();
+    script_.enter(QStringLiteral("yanlis")).answer(tov::ui::Answer::Ok);
+    form->AFormCalismaParametreleri->trigger();
+    EXPECT_EQ(filters.size(), 1);
+
+    // The form settings editor: a window another part registers, opened on this form's row.
+    class TFFormListStandIn : public TFStdDev {
+    public:
+        TFFormListStandIn()
+        {
+            setObjectName(QStringLiteral("FFormList"));
+            setWindowTitle(QStringLiteral("Form Listesi"));
+            tDBG->eTableName = QStringLiteral("FORMLAR");
+        }
+    };
+    RegisterFormClass(formClass<TFFormListStandIn>(QStringLiteral("TFFormList")));
+    modal_.then(seeFilter);
+    script_.enter(QStringLiteral("9876"));
+    form->AFormTasAc->trigger();
+    ASSERT_EQ(filters.size(), 2);
+    EXPECT_TRUE(filters[1].contains(QStringLiteral("FORMADI='FMUSTERI'"))) << filters[1].toStdString();
+}
+
 // The queries of the form in one box: the list's, then the database and the form's name.
 TEST_P(StdDevOutputTest, ShowSqlTellsTheListQueryTheDatabaseAndTheForm)
 {
@@ -457,6 +499,26 @@ TEST_P(StdDevOutputTest, TheReportDesignGetsTheActiveQuery)
     form->ARaporlama->trigger();
     ASSERT_EQ(outputs.designerSql.size(), 1);
     EXPECT_EQ(outputs.designerSql[0], form->tDBG->commandText());
+}
+
+// Pictures of the list with its output bars and of the documents window, for a look by eye
+// (<build>/screenshots/StdDevOutput.png, StdBelge.png).
+TEST_P(StdDevOutputTest, ScreenshotsOfTheListAndItsDocuments)
+{
+    if (GetParam() != tov::db::Engine::SQLite)
+        GTEST_SKIP() << "one picture is enough";
+    auto form = shownForm<TFMusteriOdeme>();
+    form->resize(1000, 420);
+    form->show();
+    form->AGruplama->trigger();
+    EXPECT_TRUE(tov::test::saveScreenshot(form.get(), QStringLiteral("StdDevOutput.png")));
+    form->tDBG->setRecNo(1);
+    form->ABelgeler->trigger();
+    TFStdBelge *documents = TFStdBelge::Instance();
+    QFile(documents->HedefDizin + QStringLiteral("fatura.pdf")).open(QIODevice::WriteOnly);
+    documents->SLV->refresh();
+    EXPECT_TRUE(tov::test::saveScreenshot(documents, QStringLiteral("StdBelge.png")));
+    documents->close();
 }
 
 TOV_ENGINE_TEST_SUITE(StdDevOutputTest);

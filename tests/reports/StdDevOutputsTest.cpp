@@ -11,6 +11,11 @@
 #include "reports/GridOutput.h"
 #include "reports/RaporSec.h"
 #include "reports/StdDevOutputs.h"
+#include "reports/TextReports.h"
+#include "core/Globals.h"
+
+#include <QAbstractButton>
+#include <QRegularExpression>
 
 #include <QPageLayout>
 #include <QPrintPreviewDialog>
@@ -173,6 +178,34 @@ TEST_P(StdDevOutputsTest, PrintingOpensTheChooserOverTheFormsLayouts)
     EXPECT_EQ(chosen, QStringLiteral("Oda Listesi.fr3"));
     EXPECT_EQ(bound, static_cast<tov::db::DataSet *>(form->tDBG));
     EXPECT_FALSE(withRecordGrid);
+    EXPECT_TRUE(script_.exceptions().isEmpty()) << script_.exceptions().join(u'\n').toStdString();
+}
+
+// The list's own text template: the output type first, then the rows after a Yes.
+TEST_P(StdDevOutputsTest, TheListTemplateRunsOnTheListRows)
+{
+    struct Captured : TemplateOutputs {
+        QStringList lines;
+        void screen(const QStringList &l, const QString &) override { lines = l; }
+    } captured;
+    TemplateOutputs *previous = setTemplateOutputs(&captured);
+    writeFile(path(QStringLiteral("TSR/FODA.Lst")), "Odalar\r\n{[ODANO] [MANZARA   ]}\r\n");
+    auto form = std::make_unique<TFOda>();
+    form->DoCreate();
+    form->FormShow();
+    modal_.then([](QWidget *w) {
+        if (auto *screen = w->findChild<QAbstractButton *>(QStringLiteral("RGCiktiTuru0")))
+            screen->setChecked(true);
+        ModalScript::close(tov::stdforms::mrOk)(w);
+    });
+    tov::core::ListOutputType = 0;
+    script_.answer(tov::ui::Answer::Yes);
+    form->ReportClick();
+    setTemplateOutputs(previous);
+    EXPECT_EQ(modal_.seen.value(0), QStringLiteral("FLCTuru"));
+    EXPECT_EQ(tov::core::ReportTitle, QStringLiteral("Odalar"));
+    EXPECT_TRUE(captured.lines.join(u'\n').contains(QRegularExpression(QStringLiteral("101\\s+Deniz"))))
+        << captured.lines.join(u'\n').toStdString();
     EXPECT_TRUE(script_.exceptions().isEmpty()) << script_.exceptions().join(u'\n').toStdString();
 }
 
