@@ -13,7 +13,13 @@
 #include "reporttool/PropertyGrid.h"
 #include "reporttool/ReportDesigner.h"
 #include "reporttool/ReportGrid.h"
+#include "reporttool/EntryRoutines.h"
+#include "reporttool/ReportToolDM.h"
 #include "reporttool/ReportToolEntries.h"
+#include "reporttool/TableWizard.h"
+#include "reporttool/ToolHosts.h"
+#include "reports/GridOutput.h"
+#include "platform/report/ReportPreview.h"
 #include "reporttool/ReportTreeStore.h"
 #include "reporttool/SqlMemo.h"
 
@@ -28,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrinter>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -927,9 +934,10 @@ void TfrmDesign::ASqlSihirbaziExecute()
 {
     if (!FDesigner)
         return;
-    if (!reportToolEntries().showTableWizard)
-        tov::core::ShowErrorMsg(QStringLiteral("Sql sihirbazı bu programda yok."));
-    const QString sql = reportToolEntries().showTableWizard(FDesigner->Cnn());
+    if (!FDesigner->Cnn())
+        tov::core::ShowErrorMsg(QStringLiteral("Raporun veri bağlantısı yok."));
+    QString sql;
+    TFReportingTableWizard::ShowWizard(*FDesigner->Cnn(), sql);
     if (!sql.isEmpty())
         FMemo->setText(sql);
     FDesigner->SetReportSql(FMemo->text());
@@ -940,9 +948,7 @@ void TfrmDesign::ARaporuGosterExecute()
 {
     if (!FDesigner)
         return;
-    if (!reportToolEntries().showReportByGuid)
-        tov::core::ShowErrorMsg(QStringLiteral("Rapor önizleme bu programda yok."));
-    reportToolEntries().showReportByGuid(FDesigner->ReportIdText(), FDesigner->Cnn(), FDesigner->CnnList());
+    ShowReportByGuid(FDesigner->ReportIdText(), FDesigner->Cnn(), FDesigner->CnnList());
 }
 
 void TfrmDesign::AFastReportGosterExecute()
@@ -954,18 +960,26 @@ void TfrmDesign::AFastReportGosterExecute()
         FDesigner->PreviewAsFastReport();
         return;
     }
-    if (!reportToolEntries().createDefaultLayout)
-        tov::core::ShowErrorMsg(QStringLiteral("Varsayılan rapor tasarımı bu programda yok."));
-    reportToolEntries().createDefaultLayout(*FDesigner, FGridView, 0, false);
+    // The laser layout of the grid, shown at once.
+    TfReportToolDM &dm = ReportToolDM();
+    dm.DBG = FGridView;
+    dm.CompPrinterLink1 = printLink_;
+    FDesigner->PrepareAdoQuery();
+    dm.ACreateFRDesingExecute(FDesigner, 0, false);
+    tov::report::ReportPreviewDialog dialog;
+    dialog.preview()->setEngine(&dm.frx);
+    dialog.preview()->setReport(dm.frx.prepare());
+    tov::reports::reportHostActions().showPreview(dialog);
 }
 
 void TfrmDesign::ACreateDefaultDesignExecute(int kind)
 {
     if (!FDesigner || FDesigner->FastReportDesign().size() > MinDesignBytes)
         return;
-    if (!reportToolEntries().createDefaultLayout)
-        tov::core::ShowErrorMsg(QStringLiteral("Varsayılan rapor tasarımı bu programda yok."));
-    reportToolEntries().createDefaultLayout(*FDesigner, FGridView, kind, true);
+    TfReportToolDM &dm = ReportToolDM();
+    dm.DBG = FGridView;
+    dm.CompPrinterLink1 = printLink_;
+    dm.ACreateFRDesingExecute(FDesigner, kind, true);
     updateActions();
 }
 
@@ -1001,9 +1015,9 @@ void TfrmDesign::ASayfaAyarlariExecute()
 {
     if (!FDesigner)
         return;
-    if (!reportToolEntries().pageSetup)
+    if (!reportToolHosts().pageSetup)
         tov::core::ShowErrorMsg(QStringLiteral("Sayfa ayarları bu programda yok."));
-    reportToolEntries().pageSetup(printLink_);
+    reportToolHosts().pageSetup(printLink_);
     FDesigner->SetDesigned(true);
     updateActions();
 }
@@ -1012,9 +1026,12 @@ void TfrmDesign::AOnizleExecute()
 {
     if (!FDesigner || !FGridView)
         return;
-    if (!reportToolEntries().gridPreview)
+    if (!reportToolHosts().printPreview)
         tov::core::ShowErrorMsg(QStringLiteral("Önizleme bu programda yok."));
-    reportToolEntries().gridPreview(*FGridView, txtReportTitle->text(), printLink_);
+    QPrinter printer;
+    ApplyPrintLink(printer, printLink_);
+    const QString title = txtReportTitle->text();
+    reportToolHosts().printPreview(printer, [this, &title](QPrinter &p) { tov::reports::PrintGrid(*FGridView, p, title); });
 }
 
 void TfrmDesign::ASutunlariSifirlaExecute()

@@ -2,15 +2,17 @@
 
 #include "core/Connections.h"
 #include "core/Globals.h"
-#include "core/Messages.h"
 #include "core/SDM.h"
 #include "core/Screens.h"
 #include "reports/Filitre.h"
-#include "reports/GridOutput.h"
+#include "reporttool/EntryRoutines.h"
 #include "reporttool/ReportDesigner.h"
 #include "reporttool/ReportPrintLink.h"
+#include "reporttool/ReportToolDM.h"
 #include "reporttool/ReportingToolMain.h"
+#include "reporttool/ToolHosts.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSetupDialog>
@@ -19,27 +21,18 @@
 
 namespace tov::reporttool {
 
-ReportToolEntries &reportToolEntries()
+TfReportToolDM &ReportToolDM()
 {
-    static ReportToolEntries entries;
-    return entries;
+    static TfReportToolDM *dm = new TfReportToolDM(qApp);
+    return *dm;
 }
 
 namespace {
 
-// The printer as the print link sets it up: orientation and margins (thousandths of a mm).
-void applyLink(QPrinter &printer, const ReportPrintLink &link)
-{
-    printer.setPageOrientation(link.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    printer.setPageMargins(QMarginsF(link.marginLeft / 1000.0, link.marginTop / 1000.0, link.marginRight / 1000.0,
-                                     link.marginBottom / 1000.0),
-                           QPageLayout::Millimeter);
-}
-
 bool pageSetupDialog(ReportPrintLink &link)
 {
     QPrinter printer;
-    applyLink(printer, link);
+    ApplyPrintLink(printer, link);
     QPageSetupDialog dialog(&printer);
     if (dialog.exec() != QDialog::Accepted)
         return false;
@@ -56,13 +49,10 @@ bool pageSetupDialog(ReportPrintLink &link)
     return true;
 }
 
-void gridPrintPreview(tov::grid::GridView &grid, const QString &title, const ReportPrintLink &link)
+void printPreviewDialog(QPrinter &printer, const std::function<void(QPrinter &)> &paint)
 {
-    QPrinter printer;
-    applyLink(printer, link);
     QPrintPreviewDialog dialog(&printer);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&](QPrinter *p) { tov::reports::PrintGrid(grid, *p, title); });
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *p) { paint(*p); });
     dialog.exec();
 }
 
@@ -71,15 +61,9 @@ void gridPrintPreview(tov::grid::GridView &grid, const QString &title, const Rep
 void OpenRprFileInReportTool(const QString &rprPath)
 {
     using tov::core::FSDM;
-    const QString name = QFileInfo(rprPath).fileName();
-    auto &entries = reportToolEntries();
-    if (entries.getReportByRprName) {
-        if (auto found = entries.getReportByRprName(name, true)) {
-            if (!entries.showReportByGuid)
-                tov::core::ShowErrorMsg(QStringLiteral("Rapor önizleme bu programda yok."));
-            entries.showReportByGuid(found->ReportIdText(), nullptr, nullptr);
-            return;
-        }
+    if (auto found = GetReportByRprName(QFileInfo(rprPath).fileName(), true)) {
+        ShowReportByGuid(found->ReportIdText(), nullptr, nullptr);
+        return;
     }
     auto imported = TTovReportDesigner::CreateNewReportFromRprFile(tov::core::ModuleNo, rprPath);
     if (!imported || !FSDM)
@@ -87,22 +71,33 @@ void OpenRprFileInReportTool(const QString &rprPath)
     imported->setCnn(&FSDM->DB);
     imported->setCnnList(&FSDM->DB);
     // The designer is shown without the skin and gets it back afterwards.
-    const QString skin = FSDM->SkinName;
-    tov::core::screens().applySkin(QStringLiteral("Native"));
     struct Restore {
         QString skin;
         ~Restore() { tov::core::screens().applySkin(skin); }
-    } restore{skin};
+    } restore{FSDM->SkinName};
+    tov::core::screens().applySkin(QStringLiteral("Native"));
     TFReportingToolMain::DesignReport(imported.get(), tov::core::SetupDatabaseName);
 }
 
 void InstallReportTool()
 {
-    auto &entries = reportToolEntries();
-    if (!entries.pageSetup)
-        entries.pageSetup = pageSetupDialog;
-    if (!entries.gridPreview)
-        entries.gridPreview = gridPrintPreview;
+    ReportToolHosts &hosts = reportToolHosts();
+    hosts.designReport = [](TTovReportDesigner &designer, const QString &databaseName) {
+        TFReportingToolMain::DesignReport(&designer, databaseName);
+    };
+    hosts.showReports = [](tov::db::Connection *data, int module, const QString &databaseName, tov::db::Connection *list,
+                           const QString &userGroup) { TFReportingToolMain::ShowReports(data, module, databaseName, list, userGroup); };
+    if (!hosts.pageSetup)
+        hosts.pageSetup = pageSetupDialog;
+    if (!hosts.printPreview)
+        hosts.printPreview = printPreviewDialog;
+    if (!hosts.defaultLayout)
+        hosts.defaultLayout = [](TTovReportDesigner &designer, tov::grid::GridView &grid, const ReportPrintLink &link, int kind) {
+            TfReportToolDM &dm = ReportToolDM();
+            dm.DBG = &grid;
+            dm.CompPrinterLink1 = link;
+            return dm.GenerateLayout(designer, kind == 1 ? DefaultLayoutKind::DotMatrix : DefaultLayoutKind::Laser);
+        };
     tov::reports::queryDialogHosts().reportTool = OpenRprFileInReportTool;
 }
 

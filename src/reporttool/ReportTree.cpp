@@ -3,6 +3,7 @@
 #include "core/Language.h"
 #include "core/Messages.h"
 #include "platform/db/Connection.h"
+#include "reporttool/FilterFrame.h"
 #include "reporttool/ReportGrid.h"
 #include "platform/text/TurkishCase.h"
 #include "platform/ui/Guard.h"
@@ -147,10 +148,9 @@ TfrmTree::TfrmTree(QWidget *parent) : QWidget(parent)
     pnlFilter = new QWidget(this);
     pnlFilter->setObjectName(QStringLiteral("pnlFilter"));
     auto *filter = new QVBoxLayout(pnlFilter);
-    frmFilterHost = new QWidget(pnlFilter);
-    frmFilterHost->setObjectName(QStringLiteral("frmFilter1"));
-    new QVBoxLayout(frmFilterHost);
-    filter->addWidget(frmFilterHost);
+    frmFilter1 = new TfrmFilter(pnlFilter);
+    frmFilter1->setObjectName(QStringLiteral("frmFilter1"));
+    filter->addWidget(frmFilter1);
     auto *outputs = new QHBoxLayout;
     const auto button = [&](QPushButton *&b, const char *name, const QString &caption) {
         b = new QPushButton(caption, pnlFilter);
@@ -369,10 +369,12 @@ QString TfrmTree::GetSelectedReportUUID(bool onlyReport)
         dsg->LoadReport(guid, true);
         preparedGuid = guid;
         try {
-            if (prepareFilter)
-                prepareFilter(*dsg);
-        } catch (...) {
+            frmFilter1->PrepareFilter(dsg.get());
+        } catch (const tov::ui::SilentAbort &) {
+            frmFilter1->FreeAll();
+        } catch (const std::exception &) {
             // A report whose filter cannot be prepared still runs or opens for design.
+            frmFilter1->FreeAll();
         }
     }
     return guid;
@@ -395,6 +397,7 @@ void TfrmTree::Reorder()
 void TfrmTree::FreeAll()
 {
     preparedGuid.clear();
+    frmFilter1->FreeAll();
     dsg.reset();
 }
 

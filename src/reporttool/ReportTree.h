@@ -36,6 +36,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
 };
 
+class TfrmFilter;
+
 class TfrmTree : public QWidget {
     Q_OBJECT
 public:
@@ -69,9 +71,6 @@ public:
 
     // The working definition: the focused report once prepared (loaded for preview).
     std::unique_ptr<TTovReportDesigner> dsg;
-    // Prepares the filter of the working definition once it is loaded; an exception from it is
-    // swallowed (the report still runs or opens for design).
-    std::function<void(TTovReportDesigner &designer)> prepareFilter;
     // The GUID prepared last (the working definition's).
     QString preparedGuid;
 
@@ -111,7 +110,7 @@ public:
     ReportTreeWidget *TTree = nullptr;
     // The filter frame's place and the six output buttons, kept hidden by the main window.
     QWidget *pnlFilter = nullptr;
-    QWidget *frmFilterHost = nullptr;
+    TfrmFilter *frmFilter1 = nullptr;
     QPushButton *btnGrid = nullptr, *btnGridPre = nullptr, *btnCustom = nullptr, *btnDynLaser = nullptr,
                 *btnDynDot = nullptr, *btnExcel = nullptr;
 

@@ -12,6 +12,7 @@
 #include "platform/ui/Prompt.h"
 #include "reporttool/DesignFrame.h"
 #include "reporttool/ReportDesigner.h"
+#include "reporttool/EntryRoutines.h"
 #include "reporttool/ReportToolEntries.h"
 #include "reporttool/ReportTree.h"
 #include "reporttool/ReportTreeStore.h"
@@ -294,9 +295,7 @@ void TFReportingToolMain::RaporlaExecute()
     const QString guid = frmTree1->GetSelectedReportUUID(true);
     if (guid.isEmpty())
         return;
-    if (!reportToolEntries().showReportByGuid)
-        tov::core::ShowErrorMsg(QStringLiteral("Rapor önizleme bu programda yok."));
-    reportToolEntries().showReportByGuid(guid, DB, DBList);
+    ShowReportByGuid(guid, DB, DBList);
 }
 
 void TFReportingToolMain::RaporDuzenleExecute()
@@ -378,9 +377,7 @@ void TFReportingToolMain::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)
 {
     if (key == Qt::Key_S && modifiers == (Qt::ControlModifier | Qt::AltModifier)) {
         close();
-        if (!reportToolEntries().openReportingTool)
-            tov::core::ShowErrorMsg(QStringLiteral("Rapor aracı bu programda yok."));
-        reportToolEntries().openReportingTool();
+        OpenReportingTool();
         return;
     }
     TFormML::FormKeyUp(key, modifiers);

@@ -8,7 +8,11 @@
 #include "reporttool/DesignFrame.h"
 #include "reporttool/PropertyGrid.h"
 #include "reporttool/ReportGrid.h"
-#include "reporttool/ReportToolEntries.h"
+#include "reporttool/ToolHosts.h"
+#include "reports/FastReportHost.h"
+#include "platform/report/ReportDesigner.h"
+#include "platform/report/ReportPreview.h"
+#include <QPrinter>
 #include "reporttool/SqlMemo.h"
 
 #include <QAction>
@@ -50,6 +54,7 @@ protected:
     }
     void TearDown() override
     {
+        tov::reports::resetReportHostActions();
         frame.reset();
         report.reset();
         ReportToolTest::TearDown();
@@ -319,18 +324,15 @@ TEST_P(DesignFrameTest, BandedDesignCommandsFollowTheStoredDesign)
     EXPECT_TRUE(frame->AFRLazer->isEnabled());
     EXPECT_FALSE(frame->AFRAc->isEnabled());
     EXPECT_FALSE(frame->AFRTemizle->isEnabled());
-    int made = -1;
-    tov::reporttool::reportToolEntries().createDefaultLayout = [&](TTovReportDesigner &d, tov::grid::GridView *grid, int kind, bool forDesign) {
-        EXPECT_EQ(grid, frame->gridView());
-        EXPECT_TRUE(forDesign);
-        made = kind;
-        d.FastReportDesign() = QByteArray("<report>tasarım</report>");
-        d.SetDesigned(true);
-    };
+    int designers = 0;
+    tov::reports::reportHostActions().showDesigner = [&](tov::report::ReportDesigner &) { ++designers; };
     frame->AFRNokta->trigger();
-    tov::reporttool::reportToolEntries().createDefaultLayout = {};
-    EXPECT_EQ(made, 1);
+    EXPECT_EQ(designers, 1);
+    EXPECT_GT(report->FastReportDesign().size(), 10) << "the generated layout is the report's design";
+    EXPECT_TRUE(report->isDesigned());
     EXPECT_FALSE(frame->AFRLazer->isEnabled());
+    frame->AFRAc->trigger();
+    EXPECT_EQ(designers, 2);
     EXPECT_TRUE(frame->AFRAc->isEnabled());
 
     script_.answer(Answer::No);
@@ -342,26 +344,30 @@ TEST_P(DesignFrameTest, BandedDesignCommandsFollowTheStoredDesign)
     EXPECT_TRUE(report->FastReportDesign().isEmpty());
     EXPECT_TRUE(frame->AFRLazer->isEnabled());
 
-    // Without the layout generator the command says so.
-    script_.answer(Answer::Ok);
+    // Without a design of its own the report shows the laser layout of the grid.
+    QStringList pages;
+    tov::reports::reportHostActions().showPreview = [&](tov::report::ReportPreviewDialog &d) {
+        pages = d.preview()->report().texts();
+    };
     frame->AFastReportGoster->trigger();
-    EXPECT_EQ(script_.log().back().text, QStringLiteral("Varsayılan rapor tasarımı bu programda yok."));
+    EXPECT_TRUE(pages.join(u' ').contains(QStringLiteral("Ahmet"))) << pages.join(u' ').toStdString();
+    EXPECT_TRUE(report->FastReportDesign().isEmpty()) << "shown, not stored";
 
-    // Page settings mark the definition changed; the grid preview gets the title.
-    tov::reporttool::reportToolEntries().pageSetup = [](tov::reporttool::ReportPrintLink &link) {
+    // Page settings mark the definition changed; the grid preview prints on them.
+    auto &hosts = tov::reporttool::reportToolHosts();
+    const auto savedHosts = hosts;
+    hosts.pageSetup = [](tov::reporttool::ReportPrintLink &link) {
         link.landscape = false;
         return true;
     };
-    QString previewTitle;
-    tov::reporttool::reportToolEntries().gridPreview = [&](tov::grid::GridView &, const QString &title,
-                                                            const tov::reporttool::ReportPrintLink &link) {
-        previewTitle = title + (link.landscape ? QString() : QStringLiteral(" (dikey)"));
+    bool portrait = false;
+    hosts.printPreview = [&](QPrinter &printer, const std::function<void(QPrinter &)> &) {
+        portrait = printer.pageLayout().orientation() == QPageLayout::Portrait;
     };
     frame->ASayfaAyarlari->trigger();
     frame->AOnizle->trigger();
-    tov::reporttool::reportToolEntries().pageSetup = {};
-    tov::reporttool::reportToolEntries().gridPreview = {};
-    EXPECT_EQ(previewTitle, QStringLiteral("Misafir Listesi (dikey)"));
+    hosts = savedHosts;
+    EXPECT_TRUE(portrait);
     frame->AKaydet->trigger();
     tov::reporttool::ReportPrintLink stored;
     stored.fromDesign(report->PreviewDesign());

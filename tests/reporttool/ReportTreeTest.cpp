@@ -3,6 +3,7 @@
 // RT_REPORTS at once; and the copy of a module's reports from the central database.
 #include "ReportRowsFixture.h"
 #include "platform/ui/Guard.h"
+#include "reporttool/FilterFrame.h"
 #include "reporttool/ReportTree.h"
 
 #include <QAbstractItemDelegate>
@@ -243,7 +244,7 @@ TEST_P(ReportTreeTest, DeletingANodeDeletesItsOwnRowOnly)
     run(tree->ARaporSil);
     EXPECT_EQ(script_.log().back().text, QStringLiteral("Rapor kaydını silmek istediğinizden emin misiniz ?"));
     EXPECT_EQ(rowCount(), 6);
-    EXPECT_TRUE(script_.problems().isEmpty());
+    EXPECT_TRUE(script_.problems().isEmpty()) << script_.problems().join(u'\n').toStdString();
 }
 
 TEST_P(ReportTreeTest, CloneCopiesTheRowIntoTheSameCategoryAndPlace)
@@ -304,19 +305,18 @@ TEST_P(ReportTreeTest, SearchFindsTitlesByTheirStartAndWrapsAround)
 
 TEST_P(ReportTreeTest, ActivatingAReportPreparesItOnce)
 {
-    QStringList prepared;
-    tree->prepareFilter = [&](tov::reporttool::TTovReportDesigner &d) {
-        prepared << d.ReportIdText();
-        throw std::runtime_error("filtre hazırlanamadı");
-    };
     focus(C1);
     EXPECT_TRUE(tree->GetSelectedReportUUID(true).isEmpty());
     EXPECT_EQ(tree->GetSelectedReportUUID(false), C1);
     focus(R2);
     EXPECT_EQ(tree->GetSelectedReportUUID(true), R2);
-    EXPECT_EQ(tree->GetSelectedReportUUID(true), R2);
-    EXPECT_EQ(prepared, QStringList{R2});
     ASSERT_NE(tree->dsg, nullptr);
+    EXPECT_EQ(tree->frmFilter1->Designer, tree->dsg.get());
+    tree->dsg->setReportCaption(QStringLiteral("değişti"));
+    EXPECT_EQ(tree->GetSelectedReportUUID(true), R2);
+    EXPECT_EQ(tree->dsg->ReportCaption(), QStringLiteral("değişti")) << "prepared once";
+    tree->preparedGuid.clear();
+    EXPECT_EQ(tree->GetSelectedReportUUID(true), R2);
     EXPECT_EQ(tree->dsg->ReportCaption(), QStringLiteral("Oda Durumu"));
     EXPECT_EQ(tree->dsg->ReportSqlText(), QStringLiteral("SELECT 1 AS A"));
 }

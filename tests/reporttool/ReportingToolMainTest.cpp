@@ -7,6 +7,8 @@
 #include "platform/ui/Guard.h"
 #include "reports/Filitre.h"
 #include "reporttool/DesignFrame.h"
+#include "reporttool/FilterForm.h"
+#include "reporttool/FilterFrame.h"
 #include "reporttool/ReportGrid.h"
 #include "reporttool/ReportTree.h"
 #include "reporttool/ReportToolEntries.h"
@@ -46,6 +48,24 @@ void onModal(std::function<void(TFReportingToolMain &)> check)
     });
 }
 
+// Records the report of the filter form once it is shown, then closes it.
+void onFilterForm(QStringList *shown, tov::db::Connection **data, tov::db::Connection **list)
+{
+    QTimer::singleShot(0, [=] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *f = qobject_cast<tov::reporttool::TFReportingToolFilter *>(w); f && f->isVisible()) {
+                if (auto *frame = f->findChild<tov::reporttool::TfrmFilter *>(); frame && frame->Designer) {
+                    *shown << frame->Designer->ReportIdText();
+                    *data = frame->Designer->Cnn();
+                    *list = frame->Designer->CnnList();
+                }
+                f->close();
+                return;
+            }
+        ADD_FAILURE() << "no filter form";
+    });
+}
+
 class ReportingToolMainTest : public ReportRowsTest {
 protected:
     void SetUp() override
@@ -56,19 +76,14 @@ protected:
         tov::core::UserLevel = 5;
         addRow(CAT, QStringLiteral("Ön Büro"), 0, {}, 0);
         addRow(REP, QStringLiteral("Misafir Listesi"), 1, CAT, 1);
-        entries_ = tov::reporttool::reportToolEntries();
-        tov::reporttool::reportToolEntries().showReportByGuid = [this](const QString &guid, tov::db::Connection *data,
-                                                                       tov::db::Connection *list) {
-            shown << guid;
-            shownData = data;
-            shownList = list;
-        };
+        tov::reporttool::InstallReportTool();
     }
+    void expectFilterForm() { onFilterForm(&shown, &shownData, &shownList); }
     void TearDown() override
     {
         if (TFReportingToolMain *w = TFReportingToolMain::browseWindow())
             delete w;
-        tov::reporttool::reportToolEntries() = entries_;
+        tov::reports::queryDialogHosts().reportTool = {};
         ReportRowsTest::TearDown();
     }
     static void focus(TFReportingToolMain &w, const QString &guid)
@@ -76,7 +91,6 @@ protected:
         w.frmTree1->TTree->setCurrentItem(w.frmTree1->findNode(guid));
     }
 
-    tov::reporttool::ReportToolEntries entries_;
     QStringList shown;
     tov::db::Connection *shownData = nullptr, *shownList = nullptr;
 };
@@ -126,7 +140,9 @@ TEST_P(ReportingToolMainTest, ReportsRunFromTheTreeAndCategoriesDoNot)
     w->ARaporla->trigger();
     EXPECT_TRUE(shown.isEmpty());
     focus(*w, REP);
+    expectFilterForm();
     w->btnRaporla->click();
+    expectFilterForm();
     emit w->frmTree1->reportActivated(); // a double click
     EXPECT_EQ(shown, (QStringList{REP, REP}));
     EXPECT_EQ(shownData, &sdm().DB);
@@ -217,36 +233,35 @@ TEST_P(ReportingToolMainTest, TheDesignWindowEditsOneDefinitionModally)
     EXPECT_TRUE(report->isDesigned());
 
     // Ctrl+Alt+S closes the window and opens the tool on the central repository.
-    int opened = 0;
-    tov::reporttool::reportToolEntries().openReportingTool = [&] { ++opened; };
-    TFReportingToolMain *w = TFReportingToolMain::ShowReports(&sdm().DB, 1, QStringLiteral("RAZEZOVURI"), nullptr, QStringLiteral("RES"));
+    makeCentralRepository();
+    QPointer<TFReportingToolMain> w =
+        TFReportingToolMain::ShowReports(&sdm().DB, 1, QStringLiteral("RAZEZOVURI"), nullptr, QStringLiteral("RES"));
+    // The central connection of the data module is not set up here: its tree is told to fail.
+    script_.answer(Answer::Ok);
     w->FormKeyUp(Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_EQ(opened, 1);
-    EXPECT_FALSE(w->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(!w || !w->isVisible());
+    TFReportingToolMain *central = TFReportingToolMain::browseWindow();
+    ASSERT_NE(central, nullptr);
+    EXPECT_NE(central, w.data());
+    EXPECT_EQ(central->windowTitle(), QStringLiteral("Raporlama Aracı (Server Mod)"));
+    EXPECT_EQ(central->DBList, &sdm().dbTOVARIN);
 }
 
 TEST_P(ReportingToolMainTest, TheQueryDialogsNewReportFormatOpensTheTool)
 {
-    tov::reporttool::InstallReportTool();
     ASSERT_TRUE(bool(tov::reports::queryDialogHosts().reportTool));
+    makeCentralRepository();
     sdm().DB.execNative(QStringLiteral("CREATE TABLE TST_ODALAR (ODANO integer, ADI varchar(20))"));
     const QString rpr = path(QStringLiteral("RPR/ODALAR.RPR"));
     writeFile(rpr, "SELECT ODANO, ADI FROM TST_ODALAR ORDER BY ODANO\r\n0\r\n     ODA LİSTESİ\r\n -----  ----------\r\n{[ODANO] [ADI     ]}\r\n");
 
     // A definition made from the file already: its filter form.
-    QStringList asked;
-    tov::reporttool::reportToolEntries().getReportByRprName = [&](const QString &name, bool server) {
-        asked << name + (server ? QStringLiteral(" +sunucu") : QString());
-        std::unique_ptr<TTovReportDesigner> found;
-        if (name == u"VAR.RPR") {
-            found = newReport();
-            found->setReportId(TTovReportDesigner::GuidFromText(REP));
-        }
-        return found;
-    };
+    sdm().DB.exec(QStringLiteral("UPDATE RAZEZOVURI..RT_REPORTS SET RPRNAME = 'VAR.RPR' WHERE GUID = ?"), {REP});
+    expectFilterForm();
     tov::reports::queryDialogHosts().reportTool(path(QStringLiteral("RPR/VAR.RPR")));
     EXPECT_EQ(shown, QStringList{REP});
-    EXPECT_EQ(shownData, nullptr);
+    EXPECT_EQ(shownData, &sdm().DB);
 
     // None yet: a new one from the file, in the designer, without the skin meanwhile.
     RecordedScreens screens;
@@ -257,7 +272,6 @@ TEST_P(ReportingToolMainTest, TheQueryDialogsNewReportFormatOpensTheTool)
         EXPECT_EQ(d.frmDesign1->designer()->Cnn(), &sdm().DB);
     });
     tov::reports::queryDialogHosts().reportTool(rpr);
-    EXPECT_EQ(asked, (QStringList{QStringLiteral("VAR.RPR +sunucu"), QStringLiteral("ODALAR.RPR +sunucu")}));
     EXPECT_EQ(sql, QStringLiteral("SELECT ODANO, ADI FROM TST_ODALAR "));
     ASSERT_EQ(screens.skins.size(), 2);
     EXPECT_EQ(screens.skins[0], QStringLiteral("Native"));
