@@ -117,12 +117,12 @@ TFReportingToolMain::~TFReportingToolMain() = default;
 void TFReportingToolMain::buildRibbon()
 {
     Ribbon *r = dxRibbon1;
-    tabRapor = r->addTab(QStringLiteral("tabRapor"), QStringLiteral("Rapor"));
-    tabTasarim = r->addTab(QStringLiteral("tabTasarim"), QStringLiteral("Tasarım"));
-    tabGridTasarim = r->addTab(QStringLiteral("tabGridTasarim"), QStringLiteral("Grid Tasarım"));
-    tabServis = r->addTab(QStringLiteral("tabServis"), QStringLiteral("Servis"));
-    tabAgacTasarim = r->addTab(QStringLiteral("tabAgacTasarim"), QStringLiteral("Ağaç Tasarım"));
-    tabAgac = r->addTab(QStringLiteral("tabAgac"), QStringLiteral("Tasarım"));
+    tabRapor = r->addTab(QStringLiteral("Rapor"));
+    tabTasarim = r->addTab(QStringLiteral("Tasarım"));
+    tabGridTasarim = r->addTab(QStringLiteral("Grid Tasarım"));
+    tabServis = r->addTab(QStringLiteral("Servis"));
+    tabAgacTasarim = r->addTab(QStringLiteral("Ağaç Tasarım"));
+    tabAgac = r->addTab(QStringLiteral("Tasarım"));
 
     TfrmDesign *d = frmDesign1;
     auto *saveMenu = new QMenu(this);
@@ -191,8 +191,7 @@ void TFReportingToolMain::buildRibbon()
 
     // The maker's name on the application button is a setting of the installation.
     const QString maker = tov::core::GetParam(QStringLiteral("Sistem"), QStringLiteral("Rapor Aracı Üretici Adı"), QString());
-    r->applicationButton()->setText(maker);
-    r->applicationButton()->setVisible(!maker.isEmpty());
+    r->setApplicationText(maker);
 }
 
 void TFReportingToolMain::FormCreate()
