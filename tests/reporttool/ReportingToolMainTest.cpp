@@ -68,6 +68,13 @@ void onFilterForm(QStringList *shown, tov::db::Connection **data, tov::db::Conne
 
 class ReportingToolMainTest : public ReportRowsTest {
 protected:
+    // A picture of the window in <build>/screenshots.
+    static void saveScreenshot(QWidget *w, const QString &name)
+    {
+        const QString folder = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots")).absolutePath();
+        QDir().mkpath(folder);
+        w->grab().save(folder + u'/' + name + QStringLiteral(".png"));
+    }
     void SetUp() override
     {
         ReportRowsTest::SetUp();
@@ -114,6 +121,8 @@ TEST_P(ReportingToolMainTest, TheBrowseWindowIsOnePerRunWithTabsByAuthority)
                            QStringLiteral("Rapor Sil"), QStringLiteral("Çoğalt")}));
     EXPECT_EQ(r->itemCaptions(w->tabAgac, QStringLiteral("Pirvo")), QStringList{QStringLiteral("Pirvo Sunucudan Raporları İndir")});
     EXPECT_EQ(w->PC->currentWidget(), w->tsTree);
+    if (GetParam() == tov::db::Engine::SQLite)
+        saveScreenshot(w, QStringLiteral("reporttool_browse"));
 
     // The second call brings the same window and ignores its arguments.
     EXPECT_EQ(TFReportingToolMain::ShowReports(&sdm().DB, 2, QStringLiteral("STD_REPORTS"), nullptr, QStringLiteral("X")), w);
@@ -211,6 +220,8 @@ TEST_P(ReportingToolMainTest, TheDesignWindowEditsOneDefinitionModally)
         EXPECT_EQ(d.PC->currentWidget(), d.tsDesign);
         EXPECT_EQ(d.frmDesign1->designer(), report.get());
         EXPECT_EQ(d.frmDesign1->FMemo->text(), QStringLiteral("SELECT 1 AS ODANO"));
+        if (GetParam() == tov::db::Engine::SQLite)
+            saveScreenshot(&d, QStringLiteral("reporttool_design"));
         emit d.frmDesign1->gridEntered();
         EXPECT_TRUE(r->isTabShown(d.tabGridTasarim));
         r->setCurrentTab(d.tabGridTasarim);
