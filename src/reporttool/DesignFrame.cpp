@@ -411,11 +411,12 @@ void TfrmDesign::ExecuteQuery()
         }
         return;
     }
-    Q->close();
-    Q->setConnection(FDesigner->Cnn());
     if (!FDesigner->Cnn())
         tov::core::ShowErrorMsg(QStringLiteral("Raporun veri bağlantısı yok."));
+    // A SQL that fails leaves the grid as it was.
     const QStringList fields = GetSqlFieldList(sql, *FDesigner->Cnn());
+    Q->close();
+    Q->setConnection(FDesigner->Cnn());
     {
         const QSignalBlocker block(cbKeyFields);
         cbKeyFields->clear();

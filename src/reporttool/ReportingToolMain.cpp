@@ -226,6 +226,15 @@ void TFReportingToolMain::wireFrames()
     connectGuarded(txtColumnCaption, &QLineEdit::textEdited, this, [this](const QString &text) { ColumnCaptionEdited(text); });
     dxRibbon1->setContextTab(1, tabGridTasarim);
     dxRibbon1->setContextTab(2, tabAgacTasarim);
+    frmTree1->TTree->installEventFilter(this);
+}
+
+bool TFReportingToolMain::eventFilter(QObject *watched, QEvent *event)
+{
+    // The tree's design context follows the focus, for users who may design the tree.
+    if (watched == frmTree1->TTree && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        dxRibbon1->setContextVisible(2, event->type() == QEvent::FocusIn && dxRibbon1->isTabShown(tabAgac));
+    return TFormML::eventFilter(watched, event);
 }
 
 TFReportingToolMain *TFReportingToolMain::ShowReports(tov::db::Connection *db, int module, const QString &databaseName,

@@ -62,6 +62,7 @@ public:
     void FormClose(tov::stdforms::CloseAction &action) override;
     void FormDestroy() override;
     void FormKeyUp(int key, Qt::KeyboardModifiers modifiers) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     tov::db::Connection *DB = nullptr;
     tov::db::Connection *DBList = nullptr;

@@ -90,6 +90,13 @@ TEST_P(DesignFrameTest, LoadRunsTheSqlIntoTheGridWithCaptionsFromTheFieldNames)
     EXPECT_FALSE(report->isDesigned());
     EXPECT_FALSE(frame->AKaydet->isEnabled());
 
+    // A SQL that fails is told and leaves the grid as it was.
+    frame->FMemo->editor()->setPlainText(QStringLiteral("SELECT YOK_ALAN FROM DF_ODA"));
+    frame->ACalistir->trigger();
+    EXPECT_EQ(script_.exceptions().size(), 1);
+    EXPECT_EQ(fields().size(), 4);
+    EXPECT_EQ(frame->query()->recordCount(), 2);
+
     // An empty SQL leaves the grid without columns; the design stays.
     const QByteArray design = report->GridDesign();
     frame->FMemo->editor()->setPlainText(QString());

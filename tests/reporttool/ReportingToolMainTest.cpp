@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -121,6 +122,12 @@ TEST_P(ReportingToolMainTest, TheBrowseWindowIsOnePerRunWithTabsByAuthority)
                            QStringLiteral("Rapor Sil"), QStringLiteral("Çoğalt")}));
     EXPECT_EQ(r->itemCaptions(w->tabAgac, QStringLiteral("Pirvo")), QStringList{QStringLiteral("Pirvo Sunucudan Raporları İndir")});
     EXPECT_EQ(w->PC->currentWidget(), w->tsTree);
+    // The tree's design context shows while the tree has the focus.
+    QFocusEvent in(QEvent::FocusIn), out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(w->frmTree1->TTree, &in);
+    EXPECT_TRUE(r->isTabShown(w->tabAgacTasarim));
+    QCoreApplication::sendEvent(w->frmTree1->TTree, &out);
+    EXPECT_FALSE(r->isTabShown(w->tabAgacTasarim));
     if (GetParam() == tov::db::Engine::SQLite)
         saveScreenshot(w, QStringLiteral("reporttool_browse"));
 
@@ -136,6 +143,7 @@ TEST_P(ReportingToolMainTest, TheBrowseWindowIsOnePerRunWithTabsByAuthority)
     auto central = openCentral();
     w = TFReportingToolMain::ShowReports(&sdm().DB, 1, QStringLiteral("STD_REPORTS"), central.get(), QStringLiteral("RES"));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Raporlama Aracı (Server Mod)"));
+    QCoreApplication::sendEvent(w->frmTree1->TTree, &in); // not for this user
     for (int tab = 0; tab < w->dxRibbon1->tabCount(); ++tab)
         EXPECT_FALSE(w->dxRibbon1->isTabShown(tab)) << tab;
     EXPECT_EQ(w->frmTree1->TTree->topLevelItemCount(), 0) << "the central repository is empty";
