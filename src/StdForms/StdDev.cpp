@@ -14,6 +14,7 @@
 #include "core/SchemaUpkeep.h"
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
+#include "core/TimingTrace.h"
 #include "StdForms/WaitWindow.h"
 #include "platform/db/Dialect.h"
 #include "platform/text/ProgramFolder.h"
@@ -1868,6 +1869,8 @@ void TFStdDev::tDBGPostError(const tov::db::DbError &error, tov::db::PostErrorAc
 }
 
 // ------------------------------------------------------------------ the list dataset's events
+
+void TFStdDev::tDBGAfterOpen() { TimingTrace(QStringLiteral("Grid After Open"), 0); }
 
 void TFStdDev::tDBGAfterCancel() { CancelBatch_DigerDetayTablolar(); }
 

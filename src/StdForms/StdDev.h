@@ -157,7 +157,8 @@ public:
 
     // ---- the list dataset's events (descendants call them as inherited) ----
     virtual void tDBGBeforeOpen() {}
-    virtual void tDBGAfterOpen() {}
+    // Reports "Grid After Open" to the timing trace.
+    virtual void tDBGAfterOpen();
     virtual void tDBGBeforePost() {}
     virtual void tDBGAfterPost() {}
     virtual void tDBGAfterCancel();

@@ -7,6 +7,7 @@
 #include "reports/Rehber.h"
 #include "reports/StdDevOutputs.h"
 #include "reports/StdFtp.h"
+#include "reporttool/ReportUserRights.h"
 
 #include <QApplication>
 
@@ -26,5 +27,7 @@ int main(int argc, char **argv)
     tov::reports::InstallTemplateDesigner();
     // Printing, previews and exports of the list forms.
     tov::reports::InstallStdDevOutputs();
+    // The report tool's windows that other windows open by name.
+    tov::reporttool::RegisterReportToolForms();
     return tov::doorcard::RunStation();
 }

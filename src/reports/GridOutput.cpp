@@ -2,6 +2,7 @@
 #include "reports/Export.h"
 #include "reports/ExportFiles.h"
 
+#include "platform/db/DataSet.h"
 #include "platform/grid/GridView.h"
 
 #include <QFile>
@@ -275,6 +276,25 @@ void PreviewGrid(tov::grid::GridView &grid, const QString &title, const GridPrin
     previewShower()(dialog);
     if (!failure.isEmpty())
         throw ExportError(failure);
+}
+
+void WithGridFieldsVisible(const tov::grid::GridView &grid, tov::db::DataSet &dataSet, const std::function<void()> &work)
+{
+    auto showAll = [&] {
+        for (int i = 0; i < dataSet.fieldCount(); ++i)
+            dataSet.field(i).setVisible(true);
+    };
+    for (int i = 0; i < dataSet.fieldCount(); ++i) {
+        const tov::grid::GridColumn *c = grid.column(dataSet.field(i).fieldName());
+        dataSet.field(i).setVisible(c && c->visible);
+    }
+    try {
+        work();
+    } catch (...) {
+        showAll();
+        throw;
+    }
+    showAll();
 }
 
 } // namespace tov::reports

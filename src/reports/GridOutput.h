@@ -2,11 +2,16 @@
 // A grid's rows as the user sees them, out of the program: an HTML page of the visible columns,
 // and a printout with a centred title over each page.
 #include <QString>
+#include <functional>
 
 #include <functional>
 
 class QPrinter;
 class QPrintPreviewDialog;
+
+namespace tov::db {
+class DataSet;
+}
 
 namespace tov::grid {
 class GridView;
@@ -44,5 +49,9 @@ void PreviewGrid(tov::grid::GridView &grid, const QString &title, const GridPrin
 // How the preview dialog is shown (default: modally). Tests replace it; returns the one it replaces.
 using GridPreviewShower = std::function<void(QPrintPreviewDialog &dialog)>;
 GridPreviewShower SetGridPreviewShower(GridPreviewShower shower);
+
+// Runs work (a dataset export) with exactly the fields the grid shows as visible columns visible;
+// every field is visible again afterwards, also when work throws.
+void WithGridFieldsVisible(const tov::grid::GridView &grid, tov::db::DataSet &dataSet, const std::function<void()> &work);
 
 } // namespace tov::reports
