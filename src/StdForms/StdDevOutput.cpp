@@ -31,7 +31,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
-#include <QMessageBox>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QToolBar>
@@ -289,10 +288,10 @@ void TFStdDev::AlanlariOku()
         const bool openedHere = grid != DBG && !ds->isActive();
         if (grid->columns().isEmpty()) {
             if (openedHere) {
+                // A dataset that does not open leaves its grid for its first showing.
                 try {
                     ds->open();
                 } catch (const tov::ui::SilentAbort &) {
-                    throw;
                 } catch (const std::exception &) {
                 }
             }

@@ -4,6 +4,7 @@
 #include "StdForms/Log.h"
 #include "StdForms/StdBelge.h"
 #include "StdForms/StdDev.h"
+#include "StdForms/YetkiTDev.h"
 #include "core/Params.h"
 #include "core/SqlRoutines.h"
 #include "platform/text/IniFile.h"
@@ -477,6 +478,26 @@ TEST_P(StdDevOutputTest, TheToolsOpenTheSettingsWindowsOnThisFormsRows)
     form->AFormTasAc->trigger();
     ASSERT_EQ(filters.size(), 2);
     EXPECT_TRUE(filters[1].contains(QStringLiteral("FORMADI='FMUSTERI'"))) << filters[1].toStdString();
+}
+
+// "Form Yetki Tanımları" opens the rights editor on the rows of this form's caption and of its
+// menu after the system password.
+TEST_P(StdDevOutputTest, TheRightsToolOpensTheRightsEditorOnThisForm)
+{
+    InstallRightsEditor();
+    auto form = shownForm();
+    QString filter, seen;
+    modal_.then([&](QWidget *w) {
+        seen = w->objectName();
+        if (auto *list = dynamic_cast<StdListForm *>(w))
+            filter = list->listFilter();
+        ModalScript::close(2)(w);
+    });
+    script_.enter(QString());
+    form->AYetkiler->trigger();
+    EXPECT_EQ(seen.toUpper(), QStringLiteral("FYETKITDEV"));
+    EXPECT_TRUE(filter.contains(QStringLiteral("(FORM='Kasa/Banka' OR FORM='Kasa/Banka Menu')"))) << filter.toStdString();
+    EXPECT_EQ(RightsTargetForm, QStringLiteral("Kasa/Banka"));
 }
 
 // The queries of the form in one box: the list's, then the database and the form's name.
