@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QToolButton>
+#include <QLineEdit>
+#include <QMouseEvent>
 
 using namespace tov::core;
 using namespace tov::stdforms;
@@ -224,6 +226,13 @@ TEST_P(StdDevOutputTest, GridSwitchesShowTheirStateAndReleasingGroupingUngroups)
     form->AAltBilgi->trigger();
     EXPECT_FALSE(form->DBG->footerVisible());
     EXPECT_TRUE(form->GridMode);
+
+    // A click on the branch box runs the footer switch too.
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(form->BESubeler, &release);
+    EXPECT_TRUE(form->DBG->footerVisible());
+    QApplication::sendEvent(form->BESubeler, &release);
+    EXPECT_FALSE(form->DBG->footerVisible());
 
     const bool groupFooters = form->DBG->groupFootersVisible();
     form->AGrupAltBilgi->trigger();
