@@ -229,21 +229,25 @@ void TFormML::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)
         else
             ShowInfo(QStringLiteral("Dil sözlüğü ekranı bu programda yok."));
     } else if (key == Qt::Key_Y) {
-        if (!AskSystemPassword())
-            return;
-        const QString caption = RightsCaption();
-        RightsTargetForm = caption;
-        const auto editor = FindFormClass(QStringLiteral("TFYetkiTDev"));
-        if (!editor) {
-            ShowInfo(QStringLiteral("Yetki tanımlama ekranı bu programda yok."));
-            return;
-        }
-        QWidget *form = nullptr;
-        OpenForm(*editor, form, 0,
-                 QStringLiteral("(FORM=") + SqlQuote(caption) + QStringLiteral(" OR FORM=") + SqlQuote(caption + QStringLiteral(" Menu")) + u')',
-                 true, 0);
-        ClearRightsCache();
+        OpenRightsEditor(RightsCaption());
     }
+}
+
+void OpenRightsEditor(const QString &caption)
+{
+    if (!AskSystemPassword())
+        return;
+    RightsTargetForm = caption;
+    const auto editor = FindFormClass(QStringLiteral("TFYetkiTDev"));
+    if (!editor) {
+        ShowInfo(QStringLiteral("Yetki tanımlama ekranı bu programda yok."));
+        return;
+    }
+    QWidget *form = nullptr;
+    OpenForm(*editor, form, 0,
+             QStringLiteral("(FORM=") + SqlQuote(caption) + QStringLiteral(" OR FORM=") + SqlQuote(caption + QStringLiteral(" Menu")) + u')',
+             true, 0);
+    ClearRightsCache();
 }
 
 void TFormML::EtiketOku(QWidget *sender)

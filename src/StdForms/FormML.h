@@ -110,6 +110,10 @@ private:
 // the form's boxes does not press it.
 QPushButton *FormButton(QWidget *parent, const char *name, const QString &text);
 
+// The rights editor on a form's rights (its caption and caption + " Menu"), after the system
+// password; the rights cache is emptied afterwards.
+void OpenRightsEditor(const QString &caption);
+
 // Hooks for the editors the shortcuts open; the dictionary editor installs itself here.
 void SetLanguageDictionaryHandler(std::function<void(QWidget *form)> handler);
 
