@@ -153,6 +153,8 @@ TFStdAdo::TFStdAdo(QWidget *parent) : TFormML(parent)
     tDBG->events().afterScroll = [this](tov::db::DataSet &ds) {
         if (ds.isActive() && !ds.isEmpty() && DBG->currentRow() != ds.recNo() - 1)
             DBG->setCurrentRow(ds.recNo() - 1);
+        if (RecordControls)
+            RecordControls->refresh();
     };
 
     // Every key of the form's controls passes FormKeyDown first.

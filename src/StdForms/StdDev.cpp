@@ -1,6 +1,7 @@
 #include "StdForms/FormTexts.h"
 #include "StdForms/Screens.h"
 #include "StdForms/StdDev.h"
+#include "StdForms/FormList.h"
 
 #include "StdForms/StdDevSql.h"
 #include "core/Choosers.h"
@@ -691,6 +692,7 @@ void TFStdDev::FormCreate()
         }
     }
     TFormML::FormCreate();
+    PrepareConstantLookups(this);
 
     for (QAction *a : {AEkle, AYenile, AYazdir, ASil, ASec, ACogalt, ADetay, AKaydet, Kapat})
         ApplyFormShortcut(a);

@@ -5,6 +5,7 @@
 #include "reports/FastReportRuns.h"
 #include "reports/RaporTas.h"
 #include "reports/Rehber.h"
+#include "reports/StdAdoOutput.h"
 #include "reports/StdFtp.h"
 
 #include <QApplication>
@@ -23,5 +24,7 @@ int main(int argc, char **argv)
     tov::reports::InstallPhoneBook();
     // The text template designer of the list forms' report command.
     tov::reports::InstallTemplateDesigner();
+    // Printing and the choosers of the older standard form.
+    tov::reports::InstallStdAdoReports();
     return tov::doorcard::RunStation();
 }
