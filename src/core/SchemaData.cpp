@@ -70,6 +70,7 @@ TableSpec specFrom(const QJsonObject &t)
         col.scale = c.value(u"scale").toInt();
         col.nullable = !c.value(u"notNull").toBool(false);
         col.defaultText = c.value(u"default").toString();
+        col.unique = c.value(u"unique").toBool(false);
         if (col.name.isEmpty())
             throw std::runtime_error(QStringLiteral("a column without a name in %1").arg(spec.name).toStdString());
         spec.columns.append(col);

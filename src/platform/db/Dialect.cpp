@@ -139,7 +139,7 @@ void Dialect::makeTable(const TableSpec &spec)
     QStringList cols;
     for (const ColumnInfo &c : spec.columns) {
         const bool isKey = spec.keyKind != KeyKind::None && c.name.compare(spec.keyColumn, Qt::CaseInsensitive) == 0;
-        cols << columnSql(c, isKey, spec.keyKind);
+        cols << columnSql(c, isKey, spec.keyKind) + (c.unique && !isKey ? QStringLiteral(" UNIQUE") : QString());
     }
     connection_.execNative(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(spec.name), cols.join(QStringLiteral(", "))));
 }

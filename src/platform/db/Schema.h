@@ -36,6 +36,7 @@ struct ColumnInfo {
     bool autoIncrement = false;
     bool primaryKey = false;
     QString nativeType;    // the engine's own type name, for messages
+    bool unique = false;   // a UNIQUE constraint made with the table (the catalog does not report it)
 };
 
 enum class KeyKind {

@@ -1,0 +1,77 @@
+#pragma once
+// Report tool tests: a fresh program folder and shared data module per test, on each engine;
+// report definitions read and write RT_REPORTS of the setup database.
+#include "core/CoreFixture.h"
+#include "core/Connections.h"
+#include "core/Params.h"
+#include "core/SchemaData.h"
+#include "platform/db/Dialect.h"
+#include "reporttool/ReportDesigner.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace tov::test {
+
+class ReportToolTest : public CoreTest {
+protected:
+    void SetUp() override
+    {
+        CoreTest::SetUp();
+        if (IsSkipped())
+            return;
+        sdm().DB.ensureOpen();
+        sdm().DBSetup.ensureOpen();
+    }
+    // A new definition working on the main and setup connections.
+    std::unique_ptr<tov::reporttool::TTovReportDesigner> newReport(const QString &title = QStringLiteral("Misafir Listesi"),
+                                                                   int module = 1)
+    {
+        auto d = tov::reporttool::TTovReportDesigner::CreateNewReport(module, title);
+        d->setCnn(&sdm().DB);
+        d->setCnnList(&sdm().DBSetup);
+        return d;
+    }
+    int reportRows(const QString &where = {})
+    {
+        return sdm().DBSetup.scalar(QStringLiteral("SELECT COUNT(*) FROM RAZEZOVURI..RT_REPORTS") + where).toInt();
+    }
+    QString path(const QString &name) const { return home_.filePath(name); }
+    static void writeFile(const QString &file, const QByteArray &data)
+    {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+    // The central repository: on SQLite a file of its own attached as STD_REPORTS, on
+    // PostgreSQL the schema std_reports of the scratch database; its connection string goes
+    // into the settings.
+    void makeCentralRepository()
+    {
+        QString cs;
+        if (GetParam() == tov::db::Engine::SQLite) {
+            cs = QStringLiteral("Engine=SQLite;Data Source=%1;Attach=STD_REPORTS=%2")
+                     .arg(home_.filePath(QStringLiteral("central-main.db")), home_.filePath(QStringLiteral("central.db")));
+        } else {
+            cs = scratch_->connectionString();
+            sdm().DB.execNative(QStringLiteral("CREATE SCHEMA IF NOT EXISTS std_reports"));
+        }
+        tov::db::Connection c;
+        c.open(cs);
+        QVector<tov::db::TableSpec> specs{*tov::core::ShippedTable(QStringLiteral("RT_REPORTS")),
+                                          *tov::core::ShippedTable(QStringLiteral("RT_USERRIGHTS"))};
+        tov::core::CreateMissingTables(c, specs, tov::core::CentralReportDatabaseName);
+        tov::core::SetParam(QStringLiteral("Rapor Aracı"), QStringLiteral("Merkez Rapor Bağlantısı"), cs);
+        centralConnectionString_ = cs;
+    }
+    int centralRows(const QString &where = {})
+    {
+        tov::db::Connection c;
+        c.open(centralConnectionString_);
+        return c.scalar(QStringLiteral("SELECT COUNT(*) FROM STD_REPORTS..RT_REPORTS") + where).toInt();
+    }
+    QString centralConnectionString_;
+};
+
+} // namespace tov::test
