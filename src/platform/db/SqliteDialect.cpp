@@ -46,6 +46,27 @@ QVector<ColumnInfo> SqliteDialect::columns(const QString &table)
         if (q.next())
             createSql = q.value(0).toString();
     }
+    // An unqualified name that is not in the main database is found in an attached one, as
+    // table_info finds it.
+    if (createSql.isEmpty() && schema.isEmpty()) {
+        QStringList schemas;
+        {
+            Query list = connection_.queryNative(QStringLiteral("PRAGMA database_list"));
+            while (list.next())
+                schemas << list.value(1).toString();
+        }
+        for (const QString &attached : schemas) {
+            if (attached == u"main")
+                continue;
+            Query q = connection_.queryNative(
+                QStringLiteral("SELECT sql FROM \"%1\".sqlite_master WHERE name = ? COLLATE NOCASE").arg(QString(attached).replace(u'"', QStringLiteral("\"\""))),
+                {object});
+            if (q.next()) {
+                createSql = q.value(0).toString();
+                break;
+            }
+        }
+    }
     const bool autoinc = createSql.contains(QStringLiteral("AUTOINCREMENT"), Qt::CaseInsensitive);
     QVector<ColumnInfo> out;
     Query q = connection_.queryNative(QStringLiteral("PRAGMA %1table_info(\"%2\")").arg(prefix, object));
