@@ -1126,7 +1126,11 @@ bool TFStdAdo::eventFilter(QObject *watched, QEvent *event)
         tov::ui::guarded([&] { LClickEvent(static_cast<QLabel *>(w)); });
         return true;
     }
-    if (event->type() == QEvent::Resize && (watched == Panel4 || watched == Panel8)) {
+    if (event->type() == QEvent::Resize && watched == PFilter) {
+        // The clear button stands at the right end of the filter boxes.
+        PFilitreSil->move(PFilter->width() - PFilitreSil->width() - 2, 3);
+        PFilitreSil->raise();
+    } else if (event->type() == QEvent::Resize && (watched == Panel4 || watched == Panel8)) {
         watched == Panel4 ? Panel4Resize() : Panel8Resize();
     } else if (event->type() == QEvent::MouseButtonDblClick && (watched == PFilter || watched == SBSil)) {
         tov::ui::guarded([this] { ClearFilterBoxes(); });

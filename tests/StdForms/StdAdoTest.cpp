@@ -177,6 +177,7 @@ TEST_P(StdAdoTest, LayoutFileGivesColumnsFilterBoxesAndTitles)
     EXPECT_EQ(form->Panel1Caption->text(), QStringLiteral("Konuk Listesi"));
     EXPECT_EQ(form->CTSR, QStringLiteral("Konuklar")) << "a missing title is the caption";
     EXPECT_TRUE(form->BBul->text().endsWith(QStringLiteral("Konuğun Adı")));
+    tov::test::saveScreenshot(form.get(), QStringLiteral("stdado_list.png"));
 
     // Every missing key was written back.
     tov::text::IniFile ini(form->TnmFormFile());
@@ -489,7 +490,10 @@ TEST_P(StdAdoTest, ManualFormEditsItsTopics)
     manual.show();
     QApplication::processEvents();
     ASSERT_TRUE(manual.hasRecordPage());
+    manual.resize(900, 600);
+    tov::test::saveScreenshot(&manual, QStringLiteral("stdado_manual_list.png"));
     manual.NewRecClick();
+    tov::test::saveScreenshot(&manual, QStringLiteral("stdado_manual_record.png"));
     manual.DBEKonuNo->setText(QStringLiteral("1.2"));
     emit manual.DBEKonuNo->textEdited(manual.DBEKonuNo->text());
     manual.DBMMetin->setPlainText(QStringLiteral("Kart nasıl yazılır"));
