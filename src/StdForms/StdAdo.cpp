@@ -810,8 +810,14 @@ void TFStdAdo::Filitrele()
     if (sortColumn.compare(QStringLiteral("HESAPKODU"), Qt::CaseInsensitive) == 0)
         sortColumn = QStringLiteral("KODU");
 
+    // The fields' types, also while the list is closed (its first opening).
+    QHash<QString, FieldType> types;
+    withListFields([&] {
+        for (int i = 0; i < tDBG->fieldCount(); ++i)
+            types.insert(tDBG->field(i).fieldName().toUpper(), tDBG->field(i).dataType());
+    });
     QStringList conditions;
-    const bool bothNames = tDBG->findField(QStringLiteral("MADI2")) &&
+    const bool bothNames = types.contains(QStringLiteral("MADI2")) &&
                            GetParam(QStringLiteral("Onburo"), QStringLiteral("Listede Isim Ararken 1. ve 2. Kisi de Birlikte Ara"), QStringLiteral("1")) == u"1";
     for (const tov::grid::GridColumn &c : DBG->columns()) {
         QString name = c.fieldName;
@@ -820,15 +826,15 @@ void TFStdAdo::Filitrele()
         QLineEdit *box = filterBox(name);
         if (!box || box->text().isEmpty())
             continue;
-        const tov::db::Field *f = tDBG->findField(c.fieldName);
-        if (!f)
+        const auto type = types.constFind(c.fieldName.toUpper());
+        if (type == types.constEnd())
             continue;
         const bool dayOnly = TarihFiltresiAktif && TarihFiltreAlanSaatIceriyor && name.toUpper() == TarihFilitrelemeAlani;
         QString condition;
         if (bothNames && name.compare(QStringLiteral("MADI1"), Qt::CaseInsensitive) == 0)
             condition = BothNamesCondition(box->text());
         else
-            condition = FilterBoxCondition(name, f->dataType(), box->text(), dayOnly);
+            condition = FilterBoxCondition(name, *type, box->text(), dayOnly);
         if (!condition.isEmpty())
             conditions << condition;
     }
@@ -925,9 +931,11 @@ void TFStdAdo::RecordShow()
             ~Arrow() { RestoreCursor(); }
         } arrow;
         try {
-            tAcikRD = rd->isActive();
-            if (!rd->isActive())
+            // Remembered only when this opens it: PCChange may have opened it just before.
+            if (!rd->isActive()) {
+                tAcikRD = false;
                 rd->open();
+            }
         } catch (const tov::ui::SilentAbort &) {
             throw;
         } catch (const std::exception &e) {

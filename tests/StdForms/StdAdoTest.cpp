@@ -10,6 +10,8 @@
 #include "platform/ui/Guard.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -500,6 +502,88 @@ TEST_P(StdAdoTest, ManualFormEditsItsTopics)
     manual.BtnKaydetClick();
     EXPECT_EQ(SqlLookup(QStringLiteral("SELECT METIN FROM MANUAL WHERE KONUNO='1.2'")), QStringLiteral("Kart nasıl yazılır"));
     EXPECT_EQ(manual.BitBtn22->text(), QStringLiteral("Hafızadan Al"));
+}
+
+TEST_P(StdAdoTest, DateFilterExtraFilterSearchAndFailingTabQuery)
+{
+    layout({QStringLiteral("ADI=Adı,100"), QStringLiteral("TARIH=Tarih,80")},
+           {QStringLiteral("Genel/Tarih Filitresi Aktif=1"), QStringLiteral("Genel/Tablodaki Tarih Filtresi Alanı Saat Bilgisi İçeriyor=1"),
+            QStringLiteral("Ilk Formdaki Tab Ayarlari/Tab de kullanilacak Alan=SEHIR"),
+            QStringLiteral("Ilk Formdaki Tab Ayarlari/SQL=SELECT SEHIR FROM OLMAYAN_TABLO")});
+    auto form = shown();
+    // The day of the clock, whatever the time of the rows.
+    EXPECT_EQ(form->filterBox(QStringLiteral("TARIH"))->text(), QStringLiteral("05.03.2024"));
+    EXPECT_TRUE(form->PFilter->findChild<QDateEdit *>(QStringLiteral("dtpTARIH")));
+    EXPECT_FALSE(form->cbTarihFiltreVar->isHidden());
+    EXPECT_EQ(form->tDBG->recordCount(), 2) << qPrintable(form->tDBG->commandText());
+    EXPECT_TRUE(form->TabG->isHidden()) << "a failing tab query leaves the tabs hidden";
+
+    // Unticking the date filter empties the box and lists every row.
+    form->cbTarihFiltreVar->setChecked(false);
+    form->cbTarihFiltreVarClick();
+    EXPECT_TRUE(form->filterBox(QStringLiteral("TARIH"))->text().isEmpty());
+    EXPECT_EQ(form->tDBG->recordCount(), 4);
+
+    // The extra filter is one condition; anything that could end the statement is refused.
+    script_.enter(QStringLiteral("YAS < 50"));
+    form->SBEkFilitreClick();
+    EXPECT_EQ(form->tDBG->recordCount(), 2);
+    EXPECT_FALSE(form->EkFilitre->isHidden());
+    script_.enter(QStringLiteral("1=1; DELETE FROM KONUK"));
+    EXPECT_THROW(form->SBEkFilitreClick(), std::runtime_error);
+    EXPECT_EQ(count(QStringLiteral("1=1")), 4);
+    script_.enter(QString());
+    form->SBEkFilitreClick();
+    EXPECT_EQ(form->tDBG->recordCount(), 4);
+
+    // The search box finds by the first column; a date column wants the whole date.
+    form->EAra->setText(QStringLiteral("vel"));
+    form->Bul();
+    EXPECT_EQ(form->tDBG->fieldByName(QStringLiteral("ADI")).asString(), QStringLiteral("Veli"));
+    form->LBul->setText(QStringLiteral("TARIH"));
+    form->EAra->setText(QStringLiteral("31.02.2024"));
+    EXPECT_THROW(form->Bul(), std::runtime_error);
+}
+
+namespace stdado_test {
+// The guest list with a record-detail grid over a second dataset.
+class TFKonukHar : public TFKonuk {
+    Q_OBJECT
+public:
+    TFKonukHar()
+    {
+        setObjectName(QStringLiteral("FKonukHareket"));
+        moves = new TDDSet(this);
+        moves->eTableName = QStringLiteral("KONUK");
+        RDBD->setModel(new StdDevModel(moves, this));
+    }
+    TDDSet *moves;
+};
+} // namespace stdado_test
+
+TEST_P(StdAdoTest, RecordDetailGridColumnsAndParametersComeFromTheFile)
+{
+    {
+        tov::text::IniFile ini(TnmFilePath(QStringLiteral("FKonukHa")));
+        ini.writeString(QStringLiteral("Record Form Detay Parametreleri"), QStringLiteral("Edit Buton Kolonu"), QStringLiteral("sehir"));
+        ini.save();
+    }
+    stdado_test::TFKonukHar form;
+    form.DoCreate();
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(form.FieldEditButton, QStringLiteral("SEHIR"));
+    EXPECT_EQ(form.FieldDown, QStringLiteral("ADI")) << "the second key of the written columns";
+    tov::text::IniFile ini(form.TnmFormFile());
+    ini.load();
+    EXPECT_EQ(ini.readString(QStringLiteral("Record Form Detay Parametreleri"), QStringLiteral("Edit Buton Kolonu")), QStringLiteral("SEHIR"));
+    EXPECT_EQ(ini.keys(QStringLiteral("Record Form Detay Alanlar")).size(), 6);
+    EXPECT_EQ(form.RDBD->columns().size(), 6);
+    EXPECT_FALSE(form.moves->isActive()) << "closed again: the form did not open it";
+    form.NewRecClick();
+    EXPECT_TRUE(form.moves->isActive()) << "the record page opens the record-detail rows";
+    form.BtnVazgecClick();
+    EXPECT_FALSE(form.moves->isActive());
 }
 
 TOV_ENGINE_TEST_SUITE(StdAdoTest);
