@@ -2,6 +2,7 @@
 #include "StdForms/Screens.h"
 #include "StdForms/StdAdoRules.h"
 #include "StdForms/StdDevSql.h"
+#include "StdForms/StdPages.h"
 #include "StdForms/WaitWindow.h"
 #include "core/Calculations.h"
 #include "core/Globals.h"
@@ -458,22 +459,9 @@ void TFStdAdo::buildMenu()
 
 // ------------------------------------------------------------------ pages
 
-int TFStdAdo::currentPage() const
-{
-    QWidget *w = PC->currentWidget();
-    if (w && w == TSR)
-        return 1;
-    if (w && w == TSD)
-        return 2;
-    return 0;
-}
+int TFStdAdo::currentPage() const { return CurrentStdPage(PC, TSR, TSD); }
 
-void TFStdAdo::showPage(int page)
-{
-    QWidget *w = page == 1 ? TSR : page == 2 ? TSD : TSG;
-    if (w && PC->indexOf(w) >= 0)
-        PC->setCurrentWidget(w);
-}
+void TFStdAdo::showPage(int page) { ShowStdPage(PC, page, TSG, TSR, TSD); }
 
 void TFStdAdo::freeRecordPage()
 {

@@ -2,7 +2,7 @@
 // the history and rights windows.
 #include "StdForms/StdAdo.h"
 #include "StdForms/StdAdoRules.h"
-#include "StdForms/StdDevSql.h"
+#include "StdForms/StdPages.h"
 #include "core/Globals.h"
 #include "core/Language.h"
 #include "core/Messages.h"
@@ -100,27 +100,13 @@ bool TFStdAdo::deleteSelectedRows(tov::grid::GridView *grid, DataSet &ds)
 {
     if (!ds.isActive() || ds.isEmpty())
         return false;
+    // The current row joins the selection.
     addToSelection(grid, ds.recNo() - 1);
     QList<int> rows = grid->selectedRows();
     if (!rows.contains(ds.recNo() - 1))
         rows << ds.recNo() - 1;
-    if (!AskYesNoBox(QString::number(rows.size()) + u' ' +
-                     Translate(QStringLiteral("Adet Seçili Kayıt Silinecektir. Emin misiniz ? "), MessageText)))
+    if (!DeleteRowsAsked(ds, rows))
         return false;
-    std::sort(rows.begin(), rows.end(), std::greater<int>());
-    try {
-        for (int row : rows) {
-            ds.setRecNo(row + 1);
-            ds.deleteRecord();
-        }
-        if (ds.cachedUpdates())
-            ds.applyUpdates();
-    } catch (const tov::db::DbError &e) {
-        if (e.kind() == tov::db::ErrorKind::ForeignKey)
-            fail(Translate(QStringLiteral("Silinen kayıtla ilişkili kayıtlar olduğu için kayıt silinemiyor! İlişkili tablo: "), MessageText) +
-                 ReferencingTable(e.message()));
-        throw;
-    }
     grid->clearSelection();
     return true;
 }
