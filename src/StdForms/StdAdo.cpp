@@ -1259,7 +1259,9 @@ bool TFStdAdo::FormKeyDown(QKeyEvent *event, QWidget *focused)
                 RecordNoShow();
             return true;
         }
-        if (qobject_cast<QPlainTextEdit *>(focused) || qobject_cast<QAbstractButton *>(focused))
+        if (qobject_cast<QAbstractButton *>(focused))
+            return PressFocusedButton();
+        if (qobject_cast<QPlainTextEdit *>(focused))
             return false;
         if (focused && isAncestorOf(focused)) {
             focusNextChild();

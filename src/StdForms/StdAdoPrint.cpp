@@ -41,23 +41,10 @@ const F &hook(const F &f)
     return f;
 }
 
-bool numericField(const DataSet &ds, const QString &name)
+bool numericField(DataSet &ds, const QString &name)
 {
-    auto &d = const_cast<DataSet &>(ds);
-    const tov::db::Field *f = d.isActive() ? d.findField(name) : nullptr;
-    if (!f)
-        return false;
-    switch (f->dataType()) {
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::BigInt:
-    case FieldType::Boolean:
-    case FieldType::Float:
-    case FieldType::Decimal:
-        return true;
-    default:
-        return false;
-    }
+    const tov::db::Field *f = ds.isActive() ? ds.findField(name) : nullptr;
+    return f && IsNumberType(f->dataType());
 }
 
 bool readable(const QString &path)

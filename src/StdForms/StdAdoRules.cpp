@@ -14,21 +14,6 @@ using tov::db::FieldType;
 
 namespace {
 
-bool isWholeNumberType(FieldType t)
-{
-    switch (t) {
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::BigInt:
-    case FieldType::Boolean:
-    case FieldType::Float:
-    case FieldType::Decimal:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isDateType(FieldType t) { return t == FieldType::DateTime || t == FieldType::Date || t == FieldType::Time; }
 
 QString textOf(const QVariant &v) { return tov::db::Field::textOf(v); }
@@ -43,6 +28,21 @@ bool hasDate(const QVariant &v)
 }
 
 } // namespace
+
+bool IsNumberType(FieldType t)
+{
+    switch (t) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::BigInt:
+    case FieldType::Boolean:
+    case FieldType::Float:
+    case FieldType::Decimal:
+        return true;
+    default:
+        return false;
+    }
+}
 
 CaptionWidth ParseCaptionWidth(const QString &value)
 {
@@ -120,7 +120,7 @@ QString FilterBoxCondition(const QString &column, FieldType type, const QString 
             break;
         }
     const QString name = u'[' + column + u']';
-    if (isWholeNumberType(type)) {
+    if (IsNumberType(type)) {
         bool ok = false;
         const qlonglong n = t.trimmed().toLongLong(&ok);
         if (!ok)

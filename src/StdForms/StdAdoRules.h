@@ -29,6 +29,10 @@ QString CaptionWidthText(const QString &caption, int width);
 // the divisor is the number of fields itself, so every field gets a width.
 QVector<int> SpreadColumnWidths(int gridWidth, int chosen);
 
+// Small and large integers, Booleans, floats and decimals: the columns a filter box compares as
+// numbers and the list print writes right-aligned.
+bool IsNumberType(tov::db::FieldType type);
+
 // A typed date of a filter box or search box: dd.mm.yyyy, dd.mm.yy (also with / or -), or
 // yyyy-mm-dd, optionally followed by a time; an invalid date-time when it does not read.
 QDateTime ReadTypedMoment(const QString &text);
