@@ -224,16 +224,21 @@ void TFormML::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)
         (Qt::ControlModifier | Qt::AltModifier))
         return;
     if (key == Qt::Key_L) {
-        if (languageDictionaryHandler())
-            languageDictionaryHandler()(this);
-        else
-            ShowInfo(QStringLiteral("Dil sözlüğü ekranı bu programda yok."));
+        ShowLanguageDictionary(this);
     } else if (key == Qt::Key_Y) {
-        OpenRightsEditor(RightsCaption());
+        EditFormRights(RightsCaption(), true);
     }
 }
 
-void OpenRightsEditor(const QString &caption)
+void ShowLanguageDictionary(QWidget *form)
+{
+    if (languageDictionaryHandler())
+        languageDictionaryHandler()(form);
+    else
+        ShowInfo(QStringLiteral("Dil sözlüğü ekranı bu programda yok."));
+}
+
+void EditFormRights(const QString &caption, bool clearCache)
 {
     if (!AskSystemPassword())
         return;
@@ -247,7 +252,8 @@ void OpenRightsEditor(const QString &caption)
     OpenForm(*editor, form, 0,
              QStringLiteral("(FORM=") + SqlQuote(caption) + QStringLiteral(" OR FORM=") + SqlQuote(caption + QStringLiteral(" Menu")) + u')',
              true, 0);
-    ClearRightsCache();
+    if (clearCache)
+        ClearRightsCache();
 }
 
 void TFormML::EtiketOku(QWidget *sender)

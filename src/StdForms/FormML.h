@@ -110,12 +110,13 @@ private:
 // the form's boxes does not press it.
 QPushButton *FormButton(QWidget *parent, const char *name, const QString &text);
 
-// The rights editor on a form's rights (its caption and caption + " Menu"), after the system
-// password; the rights cache is emptied afterwards.
-void OpenRightsEditor(const QString &caption);
-
 // Hooks for the editors the shortcuts open; the dictionary editor installs itself here.
 void SetLanguageDictionaryHandler(std::function<void(QWidget *form)> handler);
+// The dictionary editor for the form (a message when the program has none).
+void ShowLanguageDictionary(QWidget *form);
+// After the system password, the rights editor (TFYetkiTDev) on the rows of the form's caption
+// and of its menu, modal; clearCache empties the rights cache afterwards.
+void EditFormRights(const QString &caption, bool clearCache);
 
 // The caption text of a control the relabel handler and the dictionary work with.
 QString ControlCaption(const QObject *control);

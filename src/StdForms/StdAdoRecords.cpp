@@ -492,6 +492,6 @@ void TFStdAdo::KaytTarihesiLog1Click()
              true, 0);
 }
 
-void TFStdAdo::YetkiTanmlar1Click() { OpenRightsEditor(RightsCaption()); }
+void TFStdAdo::YetkiTanmlar1Click() { EditFormRights(RightsCaption(), false); }
 
 } // namespace tov::stdforms

@@ -6,7 +6,9 @@
 #include "reports/RaporTas.h"
 #include "reports/Rehber.h"
 #include "reports/StdAdoOutput.h"
+#include "reports/StdDevOutputs.h"
 #include "reports/StdFtp.h"
+#include "reporttool/ReportUserRights.h"
 
 #include <QApplication>
 
@@ -26,5 +28,9 @@ int main(int argc, char **argv)
     tov::reports::InstallTemplateDesigner();
     // Printing and the choosers of the older standard form.
     tov::reports::InstallStdAdoReports();
+    // Printing, previews and exports of the list forms.
+    tov::reports::InstallStdDevOutputs();
+    // The report tool's windows that other windows open by name.
+    tov::reporttool::RegisterReportToolForms();
     return tov::doorcard::RunStation();
 }

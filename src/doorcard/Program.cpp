@@ -5,6 +5,7 @@
 #include "StdForms/Manual.h"
 #include "StdForms/Screens.h"
 #include "StdForms/StdDev.h"
+#include "StdForms/YetkiTDev.h"
 #include "core/Globals.h"
 #include "core/SDM.h"
 #include "core/Startup.h"
@@ -54,6 +55,8 @@ int RunStation()
     // The form settings and constants editors, and the manual, opened by name.
     tov::stdforms::InstallFormSettingsEditors();
     tov::stdforms::InstallManualForm();
+    // The rights editor behind Ctrl+Alt+Y and the list forms' rights action.
+    tov::stdforms::InstallRightsEditor();
     // Settings that name no database open the database dialog instead of failing.
     tov::stdforms::InstallDatabaseSelection();
 
