@@ -547,6 +547,10 @@ void TFStdAdo::FormShow()
     if (TSR)
         RDBD->setVisible(recordDetailDataSet() != nullptr);
 
+    // Titles a layout file could not give are the caption.
+    for (QString *title : {&CTSG, &CTSR, &CTSD})
+        if (title->isEmpty())
+            *title = windowTitle();
     showPage(AP);
     Panel1Caption->setText(CTSG);
     if (AP == 1 && TSR) {
