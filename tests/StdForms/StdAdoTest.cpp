@@ -1,10 +1,12 @@
 #include "StdFormsFixture.h"
+#include "support/FailingConnection.h"
 #include "StdForms/FormOpeners.h"
 #include "StdForms/Manual.h"
 #include "StdForms/StdAdo.h"
 #include "StdForms/StdAdoRules.h"
 
 #include "core/Params.h"
+#include "core/Session.h"
 #include "core/SqlRoutines.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/Guard.h"
@@ -584,6 +586,18 @@ TEST_P(StdAdoTest, RecordDetailGridColumnsAndParametersComeFromTheFile)
     EXPECT_TRUE(form.moves->isActive()) << "the record page opens the record-detail rows";
     form.BtnVazgecClick();
     EXPECT_FALSE(form.moves->isActive());
+}
+
+TEST_P(StdAdoTest, ALostConnectionAtTheFirstOpeningIsOpenedAgainOnce)
+{
+    layout({QStringLiteral("ADI=Adı,100")});
+    tov::test::FailingConnection faults(sdm().DB);
+    // The list's own statement (TOP becomes LIMIT on these engines).
+    faults.failStatement(1, tov::test::FailingConnection::lost(), QStringLiteral("LIMIT 100"));
+    auto form = shown();
+    EXPECT_EQ(StatusText(), QStringLiteral("Bağlantı Açılıp Kapatıldı"));
+    EXPECT_TRUE(form->Panel1->styleSheet().contains(QStringLiteral("#800000"))) << "the title bar tells it";
+    EXPECT_EQ(form->tDBG->recordCount(), 4);
 }
 
 TOV_ENGINE_TEST_SUITE(StdAdoTest);
