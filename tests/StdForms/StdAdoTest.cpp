@@ -600,6 +600,79 @@ TEST_P(StdAdoTest, ALostConnectionAtTheFirstOpeningIsOpenedAgainOnce)
     EXPECT_EQ(form->tDBG->recordCount(), 4);
 }
 
+namespace stdado_test {
+// The guest list with a detail page over the rows of the same city.
+class TFKonukDetay : public TFKonuk {
+    Q_OBJECT
+public:
+    TFKonukDetay()
+    {
+        setObjectName(QStringLiteral("FKonukDetay"));
+        detail = new TDDSet(this);
+        detail->eTableName = QStringLiteral("KONUK");
+        detail->setMasterSource(tDBG);
+        detail->eFilter = QStringLiteral("SEHIR=:SEHIR");
+        DBD->setModel(new StdDevModel(detail, this));
+    }
+    TDDSet *detail;
+};
+} // namespace stdado_test
+
+TEST_P(StdAdoTest, DetailPageAndTheFieldChooser)
+{
+    {
+        tov::text::IniFile ini(TnmFilePath(QStringLiteral("FKonukDe")));
+        ini.writeString(QStringLiteral("Alanlar"), QStringLiteral("ADI"), QStringLiteral("Konuk,100"));
+        ini.writeString(QStringLiteral("Alanlar"), QStringLiteral("YAS"), QStringLiteral("Yaş,50"));
+        ini.writeString(QStringLiteral("Başlık"), QStringLiteral("Detay Başlığı"), QStringLiteral(":SEHIR konukları"));
+        ini.save();
+    }
+    stdado_test::TFKonukDetay form;
+    form.DoCreate();
+    form.resize(800, 500);
+    form.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(form.hasDetailPage());
+    ASSERT_TRUE(form.tDBG->locate(QStringLiteral("KONUKID"), 1));
+    form.BtnDetayClick();
+    EXPECT_EQ(form.currentPage(), 2);
+    EXPECT_EQ(form.Panel1Caption->text(), QStringLiteral("Ankara konukları"));
+    EXPECT_EQ(form.detail->recordCount(), 2);
+    EXPECT_EQ(form.LCountD->text(), QStringLiteral("Toplam : 2 Kayıt"));
+    // An empty detail list sends nothing.
+    StdAdoReports hooks;
+    QString exported;
+    hooks.exportToExcel = [&](tov::db::DataSet &d, const QString &title) { exported = title + u':' + QString::number(d.recordCount()); };
+    SetStdAdoReports(hooks);
+    form.BitBtn8Click();
+    EXPECT_EQ(exported, QStringLiteral("Ankara konukları:2"));
+    form.BitBtn1Click();
+    EXPECT_EQ(form.currentPage(), 0);
+    EXPECT_FALSE(form.detail->isActive()) << "the detail rows are read only on their page";
+
+    // The field chooser: the chosen fields share the grid's width.
+    QStringList offered;
+    hooks.chooseColumns = [&](QStringList &source, QStringList &chosen) {
+        offered = source;
+        EXPECT_EQ(chosen, (QStringList{QStringLiteral("ADI"), QStringLiteral("YAS")}));
+        chosen = {QStringLiteral("ADI"), QStringLiteral("SEHIR")};
+        return true;
+    };
+    SetStdAdoReports(hooks);
+    script_.enter(QString()); // the system password (none set)
+    form.AlanlarListedenSe1Click();
+    EXPECT_FALSE(offered.contains(QStringLiteral("ADI")));
+    EXPECT_TRUE(offered.contains(QStringLiteral("SEHIR")));
+    tov::text::IniFile ini(form.TnmFormFile());
+    ini.load();
+    EXPECT_EQ(ini.keys(QStringLiteral("Alanlar")), (QStringList{QStringLiteral("ADI"), QStringLiteral("SEHIR")}));
+    const QVector<int> widths = SpreadColumnWidths(form.DBG->width(), 2);
+    EXPECT_EQ(ini.readString(QStringLiteral("Alanlar"), QStringLiteral("ADI")), QStringLiteral("Konuk,%1").arg(widths[0]));
+    EXPECT_EQ(ParseCaptionWidth(ini.readString(QStringLiteral("Alanlar"), QStringLiteral("SEHIR"))).width, widths[1]);
+    EXPECT_EQ(form.DBG->columns().size(), 2);
+    EXPECT_TRUE(form.filterBox(QStringLiteral("SEHIR")));
+}
+
 TOV_ENGINE_TEST_SUITE(StdAdoTest);
 
 #include "StdAdoTest.moc"
