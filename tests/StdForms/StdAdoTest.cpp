@@ -78,7 +78,8 @@ protected:
         spec.keyKind = tov::db::KeyKind::Integer;
         const std::pair<const char *, FieldType> columns[] = {
             {"KONUKID", FieldType::Integer}, {"ADI", FieldType::Text},         {"SEHIR", FieldType::Text},
-            {"YAS", FieldType::Integer},     {"TARIH", FieldType::DateTime},   {"OTOIDNO", FieldType::Integer}};
+            {"YAS", FieldType::Integer},     {"TARIH", FieldType::DateTime},   {"OTOIDNO", FieldType::Integer},
+            {"AKTIF", FieldType::Boolean}};
         for (const auto &[name, type] : columns) {
             tov::db::ColumnInfo c;
             c.name = QString::fromLatin1(name);
@@ -99,6 +100,8 @@ protected:
                         .arg(QString::fromUtf8(r[0]), SqlQuote(QString::fromUtf8(r[1])), SqlQuote(QString::fromUtf8(r[2])),
                              QString::fromUtf8(r[3]), QString::fromUtf8(r[4])),
                     &sdm().DB);
+        ExecSql(QStringLiteral("UPDATE KONUK SET AKTIF=1 WHERE KONUKID=1"), &sdm().DB);
+        ExecSql(QStringLiteral("UPDATE KONUK SET AKTIF=0 WHERE KONUKID=2"), &sdm().DB);
         ListRecordLimit = QStringLiteral("100");
     }
     void TearDown() override
@@ -166,11 +169,15 @@ TEST_P(StdAdoTest, FilterBoxesGiveConditionsThatSelectTheRightRows)
 
 TEST_P(StdAdoTest, LayoutFileGivesColumnsFilterBoxesAndTitles)
 {
-    layout({QStringLiteral("ADI=Konuğun Adı,120"), QStringLiteral("YAS=Yaş,60"), QStringLiteral("TARIH=Tarih,56")},
+    layout({QStringLiteral("ADI=Konuğun Adı,120"), QStringLiteral("YAS=Yaş,60"), QStringLiteral("TARIH=Tarih,56"),
+            QStringLiteral("AKTIF=Aktif,40")},
            {QStringLiteral("Başlık/Liste Başlığı=Konuk Listesi")});
     auto form = shown();
-    ASSERT_EQ(form->DBG->columns().size(), 3);
+    ASSERT_EQ(form->DBG->columns().size(), 4);
     EXPECT_EQ(form->DBG->columns()[0].caption, QStringLiteral("Konuğun Adı"));
+    // Booleans are the grid's own marks, an empty value none.
+    EXPECT_NE(form->DBG->cellText(0, 3), form->DBG->cellText(1, 3));
+    EXPECT_TRUE(form->DBG->cellText(2, 3).isEmpty());
     EXPECT_EQ(form->DBG->columns()[0].width, 120);
     QLineEdit *adi = form->filterBox(QStringLiteral("ADI"));
     QLineEdit *yas = form->filterBox(QStringLiteral("YAS"));
@@ -194,8 +201,8 @@ TEST_P(StdAdoTest, LayoutFileGivesColumnsFilterBoxesAndTitles)
     form->DBG->setColumnWidth(QStringLiteral("YAS"), 10);
     form->ListeAlanlarnKaydet1Click();
     ini.load();
-    EXPECT_EQ(ini.keys(QStringLiteral("Alanlar")), (QStringList{QStringLiteral("ADI"), QStringLiteral("TARIH")}));
-    EXPECT_EQ(form->DBG->columns().size(), 2);
+    EXPECT_EQ(ini.keys(QStringLiteral("Alanlar")), (QStringList{QStringLiteral("ADI"), QStringLiteral("TARIH"), QStringLiteral("AKTIF")}));
+    EXPECT_EQ(form->DBG->columns().size(), 3);
 }
 
 TEST_P(StdAdoTest, ListQueryHonoursTopFiltersTabsAndRunsOnlyWhenChanged)
@@ -579,8 +586,8 @@ TEST_P(StdAdoTest, RecordDetailGridColumnsAndParametersComeFromTheFile)
     tov::text::IniFile ini(form.TnmFormFile());
     ini.load();
     EXPECT_EQ(ini.readString(QStringLiteral("Record Form Detay Parametreleri"), QStringLiteral("Edit Buton Kolonu")), QStringLiteral("SEHIR"));
-    EXPECT_EQ(ini.keys(QStringLiteral("Record Form Detay Alanlar")).size(), 6);
-    EXPECT_EQ(form.RDBD->columns().size(), 6);
+    EXPECT_EQ(ini.keys(QStringLiteral("Record Form Detay Alanlar")).size(), 7);
+    EXPECT_EQ(form.RDBD->columns().size(), 7);
     EXPECT_FALSE(form.moves->isActive()) << "closed again: the form did not open it";
     form.NewRecClick();
     EXPECT_TRUE(form.moves->isActive()) << "the record page opens the record-detail rows";
