@@ -680,6 +680,29 @@ TEST_P(StdAdoTest, DetailPageAndTheFieldChooser)
     EXPECT_TRUE(form.filterBox(QStringLiteral("SEHIR")));
 }
 
+TEST_P(StdAdoTest, SaveAndNewOnARecordFormKeepsItOpenAndTheNextSaveReturnsToTheList)
+{
+    RegisterFormClass(formClass<TFKonuk>(QStringLiteral("TFKonukListesi")));
+    modal_.then([this](QWidget *w) {
+        auto *f = static_cast<TFKonuk *>(w);
+        f->tDBG->fieldByName(QStringLiteral("KONUKID")).setValue(11);
+        tov::ui::guarded([f] { f->BitBtn10Click(); });
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(f->tDBG->state(), tov::db::DataSetState::Insert) << "a new record follows";
+        EXPECT_EQ(f->currentPage(), 1);
+        EXPECT_EQ(count(QStringLiteral("KONUKID=11")), 1);
+        f->tDBG->fieldByName(QStringLiteral("KONUKID")).setValue(12);
+        tov::ui::guarded([f] { f->BtnKaydetClick(); });
+        EXPECT_TRUE(f->isVisible()) << "the list comes back instead of the form closing";
+        EXPECT_EQ(f->currentPage(), 0);
+        f->close();
+    });
+    QWidget *form = nullptr;
+    OpenForm(*FindFormClass(QStringLiteral("TFKonukListesi")), form, -1, QString(), true, 0);
+    EXPECT_EQ(count(QStringLiteral("KONUKID IN (11,12)")), 2);
+    EXPECT_EQ(modal_.unexpected, 0);
+}
+
 TOV_ENGINE_TEST_SUITE(StdAdoTest);
 
 #include "StdAdoTest.moc"
