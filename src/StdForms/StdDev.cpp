@@ -1,6 +1,8 @@
 #include "StdForms/FormTexts.h"
 #include "StdForms/Screens.h"
 #include "StdForms/StdDev.h"
+#include "StdForms/FormList.h"
+#include "StdForms/StdPages.h"
 
 #include "StdForms/StdDevSql.h"
 #include "core/Choosers.h"
@@ -694,6 +696,7 @@ void TFStdDev::FormCreate()
         }
     }
     TFormML::FormCreate();
+    PrepareConstantLookups(this);
 
     for (QAction *a : {AEkle, AYenile, AYazdir, ASil, ASec, ACogalt, ADetay, AKaydet, Kapat})
         ApplyFormShortcut(a);
@@ -1339,22 +1342,9 @@ void TFStdDev::ASecExecute()
 
 // ------------------------------------------------------------------ records
 
-int TFStdDev::currentPage() const
-{
-    QWidget *w = PC->currentWidget();
-    if (w && w == TSR)
-        return 1;
-    if (w && w == TSD)
-        return 2;
-    return 0;
-}
+int TFStdDev::currentPage() const { return CurrentStdPage(PC, TSR, TSD); }
 
-void TFStdDev::showPage(int page)
-{
-    QWidget *w = page == 1 ? TSR : page == 2 ? TSD : TSG;
-    if (w)
-        PC->setCurrentWidget(w);
-}
+void TFStdDev::showPage(int page) { ShowStdPage(PC, page, TSG, TSR, TSD); }
 
 bool TFStdDev::hasCurrentRow() const
 {
@@ -1603,23 +1593,8 @@ bool TFStdDev::deleteSelected(tov::grid::GridView *grid, tov::db::DataSet &ds)
     const int focused = ds.recNo() - 1;
     if (rows.size() <= 1 && !rows.contains(focused))
         rows << focused;
-    if (!AskYesNoBox(QString::number(rows.size()) + u' ' +
-                     Translate(QStringLiteral("Adet Seçili Kayıt Silinecektir. Emin misiniz ? "), MessageText)))
+    if (!DeleteRowsAsked(ds, rows))
         return false;
-    std::sort(rows.begin(), rows.end(), std::greater<int>());
-    try {
-        for (int row : rows) {
-            ds.setRecNo(row + 1);
-            ds.deleteRecord();
-        }
-        if (ds.cachedUpdates())
-            ds.applyUpdates();
-    } catch (const tov::db::DbError &e) {
-        if (e.kind() == tov::db::ErrorKind::ForeignKey)
-            fail(QStringLiteral("Silinen kayıtla ilişkili kayıtlar olduğu için kayıt silinemiyor! İlişkili tablo: %1")
-                      .arg(ReferencingTable(e.message())));
-        throw;
-    }
     grid->clearSelection();
     return true;
 }

@@ -1,4 +1,5 @@
 #include "core/Params.h"
+#include <QDir>
 #include "core/Rights.h"
 #include "core/Connections.h"
 #include "core/Globals.h"
@@ -326,11 +327,22 @@ void SetDatabaseIni(const QString &section, const QString &key, const QString &v
     SetIniValue(DatabaseIniBase(), section, key, value);
 }
 
+QString TnmFilePath(const QString &fileBase)
+{
+    const QString folder = tov::text::appSubDir(QStringLiteral("Tnm"));
+    const QString name = tov::text::safeFileName(fileBase);
+    // The name as given, the extension in any letter case.
+    for (const QString &file : QDir(folder).entryList({name + QStringLiteral(".[tT][nN][mM]")}, QDir::Files))
+        if (file.left(name.size()) == name)
+            return folder + file;
+    return folder + name + QStringLiteral(".Tnm");
+}
+
 QString GetTnmValue(const QString &fileBase, const QString &section, const QString &key, const QString &defaultValue)
 {
     const QString s = orXXX(section), k = orXXX(key);
     try {
-        tov::text::IniFile ini(tov::text::appSubDir(QStringLiteral("Tnm")) + tov::text::safeFileName(fileBase) + QStringLiteral(".Tnm"));
+        tov::text::IniFile ini(TnmFilePath(fileBase));
         ini.load();
         const QString v = ini.readString(s, k);
         if (!v.isEmpty())
