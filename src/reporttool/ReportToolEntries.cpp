@@ -91,13 +91,6 @@ void InstallReportTool()
         hosts.pageSetup = pageSetupDialog;
     if (!hosts.printPreview)
         hosts.printPreview = printPreviewDialog;
-    if (!hosts.defaultLayout)
-        hosts.defaultLayout = [](TTovReportDesigner &designer, tov::grid::GridView &grid, const ReportPrintLink &link, int kind) {
-            TfReportToolDM &dm = ReportToolDM();
-            dm.DBG = &grid;
-            dm.CompPrinterLink1 = link;
-            return dm.GenerateLayout(designer, kind == 1 ? DefaultLayoutKind::DotMatrix : DefaultLayoutKind::Laser);
-        };
     tov::reports::queryDialogHosts().reportTool = OpenRprFileInReportTool;
 }
 
