@@ -5,6 +5,7 @@
 #include "reports/FastReportRuns.h"
 #include "reports/RaporTas.h"
 #include "reports/Rehber.h"
+#include "reports/StdAdoOutput.h"
 #include "reports/StdDevOutputs.h"
 #include "reports/StdFtp.h"
 #include "reporttool/ReportToolEntries.h"
@@ -26,6 +27,8 @@ int main(int argc, char **argv)
     tov::reports::InstallPhoneBook();
     // The text template designer of the list forms' report command.
     tov::reports::InstallTemplateDesigner();
+    // Printing and the choosers of the older standard form.
+    tov::reports::InstallStdAdoReports();
     // Printing, previews and exports of the list forms.
     tov::reports::InstallStdDevOutputs();
     // The report tool's windows that other windows open by name.
