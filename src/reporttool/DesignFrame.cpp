@@ -2,6 +2,7 @@
 
 #include "core/Language.h"
 #include "core/Messages.h"
+#include "core/SDM.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/grid/GridView.h"
@@ -326,6 +327,9 @@ void TfrmDesign::Load(TTovReportDesigner *designer)
     FGridView = CreateServerModeView(cxGrid1, model_.get());
     setUpView();
     LoadGridDesign(FGridView, *designer);
+    // Each report starts from the default page: a report without page settings of its own does
+    // not take those of the report shown before it.
+    printLink_ = ReportPrintLink();
     LoadPageDesign(printLink_, *designer);
     ExecuteQuery();
     removeColumnsWithoutField();
@@ -862,7 +866,6 @@ void TfrmDesign::ASunucudanGuncelleExecute()
     freeView();
     tov::db::Connection *cnn = d->Cnn(), *list = d->CnnList();
     const QString dbName = d->FDBName;
-    auto central = std::make_unique<tov::db::Connection>();
     struct Restore {
         TTovReportDesigner *d;
         tov::db::Connection *cnn, *list;
@@ -874,9 +877,11 @@ void TfrmDesign::ASunucudanGuncelleExecute()
             d->FDBName = dbName;
         }
     } restore{d, cnn, list, dbName};
-    central->open(CentralReportConnectionString());
-    d->setCnn(central.get());
-    d->setCnnList(central.get());
+    tov::db::Connection &central = tov::core::FSDM->dbTOVARIN;
+    if (!central.isOpen())
+        central.open(CentralReportConnectionString());
+    d->setCnn(&central);
+    d->setCnnList(&central);
     d->FDBName = QStringLiteral("STD_REPORTS");
     d->LoadReport(d->ReportIdText(), false);
     d->setCnn(cnn);

@@ -403,6 +403,30 @@ TEST_P(DesignFrameTest, RefreshFromTheCentralRepositoryTakesItsVersion)
     EXPECT_EQ(reportRows(QStringLiteral(" WHERE TITLE = 'Merkez Listesi'")), 1);
 }
 
+TEST_P(DesignFrameTest, ARprFileBecomesANewReportInTheFrame)
+{
+    frame->CellClick(QStringLiteral("TUTAR"), false);
+    frame->ApplySummaryKind(1, 0);
+    const QString file = path(QStringLiteral("RPR/ODALAR.RPR"));
+    writeFile(file, "SELECT ODANO, MISAFIR_ADI FROM DF_ODA ORDER BY ODANO\r\n0\r\n     ODA LİSTESİ\r\n -----  ----------\r\n"
+                    "{[ODANO] [MISAFIR_ADI]}\r\n");
+    const QString oldId = report->ReportIdText();
+    script_.cancel();
+    frame->ARprDosyasiAc->trigger();
+    EXPECT_EQ(report->ReportIdText(), oldId) << "nothing chosen, nothing changes";
+    script_.enter(file);
+    frame->ARprDosyasiAc->trigger();
+    EXPECT_NE(report->ReportIdText(), oldId);
+    EXPECT_TRUE(report->isNew());
+    EXPECT_EQ(report->RprName(), QStringLiteral("ODALAR.RPR"));
+    EXPECT_EQ(frame->FMemo->text(), QStringLiteral("SELECT ODANO, MISAFIR_ADI FROM DF_ODA "));
+    EXPECT_EQ(fields(), (QStringList{QStringLiteral("ODANO"), QStringLiteral("MISAFIR_ADI")}));
+    EXPECT_TRUE(report->SummaryItems.isEmpty()) << "nothing of the report it was";
+    EXPECT_EQ(report->Cnn(), &sdm().DB);
+    frame->AKaydet->trigger();
+    EXPECT_EQ(reportRows(), 2);
+}
+
 TOV_ENGINE_TEST_SUITE(DesignFrameTest);
 
 } // namespace

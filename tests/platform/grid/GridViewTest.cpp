@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -627,4 +628,25 @@ TEST(GridView, FilterBuilderEditsTheConditionTree)
     fromGrid->setFilter(FilterNode::condition("GECE", FilterOp::Greater, {qlonglong(5)}, ValueType::Integer));
     fromGrid->accept();
     EXPECT_EQ(g.names(), QStringList({"Ali Rıza Doğan", "İpek Güneş"}));
+}
+
+TEST(GridView, TheOwnersSummaryMenuTakesTheFootersPlace)
+{
+    GuestGrid g;
+    g.grid.setFooterVisible(true);
+    g.grid.show();
+    QApplication::processEvents();
+    auto *footer = g.grid.findChild<detail::GridFooter *>();
+    ASSERT_NE(footer, nullptr);
+    QStringList asked;
+    g.grid.setSummaryMenuHandler([&](int column, const QPoint &) {
+        asked << g.grid.columns()[column].fieldName;
+        return true;
+    });
+    const QRect cell = footer->cellRect(g.grid.columnIndex("TUTAR"));
+    ASSERT_FALSE(cell.isEmpty());
+    QContextMenuEvent event(QContextMenuEvent::Mouse, cell.center(), footer->mapToGlobal(cell.center()));
+    QApplication::sendEvent(footer, &event);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("TUTAR")});
+    EXPECT_EQ(g.grid.column("TUTAR")->summary(SummaryPosition::Footer).kind, SummaryKind::None);
 }
