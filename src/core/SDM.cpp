@@ -54,6 +54,7 @@ TFSDM::TFSDM(QObject *parent) : QObject(parent)
     DBSetup.setAfterConnect([this](tov::db::Connection &c) { DBAfterConnect(c); });
     DBEnt.setBeforeConnect([this](tov::db::Connection &c) { DBEntBeforeConnect(c); });
     DBEnt.setAfterConnect([this](tov::db::Connection &c) { DBEntAfterConnect(c); });
+    dbTOVARIN.setBeforeConnect([](tov::db::Connection &c) { PrepareCentralConnection(c); });
 }
 
 void TFSDM::SetUpTableDataSets()

@@ -2,6 +2,7 @@
 #include "StdForms/DatabaseSelect.h"
 #include "StdForms/FrameworkPrompts.h"
 #include "StdForms/Screens.h"
+#include "StdForms/LangDict.h"
 #include "StdForms/StdDev.h"
 #include "StdForms/YetkiTDev.h"
 #include "core/Globals.h"
@@ -52,6 +53,8 @@ int RunStation()
     tov::stdforms::InstallStdDevTableEditor();
     // The rights editor behind Ctrl+Alt+Y and the list forms' rights action.
     tov::stdforms::InstallRightsEditor();
+    // The dictionary editor behind Ctrl+Alt+L.
+    tov::stdforms::InstallLanguageDictionary();
     // Settings that name no database open the database dialog instead of failing.
     tov::stdforms::InstallDatabaseSelection();
 
