@@ -30,13 +30,7 @@ using namespace tov::core;
 
 namespace {
 
-struct ListColumn {
-    const char *field;
-    const char *caption;
-    int width;
-};
-
-constexpr ListColumn listColumns[] = {
+constexpr StdListColumn listColumns[] = {
     {"ID", "ID", 50},           {"APPNAME", "App", 80},     {"TYPE", "Type", 40},        {"TR", "Turkish", 220}, {"EN", "English", 220},
     {"NOTE", "Notes", 120},     {"DE", "German", 160},      {"NL", "Dutch", 160},        {"FR", "French", 160},  {"RU", "Russian", 160},
     {"IT", "Italian", 160},     {"AR", "Arabic", 160},      {"FA", "Persian", 160},
@@ -80,13 +74,7 @@ TFLangDict::TFLangDict(QWidget *parent) : TFStdDev(parent)
     setObjectName(QStringLiteral("FLangDict"));
     setWindowTitle(QStringLiteral("Langauge Dictionary"));
     tDBG->eTableName = QStringLiteral("LANGDICT");
-    for (const ListColumn &c : listColumns) {
-        tov::grid::GridColumn column;
-        column.fieldName = QString::fromLatin1(c.field);
-        column.caption = QString::fromUtf8(c.caption);
-        column.width = c.width;
-        DBG->addColumn(column);
-    }
+    AddListColumns(listColumns);
 
     tServer = new TDDSet(this);
     tServer->setObjectName(QStringLiteral("tServer"));

@@ -11,8 +11,6 @@
 #include "support/LocalServer.h"
 
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenuBar>
@@ -135,6 +133,8 @@ TEST_P(LangDictTest, TheFormsDesignedTextsAreAddedOnceAsUntranslatedRows)
         f->FormdakiKelimeleriEkle1->trigger();
         f->FormdakiKelimeleriEkle1->trigger(); // nothing twice
         EXPECT_EQ(listed(f), (QStringList{QStringLiteral("KAYDET"), QStringLiteral("ODA NUMARASI")}));
+        if (GetParam() == tov::db::Engine::SQLite)
+            EXPECT_TRUE(tov::test::saveScreenshot(f, QStringLiteral("language_dictionary.png")));
     });
     EXPECT_EQ(count(), 2);
     EXPECT_EQ(value(QStringLiteral("ODA NUMARASI"), "ISNULL(EN,'')"), QString());
@@ -156,16 +156,12 @@ TEST_P(LangDictTest, MachineTranslationAsksOnlyForEmptyRowsAndKeepsWhatTheServic
     row(app, 0, QStringLiteral("KAYDET"), QStringLiteral("Save"));
     row(app, 0, QStringLiteral("ODA"), none);
     QTemporaryDir dir;
-    QJsonArray replies{QJsonObject{{QStringLiteral("body"), QStringLiteral(R"({"translatedText": "Branch Name"})")}},
-                       QJsonObject{{QStringLiteral("body"), QStringLiteral(R"({"error": "unknown"})")}}};
-    QFile f(dir.filePath(QStringLiteral("replies.json")));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QJsonDocument(replies).toJson());
-    f.close();
     tov::test::LocalServer server;
     QString error;
-    ASSERT_TRUE(server.start(QStringLiteral("sms_server.py"),
-                             {QStringLiteral("--replies"), f.fileName(), QStringLiteral("--log"), dir.filePath(QStringLiteral("log.jsonl"))}, &error))
+    ASSERT_TRUE(tov::test::startScriptedHttp(server, dir.path(),
+                                             {QJsonObject{{QStringLiteral("body"), QStringLiteral(R"({"translatedText": "Branch Name"})")}},
+                                              QJsonObject{{QStringLiteral("body"), QStringLiteral(R"({"error": "unknown"})")}}},
+                                             &error))
         << error.toStdString();
 
     english();
@@ -181,9 +177,7 @@ TEST_P(LangDictTest, MachineTranslationAsksOnlyForEmptyRowsAndKeepsWhatTheServic
     EXPECT_EQ(value(QStringLiteral("SUBE ADI"), "EN"), QStringLiteral("Branch Name"));
     EXPECT_EQ(value(QStringLiteral("KAYDET"), "EN"), QStringLiteral("Save"));
     EXPECT_EQ(value(QStringLiteral("ODA"), "ISNULL(EN,'')"), QString());
-    QFile log(dir.filePath(QStringLiteral("log.jsonl")));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_EQ(log.readAll().count('\n'), 2); // KAYDET had its translation: no request for it
+    EXPECT_EQ(tov::test::scriptedHttpRequests(dir.path()).size(), 2); // KAYDET had its translation: no request for it
 
     turkish();
     open([&](TFLangDict *f) { f->SeiliOlanlarGoogledanevir1->trigger(); });

@@ -92,6 +92,8 @@ TEST_P(YetkiTDevTest, UsersAndGroupsAreAddedOnceWithEveryRight)
         EXPECT_EQ(script_.log().last().text, QStringLiteral("Listede Olmayan Gruplar Eklenecektir; Emin misiniz ?"));
         EXPECT_EQ(codes(f), (QStringList{QString(), QStringLiteral("AHMET"), QStringLiteral("AYSE"), QStringLiteral("RESEPSIYON")}));
         ASSERT_TRUE(f->tDBG->locate(QStringLiteral("KODU"), QStringLiteral("AYSE")));
+        if (GetParam() == tov::db::Engine::SQLite)
+            EXPECT_TRUE(tov::test::saveScreenshot(f, QStringLiteral("rights_editor.png")));
         EXPECT_EQ(f->tDBG->fieldByName(QStringLiteral("GRUPADI")).asString(), QStringLiteral("Ayşe Kaya"));
     });
     for (const char *code : {"AHMET", "AYSE", "RESEPSIYON"})

@@ -4,8 +4,6 @@
 #include "support/LocalServer.h"
 
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrlQuery>
 
@@ -55,36 +53,24 @@ protected:
             return;
         sdm().DB.ensureOpen();
     }
-    // The service on loopback answering with the replies in turn; false when python is missing.
+    // The service on loopback answering with the replies in turn, set up in the settings.
     bool startService(const QList<QJsonObject> &replies)
     {
-        QJsonArray list;
-        for (const QJsonObject &r : replies)
-            list << r;
-        QFile f(dir_.filePath(QStringLiteral("replies.json")));
-        if (!f.open(QIODevice::WriteOnly))
-            return false;
-        f.write(QJsonDocument(list).toJson());
-        f.close();
         QString error;
-        if (!server_.start(QStringLiteral("sms_server.py"),
-                           {QStringLiteral("--replies"), f.fileName(), QStringLiteral("--log"), dir_.filePath(QStringLiteral("log.jsonl"))}, &error)) {
+        if (!tov::test::startScriptedHttp(server_, dir_.path(), replies, &error)) {
             ADD_FAILURE() << error.toStdString();
             return false;
         }
         tov::core::SetParam(QString::fromLatin1(TranslationSection), QString::fromLatin1(TranslationAddressKey),
-                 QStringLiteral("http://127.0.0.1:%1/").arg(server_.port()));
+                            QStringLiteral("http://127.0.0.1:%1/").arg(server_.port()));
         tov::core::SetParam(QString::fromLatin1(TranslationSection), QString::fromLatin1(TranslationApiKeyKey), QStringLiteral("AIzaTestKey&x=1"));
         return true;
     }
     QStringList paths()
     {
         QStringList out;
-        QFile f(dir_.filePath(QStringLiteral("log.jsonl")));
-        if (f.open(QIODevice::ReadOnly))
-            for (const QByteArray &line : f.readAll().split('\n'))
-                if (!line.isEmpty())
-                    out << QJsonDocument::fromJson(line).object().value(QStringLiteral("path")).toString();
+        for (const QJsonObject &r : tov::test::scriptedHttpRequests(dir_.path()))
+            out << r.value(QStringLiteral("path")).toString();
         return out;
     }
     QTemporaryDir dir_;
