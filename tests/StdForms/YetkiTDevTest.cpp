@@ -4,6 +4,7 @@
 
 #include "core/Params.h"
 #include "core/SqlRoutines.h"
+#include "core/TimingTrace.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -164,6 +165,22 @@ TEST_P(YetkiTDevTest, TheBaseFormsShortcutOpensItForItsCaptionAndForgetsTheCache
     EXPECT_EQ(shown, QStringList{QStringLiteral("RESEPSIYON")}); // the menu's row, not another form's
     EXPECT_TRUE(HasEditRight(QStringLiteral("RESEPSIYON"), QStringLiteral("Kasa Raporu")));
     form->release();
+}
+
+TEST_P(YetkiTDevTest, TheListTellsTheTimingTraceItOpenedOnlyWhileTheTraceIsOn)
+{
+    QStringList points;
+    SetTimingTraceSink([&](const QString &text, int kind, qint64) {
+        if (kind == 0)
+            points << text;
+    });
+    open([](TFYetkiTDev *) {});
+    EXPECT_TRUE(points.isEmpty());
+    TimingTraceOn = true;
+    open([](TFYetkiTDev *) {});
+    TimingTraceOn = false;
+    SetTimingTraceSink(nullptr);
+    EXPECT_EQ(points, QStringList{QStringLiteral("Grid After Open")});
 }
 
 TOV_ENGINE_TEST_SUITE(YetkiTDevTest);
