@@ -570,6 +570,7 @@ TFStdDev::TFStdDev(QWidget *parent) : TFormML(parent)
     ev.onPostError = [this](tov::db::DataSet &, const tov::db::DbError &e, tov::db::PostErrorAction &a) { tDBGPostError(e, a); };
     tGrid = tDBG;
     dsDBGStateChange();
+    buildOutputActions();
 }
 
 TFStdDev::~TFStdDev()
@@ -888,6 +889,7 @@ void TFStdDev::FormShow()
             // The form keeps its size.
         }
     }
+    const bool firstShow = !shownOnce_;
     shownOnce_ = true;
     if (Maximized) {
         setWindowState(windowState() | Qt::WindowMaximized);
@@ -958,6 +960,8 @@ void TFStdDev::FormShow()
             structureQuestion(QString::fromUtf8(e.what()));
         }
     }
+    if (firstShow)
+        AlanlariOku();
     // A guest name is found wherever it stands in the name.
     if (containsSearch)
         for (const char *f : {"MADI1", "VNO"})
@@ -1559,6 +1563,7 @@ void TFStdDev::PCChange()
         }
     }
     mnuFormCaption->setText(page == 0 ? CTSG : CTSD_Olustur());
+    showListSwitches();
     UpdateActions();
 }
 

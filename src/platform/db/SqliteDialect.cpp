@@ -126,6 +126,11 @@ QVector<ColumnInfo> SqliteDialect::columns(const QString &table)
             c.size = size;
         if (c.type != FieldType::Decimal)
             c.precision = c.scale = 0;
+        c.money = c.type == FieldType::Decimal && t.startsWith(u"MONEY");
+        if (c.money && c.precision == 0) {
+            c.precision = 19;
+            c.scale = 4;
+        }
         c.nullable = q.value(3).toInt() == 0;
         c.defaultText = q.value(4).toString();
         c.primaryKey = q.value(5).toInt() > 0;
@@ -149,6 +154,9 @@ QString SqliteDialect::columnTypeSql(const ColumnInfo &c) const
     case FieldType::Decimal:
         // "REAL" in the declared type gives the column REAL affinity: 2500.00 stays a fraction
         // number instead of becoming the integer 2500, so it divides as a decimal (2500.00 / 3).
+        // "MONEY" is what CONVERT's column text reads to write 2 decimals.
+        if (c.money)
+            return QStringLiteral("MONEY REAL(19,4)");
         return QStringLiteral("DECIMAL REAL(%1,%2)").arg(c.precision > 0 ? c.precision : 18).arg(c.scale);
     case FieldType::Text: return QStringLiteral("VARCHAR(%1) COLLATE TRNOCASE").arg(c.size > 0 ? c.size : 50);
     case FieldType::Memo: return QStringLiteral("TEXT COLLATE TRNOCASE");

@@ -1,0 +1,1126 @@
+#include "StdForms/SolarCalendar.h"
+
+#include "platform/db/DataSet.h"
+#include "platform/ui/Clock.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/Prompt.h"
+
+#include <QActionGroup>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace tov::stdforms {
+
+namespace {
+
+constexpr int calendarWidth = 217, calendarHeight = 170;
+constexpr int cellWidth = 30, cellHeight = 15;
+
+const char *const solarLongMonths[12] = {"فروردين ماه", "ارديبهشت ماه", "خرداد ماه", "تير ماه", "مرداد ماه", "شهريور ماه",
+                                         "مهر ماه",     "آبان ماه",     "آذر ماه",   "دي ماه",  "بهمن ماه",  "اسفند ماه"};
+const char *const solarShortMonths[12] = {"فروردين", "ارديبهشت", "خرداد", "تير", "مرداد", "شهريور",
+                                          "مهر",     "آبان",     "آذر",   "دي",  "بهمن",  "اسفند"};
+const char *const gregorianMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                         "July",    "August",   "September", "October", "November", "December"};
+// Friday first, as the platform's weekday numbers shifted by one (Friday 0 ... Thursday 6).
+const char *const solarFullDays[7] = {"جمعه", "شنبه", "يکشنبه", "دوشنبه", "سه شنبه", "چهارشنبه", "پنج شنبه"};
+const char *const gregorianDays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+
+QString u8(const char *s) { return QString::fromUtf8(s); }
+
+void fillGradient(QPainter &p, const QRect &r, const QColor &from, const QColor &to)
+{
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, from);
+    g.setColorAt(1, to);
+    p.fillRect(r, g);
+}
+
+void roundRect(QPainter &p, const QRectF &r, int radius)
+{
+    if (radius > 0)
+        p.drawRoundedRect(r, radius / 2.0, radius / 2.0);
+    else
+        p.drawRect(r);
+}
+
+// A triangle 3 pixels deep and 6 high, centred in r, pointing left or right.
+void triangle(QPainter &p, const QRect &r, bool left, const QColor &colour)
+{
+    const QPointF c = QRectF(r).center();
+    QPainterPath path;
+    if (left) {
+        path.moveTo(c.x() - 1.5, c.y());
+        path.lineTo(c.x() + 1.5, c.y() - 3);
+        path.lineTo(c.x() + 1.5, c.y() + 3);
+    } else {
+        path.moveTo(c.x() + 1.5, c.y());
+        path.lineTo(c.x() - 1.5, c.y() - 3);
+        path.lineTo(c.x() - 1.5, c.y() + 3);
+    }
+    path.closeSubpath();
+    p.fillPath(path, colour);
+}
+
+void message(const QString &text)
+{
+    tov::ui::prompts().message(tov::ui::MessageKind::Information, QString(), text, tov::ui::Buttons::Ok);
+}
+
+} // namespace
+
+QColor TColorToQColor(quint32 bgr) { return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)); }
+
+bool ColorStyleColors(TColorStyle style, TSolarColors &c)
+{
+    const QColor black = Qt::black, gray = TColorToQColor(0x808080), red = TColorToQColor(0x0000FF);
+    auto set = [&](quint32 cs, quint32 ce, quint32 bs, quint32 be, QColor today, QColor select, QColor vacation) {
+        c.CaptionStart = TColorToQColor(cs);
+        c.CaptionStop = TColorToQColor(ce);
+        c.BodyStart = TColorToQColor(bs);
+        c.BodyStop = TColorToQColor(be);
+        c.TodayLine = today;
+        c.SelectBrush = select;
+        c.DisableMonth = gray;
+        c.VacationDay = vacation;
+        c.NormalDay = black;
+    };
+    switch (style) {
+    case csCustom: return false;
+    case csPinkPink: set(0xFFFFFF, 0xC1C1FF, 0xFFFFFF, 0xC1C1FF, black, TColorToQColor(0x9B9BFF), red); break;
+    case csBlueBlue:
+        set(0xFFFFFF, 0xFFE8B7, 0xFFFFFF, 0xFFE8B7, ColorHLSToRGB(0, 90, 240), ColorHLSToRGB(140, 200, 140), TColorToQColor(0xFF0000));
+        break;
+    case csWhiteGray: set(0xC8C8C8, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, black, TColorToQColor(0xDCDCDC), red); break;
+    case csWhiteOrange: set(0x88AEFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, black, TColorToQColor(0xBBD1FF), red); break;
+    case csWhiteRed: set(0x5959FF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, black, TColorToQColor(0xB9B9FF), red); break;
+    case csWhiteWhite: set(0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, black, TColorToQColor(0xDCDCDC), red); break;
+    }
+    return true;
+}
+
+QString InvalidDateText(TDateKind kind)
+{
+    return kind == dkSolar ? u8(".تاريخ وارد شده معتبر نميباشد، لطفاً تاريخ صحيح را وارد نمائيد")
+                           : QStringLiteral("Invalid date, Enter correct date please.");
+}
+
+QString SolarMonthLongName(int month) { return month >= 1 && month <= 12 ? u8(solarLongMonths[month - 1]) : QString(); }
+QString SolarMonthShortName(int month) { return month >= 1 && month <= 12 ? u8(solarShortMonths[month - 1]) : QString(); }
+QString GregorianMonthName(int month) { return month >= 1 && month <= 12 ? QString::fromLatin1(gregorianMonths[month - 1]) : QString(); }
+QString SolarFullDayName(int weekday) { return weekday >= 1 && weekday <= 7 ? u8(solarFullDays[(weekday + 1) % 7]) : QString(); }
+QString GregorianDayName(int weekday) { return weekday >= 1 && weekday <= 7 ? QString::fromLatin1(gregorianDays[weekday - 1]) : QString(); }
+
+// ---------------------------------------------------------------- TSolarButton
+
+TSolarButton::TSolarButton(TSolarTopPanel *panel, TButtonType type) : QWidget(panel), FpPanel(panel), FType(type)
+{
+    setFixedSize(21, 15);
+    setAttribute(Qt::WA_Hover);
+}
+
+void TSolarButton::paintEvent(QPaintEvent *)
+{
+    const TCustomSolarCalendar *cal = FpPanel->FpCalendar;
+    const TSolarColors &c = cal->Colors();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool yearButton = FType == btLeftYear || FType == btRightYear;
+    if (!FEnter) {
+        // The panel's gradient over its whole height, so the button blends into the panel.
+        QLinearGradient g(0, -y(), 0, FpPanel->height() - y());
+        g.setColorAt(0, c.CaptionStart);
+        g.setColorAt(1, c.CaptionStop);
+        p.setBrush(g);
+        p.setPen(Qt::black);
+        roundRect(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cal->FRoundButton);
+    } else if (!(yearButton && !isEnabled())) {
+        QColor a = c.CaptionStart, b = c.CaptionStop;
+        TPublicUtils::ChangeColor(a, b);
+        const QRect inner = rect().adjusted(1, 1, -1, -1);
+        QLinearGradient g(inner.topLeft(), inner.bottomLeft());
+        g.setColorAt(0, a);
+        g.setColorAt(1, b);
+        p.setBrush(g);
+        p.setPen(Qt::black);
+        roundRect(p, QRectF(inner).adjusted(0.5, 0.5, -0.5, -0.5), cal->FRoundButton);
+    }
+    const QColor grey = TColorToQColor(0x808080);
+    switch (FType) {
+    case btLeftYear: triangle(p, rect(), true, isEnabled() ? QColor(Qt::black) : grey); break;
+    case btRightYear: triangle(p, rect(), false, isEnabled() ? QColor(Qt::black) : grey); break;
+    case btLeftMonth: triangle(p, rect(), true, isEnabled() ? QColor(Qt::blue) : grey); break;
+    case btRightMonth: triangle(p, rect(), false, isEnabled() ? QColor(Qt::blue) : grey); break;
+    case btLayout: {
+        const bool solar = cal->DateKind() == dkSolar;
+        p.setPen(Qt::black);
+        p.drawText(rect().translated(0, solar ? 0 : -2), Qt::AlignCenter, solar ? QStringLiteral("C") : u8("ش"));
+        break;
+    }
+    }
+}
+
+void TSolarButton::enterEvent(QEnterEvent *)
+{
+    FEnter = true;
+    setCursor(Qt::PointingHandCursor);
+    update();
+}
+
+void TSolarButton::leaveEvent(QEvent *)
+{
+    FEnter = false;
+    update();
+}
+
+void TSolarButton::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && isEnabled() && onClick)
+        tov::ui::guarded([this] { onClick(); });
+}
+
+// ---------------------------------------------------------------- TYearEdit
+
+TYearEdit::TYearEdit(TSolarTopPanel *panel) : QLineEdit(panel), FpPanel(panel)
+{
+    setFixedSize(35, 15);
+    setFrame(false);
+    setMaxLength(4);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    hide();
+}
+
+void TYearEdit::contextMenuEvent(QContextMenuEvent *event) { event->accept(); }
+
+void TYearEdit::keyPressEvent(QKeyEvent *event)
+{
+    TCustomSolarCalendar *cal = FpPanel->FpCalendar;
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        cal->MoveYear(cal->FTempYear - cal->FCurrYear);
+        FpPanel->CloseYearEditor();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        const int year = yInt();
+        const bool accepted = cal->DateKind() == dkSolar ? year > 1340 : year >= 1900;
+        if (accepted && year != cal->FCurrYear)
+            cal->MoveYear(year - cal->FCurrYear);
+        FpPanel->CloseYearEditor();
+        return;
+    }
+    case Qt::Key_Down:
+        if (yInt() > yMin) {
+            setText(QString::number(yInt() - 1));
+            cal->MoveYear(-1);
+            if (cal->OnPrevClick)
+                cal->OnPrevClick();
+        }
+        return;
+    case Qt::Key_Up:
+        if (yInt() < yMax) {
+            setText(QString::number(yInt() + 1));
+            cal->MoveYear(1);
+            if (cal->OnNextClick)
+                cal->OnNextClick();
+        }
+        return;
+    case Qt::Key_Backspace:
+        QLineEdit::keyPressEvent(event);
+        return;
+    default:
+        break;
+    }
+    const QString t = event->text();
+    if (t.size() == 1 && t.at(0) >= u'0' && t.at(0) <= u'9')
+        QLineEdit::keyPressEvent(event);
+    else if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right || event->key() == Qt::Key_Home || event->key() == Qt::Key_End)
+        QLineEdit::keyPressEvent(event);
+    // every other key is dropped
+}
+
+// ---------------------------------------------------------------- TSolarTopPanel
+
+TSolarTopPanel::TSolarTopPanel(TCustomSolarCalendar *calendar) : QWidget(calendar), FpCalendar(calendar)
+{
+    setObjectName(QStringLiteral("FTopPanel"));
+    btnNextYear = new TSolarButton(this, btLeftYear);
+    btnNextYear->setObjectName(QStringLiteral("btnNextYear"));
+    btnPriorYear = new TSolarButton(this, btRightYear);
+    btnPriorYear->setObjectName(QStringLiteral("btnPriorYear"));
+    btnLayoutSwitch = new TSolarButton(this, btLayout);
+    btnLayoutSwitch->setObjectName(QStringLiteral("btnLayoutSwitch"));
+    btnNextMonth = new TSolarButton(this, btLeftMonth);
+    btnNextMonth->setObjectName(QStringLiteral("btnNextMonth"));
+    btnPriorMonth = new TSolarButton(this, btRightMonth);
+    btnPriorMonth->setObjectName(QStringLiteral("btnPriorMonth"));
+    FYear = new QLabel(this);
+    FYear->setObjectName(QStringLiteral("FYear"));
+    FYear->setToolTip(u8("سال جاري - كليك كنيد"));
+    FYear->installEventFilter(this);
+    FYearEdit = new TYearEdit(this);
+    FYearEdit->setObjectName(QStringLiteral("FYearEdit"));
+
+    btnNextYear->onClick = [this] {
+        if (FpCalendar->DateKind() == dkSolar)
+            ClickNextBtn();
+        else
+            ClickPriorBtn();
+    };
+    btnPriorYear->onClick = [this] {
+        if (FpCalendar->DateKind() == dkSolar)
+            ClickPriorBtn();
+        else
+            ClickNextBtn();
+    };
+    btnNextMonth->onClick = [this] { FpCalendar->MoveByText(TPublicUtils::IncMonth(FpCalendar->OutDate, FpCalendar->DateKind(), 1)); };
+    btnPriorMonth->onClick = [this] { FpCalendar->MoveByText(TPublicUtils::DecMonth(FpCalendar->OutDate, FpCalendar->DateKind(), 1)); };
+    btnLayoutSwitch->onClick = [this] { ClickLayout(); };
+}
+
+void TSolarTopPanel::ClickNextBtn()
+{
+    FpCalendar->MoveYear(1);
+    CloseYearEditor();
+    if (FpCalendar->OnNextClick)
+        FpCalendar->OnNextClick();
+}
+
+void TSolarTopPanel::ClickPriorBtn()
+{
+    FpCalendar->MoveYear(-1);
+    CloseYearEditor();
+    if (FpCalendar->OnPrevClick)
+        FpCalendar->OnPrevClick();
+}
+
+void TSolarTopPanel::ClickLayout() { FpCalendar->SwitchKind(true); }
+
+void TSolarTopPanel::CaptionOnClick() { CloseYearEditor(); }
+
+void TSolarTopPanel::SetYearButton(bool enabled)
+{
+    btnNextYear->setEnabled(enabled);
+    btnPriorYear->setEnabled(enabled);
+}
+
+void TSolarTopPanel::SetMonthButton(bool enabled)
+{
+    btnNextMonth->setEnabled(enabled);
+    btnPriorMonth->setEnabled(enabled);
+}
+
+void TSolarTopPanel::SetHint()
+{
+    const bool solar = FpCalendar->DateKind() == dkSolar;
+    btnNextYear->setToolTip(solar ? u8("سال بعد") : QStringLiteral("Prior Year"));
+    btnPriorYear->setToolTip(solar ? u8("سال قبل") : QStringLiteral("Next Year"));
+    btnNextMonth->setToolTip(solar ? u8("ماه بعد") : QStringLiteral("Next Month"));
+    btnPriorMonth->setToolTip(solar ? u8("ماه قبل") : QStringLiteral("Prior Month"));
+    btnLayoutSwitch->setToolTip(solar ? u8("ميلادي") : QStringLiteral("Persian"));
+}
+
+void TSolarTopPanel::Panel_Set_Object_Mode()
+{
+    setGeometry(0, 0, FpCalendar->width(), 25);
+    const int top = (height() - 15) / 2 + 1;
+    btnNextMonth->move(2, top);
+    btnLayoutSwitch->move(26, top);
+    btnNextYear->move(3 * 21 + 6, top);
+    btnPriorYear->move(width() - 69, top);
+    btnPriorMonth->move(width() - 23, top);
+    btnLayoutSwitch->setVisible(FpCalendar->VisibleLayoutSwitch());
+    QPalette pal = FYear->palette();
+    pal.setColor(QPalette::WindowText, Qt::black);
+    FYear->setPalette(pal);
+    FYear->adjustSize();
+    FYear->move(95, 7);
+}
+
+void TSolarTopPanel::OpenYearEditor()
+{
+    TCustomSolarCalendar *cal = FpCalendar;
+    cal->FTempYear = cal->FCurrYear;
+    if (cal->DateKind() == dkSolar) {
+        FYearEdit->setLayoutDirection(Qt::RightToLeft);
+        FYearEdit->move(btnNextYear->x() + btnNextYear->width() + 10, btnPriorYear->y() + 1);
+    } else {
+        FYearEdit->setLayoutDirection(Qt::LeftToRight);
+        FYearEdit->move((width() - FYearEdit->width() - FYear->width()) / 2 + btnLayoutSwitch->width(), btnPriorYear->y() + 1);
+    }
+    FYearEdit->setText(QString::number(cal->FCurrYear));
+    FYear->hide();
+    FYearEdit->show();
+    FYearEdit->setFocus();
+    FYearEdit->setCursorPosition(0);
+}
+
+void TSolarTopPanel::CloseYearEditor()
+{
+    FYearEdit->setText(QString::number(FpCalendar->FCurrYear));
+    FYearEdit->hide();
+    FYear->show();
+}
+
+void TSolarTopPanel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    fillGradient(p, rect(), FpCalendar->Colors().CaptionStart, FpCalendar->Colors().CaptionStop);
+}
+
+void TSolarTopPanel::mousePressEvent(QMouseEvent *) { CaptionOnClick(); }
+
+bool TSolarTopPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == FYear && event->type() == QEvent::MouseButtonPress) {
+        if (FpCalendar->EnableYearButtons())
+            OpenYearEditor();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- TSolarGrid
+
+TSolarGrid::TSolarGrid(TCustomSolarCalendar *calendar) : QWidget(calendar), FpCalendar(calendar)
+{
+    setObjectName(QStringLiteral("FGrid"));
+    setFocusPolicy(Qt::StrongFocus);
+    for (int c = 0; c < 7; ++c)
+        for (int r = 0; r < 6; ++r) {
+            SGr_Cells[c][r].cl_Col = c;
+            SGr_Cells[c][r].cl_Row = r;
+        }
+}
+
+QRect TSolarGrid::CellRect(int col, int row) const
+{
+    const int left = FpCalendar->DateKind() == dkGregorian ? col * SGr_DefaultColWidth + 4 : width() - (col + 1) * SGr_DefaultColWidth - 4;
+    return QRect(left, row * SGr_DefaultRowHeight, SGr_DefaultColWidth, SGr_DefaultRowHeight);
+}
+
+bool TSolarGrid::CellAt(const QPoint &p, int &col, int &row) const
+{
+    row = p.y() / SGr_DefaultRowHeight;
+    col = FpCalendar->DateKind() == dkGregorian ? p.x() / SGr_DefaultColWidth : (width() - p.x()) / SGr_DefaultColWidth;
+    return p.x() >= 0 && p.y() >= 0 && row >= 0 && row < SGr_RowCount && col >= 0 && col < SGr_ColCount;
+}
+
+void TSolarGrid::SetCellText(int col, int row, const QString &text)
+{
+    SGr_Cells[col][row].cl_Text = text;
+    update();
+}
+
+bool TSolarGrid::event(QEvent *event)
+{
+    // The grid keeps Tab and the arrows: the form never moves the focus off it by key.
+    if (event->type() == QEvent::KeyPress) {
+        keyPressEvent(static_cast<QKeyEvent *>(event));
+        return true;
+    }
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void TSolarGrid::paintEvent(QPaintEvent *)
+{
+    const TCustomSolarCalendar *cal = FpCalendar;
+    const TSolarColors &c = cal->Colors();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    fillGradient(p, rect(), c.BodyStart, c.BodyStop);
+    const bool solar = cal->DateKind() == dkSolar;
+    const int weekend = solar ? 6 : 0;
+    int ty = 0, tm = 0, td = 0;
+    TPublicUtils::SeparateYMD(TPublicUtils::FillDate(cal->DateKind()), cal->DateKind(), ty, tm, td);
+    const bool thisMonth = ty == cal->FCurrYear && tm == cal->FCurrMonth;
+    for (int col = 0; col < SGr_ColCount; ++col)
+        for (int row = 0; row < SGr_RowCount; ++row) {
+            const TSolarCell &cell = SGr_Cells[col][row];
+            const QRect r = CellRect(col, row);
+            const bool outside = cal->IsOutsideMonth(col, row);
+            QColor font = outside ? c.DisableMonth : c.NormalDay;
+            if (col == weekend && row <= 4)
+                font = c.VacationDay;
+            if (col == SGr_Col && row == SGr_Row && !cell.cl_Text.isEmpty()) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(c.SelectBrush);
+                roundRect(p, QRectF(r).adjusted(1, 1, -1, -1), cal->FRoundSelect);
+            }
+            p.setPen(font);
+            p.drawText(r, Qt::AlignCenter, cell.cl_Text);
+            if (thisMonth && !outside && cell.cl_Text == QString::number(td)) {
+                p.setBrush(Qt::NoBrush);
+                p.setPen(QPen(c.TodayLine, 1));
+                roundRect(p, QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), cal->FRoundSelect);
+            }
+        }
+}
+
+void TSolarGrid::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    tov::ui::guarded([&] {
+        if (focusPolicy() != Qt::NoFocus)
+            setFocus(Qt::MouseFocusReason);
+        int col = 0, row = 0;
+        if (!CellAt(event->position().toPoint(), col, row))
+            return;
+        if (!(FpCalendar->EnabledDays & MonthCaptionBit(TMonthCaption(col))))
+            return;
+        SGr_Col = col;
+        SGr_Row = row;
+        bool may = true;
+        FpCalendar->SelectCell(col, row, may);
+        update();
+        if (onClick)
+            onClick();
+    });
+}
+
+void TSolarGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    int col = 0, row = 0;
+    if (!CellAt(event->position().toPoint(), col, row) || !(FpCalendar->EnabledDays & MonthCaptionBit(TMonthCaption(col))))
+        return;
+    if (onDblClick)
+        tov::ui::guarded([this] { onDblClick(); });
+}
+
+void TSolarGrid::keyPressEvent(QKeyEvent *event)
+{
+    tov::ui::guarded([&] {
+        if (onKeyDown && onKeyDown(event))
+            return;
+        FpCalendar->GridKey(event);
+    });
+}
+
+// ---------------------------------------------------------------- TCustomSolarCalendar
+
+TCustomSolarCalendar::TCustomSolarCalendar(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("SolarCalendar"));
+    setFixedSize(calendarWidth, calendarHeight);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    setLayoutDirection(Qt::LeftToRight);
+    ColorStyleColors(csWhiteGray, colors_);
+
+    FTopPanel = new TSolarTopPanel(this);
+    FGrid = new TSolarGrid(this);
+    FMenu = new QMenu(this);
+    FMenu->setObjectName(QStringLiteral("FMenu"));
+    FToDay = new QLabel(this);
+    FToDay->setObjectName(QStringLiteral("FToDay"));
+    FToDay->setCursor(Qt::PointingHandCursor);
+    FToDay->setAttribute(Qt::WA_Hover);
+    FToDay->installEventFilter(this);
+    QFont underlined = FToDay->font();
+    underlined.setUnderline(true);
+    FToDay->setFont(underlined);
+    QLabel **labels[7] = {&FSat, &FSun, &FMon, &FTus, &FWed, &FThu, &FFri};
+    const char *names[7] = {"FSat", "FSun", "FMon", "FTus", "FWed", "FThu", "FFri"};
+    for (int i = 0; i < 7; ++i) {
+        *labels[i] = new QLabel(this);
+        (*labels[i])->setObjectName(QString::fromLatin1(names[i]));
+    }
+    FMonth = new QLabel(this);
+    FMonth->setObjectName(QStringLiteral("FMonth"));
+    FGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+        if (monthObject_ == moPopupMenu)
+            FMenu->popup(FGrid->mapToGlobal(p));
+    });
+
+    MiladiDate = TPublicUtils::FillDate(dkGregorian);
+    SolarDate = TPublicUtils::FillDate(dkSolar);
+    OutDate = SolarDate;
+    FInDate = OutDate;
+    splitOutDate();
+    FPrevMenuItem = FCurrMonth;
+    if (parent)
+        LayoutControls();
+}
+
+TCustomSolarCalendar::~TCustomSolarCalendar() = default;
+
+bool TCustomSolarCalendar::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentChange || (event->type() == QEvent::Polish && !laidOut_)) {
+        if (parentWidget())
+            LayoutControls();
+    }
+    return QWidget::event(event);
+}
+
+void TCustomSolarCalendar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (size() != QSize(calendarWidth, calendarHeight))
+        resize(calendarWidth, calendarHeight);
+}
+
+bool TCustomSolarCalendar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == FToDay) {
+        auto colour = [this](const QColor &c) {
+            QPalette p = FToDay->palette();
+            p.setColor(QPalette::WindowText, c);
+            FToDay->setPalette(p);
+        };
+        switch (event->type()) {
+        case QEvent::Enter: colour(Qt::blue); break;
+        case QEvent::Leave: colour(TColorToQColor(0x4B4B4B)); break;
+        case QEvent::MouseButtonPress:
+            tov::ui::guarded([this] { ClickToday(); });
+            return true;
+        default: break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TCustomSolarCalendar::splitOutDate()
+{
+    int y = 0, m = 0, d = 0;
+    try {
+        TPublicUtils::SeparateYMD(OutDate, dateKind_, y, m, d);
+    } catch (const EConvertError &) {
+        y = m = d = 0;
+    }
+    FCurrYear = y;
+    FCurrMonth = m;
+    FCurrDay = d;
+}
+
+void TCustomSolarCalendar::LayoutControls()
+{
+    laidOut_ = true;
+    const bool solar = dateKind_ == dkSolar;
+    FTopPanel->Panel_Set_Object_Mode();
+    FTopPanel->SetYearButton(enableYearButtons_);
+    FTopPanel->SetMonthButton(enableYearMonth_);
+    SetYearLabel(false);
+
+    FGrid->setGeometry(0, 50, calendarWidth, 96);
+    FGrid->setLayoutDirection(solar ? Qt::RightToLeft : Qt::LeftToRight);
+    FGrid->SGr_DefaultColWidth = cellWidth;
+    FGrid->SGr_DefaultRowHeight = cellHeight;
+
+    QPalette navy = FToDay->palette();
+    navy.setColor(QPalette::WindowText, TColorToQColor(0x800000));
+    FToDay->setPalette(navy);
+    FToDay->setText(solar ? u8("امروز : ") + TPublicUtils::FillDate(dkSolar)
+                          : QStringLiteral("Today : %1").arg(TPublicUtils::FillDate(dkGregorian)));
+    FToDay->adjustSize();
+    FToDay->move(solar ? 5 : calendarWidth - FToDay->width() - 2, 150);
+    FToDay->setVisible(showToDay_);
+
+    const int lefts[7] = {188, 160, 135, 100, 67, 40, 2};
+    const char *solarNames[7] = {"شنبه", "يک", "دو", "سه", "چهار", "پنج", "جمعه"};
+    const char *gregorianNames[7] = {"Sat", "Fri", "Thu", "Wed", "Tue", "Mon", "Sun"};
+    QLabel *labels[7] = {FSat, FSun, FMon, FTus, FWed, FThu, FFri};
+    for (int i = 0; i < 7; ++i) {
+        labels[i]->setText(solar ? u8(solarNames[i]) : QString::fromLatin1(gregorianNames[i]));
+        labels[i]->adjustSize();
+        labels[i]->move(lefts[i], 30);
+        QPalette p = labels[i]->palette();
+        p.setColor(QPalette::WindowText, lefts[i] == 2 ? colors_.VacationDay : QColor(Qt::darkGreen));
+        labels[i]->setPalette(p);
+    }
+
+    FMonth->setPalette(navy);
+    // The drop-down list shows the month itself; the menu and no chooser leave it to the label.
+    FMonth->setVisible(monthObject_ != moComboBox);
+    if (monthObject_ != moNone)
+        rebuildMonthChooser();
+    FillMonth();
+    FTopPanel->SetHint();
+    update();
+}
+
+void TCustomSolarCalendar::SetYearLabel(bool fromOutside)
+{
+    const QString year = QString::number(FCurrYear);
+    if (dateKind_ == dkSolar)
+        FTopPanel->FYear->setText(fromOutside ? QStringLiteral("%1 سال").arg(year) : QStringLiteral("سال ") + year);
+    else
+        FTopPanel->FYear->setText(QStringLiteral("Year %1").arg(year));
+    FTopPanel->FYear->adjustSize();
+}
+
+void TCustomSolarCalendar::rebuildMonthChooser()
+{
+    const bool solar = dateKind_ == dkSolar;
+    auto name = [solar](int m) { return solar ? SolarMonthShortName(m) : GregorianMonthName(m); };
+    if (monthObject_ == moPopupMenu) {
+        FMenu->clear();
+        auto *group = new QActionGroup(FMenu);
+        for (int m = 1; m <= 12; ++m) {
+            QAction *a = FMenu->addAction(name(m));
+            a->setCheckable(true);
+            a->setData(m);
+            group->addAction(a);
+            connect(a, &QAction::triggered, this, [this, m] { tov::ui::guarded([this, m] { ChooseMonth(m); }); });
+        }
+    } else if (monthObject_ == moComboBox) {
+        if (!FMonthCombo) {
+            FMonthCombo = new QComboBox(this);
+            FMonthCombo->setObjectName(QStringLiteral("FMonthCombo"));
+            FMonthCombo->setEditable(false);
+            FMonthCombo->setMaxVisibleItems(12);
+            connect(FMonthCombo, &QComboBox::activated, this, [this](int index) { tov::ui::guarded([this, index] { ChooseMonth(index + 1); }); });
+        }
+        const QSignalBlocker block(FMonthCombo);
+        FMonthCombo->clear();
+        for (int m = 1; m <= 12; ++m)
+            FMonthCombo->addItem(name(m));
+        FMonthCombo->setLayoutDirection(solar ? Qt::RightToLeft : Qt::LeftToRight);
+        FMonthCombo->setGeometry(solar ? 135 : 2, 147, 80, 20);
+        FMonthCombo->show();
+    }
+    syncMonthChooser();
+}
+
+void TCustomSolarCalendar::syncMonthChooser()
+{
+    if (monthObject_ == moPopupMenu) {
+        for (QAction *a : FMenu->actions())
+            a->setChecked(a->data().toInt() == FPrevMenuItem);
+    } else if (monthObject_ == moComboBox && FMonthCombo) {
+        const QSignalBlocker block(FMonthCombo);
+        FMonthCombo->setCurrentIndex(FPrevMenuItem - 1);
+    }
+}
+
+void TCustomSolarCalendar::FillMonth()
+{
+    filling_ = true;
+    FFirstCell = -1;
+    FLastCell = TCell();
+    const bool solar = dateKind_ == dkSolar;
+    FMonth->setText(solar ? SolarMonthLongName(FCurrMonth) : GregorianMonthName(FCurrMonth));
+    FMonth->adjustSize();
+    FMonth->move(solar ? calendarWidth - FMonth->width() - 5 : 4, 150);
+    for (int c = 0; c < 7; ++c)
+        for (int r = 0; r < 6; ++r)
+            FGrid->SGr_Cells[c][r].cl_Text.clear();
+    const int length = TPublicUtils::DaysOfMonth(dateKind_, FCurrYear, FCurrMonth);
+    if (length > 0) {
+        int gy = FCurrYear, gm = FCurrMonth, gd = 1;
+        if (solar)
+            TPublicUtils::SolarToGregorian(gy, gm, gd);
+        const QDate first(gy, gm, gd);
+        const int weekday = first.isValid() ? first.dayOfWeek() % 7 + 1 : 1; // Sunday 1 ... Saturday 7
+        const int start = solar ? (weekday == 7 ? 0 : weekday) : weekday - 1;
+        FFirstCell = start;
+        int col = start, row = 0;
+        for (int day = 1; day <= length && row < 6; ++day) {
+            FGrid->SGr_Cells[col][row].cl_Text = QString::number(day);
+            if (day == FCurrDay) {
+                FGrid->SGr_Col = col;
+                FGrid->SGr_Row = row;
+            }
+            FLastCell = {col, row};
+            if (++col == 7) {
+                col = 0;
+                ++row;
+            }
+        }
+        if (FCurrDay < 1 || FCurrDay > length)
+            FGrid->SGr_Col = FGrid->SGr_Row = -1;
+        if (monthObject_ != moNone) {
+            const int prevMonth = FCurrMonth == 1 ? 12 : FCurrMonth - 1;
+            const int prevYear = FCurrMonth == 1 ? FCurrYear - 1 : FCurrYear;
+            const int prevLength = TPublicUtils::DaysOfMonth(dateKind_, prevYear, prevMonth);
+            for (int c = 0; c < start; ++c)
+                FGrid->SGr_Cells[c][0].cl_Text = QString::number(prevLength - start + c + 1);
+            int next = 1;
+            for (int r = FLastCell.Row; r < 6; ++r)
+                for (int c = r == FLastCell.Row ? FLastCell.Col + 1 : 0; c < 7; ++c)
+                    FGrid->SGr_Cells[c][r].cl_Text = QString::number(next++);
+        }
+    }
+    syncMonthChooser();
+    filling_ = false;
+    FGrid->update();
+}
+
+bool TCustomSolarCalendar::IsOutsideMonth(int col, int row) const
+{
+    if (row == 0 && col < FFirstCell)
+        return true;
+    if (FLastCell.Row < 0)
+        return false;
+    return row > FLastCell.Row || (row == FLastCell.Row && col > FLastCell.Col);
+}
+
+void TCustomSolarCalendar::setInDate(const QString &date)
+{
+    if (date.trimmed().isEmpty())
+        return;
+    int y = 0, m = 0, d = 0;
+    try {
+        TPublicUtils::SeparateYMD(date, dateKind_, y, m, d);
+    } catch (const EConvertError &) {
+        y = m = d = 0;
+    }
+    if (y == 0 || m == 0 || d == 0 || !TPublicUtils::IsDateValid(dateKind_, y, m, d)) {
+        message(InvalidDateText(dateKind_));
+        splitOutDate();
+    } else {
+        FInDate = date.trimmed();
+        FCurrYear = y;
+        FCurrMonth = m;
+        FCurrDay = d;
+    }
+    SetYearLabel(true);
+    FPrevMenuItem = FCurrMonth >= 1 && FCurrMonth <= 12 ? FCurrMonth : 1;
+    syncMonthChooser();
+    OutDate = FInDate;
+    splitOutDate();
+    FillMonth();
+}
+
+void TCustomSolarCalendar::MoveYear(int delta)
+{
+    FCurrYear += delta;
+    // A leap day missing from the new year becomes the month's last day.
+    FCurrDay = std::min(FCurrDay, TPublicUtils::DaysOfMonth(dateKind_, FCurrYear, FCurrMonth));
+    SetYearLabel(false);
+    OutDate = TPublicUtils::ConcatenateDate(FCurrYear, FCurrMonth, FCurrDay, dateKind_);
+    FInDate = OutDate;
+    FillMonth();
+}
+
+void TCustomSolarCalendar::MoveByText(const QString &date)
+{
+    OutDate = date;
+    splitOutDate();
+    FPrevMenuItem = FCurrMonth >= 1 && FCurrMonth <= 12 ? FCurrMonth : FPrevMenuItem;
+    SetYearLabel(false);
+    FillMonth();
+    OutDate = TPublicUtils::ConcatenateDate(FCurrYear, FCurrMonth, FCurrDay, dateKind_);
+    // The calendar switch converts the day the user moved to.
+    FInDate = OutDate;
+}
+
+void TCustomSolarCalendar::ChooseMonth(int month)
+{
+    if (month < 1 || month > 12)
+        return;
+    FCurrMonth = month;
+    FPrevMenuItem = month;
+    FCurrDay = std::min(FCurrDay, TPublicUtils::DaysOfMonth(dateKind_, FCurrYear, FCurrMonth));
+    OutDate = TPublicUtils::ConcatenateDate(FCurrYear, FCurrMonth, FCurrDay, dateKind_);
+    FInDate = OutDate;
+    SetYearLabel(false);
+    FillMonth();
+}
+
+bool TCustomSolarCalendar::GridKey(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const bool left = event->key() == Qt::Key_Left, right = event->key() == Qt::Key_Right;
+    QString moved;
+    if (mods == Qt::NoModifier) {
+        switch (event->key()) {
+        case Qt::Key_Left: moved = TPublicUtils::IncDay(OutDate, dateKind_, 1); break;
+        case Qt::Key_Right: moved = TPublicUtils::DecDay(OutDate, dateKind_, 1); break;
+        case Qt::Key_Down: moved = TPublicUtils::IncDay(OutDate, dateKind_, 7); break;
+        case Qt::Key_Up: moved = TPublicUtils::DecDay(OutDate, dateKind_, 7); break;
+        default: return false;
+        }
+    } else if (mods == Qt::ControlModifier && (left || right)) {
+        moved = left ? TPublicUtils::IncMonth(OutDate, dateKind_, 1) : TPublicUtils::DecMonth(OutDate, dateKind_, 1);
+    } else if (mods == Qt::ShiftModifier && (left || right)) {
+        moved = left ? TPublicUtils::IncYear(OutDate, dateKind_, 1) : TPublicUtils::DecYear(OutDate, dateKind_, 1);
+    } else {
+        return false;
+    }
+    MoveByText(moved);
+    return true;
+}
+
+void TCustomSolarCalendar::ClickToday()
+{
+    setInDate(TPublicUtils::FillDate(dateKind_));
+    FTopPanel->CloseYearEditor();
+}
+
+void TCustomSolarCalendar::SwitchKind(bool fireEvent)
+{
+    const TDateKind from = dateKind_;
+    const TDateKind to = from == dkSolar ? dkGregorian : dkSolar;
+    SolarDate.clear();
+    MiladiDate.clear();
+    QString converted;
+    int y = 0, m = 0, d = 0;
+    bool ok = false;
+    if (!FInDate.trimmed().isEmpty()) {
+        try {
+            TPublicUtils::SeparateYMD(FInDate, from, y, m, d);
+            ok = from == dkSolar ? TPublicUtils::SolarToGregorian(y, m, d) : TPublicUtils::GregorianToSolar(y, m, d);
+        } catch (const EConvertError &) {
+            ok = false;
+        }
+    }
+    converted = ok ? TPublicUtils::ConcatenateDate(y, m, d, to) : TPublicUtils::FillDate(to);
+    dateKind_ = to;
+    (to == dkGregorian ? MiladiDate : SolarDate) = converted;
+    OutDate = converted;
+    FInDate = converted;
+    splitOutDate();
+    FPrevMenuItem = FCurrMonth;
+    if (parentWidget())
+        LayoutControls();
+    FTopPanel->btnLayoutSwitch->update();
+    FTopPanel->CloseYearEditor();
+    if (fireEvent && OnLayoutClick)
+        OnLayoutClick();
+}
+
+void TCustomSolarCalendar::setDateKind(TDateKind kind)
+{
+    if (kind != dateKind_)
+        SwitchKind(false);
+}
+
+void TCustomSolarCalendar::SelectCell(int col, int row, bool &canSelect)
+{
+    if (!(EnabledDays & MonthCaptionBit(TMonthCaption(col)))) {
+        canSelect = false;
+        return;
+    }
+    const QString clicked = FGrid->SGr_Cells[col][row].cl_Text;
+    bool monthChanged = false;
+    if (monthObject_ != moNone && row == 0 && col < FFirstCell) {
+        if (FCurrMonth == 1) {
+            --FCurrYear;
+            ChooseMonth(12);
+        } else {
+            ChooseMonth(FCurrMonth - 1);
+        }
+        monthChanged = true;
+    } else if (monthObject_ != moNone && IsOutsideMonth(col, row)) {
+        if (FCurrMonth == 12) {
+            ++FCurrYear;
+            ChooseMonth(1);
+        } else {
+            ChooseMonth(FCurrMonth + 1);
+        }
+        monthChanged = true;
+    } else if (!clicked.isEmpty() && !IsOutsideMonth(col, row)) {
+        OutDate = TPublicUtils::ConcatenateDate(FCurrYear, FCurrMonth, clicked.toInt(), dateKind_);
+        LastCol = col;
+        LastRow = row;
+        FGrid->setToolTip(QStringLiteral("%1 %2 %3").arg(clicked, MonthName(), QString::number(FCurrYear)));
+    }
+    splitOutDate();
+    FInDate = OutDate;
+    FTopPanel->CloseYearEditor();
+    if (monthChanged) {
+        // The same number in the new month: the 30 of the month before lands on its 30th.
+        for (int r = 0; r < 6; ++r)
+            for (int c = r == 0 ? std::max(FFirstCell, 0) : 0; c < 7; ++c)
+                if (FGrid->SGr_Cells[c][r].cl_Text == clicked && !IsOutsideMonth(c, r)) {
+                    FGrid->SGr_Col = c;
+                    FGrid->SGr_Row = r;
+                    bool may = true;
+                    SelectCell(c, r, may);
+                    FillMonth();
+                    return;
+                }
+    }
+    FillMonth();
+}
+
+QString TCustomSolarCalendar::MonthName() const
+{
+    int y = 0, m = 0, d = 0;
+    try {
+        TPublicUtils::SeparateYMD(OutDate, dateKind_, y, m, d);
+    } catch (const EConvertError &) {
+        return {};
+    }
+    return dateKind_ == dkSolar ? SolarMonthLongName(m) : GregorianMonthName(m);
+}
+
+QString TCustomSolarCalendar::DayName() const
+{
+    const int col = FGrid->SGr_Col;
+    if (col < 0 || col > 6)
+        return {};
+    if (dateKind_ == dkGregorian)
+        return GregorianDayName(col + 1);
+    return u8(solarFullDays[(col + 1) % 7]);
+}
+
+QString TCustomSolarCalendar::IncYear(int count) { setInDate(LIncYear(count)); return OutDate; }
+QString TCustomSolarCalendar::IncMonth(int count) { setInDate(LIncMonth(count)); return OutDate; }
+QString TCustomSolarCalendar::IncDay(int count) { setInDate(LIncDay(count)); return OutDate; }
+QString TCustomSolarCalendar::DecYear(int count) { setInDate(LDecYear(count)); return OutDate; }
+QString TCustomSolarCalendar::DecMonth(int count) { setInDate(LDecMonth(count)); return OutDate; }
+QString TCustomSolarCalendar::DecDay(int count) { setInDate(LDecDay(count)); return OutDate; }
+QString TCustomSolarCalendar::GotoYear(int year) { setInDate(TPublicUtils::GotoYear(OutDate, year, dateKind_)); return OutDate; }
+QString TCustomSolarCalendar::GotoMonth(int month) { setInDate(TPublicUtils::GotoMonth(OutDate, month, dateKind_)); return OutDate; }
+QString TCustomSolarCalendar::GotoDay(int day) { setInDate(TPublicUtils::GotoDay(OutDate, day, dateKind_)); return OutDate; }
+
+int TCustomSolarCalendar::DaysBetween(const QString &now, const QString &then) const
+{
+    const QString first = now.trimmed().isEmpty() ? OutDate : now;
+    if (first.trimmed().isEmpty() || then.trimmed().isEmpty())
+        return -1;
+    return TPublicUtils::DaysBetween(first, then, dateKind_);
+}
+
+QString YearScriptText(int year, TFormat format, int shownYear)
+{
+    int y = year == 0 ? shownYear : year;
+    if (format == fShort && year >= 1000 && year <= 9999)
+        y = year % 100;
+    return TPublicUtils::ConvertToPersianAlpha(quint64(std::max(y, 0)));
+}
+
+QString MonthScriptText(int month, int shownMonth)
+{
+    return TPublicUtils::FullDigitConvert(TPublicUtils::ConvertToPersianAlpha(quint64(std::max(month == 0 ? shownMonth : month, 0))));
+}
+
+QString DayScriptText(int day, int shownDay) { return TPublicUtils::ConvertToPersianAlpha(quint64(std::max(day == 0 ? shownDay : day, 0))); }
+
+QString YMDScriptText(TDateKind kind, int year, int month, int day, TMonthType monthType, const QString &divider)
+{
+    const QString m = monthType == mtNumeral ? MonthScriptText(0, month) : (kind == dkSolar ? SolarMonthLongName(month) : GregorianMonthName(month));
+    return TPublicUtils::FullDigitConvert(DayScriptText(0, day)) + divider + m + divider + YearScriptText(0, fLong, year);
+}
+
+QString TCustomSolarCalendar::YearScript(int year, TFormat format) const { return YearScriptText(year, format, FCurrYear); }
+QString TCustomSolarCalendar::MonthScript(int month) const { return MonthScriptText(month, FCurrMonth); }
+QString TCustomSolarCalendar::DayScript(int day) const { return DayScriptText(day, FCurrDay); }
+QString TCustomSolarCalendar::YMDScript(TMonthType monthType, const QString &divider) const
+{
+    return YMDScriptText(dateKind_, FCurrYear, FCurrMonth, FCurrDay, monthType, divider);
+}
+
+void TCustomSolarCalendar::setEnableYearButtons(bool on)
+{
+    enableYearButtons_ = on;
+    FTopPanel->SetYearButton(on);
+}
+
+void TCustomSolarCalendar::setEnableYearMonth(bool on)
+{
+    enableYearMonth_ = on;
+    FTopPanel->SetMonthButton(on);
+}
+
+void TCustomSolarCalendar::setMonthObject(TMonthObject value)
+{
+    if (value == monthObject_)
+        return;
+    if (monthObject_ == moComboBox && FMonthCombo) {
+        delete FMonthCombo;
+        FMonthCombo = nullptr;
+    }
+    monthObject_ = value;
+    FMonth->setVisible(value != moComboBox);
+    if (laidOut_)
+        LayoutControls();
+}
+
+void TCustomSolarCalendar::setShowToDay(bool on)
+{
+    showToDay_ = on;
+    FToDay->setVisible(on);
+}
+
+void TCustomSolarCalendar::setVisibleLayoutSwitch(bool on)
+{
+    visibleLayoutSwitch_ = on;
+    FTopPanel->btnLayoutSwitch->setVisible(on);
+}
+
+void TCustomSolarCalendar::setColor(QColor TSolarColors::*which, const QColor &c)
+{
+    colors_.*which = c;
+    colorStyle_ = csCustom;
+    update();
+    FGrid->update();
+    FTopPanel->update();
+}
+
+void TCustomSolarCalendar::setColorCaptionStart(const QColor &c) { setColor(&TSolarColors::CaptionStart, c); }
+void TCustomSolarCalendar::setColorCaptionStop(const QColor &c) { setColor(&TSolarColors::CaptionStop, c); }
+void TCustomSolarCalendar::setColorBodyStart(const QColor &c) { setColor(&TSolarColors::BodyStart, c); }
+void TCustomSolarCalendar::setColorBodyStop(const QColor &c) { setColor(&TSolarColors::BodyStop, c); }
+void TCustomSolarCalendar::setColorTodayLine(const QColor &c) { setColor(&TSolarColors::TodayLine, c); }
+void TCustomSolarCalendar::setColorSelectBrush(const QColor &c) { setColor(&TSolarColors::SelectBrush, c); }
+void TCustomSolarCalendar::setColorDisableMonth(const QColor &c) { setColor(&TSolarColors::DisableMonth, c); }
+void TCustomSolarCalendar::setColorNormalDay(const QColor &c) { setColor(&TSolarColors::NormalDay, c); }
+
+void TCustomSolarCalendar::setColorVacationDay(const QColor &c)
+{
+    setColor(&TSolarColors::VacationDay, c);
+    for (QLabel *l : {FSat, FSun, FMon, FTus, FWed, FThu, FFri})
+        if (l->x() == 2) {
+            QPalette p = l->palette();
+            p.setColor(QPalette::WindowText, c);
+            l->setPalette(p);
+        }
+}
+
+void TCustomSolarCalendar::setColorStyle(TColorStyle style)
+{
+    colorStyle_ = style;
+    if (ColorStyleColors(style, colors_) && laidOut_)
+        LayoutControls();
+    update();
+}
+
+void TCustomSolarCalendar::setButtonStyle(TButtonStyle style)
+{
+    buttonStyle_ = style;
+    FRoundButton = FRoundSelect = style == bsRound ? 8 : 0;
+    update();
+}
+
+void TCustomSolarCalendar::setDataSource(tov::db::DataSet *dataSet)
+{
+    disconnect(dataReset_);
+    disconnect(dataRow_);
+    dataSource_ = dataSet;
+    if (dataSet) {
+        dataReset_ = connect(dataSet, &tov::db::DataSet::resetDone, this, [this] { DataChange(); });
+        dataRow_ = connect(dataSet, &tov::db::DataSet::rowChanged, this, [this] { DataChange(); });
+    }
+}
+
+tov::db::DataSet *TCustomSolarCalendar::DataSource() const { return dataSource_; }
+
+void TCustomSolarCalendar::DataChange()
+{
+    if (!dataSource_ || DataField.trimmed().isEmpty() || !dataSource_->isActive())
+        return;
+    tov::db::Field *f = dataSource_->findField(DataField);
+    if (f && !f->asString().trimmed().isEmpty())
+        setInDate(f->asString());
+}
+
+} // namespace tov::stdforms
