@@ -410,7 +410,7 @@ void TFLangDict::FixDictonary1Click()
     ShowInfo(QStringLiteral("Dictonary is fixed !"));
 }
 
-void ShowLanguageDictionary(QWidget *form)
+void OpenLanguageDictionary(QWidget *form)
 {
     if (!SqlServerMode)
         return;
@@ -451,7 +451,7 @@ void CollectFormWords(QObject *component)
 void InstallLanguageDictionary()
 {
     RegisterFormClass(formClass<TFLangDict>(QStringLiteral("TFLangDict")));
-    SetLanguageDictionaryHandler([](QWidget *form) { ShowLanguageDictionary(form); });
+    SetLanguageDictionaryHandler([](QWidget *form) { OpenLanguageDictionary(form); });
 }
 
 } // namespace tov::stdforms

@@ -51,9 +51,10 @@ private:
     bool findOnServer();
 };
 
-// Opens the dictionary editor for form (remembered for "Formdaki Kelimeleri Ekle").
-void ShowLanguageDictionary(QWidget *form);
-// The form ShowLanguageDictionary was last called for, while it exists.
+// Opens the dictionary editor for form (remembered for "Formdaki Kelimeleri Ekle"); installed
+// behind ShowLanguageDictionary (Ctrl+Alt+L of every form, the list forms' menu).
+void OpenLanguageDictionary(QWidget *form);
+// The form the editor was last opened for, while it exists.
 QWidget *RememberedDictionaryForm();
 
 // Adds every text of a form or data module to the dictionary as an untranslated UI text, as
@@ -63,8 +64,8 @@ QWidget *RememberedDictionaryForm();
 // Throws "Lütfen Önce Bir Dil Seçiniz." in a Turkish session.
 void CollectFormWords(QObject *component);
 
-// Registers TFLangDict with the openers and ShowLanguageDictionary behind Ctrl+Alt+L of every
-// form; the program entry calls it once.
+// Registers TFLangDict with the openers and OpenLanguageDictionary behind ShowLanguageDictionary;
+// the program entry calls it once.
 void InstallLanguageDictionary();
 
 } // namespace tov::stdforms

@@ -140,7 +140,7 @@ TEST_P(LangDictTest, TheFormsDesignedTextsAreAddedOnceAsUntranslatedRows)
     EXPECT_EQ(value(QStringLiteral("ODA NUMARASI"), "ISNULL(EN,'')"), QString());
     EXPECT_EQ(value(QStringLiteral("ODA NUMARASI"), "APPNAME"), QStringLiteral("VARODIDO4"));
     EXPECT_EQ(value(QStringLiteral("KAYDET"), "EN"), QStringLiteral("Save"));
-    EXPECT_TRUE(script_.log().isEmpty());
+    EXPECT_TRUE(script_.log().isEmpty()) << script_.log().value(0).text.toStdString();
     form->release();
 
     // A Turkish session has nothing to collect.
@@ -293,6 +293,21 @@ TEST_P(LangDictTest, FixingFoldsTextsThatDifferInLettersAndCaseIntoOneRow)
     EXPECT_EQ(value(QStringLiteral("SUBE"), "NL", QStringLiteral(" AND APPNAME='VARODIDO4' AND TYPE=0")), QString());
     EXPECT_EQ(value(QStringLiteral("SUBE"), "EN", QStringLiteral(" AND TYPE=1")), QStringLiteral("Branch (message)"));
     EXPECT_EQ(value(QStringLiteral("SUBE"), "EN", QStringLiteral(" AND APPNAME='POS'")), QStringLiteral("Store"));
+}
+
+TEST_P(LangDictTest, AListFormsLanguageTableActionOpensItForThatForm)
+{
+    auto *list = TFormML::Create<TFStdDev>();
+    QWidget *remembered = nullptr;
+    modal_.then([&](QWidget *w) {
+        remembered = RememberedDictionaryForm();
+        ASSERT_NE(qobject_cast<TFLangDict *>(w), nullptr) << w->metaObject()->className();
+        qobject_cast<TFLangDict *>(w)->KapatExecute();
+    });
+    list->ADilTablo->trigger();
+    EXPECT_EQ(modal_.seen, QStringList{QStringLiteral("FLANGDICT")});
+    EXPECT_EQ(remembered, list);
+    list->release();
 }
 
 TOV_ENGINE_TEST_SUITE(LangDictTest);

@@ -167,6 +167,26 @@ TEST_P(YetkiTDevTest, TheBaseFormsShortcutOpensItForItsCaptionAndForgetsTheCache
     form->release();
 }
 
+TEST_P(YetkiTDevTest, AListFormsRightsActionOpensItForTheListsCaption)
+{
+    tov::core::SetParam(QStringLiteral("Sistem"), QStringLiteral("Sistem Şifresi"), QStringLiteral("1453"));
+    ExecSql(QStringLiteral("INSERT INTO USERD (KODU,FORM,LISTE) VALUES ('AHMET','Oda Listesi',1)"));
+    auto *list = TFormML::Create<TFStdDev>();
+    list->setWindowTitle(QStringLiteral("Oda Listesi"));
+    QStringList shown;
+    modal_.then([&](QWidget *w) {
+        auto *f = qobject_cast<TFYetkiTDev *>(w);
+        ASSERT_NE(f, nullptr) << w->metaObject()->className();
+        shown = codes(f);
+        f->KapatExecute();
+    });
+    script_.enter(QStringLiteral("1453"));
+    list->AYetkiler->trigger();
+    EXPECT_EQ(modal_.seen, QStringList{QStringLiteral("FYETKITDEV")});
+    EXPECT_EQ(shown, QStringList{QStringLiteral("AHMET")});
+    list->release();
+}
+
 TEST_P(YetkiTDevTest, TheListTellsTheTimingTraceItOpenedOnlyWhileTheTraceIsOn)
 {
     QStringList points;
