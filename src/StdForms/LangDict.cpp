@@ -42,6 +42,19 @@ QPointer<QWidget> &rememberedForm()
     return f;
 }
 
+// After each row the central list is closed (a row it could not post is dropped) and so is the
+// please-wait form.
+struct ServerRow {
+    TDDSet *server;
+    ~ServerRow()
+    {
+        if (server->isActive() && server->state() != tov::db::DataSetState::Browse)
+            server->cancel();
+        server->close();
+        screens().closePleaseWait();
+    }
+};
+
 [[noreturn]] void fail(const QString &text) { throw std::runtime_error(text.toStdString()); }
 
 bool turkishSession() { return LanguageCode.isEmpty() || LanguageCode.compare(u"TR", Qt::CaseInsensitive) == 0; }
@@ -198,14 +211,7 @@ bool TFLangDict::findOnServer()
 void TFLangDict::SunucudanBul1Click()
 {
     forEachSelected([this] {
-        struct Close {
-            TDDSet *server;
-            ~Close()
-            {
-                server->close();
-                screens().closePleaseWait();
-            }
-        } close{tServer};
+        const ServerRow done{tServer};
         screens().showPleaseWait(textOf(*tDBG, QStringLiteral("TR")) + QStringLiteral(" is translating..."));
         if (!findOnServer())
             return;
@@ -225,16 +231,7 @@ void TFLangDict::Seillikelimelerisunucudagncelle1Click()
     if (!AskSecurityCode())
         return;
     forEachSelected([this] {
-        struct Close {
-            TDDSet *server;
-            ~Close()
-            {
-                if (server->isActive() && server->state() != tov::db::DataSetState::Browse)
-                    server->cancel();
-                server->close();
-                screens().closePleaseWait();
-            }
-        } close{tServer};
+        const ServerRow done{tServer};
         screens().showPleaseWait(textOf(*tDBG, QStringLiteral("TR")) + QStringLiteral(" is updated..."));
         if (findOnServer())
             tServer->edit();
