@@ -8,7 +8,9 @@
 #include "core/SchemaData.h"
 #include "core/SqlRoutines.h"
 #include "platform/text/IniFile.h"
+#include "support/FailingConnection.h"
 #include "support/LocalServer.h"
+#include "StdForms/WaitWindow.h"
 
 #include <QFile>
 #include <QJsonObject>
@@ -227,6 +229,32 @@ TEST_P(LangDictTest, TheCentralCopyFillsOnlyEmptyColumnsEitherWay)
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT EN FROM LANGDICT WHERE TR='SUBE ADI'")).toString(), QStringLiteral("Branch (central)"));
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT DE FROM LANGDICT WHERE TR='SUBE ADI'")).toString(), QStringLiteral("Filialname"));
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT FR FROM LANGDICT WHERE TR='KASA'")).toString(), QStringLiteral("Caisse"));
+}
+
+TEST_P(LangDictTest, ACentralDatabaseThatDropsEndsTheRunAtThatRowAndKeepsWhatWasFilled)
+{
+    tov::test::ScratchDatabase central(GetParam());
+    {
+        tov::db::Connection c;
+        c.open(central.connectionString());
+        c.dialect().createTable(*ShippedTable(QStringLiteral("LANGDICT")));
+        c.exec(QStringLiteral("INSERT INTO LANGDICT (TYPE,TR,EN) VALUES (0,'KASA','Cash desk'), (0,'ODA','Room'), (0,'SIL','Delete')"));
+    }
+    for (const char *tr : {"KASA", "ODA", "SIL"})
+        row(app, 0, QString::fromLatin1(tr), none);
+    writeSettings({{"Merkez Veritabani", "Connection String", central.connectionString()}});
+    english();
+    open([&](TFLangDict *f) {
+        tov::test::FailingConnection failing(sdm().dbTOVARIN);
+        failing.failStatement(1, tov::test::FailingConnection::lost(), QStringLiteral("'ODA'")); // the second row's read
+        f->DBG->selectAll();
+        f->SunucudanBul1->trigger();
+        EXPECT_FALSE(tov::stdforms::PleaseWaitForm());
+    });
+    EXPECT_EQ(told().size(), 1);
+    EXPECT_EQ(value(QStringLiteral("KASA"), "EN"), QStringLiteral("Cash desk"));
+    EXPECT_EQ(value(QStringLiteral("ODA"), "ISNULL(EN,'')"), QString());
+    EXPECT_EQ(value(QStringLiteral("SIL"), "ISNULL(EN,'')"), QString());
 }
 
 TEST_P(LangDictTest, AnXmlFileRoundTripsMatchingRowsByTurkishTextAndApplicationOnly)
