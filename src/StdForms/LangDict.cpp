@@ -259,16 +259,21 @@ void TFLangDict::SeiliOlanlarGoogledanevir1Click()
         fail(QStringLiteral("Makine çeviri servisi tanımlı değil: CONFIG \"%1\" bölümünde \"%2\" ve \"%3\" girilmeli.")
                  .arg(QString::fromLatin1(TranslationSection), QString::fromLatin1(TranslationAddressKey),
                       QString::fromLatin1(TranslationApiKeyKey)));
+    // A service that does not answer would hold every further row for its time-out: the run
+    // stops at the first such row, with what was translated before it kept.
+    bool unreachable = false;
     forEachSelected([&] {
-        if (!textOf(*tDBG, column).isEmpty())
+        if (unreachable || !textOf(*tDBG, column).isEmpty())
             return;
-        const QString translated = TranslateText(QStringLiteral("TR"), LanguageCode, textOf(*tDBG, QStringLiteral("TR")));
+        const QString translated = TranslateText(QStringLiteral("TR"), LanguageCode, textOf(*tDBG, QStringLiteral("TR")), &unreachable);
         if (translated.isEmpty())
             return;
         tDBG->edit();
         tDBG->fieldByName(column).setValue(translated);
         tDBG->post();
     });
+    if (unreachable)
+        fail(QStringLiteral("Makine çeviri servisi yanıt vermedi (%1); kalan satırlar çevrilmedi.").arg(TranslationServiceAddress()));
 }
 
 void TFLangDict::XMLOlarakSakla1Click()

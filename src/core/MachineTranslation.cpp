@@ -66,8 +66,10 @@ QString ExtractTranslatedText(const QString &reply)
     return end < 0 ? reply.mid(start) : reply.mid(start, end - start);
 }
 
-QString TranslateText(const QString &source, const QString &target, const QString &text)
+QString TranslateText(const QString &source, const QString &target, const QString &text, bool *unreachable)
 {
+    if (unreachable)
+        *unreachable = false;
     if (source.isEmpty() || target.isEmpty() || text.trimmed().isEmpty())
         return {};
     QString address = TranslationServiceAddress();
@@ -88,6 +90,8 @@ QString TranslateText(const QString &source, const QString &target, const QStrin
         tov::net::HttpClient client;
         return ExtractTranslatedText(QString::fromUtf8(client.send(request).body));
     } catch (const std::exception &) {
+        if (unreachable)
+            *unreachable = true;
         return {};
     }
 }

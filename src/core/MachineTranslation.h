@@ -24,7 +24,9 @@ QString EncodeTranslateQuery(const QString &text);
 // a reply without it.
 QString ExtractTranslatedText(const QString &reply);
 // Text from language source to target; empty when either language or the text is empty, when
-// the service is not set up, or when anything fails.
-QString TranslateText(const QString &source, const QString &target, const QString &text);
+// the service is not set up, or when anything fails. *unreachable (when given) tells whether the
+// request itself failed (no answer, a refused key, an error status), as opposed to an answer
+// without a translation.
+QString TranslateText(const QString &source, const QString &target, const QString &text, bool *unreachable = nullptr);
 
 } // namespace tov::core

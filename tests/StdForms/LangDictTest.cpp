@@ -181,6 +181,16 @@ TEST_P(LangDictTest, MachineTranslationAsksOnlyForEmptyRowsAndKeepsWhatTheServic
     EXPECT_EQ(value(QStringLiteral("ODA"), "ISNULL(EN,'')"), QString());
     EXPECT_EQ(tov::test::scriptedHttpRequests(dir.path()).size(), 2); // KAYDET had its translation: no request for it
 
+    // A service that is gone stops the run at its first row, once told.
+    server.stop();
+    sdm().DBSetup.exec(QStringLiteral("UPDATE LANGDICT SET EN=NULL"));
+    open([&](TFLangDict *f) {
+        f->DBG->selectAll();
+        f->SeiliOlanlarGoogledanevir1->trigger();
+    });
+    ASSERT_EQ(script_.log().size(), 2);
+    EXPECT_TRUE(script_.log()[1].text.startsWith(QStringLiteral("Makine çeviri servisi yanıt vermedi"))) << script_.log()[1].text.toStdString();
+
     turkish();
     open([&](TFLangDict *f) { f->SeiliOlanlarGoogledanevir1->trigger(); });
     EXPECT_EQ(script_.log().last().text, QStringLiteral("Login olurken lütfen yabancı bir dil seçiniz"));

@@ -84,15 +84,22 @@ TEST_P(TranslateTextTest, OneGetPerTextAndNothingWhenTheServiceSaysNothing)
                               QJsonObject{{QStringLiteral("body"), QStringLiteral(R"({"error": "quota"})")}},
                               QJsonObject{{QStringLiteral("status"), 403}, {QStringLiteral("body"), QStringLiteral(R"({"translatedText": "x"})")}}}));
     EXPECT_EQ(TranslateText(QStringLiteral("TR"), QStringLiteral("EN"), QStringLiteral("Şube Adı")), QStringLiteral("Branch Name"));
-    EXPECT_TRUE(TranslateText(QStringLiteral("TR"), QStringLiteral("EN"), QStringLiteral("Oda")).isEmpty());
+    bool unreachable = true;
+    EXPECT_TRUE(TranslateText(QStringLiteral("TR"), QStringLiteral("EN"), QStringLiteral("Oda"), &unreachable).isEmpty());
+    EXPECT_FALSE(unreachable); // an answer without a translation
     EXPECT_TRUE(TranslateText(QStringLiteral("TR"), QStringLiteral("EN"), QStringLiteral("Kat")).isEmpty()); // a refused request
     EXPECT_TRUE(TranslateText(QStringLiteral("TR"), QStringLiteral("EN"), QStringLiteral("  ")).isEmpty());
     EXPECT_TRUE(TranslateText(QString(), QStringLiteral("EN"), QStringLiteral("Oda")).isEmpty());
     const QStringList sent = paths();
     ASSERT_EQ(sent.size(), 3);
     EXPECT_EQ(sent[0], QStringLiteral("/language/translate/v2?format=text&key=AIzaTestKey%26x%3D1&source=TR&target=EN&q=%C5%9Fube%20Ad%C4%B1"));
+    unreachable = false;
+    EXPECT_TRUE(TranslateText(QStringLiteral("TR"), QStringLiteral("EN"), QStringLiteral("Kat"), &unreachable).isEmpty());
+    EXPECT_TRUE(unreachable); // the refusal repeats
     server_.stop();
-    EXPECT_TRUE(TranslateText(QStringLiteral("TR"), QStringLiteral("EN"), QStringLiteral("Oda")).isEmpty()); // nobody answers
+    unreachable = false;
+    EXPECT_TRUE(TranslateText(QStringLiteral("TR"), QStringLiteral("EN"), QStringLiteral("Oda"), &unreachable).isEmpty()); // nobody answers
+    EXPECT_TRUE(unreachable);
 }
 
 TOV_ENGINE_TEST_SUITE(TranslateTextTest);
