@@ -1,6 +1,8 @@
 #include "doorcard/Program.h"
 #include "StdForms/DatabaseSelect.h"
+#include "StdForms/FormList.h"
 #include "StdForms/FrameworkPrompts.h"
+#include "StdForms/Manual.h"
 #include "StdForms/Screens.h"
 #include "StdForms/LangDict.h"
 #include "StdForms/StdDev.h"
@@ -51,6 +53,9 @@ int RunStation()
     tov::stdforms::InstallScreens();
     // The generic table editor of the settings menus is the standard list form.
     tov::stdforms::InstallStdDevTableEditor();
+    // The form settings and constants editors, and the manual, opened by name.
+    tov::stdforms::InstallFormSettingsEditors();
+    tov::stdforms::InstallManualForm();
     // The rights editor behind Ctrl+Alt+Y and the list forms' rights action.
     tov::stdforms::InstallRightsEditor();
     // The dictionary editor behind Ctrl+Alt+L.
