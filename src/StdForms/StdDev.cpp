@@ -591,6 +591,17 @@ TFStdDev::~TFStdDev()
 
 // ------------------------------------------------------------------ creation and show
 
+void TFStdDev::AddListColumns(std::span<const StdListColumn> columns)
+{
+    for (const StdListColumn &c : columns) {
+        tov::grid::GridColumn column;
+        column.fieldName = QString::fromLatin1(c.field);
+        column.caption = QString::fromUtf8(c.caption);
+        column.width = c.width;
+        DBG->addColumn(column);
+    }
+}
+
 void TFStdDev::SettRec(TDDSet *value)
 {
     if (FtRec && FtRec != value) {

@@ -24,6 +24,7 @@
 #include <QDate>
 #include <QStringList>
 #include <functional>
+#include <span>
 
 class QDateEdit;
 class QKeyEvent;
@@ -60,6 +61,13 @@ public:
 
 private:
     bool autoEdit_ = true;
+};
+
+// One column of a list grid as a list form declares it: field name, caption (UTF-8), width.
+struct StdListColumn {
+    const char *field;
+    const char *caption;
+    int width;
 };
 
 class TFStdDev : public TFormML, public StdListForm {
@@ -138,6 +146,9 @@ public:
     tov::core::TDDSet *AktifTable = nullptr;
     bool Maximized = false; // the form opens maximized (FORMLAR.WSTATE 2)
     int FormWidth = 0, FormHeight = 0;
+
+    // Adds the columns to the list grid DBG, in order.
+    void AddListColumns(std::span<const StdListColumn> columns);
 
     // ---- creation, show, close ----
     void FormCreate() override;
