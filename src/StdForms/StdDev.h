@@ -264,7 +264,7 @@ public:
     QAction *AFormTasKaydet, *AKolonTasSifirla, *AOtoKolonGenis, *AEkranaSig, *AGruplama, *AAltBilgi, *AGrupAltBilgi,
         *AGFilitre, *AHizliMod, *AOtoEdit, *ARaporlama, *AExceleGonder, *ATextGonder, *AHTMLGonder, *AXMLGonder, *AElExcel,
         *ADexcel, *ACopyClip, *AExceldenOku, *ATumunuSec, *ATumBirak, *AKayitGecmisi, *ABelgeler, *AYetkiler, *AFormTasAc,
-        *AFormSil, *AFormBoyutlariniKaydet, *AFormCalismaParametreleri, *AShowSQL, *ADilTablo;
+        *AFormSil, *AFormBoyutlariniKaydet, *AFormCalismaParametreleri, *AShowSQL, *ADilTablo, *BBDosyadanOku;
     // The list-only switches of the navigation bar (hidden on the record and detail pages).
     QToolButton *BBGruplama = nullptr, *BBAltBilgi = nullptr, *BBGrupAltBilgi = nullptr, *BBGFilitre = nullptr,
                 *dxBarButton31 = nullptr;
@@ -326,6 +326,8 @@ public:
     void elefonRehberi1Click();
     void HesapMakinesi1Click();
     void ReportClick();
+    // "Dosyadan Oku": the rows of a saved recordset file (XML rowset) into the record grid.
+    void BBDosyadanOkuClick();
     void BtnDExcelClick();
     // The file a list export is written to: the user's folder, the caption made a file name.
     QString ExportFileName(const QString &extension) const;
