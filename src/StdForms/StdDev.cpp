@@ -1,6 +1,7 @@
 #include "StdForms/FormTexts.h"
 #include "StdForms/Screens.h"
 #include "StdForms/StdDev.h"
+#include "StdForms/SolarDatePicker.h"
 
 #include "StdForms/StdDevSql.h"
 #include "core/Choosers.h"
@@ -573,6 +574,10 @@ TFStdDev::TFStdDev(QWidget *parent) : TFormML(parent)
 
 TFStdDev::~TFStdDev()
 {
+    // A picker losing the focus while the form goes must not reach the form any more.
+    for (TSolarDatePicker *picker : SolarPickers)
+        if (picker)
+            picker->OnExit = nullptr;
     // The record dataset may outlive the form: it gets its own insert handler back.
     SettRec(nullptr);
     // Views go before the datasets they show.
@@ -613,6 +618,8 @@ void TFStdDev::followDataSet(tov::grid::GridView *grid, tov::db::DataSet *ds)
 
 void TFStdDev::FormCreate()
 {
+    if (SolarCalendarOn)
+        CreateSolarPickers();
     showPage(0);
     if (objectName().toUpper() == u"FSTDDEV" && !EditorTableName.isEmpty())
         setObjectName(EditorTableName);
@@ -1547,6 +1554,8 @@ void TFStdDev::PCChange()
         }
     }
     mnuFormCaption->setText(page == 0 ? CTSG : CTSD_Olustur());
+    if (page == 1)
+        FillSolarPickers();
     UpdateActions();
 }
 
@@ -1871,6 +1880,8 @@ void TFStdDev::tDBGAfterScroll()
     if (tDBG->controlsDisabled())
         return;
     RecordNoShow();
+    if (currentPage() == 1)
+        FillSolarPickers();
     // The record grid and the detail list follow the current list row.
     if (currentPage() == 1 && FtRec)
         FtRec->CloseOpen();

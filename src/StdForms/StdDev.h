@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QDate>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 
@@ -38,6 +39,8 @@ class QToolButton;
 class QWheelEvent;
 
 namespace tov::stdforms {
+
+class TSolarDatePicker;
 
 // A dataset model that also tells the grid each column's field name and value type, and takes
 // the values typed into the grid's cells: the dataset moves to the edited row and, when it is
@@ -166,6 +169,16 @@ public:
     virtual void tDBGNewRecord() {}
     virtual void tDBGPostError(const tov::db::DbError &error, tov::db::PostErrorAction &action);
     void dsDBGStateChange();
+
+    // ---- solar calendar ----
+    // With the solar calendar on, each shown date edit of the form bound to a field (dynamic
+    // property "dataField") gives way to a solar date picker in its place (FormCreate).
+    QList<QPointer<TSolarDatePicker>> SolarPickers;
+    void CreateSolarPickers();
+    // The record page shows each picker's field as solar text.
+    void FillSolarPickers();
+    // A picker was left: its date goes into the list dataset's field.
+    void PersianDateExit(TSolarDatePicker *Sender);
 
     // ---- keys ----
     // Every key of the form's controls, before the control: true swallows it.
