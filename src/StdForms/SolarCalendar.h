@@ -21,6 +21,7 @@ class QMenu;
 
 namespace tov::db {
 class DataSet;
+class Field;
 }
 
 namespace tov::stdforms {
@@ -67,6 +68,24 @@ QString YearScriptText(int year, TFormat format, int shownYear);
 QString MonthScriptText(int month, int shownMonth);
 QString DayScriptText(int day, int shownDay);
 QString YMDScriptText(TDateKind kind, int year, int month, int day, TMonthType monthType, const QString &divider);
+
+// The read link of a control to one field of a dataset: Changed runs whenever the dataset is
+// read again, a row of it changes or its current row moves.
+class TFieldDataLink : public QObject {
+    Q_OBJECT
+public:
+    TFieldDataLink(QObject *owner, std::function<void()> changed);
+    void setDataSource(tov::db::DataSet *dataSet);
+    tov::db::DataSet *DataSource() const;
+    QString DataField;
+    // The field while the link is usable (a dataset that is open and has it), else null.
+    tov::db::Field *Field() const;
+
+private:
+    std::function<void()> changed_;
+    QPointer<tov::db::DataSet> dataSource_;
+    QMetaObject::Connection reset_, row_, scroll_;
+};
 
 class TCustomSolarCalendar;
 class TSolarTopPanel;
@@ -205,9 +224,9 @@ public:
     void setButtonStyle(TButtonStyle style);
     std::function<void()> OnDayClick, OnNextClick, OnPrevClick, OnLayoutClick;
     // The field shown (read only): its text is set as InDate whenever the row's data change.
-    void setDataSource(tov::db::DataSet *dataSet);
-    tov::db::DataSet *DataSource() const;
-    QString DataField;
+    TFieldDataLink *FDataLink = nullptr;
+    void setDataSource(tov::db::DataSet *dataSet) { FDataLink->setDataSource(dataSet); }
+    void setDataField(const QString &field) { FDataLink->DataField = field; }
     void DataChange();
 
     // ---- public ----
@@ -308,8 +327,6 @@ private:
     TSolarColors colors_;
     bool laidOut_ = false;
     bool filling_ = false;
-    QPointer<tov::db::DataSet> dataSource_;
-    QMetaObject::Connection dataReset_, dataRow_;
 };
 
 } // namespace tov::stdforms

@@ -37,11 +37,9 @@ public:
     void setAbout(const QString &) {}
     bool VisibleLayoutSwitch = true;
     // The bound field: read when the row's data change; see the picker for writing.
-    void setDataSource(tov::db::DataSet *dataSet);
-    tov::db::DataSet *DataSource() const;
-    QString DataField;
-    // The bound field when the link is usable, else null.
-    tov::db::Field *BoundField() const;
+    TFieldDataLink *FDataLink = nullptr;
+    void setDataSource(tov::db::DataSet *dataSet) { FDataLink->setDataSource(dataSet); }
+    void setDataField(const QString &field) { FDataLink->DataField = field; }
     virtual void DataChange();
     // While set, the field's data changes are not read (the picker is writing it).
     bool FDataChangeSuspended = false;
@@ -54,10 +52,6 @@ protected:
     void changeEvent(QEvent *event) override;
     void placeButton();
     virtual void applyGlyph() {}
-
-private:
-    QPointer<tov::db::DataSet> dataSource_;
-    QMetaObject::Connection dataReset_, dataRow_;
 };
 
 // The drop-down window of a picker.

@@ -11,6 +11,7 @@
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QFormLayout>
+#include <QMouseEvent>
 
 using namespace tov::core;
 using namespace tov::stdforms;
@@ -177,6 +178,58 @@ TEST_P(StdDevSolarTest, ThePickerShowsTheRowsDateAndWritesTheGregorianDayBack)
     form.ASonrakiExecute();
     EXPECT_EQ(form.tDBG->fieldByName(QStringLiteral("GUNID")).asInteger(), 2);
     EXPECT_EQ(picker->text(), QStringLiteral("1404/01/13"));
+}
+
+// The controls' read link to a field, and the picker's double-click that writes it.
+TEST_P(StdDevSolarTest, BoundControlsFollowTheRowAndOnlyADoubleClickWrites)
+{
+    ExecSql(QStringLiteral("UPDATE GUNLER SET ADI='1403/05/10' WHERE GUNID=1"), &sdm().DB);
+    ExecSql(QStringLiteral("UPDATE GUNLER SET ADI='1402/11/30' WHERE GUNID=2"), &sdm().DB);
+    TDDSet rows;
+    rows.setConnection(&sdm().DB);
+    rows.eTableName = QStringLiteral("GUNLER");
+    rows.eOrder = QStringLiteral("GUNID");
+    QWidget host;
+    host.resize(300, 200);
+    TCustomSolarCalendar calendar(&host);
+    calendar.setDataField(QStringLiteral("ADI"));
+    calendar.setDataSource(&rows);
+    TSolarDatePicker picker(&host);
+    picker.setDataField(QStringLiteral("ADI"));
+    picker.setDataSource(&rows);
+    rows.open();
+    EXPECT_EQ(calendar.OutDate, QStringLiteral("1403/05/10"));
+    EXPECT_EQ(picker.text(), QStringLiteral("1403/05/10"));
+    rows.next();
+    EXPECT_EQ(calendar.OutDate, QStringLiteral("1402/11/30"));
+    EXPECT_EQ(picker.text(), QStringLiteral("1402/11/30"));
+
+    host.show();
+    // Enter takes the day into the text only.
+    picker.Drop();
+    ASSERT_TRUE(picker.SolarCalendar());
+    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QApplication::sendEvent(picker.SolarCalendar()->FGrid, &left);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(picker.SolarCalendar()->FGrid, &enter);
+    tov::test::processDeferredDeletes();
+    EXPECT_EQ(picker.text(), QStringLiteral("1402/12/01"));
+    EXPECT_EQ(rows.state(), tov::db::DataSetState::Browse);
+    EXPECT_EQ(rows.fieldByName(QStringLiteral("ADI")).asString(), QStringLiteral("1402/11/30"));
+    // A double-click writes the field, putting the row into edit.
+    picker.Drop();
+    TSolarGrid *grid = picker.SolarCalendar()->FGrid;
+    const QPoint at = grid->CellRect(grid->SGr_Col, grid->SGr_Row).center();
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(at), QPointF(grid->mapToGlobal(at)), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(grid, &dbl);
+    tov::test::processDeferredDeletes();
+    EXPECT_EQ(rows.state(), tov::db::DataSetState::Edit);
+    EXPECT_EQ(rows.fieldByName(QStringLiteral("ADI")).asString(), QStringLiteral("1402/12/01"));
+    rows.post();
+    EXPECT_EQ(SqlLookup(QStringLiteral("SELECT ADI FROM GUNLER WHERE GUNID=2"), &sdm().DB), QStringLiteral("1402/12/01"));
+    // The calendar never writes.
+    EXPECT_EQ(calendar.OutDate, QStringLiteral("1402/12/01"));
 }
 
 TOV_ENGINE_TEST_SUITE(StdDevSolarTest);
