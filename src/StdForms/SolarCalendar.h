@@ -257,16 +257,12 @@ public:
     // A blank first date means OutDate; -1 when either is still blank.
     int DaysBetween(const QString &now, const QString &then) const;
     QString GetRawDate() const { return TPublicUtils::IntGetRawDate(OutDate); }
+    // The forms of these for any date text and calendar are TPublicUtils' own.
     int GetWeekRemainDays() const { return TPublicUtils::IntGetWeekRemainDays(OutDate, dateKind_); }
     int GetMonthRemainDay() const { return TPublicUtils::IntGetMonthRemainDay(OutDate, dateKind_); }
     int GetYearRemainDays() const { return TPublicUtils::IntGetYearRemainDays(OutDate, dateKind_); }
     int DayOfWeek() const { return TPublicUtils::IntDayOfWeek(OutDate, dateKind_); }
     int WeekOfTheYear() const { return TPublicUtils::GetWeekOfTheYear(OutDate, dateKind_); }
-    static int GetWeekRemainDays(const QString &d, TDateKind k) { return TPublicUtils::IntGetWeekRemainDays(d, k); }
-    static int GetMonthRemainDay(const QString &d, TDateKind k) { return TPublicUtils::IntGetMonthRemainDay(d, k); }
-    static int GetYearRemainDays(const QString &d, TDateKind k) { return TPublicUtils::IntGetYearRemainDays(d, k); }
-    static int DayOfWeek(const QString &d, TDateKind k) { return TPublicUtils::IntDayOfWeek(d, k); }
-    static int WeekOfTheYear(const QString &d, TDateKind k) { return TPublicUtils::GetWeekOfTheYear(d, k); }
     QString GetDateWithDiv(const QString &divider) const { return TPublicUtils::IntGetDateWithDiv(OutDate, divider); }
     QString YearScript(int year, TFormat format) const;
     QString MonthScript(int month) const;

@@ -130,16 +130,12 @@ public:
     int ConvertYear() const;
     int DaysBetween(const QString &now, const QString &then) const;
     QString GetRawDate() const { return TPublicUtils::IntGetRawDate(text()); }
+    // The forms of these for any date text and calendar are TPublicUtils' own.
     int GetWeekRemainDays() const { return TPublicUtils::IntGetWeekRemainDays(text(), DateKind); }
     int DayOfWeek() const { return TPublicUtils::IntDayOfWeek(text(), DateKind); }
     int GetMonthRemainDay() const { return TPublicUtils::IntGetMonthRemainDay(text(), DateKind); }
     int GetYearRemainDays() const { return TPublicUtils::IntGetYearRemainDays(text(), DateKind); }
     int WeekOfTheYear() const { return TPublicUtils::GetWeekOfTheYear(text(), DateKind); }
-    static int GetWeekRemainDays(const QString &d, TDateKind k) { return TPublicUtils::IntGetWeekRemainDays(d, k); }
-    static int DayOfWeek(const QString &d, TDateKind k) { return TPublicUtils::IntDayOfWeek(d, k); }
-    static int GetMonthRemainDay(const QString &d, TDateKind k) { return TPublicUtils::IntGetMonthRemainDay(d, k); }
-    static int GetYearRemainDays(const QString &d, TDateKind k) { return TPublicUtils::IntGetYearRemainDays(d, k); }
-    static int WeekOfTheYear(const QString &d, TDateKind k) { return TPublicUtils::GetWeekOfTheYear(d, k); }
     QString GetDateWithDiv(const QString &divider) const { return TPublicUtils::IntGetDateWithDiv(text(), divider); }
     QString YearScript(int year, TFormat format) const;
     QString MonthScript(int month) const;

@@ -55,21 +55,20 @@ protected:
         if (IsSkipped())
             return;
         using tov::db::FieldType;
-        tov::db::TableSpec spec;
-        spec.name = QStringLiteral("GUNLER");
-        spec.keyColumn = QStringLiteral("GUNID");
-        spec.keyKind = tov::db::KeyKind::Integer;
-        const std::pair<const char *, FieldType> columns[] = {
-            {"GUNID", FieldType::Integer}, {"ADI", FieldType::Text}, {"GIRIS", FieldType::DateTime}};
-        for (const auto &[name, type] : columns) {
+        auto column = [](const char *name, FieldType type) {
             tov::db::ColumnInfo c;
             c.name = QString::fromLatin1(name);
             c.type = type;
             c.size = type == FieldType::Text ? 50 : 0;
-            c.nullable = c.name != u"GUNID";
-            spec.columns << c;
-        }
-        sdm().DB.dialect().createTable(spec);
+            c.nullable = type != FieldType::Integer;
+            return c;
+        };
+        tov::db::TableSpec guests;
+        guests.name = QStringLiteral("GUNLER");
+        guests.keyColumn = QStringLiteral("GUNID");
+        guests.keyKind = tov::db::KeyKind::Integer;
+        guests.columns = {column("GUNID", FieldType::Integer), column("ADI", FieldType::Text), column("GIRIS", FieldType::DateTime)};
+        sdm().DB.dialect().createTable(guests);
         ExecSql(QStringLiteral("INSERT INTO GUNLER (GUNID,ADI,GIRIS) VALUES (1,'Ali','2025-03-20 14:00:00')"), &sdm().DB);
         ExecSql(QStringLiteral("INSERT INTO GUNLER (GUNID,ADI,GIRIS) VALUES (2,'Veli',NULL)"), &sdm().DB);
         SolarCalendarOn = true;
