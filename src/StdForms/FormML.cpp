@@ -224,26 +224,36 @@ void TFormML::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)
         (Qt::ControlModifier | Qt::AltModifier))
         return;
     if (key == Qt::Key_L) {
-        if (languageDictionaryHandler())
-            languageDictionaryHandler()(this);
-        else
-            ShowInfo(QStringLiteral("Dil sözlüğü ekranı bu programda yok."));
+        ShowLanguageDictionary(this);
     } else if (key == Qt::Key_Y) {
-        if (!AskSystemPassword())
-            return;
-        const QString caption = RightsCaption();
-        RightsTargetForm = caption;
-        const auto editor = FindFormClass(QStringLiteral("TFYetkiTDev"));
-        if (!editor) {
-            ShowInfo(QStringLiteral("Yetki tanımlama ekranı bu programda yok."));
-            return;
-        }
-        QWidget *form = nullptr;
-        OpenForm(*editor, form, 0,
-                 QStringLiteral("(FORM=") + SqlQuote(caption) + QStringLiteral(" OR FORM=") + SqlQuote(caption + QStringLiteral(" Menu")) + u')',
-                 true, 0);
-        ClearRightsCache();
+        EditFormRights(RightsCaption(), true);
     }
+}
+
+void ShowLanguageDictionary(QWidget *form)
+{
+    if (languageDictionaryHandler())
+        languageDictionaryHandler()(form);
+    else
+        ShowInfo(QStringLiteral("Dil sözlüğü ekranı bu programda yok."));
+}
+
+void EditFormRights(const QString &caption, bool clearCache)
+{
+    if (!AskSystemPassword())
+        return;
+    RightsTargetForm = caption;
+    const auto editor = FindFormClass(QStringLiteral("TFYetkiTDev"));
+    if (!editor) {
+        ShowInfo(QStringLiteral("Yetki tanımlama ekranı bu programda yok."));
+        return;
+    }
+    QWidget *form = nullptr;
+    OpenForm(*editor, form, 0,
+             QStringLiteral("(FORM=") + SqlQuote(caption) + QStringLiteral(" OR FORM=") + SqlQuote(caption + QStringLiteral(" Menu")) + u')',
+             true, 0);
+    if (clearCache)
+        ClearRightsCache();
 }
 
 void TFormML::EtiketOku(QWidget *sender)

@@ -112,6 +112,11 @@ QPushButton *FormButton(QWidget *parent, const char *name, const QString &text);
 
 // Hooks for the editors the shortcuts open; the dictionary editor installs itself here.
 void SetLanguageDictionaryHandler(std::function<void(QWidget *form)> handler);
+// The dictionary editor for the form (a message when the program has none).
+void ShowLanguageDictionary(QWidget *form);
+// After the system password, the rights editor (TFYetkiTDev) on the rows of the form's caption
+// and of its menu, modal; clearCache empties the rights cache afterwards.
+void EditFormRights(const QString &caption, bool clearCache);
 
 // The caption text of a control the relabel handler and the dictionary work with.
 QString ControlCaption(const QObject *control);

@@ -15,6 +15,7 @@
 #include "core/SchemaUpkeep.h"
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
+#include "core/TimingTrace.h"
 #include "StdForms/WaitWindow.h"
 #include "platform/db/Dialect.h"
 #include "platform/text/ProgramFolder.h"
@@ -570,6 +571,7 @@ TFStdDev::TFStdDev(QWidget *parent) : TFormML(parent)
     ev.onPostError = [this](tov::db::DataSet &, const tov::db::DbError &e, tov::db::PostErrorAction &a) { tDBGPostError(e, a); };
     tGrid = tDBG;
     dsDBGStateChange();
+    buildOutputActions();
 }
 
 TFStdDev::~TFStdDev()
@@ -883,6 +885,7 @@ void TFStdDev::FormShow()
             // The form keeps its size.
         }
     }
+    const bool firstShow = !shownOnce_;
     shownOnce_ = true;
     if (Maximized) {
         setWindowState(windowState() | Qt::WindowMaximized);
@@ -953,6 +956,8 @@ void TFStdDev::FormShow()
             structureQuestion(QString::fromUtf8(e.what()));
         }
     }
+    if (firstShow)
+        AlanlariOku();
     // A guest name is found wherever it stands in the name.
     if (containsSearch)
         for (const char *f : {"MADI1", "VNO"})
@@ -1556,6 +1561,7 @@ void TFStdDev::PCChange()
     mnuFormCaption->setText(page == 0 ? CTSG : CTSD_Olustur());
     if (page == 1)
         FillSolarPickers();
+    showListSwitches();
     UpdateActions();
 }
 
@@ -1872,6 +1878,8 @@ void TFStdDev::tDBGPostError(const tov::db::DbError &error, tov::db::PostErrorAc
 }
 
 // ------------------------------------------------------------------ the list dataset's events
+
+void TFStdDev::tDBGAfterOpen() { TimingTrace(QStringLiteral("Grid After Open"), 0); }
 
 void TFStdDev::tDBGAfterCancel() { CancelBatch_DigerDetayTablolar(); }
 

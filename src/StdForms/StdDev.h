@@ -160,7 +160,8 @@ public:
 
     // ---- the list dataset's events (descendants call them as inherited) ----
     virtual void tDBGBeforeOpen() {}
-    virtual void tDBGAfterOpen() {}
+    // Reports "Grid After Open" to the timing trace.
+    virtual void tDBGAfterOpen();
     virtual void tDBGBeforePost() {}
     virtual void tDBGAfterPost() {}
     virtual void tDBGAfterCancel();
@@ -258,6 +259,76 @@ public:
     int currentPage() const;
     void showPage(int page);
 
+    // ---- layouts, printing, exports and the form's tools ----
+    QAction *AFormTasKaydet, *AKolonTasSifirla, *AOtoKolonGenis, *AEkranaSig, *AGruplama, *AAltBilgi, *AGrupAltBilgi,
+        *AGFilitre, *AHizliMod, *AOtoEdit, *ARaporlama, *AExceleGonder, *ATextGonder, *AHTMLGonder, *AXMLGonder, *AElExcel,
+        *ADexcel, *ACopyClip, *AExceldenOku, *ATumunuSec, *ATumBirak, *AKayitGecmisi, *ABelgeler, *AYetkiler, *AFormTasAc,
+        *AFormSil, *AFormBoyutlariniKaydet, *AFormCalismaParametreleri, *AShowSQL, *ADilTablo;
+    // The list-only switches of the navigation bar (hidden on the record and detail pages).
+    QToolButton *BBGruplama = nullptr, *BBAltBilgi = nullptr, *BBGrupAltBilgi = nullptr, *BBGFilitre = nullptr,
+                *dxBarButton31 = nullptr;
+    // The send-list menu under "&Gönder".
+    QMenu *mnuListeGonder = nullptr;
+    // Set by a descendant (or at the first documents action): the document number of the rows'
+    // files in a shared documents folder.
+    QString FBelgeBelgeNo;
+    // A sub-folder of the report folder for a descendant's own print layouts.
+    QString FOzelYazdirDizin;
+
+    // Grid layouts of DBG, RDBD and DBD in TnmFile2, each under its view's name.
+    void AlanlariOku();
+    void ListeAlanlariniKaydet();
+    void AFormTasKaydetExecute() { ListeAlanlariniKaydet(); }
+    void AKolonTasSifirlaExecute();
+    void AOtoKolonGenisExecute();
+    void AEkranaSigExecute();
+    void AGruplamaExecute();
+    void AAltBilgiExecute();
+    void AGrupAltBilgiExecute();
+    void AGFilitreExecute();
+    void AHizliModExecute();
+    bool AHizliModUpdate() const { return !GridMode; }
+    void AOtoEditExecute();
+    // The list reads only what it shows while on (the quick mode); off, every row is read.
+    bool GridMode = true;
+    void AYazdirExecute();
+    void AListeleExecute();
+    void ARaporlamaExecute();
+    void AExceleGonderExecute();
+    void ATextGonderExecute();
+    void AHTMLGonderExecute();
+    void AXMLGonderExecute();
+    void AElExcelExecute();
+    void ADexcelExecute();
+    void ACopyClipExecute();
+    void AExceldenOkuExecute() { ExceldenOku(); }
+    void ExceldenOku();
+    void ATumunuSecExecute();
+    void ATumBirakExecute();
+    void AKayitGecmisiExecute();
+    void ABelgelerExecute();
+    void AYetkilerExecute();
+    void AFormTasAcExecute();
+    void AFormSilExecute();
+    void btnFormBoyutlariniKaydetClick();
+    void btnFormCalismaParametreleriClick();
+    void AShowSQLExecute();
+    void ADilTabloExecute();
+    // Handlers a descendant may wire to its own menus.
+    void KaytTarihesiLog1Click();
+    void YetkiTanmlar1Click();
+    void LanguageDesign1Click();
+    void RaporFormat1Click() { openTemplateFile(QString(), QStringLiteral(".Lst")); }
+    void YazdrFormat1Click() { openTemplateFile(QString(), QStringLiteral(".Rpf")); }
+    void DetayRaporFormu1Click() { openTemplateFile(QStringLiteral("D"), QStringLiteral(".Lst")); }
+    void DetayYazdrFormu1Click() { openTemplateFile(QStringLiteral("D"), QStringLiteral(".Rpf")); }
+    void elefonRehberi1Click();
+    void HesapMakinesi1Click();
+    void ReportClick();
+    void BtnDExcelClick();
+    // The file a list export is written to: the user's folder, the caption made a file name.
+    QString ExportFileName(const QString &extension) const;
+
     // ---- StdListForm ----
     QString listFilter() const override;
     void setListFilter(const QString &filter) override;
@@ -290,6 +361,15 @@ protected:
 
 private:
     QAction *makeAction(const char *name, const QString &caption);
+    // The output actions, menus and switches (built with the form).
+    void buildOutputActions();
+    // The list-only switches are shown on the list page only.
+    void showListSwitches();
+    // A grid export of the page in front into file, then opened.
+    void exportActiveGrid(int kind, const QString &extension);
+    void openTemplateFile(const QString &prefix, const QString &extension);
+    // Records of the list or the record grid from the lines of a spreadsheet block.
+    void importLines(const QStringList &lines, bool withTitles, tov::grid::GridView *target);
     // The dataset of a grid's model (a DataSetModel over a TDDSet), else null.
     static tov::core::TDDSet *dataSetOf(const tov::grid::GridView *grid);
     // The grid's row follows its dataset's current row.

@@ -5,7 +5,9 @@
 #include "reports/FastReportRuns.h"
 #include "reports/RaporTas.h"
 #include "reports/Rehber.h"
+#include "reports/StdDevOutputs.h"
 #include "reports/StdFtp.h"
+#include "reporttool/ReportUserRights.h"
 
 #include <QApplication>
 
@@ -23,5 +25,9 @@ int main(int argc, char **argv)
     tov::reports::InstallPhoneBook();
     // The text template designer of the list forms' report command.
     tov::reports::InstallTemplateDesigner();
+    // Printing, previews and exports of the list forms.
+    tov::reports::InstallStdDevOutputs();
+    // The report tool's windows that other windows open by name.
+    tov::reporttool::RegisterReportToolForms();
     return tov::doorcard::RunStation();
 }

@@ -2,6 +2,7 @@
 // The shared data module: the connections, the shared queries and the session of the logged-in
 // user. One instance, FSDM, lives from the program entry to its end; its creation runs the
 // start-up sequence.
+#include "core/StatementLogs.h"
 #include "core/TDDSet.h"
 #include "core/TTovarinDB.h"
 #include "platform/db/DataSet.h"
@@ -33,6 +34,9 @@ public:
     TTovarinDB DBEnt;    // another module's database, from SUBELER
     tov::db::Connection dbTOVARIN; // the maker's central report database
     tov::db::Connection ADOdb;     // the server's master database while a company database is made
+    // The statement watch of DB and DBSetup: slow-statement log, transaction log, debug echo,
+    // timing trace.
+    StatementLogs Logs{*this};
 
     // Shared queries (all on DB unless noted).
     tov::db::DataSet q, q2, q3, q4, q5, q6, qL, qRapor, qRapor2, qRapor3, qRapor4, qRaporTarih, qConfig, qConfigEnt, qEnt,

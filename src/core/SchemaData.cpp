@@ -64,10 +64,13 @@ TableSpec specFrom(const QJsonObject &t)
         const QJsonObject c = v.toObject();
         ColumnInfo col;
         col.name = c.value(u"name").toString().toUpper();
-        col.type = typeNamed(c.value(u"type").toString());
+        const QString type = c.value(u"type").toString();
+        // Money is a decimal of 19 digits, 4 of them decimals, that prints as money.
+        col.money = type.compare(u"money", Qt::CaseInsensitive) == 0;
+        col.type = col.money ? FieldType::Decimal : typeNamed(type);
         col.size = c.value(u"size").toInt();
-        col.precision = c.value(u"precision").toInt();
-        col.scale = c.value(u"scale").toInt();
+        col.precision = col.money ? 19 : c.value(u"precision").toInt();
+        col.scale = col.money ? 4 : c.value(u"scale").toInt();
         col.nullable = !c.value(u"notNull").toBool(false);
         col.defaultText = c.value(u"default").toString();
         col.unique = c.value(u"unique").toBool(false);

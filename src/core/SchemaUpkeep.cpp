@@ -119,6 +119,7 @@ ColumnInfo ParseColumnType(const QString &name, const QString &typeText)
         c.type = FieldType::Float;
     else if (type == u"money" || type == u"smallmoney") {
         c.type = FieldType::Decimal;
+        c.money = true;
         c.precision = 19;
         c.scale = 4;
     } else if (type == u"decimal" || type == u"numeric") {

@@ -3,6 +3,7 @@
 #include "StdForms/FrameworkPrompts.h"
 #include "StdForms/Screens.h"
 #include "StdForms/StdDev.h"
+#include "StdForms/YetkiTDev.h"
 #include "core/Globals.h"
 #include "core/SDM.h"
 #include "core/Startup.h"
@@ -49,6 +50,8 @@ int RunStation()
     tov::stdforms::InstallScreens();
     // The generic table editor of the settings menus is the standard list form.
     tov::stdforms::InstallStdDevTableEditor();
+    // The rights editor behind Ctrl+Alt+Y and the list forms' rights action.
+    tov::stdforms::InstallRightsEditor();
     // Settings that name no database open the database dialog instead of failing.
     tov::stdforms::InstallDatabaseSelection();
 

@@ -2,6 +2,8 @@
 // written, so the largest list costs one row of memory beyond the dataset itself. The title
 // block and the column titles come first, the data after them, in row order.
 #include "reports/Export.h"
+#include "reports/GridOutput.h"
+#include "platform/grid/GridView.h"
 #include "reports/ExportFiles.h"
 
 #include "core/Globals.h"
@@ -341,6 +343,82 @@ void ExportGridToExcel(tov::db::DataSet &DataSet, const QString &Title, const QS
     sheet.sheetName = ExcelSheetName(Title);
     sheet.visibleOnly = true;
     writeWorkbook(DataSet, Title, sheet);
+}
+
+void ExportGridRowsToExcel(tov::grid::GridView &grid, const QString &file, const QString &title, bool valuesAsShown)
+{
+    BusyScope busy;
+    while (grid.canFetchMore())
+        grid.fetchMore();
+    Workbook wb(file);
+    lxw_worksheet *ws = xl().addWorksheet(wb.get(), ExcelSheetName(title).toUtf8().constData());
+    if (!ws)
+        throw ExportError(QStringLiteral("Geçersiz sayfa adı: ") + title);
+    lxw_format *head = wb.format();
+    xl().setBold(head);
+    lxw_format *date = wb.format();
+    xl().setNumFormat(date, "dd.mm.yyyy");
+    lxw_format *dateTime = wb.format();
+    xl().setNumFormat(dateTime, "dd.mm.yyyy hh:mm:ss");
+    QVector<int> columns;
+    QVector<int> widths;
+    for (int c = 0; c < grid.columns().size(); ++c)
+        if (grid.columns()[c].visible) {
+            const tov::grid::GridColumn &col = grid.columns()[c];
+            const QString caption = col.caption.isEmpty() ? col.fieldName : col.caption;
+            xl().writeString(ws, 0, lxw_col_t(columns.size()), caption.toUtf8().constData(), head);
+            columns << c;
+            widths << int(caption.size()) + 2;
+        }
+    const std::vector<int> &rows = grid.rowOrder();
+    if (rows.size() >= size_t(LXW_ROW_MAX))
+        throw ExportError(QStringLiteral("Excel sayfası en fazla %1 satır alır; bu liste %2 satır.").arg(LXW_ROW_MAX - 1).arg(rows.size()));
+    QAbstractItemModel *model = grid.model();
+    lxw_row_t y = 1;
+    for (int row : rows) {
+        for (int i = 0; i < columns.size(); ++i) {
+            const int c = columns[i];
+            const lxw_col_t x = lxw_col_t(i);
+            const QString shown = grid.cellText(row, c);
+            widths[i] = std::min(80, std::max(widths[i], int(shown.size()) + 2));
+            const int mc = grid.modelColumn(c);
+            const QVariant v = mc >= 0 && model ? model->index(row, mc).data(Qt::EditRole) : QVariant();
+            if (valuesAsShown || !v.isValid() || v.isNull()) {
+                if (!shown.isEmpty())
+                    xl().writeString(ws, y, x, shown.left(kMaxCellText).toUtf8().constData(), nullptr);
+                continue;
+            }
+            switch (v.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Double:
+            case QMetaType::Float:
+                xl().writeNumber(ws, y, x, v.toDouble(), nullptr);
+                break;
+            case QMetaType::Bool:
+                xl().writeBoolean(ws, y, x, v.toBool(), nullptr);
+                break;
+            case QMetaType::QDate: {
+                lxw_datetime d = toLxw(QDateTime(v.toDate(), QTime(0, 0)));
+                xl().writeDatetime(ws, y, x, &d, date);
+                break;
+            }
+            case QMetaType::QDateTime: {
+                lxw_datetime d = toLxw(v.toDateTime());
+                xl().writeDatetime(ws, y, x, &d, dateTime);
+                break;
+            }
+            default:
+                xl().writeString(ws, y, x, v.toString().left(kMaxCellText).toUtf8().constData(), nullptr);
+            }
+        }
+        ++y;
+    }
+    for (int i = 0; i < columns.size(); ++i)
+        xl().setColumn(ws, lxw_col_t(i), lxw_col_t(i), widths[i], nullptr);
+    wb.finish();
 }
 
 QString ExportReportToExcel(tov::db::DataSet &DataSet, const QString &Title)

@@ -672,6 +672,8 @@ void TFFilitre::SpeedButton1Click()
     }
     QWidget *form = nullptr;
     tov::stdforms::OpenForm(*editor, form, 0, QStringLiteral("FORM=") + SqlQuote(RaporAdi), true, 0);
+    // Rights edited there count from the next check on.
+    ClearRightsCache();
 }
 
 void TFFilitre::btnDownloadClick()

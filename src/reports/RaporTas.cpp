@@ -700,21 +700,7 @@ void TFRaporTas::withFieldsOfTheGrid(const std::function<void()> &work)
     if (!q->isActive())
         StopWithError(QStringLiteral("Önce SQL i Yazıp, Çalıştırmalısınız."));
     BusyRun busy;
-    auto showAll = [this] {
-        for (int i = 0; i < q->fieldCount(); ++i)
-            q->field(i).setVisible(true);
-    };
-    for (int i = 0; i < q->fieldCount(); ++i) {
-        const tov::grid::GridColumn *c = DBG->column(q->field(i).fieldName());
-        q->field(i).setVisible(c && c->visible);
-    }
-    try {
-        work();
-    } catch (...) {
-        showAll();
-        throw;
-    }
-    showAll();
+    WithGridFieldsVisible(*DBG, *q, work);
 }
 
 void TFRaporTas::ExcelStdClick()

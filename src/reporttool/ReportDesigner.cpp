@@ -1,4 +1,5 @@
 #include "reporttool/ReportDesigner.h"
+#include "reporttool/PreviewSql.h"
 
 #include "core/Connections.h"
 #include "core/Params.h"
@@ -217,20 +218,7 @@ void TTovReportDesigner::SetReportSql(const QString &Value)
     FDesigned = true;
 }
 
-QString TTovReportDesigner::GetSql() const
-{
-    static const QString sub = QStringLiteral("(SELECT MAX(P.TARIH) FROM PTARIH AS P)");
-    QString s = ReportSqlText();
-    s.replace(QStringLiteral("=BUGUN"), u'=' + sub);
-    s.replace(QStringLiteral(">BUGUN"), u'>' + sub);
-    s.replace(QStringLiteral("<BUGUN"), u'<' + sub);
-    s.replace(QStringLiteral("<=BUGUN"), QStringLiteral("<=") + sub);
-    s.replace(QStringLiteral(">=BUGUN"), QStringLiteral(">=") + sub);
-    s.replace(QStringLiteral("(BUGUN"), u'(' + sub);
-    s.replace(QStringLiteral("BUGUN)"), sub + u')');
-    s.replace(QStringLiteral("\"BUGUN\""), sub);
-    return s;
-}
+QString TTovReportDesigner::GetSql() const { return ReplaceBugunMacro(ReportSqlText()); }
 
 QString TTovReportDesigner::selectStatement(bool forPreview, const QUuid &id) const
 {

@@ -116,6 +116,11 @@ public:
 ReportGridView::ReportGridView(Kind kind, QWidget *parent) : GridView(parent), kind_(kind), lookup_(std::make_unique<LookupModel>())
 {
     setServerMode(kind == Kind::ServerMode);
+    // A result opened again may bring its fields in another order: the lookup columns follow.
+    connect(lookup_.get(), &QAbstractItemModel::modelReset, this, [this] {
+        if (!lookup_->lookups.isEmpty())
+            lookup_->rebuild(gridLayout());
+    });
 }
 
 ReportGridView::~ReportGridView()
@@ -271,9 +276,9 @@ bool IsKnownPropertiesClass(const QString &className)
 
 void LoadGridDesign(GridView *View, TTovReportDesigner &Designer)
 {
-    Designer.SummaryItems.clear();
     if (!View || Designer.GridDesign().isEmpty())
         return;
+    Designer.SummaryItems.clear();
     QString text = QString::fromUtf8(Designer.GridDesign());
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);

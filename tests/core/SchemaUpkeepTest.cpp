@@ -43,6 +43,11 @@ TEST(ColumnDefinitions, TSqlTextsBecomeNeutralColumns)
     }
     EXPECT_EQ(cols[4].precision, 18);
     EXPECT_EQ(cols[4].scale, 2);
+    EXPECT_FALSE(cols[4].money);
+    const tov::db::ColumnInfo money = ParseColumnType(QStringLiteral("UCRET"), QStringLiteral("money"));
+    EXPECT_EQ(money.type, FieldType::Decimal);
+    EXPECT_TRUE(money.money);
+    EXPECT_EQ(money.scale, 4);
     EXPECT_THROW(ParseColumnDefinitions(QStringLiteral("A geography) ON [PRIMARY]")), tov::db::DbError);
 }
 

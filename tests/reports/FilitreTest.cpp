@@ -12,6 +12,10 @@
 #include "reports/FastReportRuns.h"
 #include "reports/Filitre.h"
 #include "reports/Grafik.h"
+#include "StdForms/StdFormsFixture.h"
+#include "StdForms/YetkiTDev.h"
+#include "core/Params.h"
+#include "core/Rights.h"
 
 #include "platform/ui/Guard.h"
 
@@ -501,6 +505,35 @@ TEST_P(QueryDialogTest, TheEditorPageAndTheButtons)
     EXPECT_EQ(designFields, 4);
     EXPECT_FALSE(sdm().q.isActive());
     EXPECT_TRUE(script_.problems().isEmpty()) << script_.problems().join(u'\n').toStdString();
+}
+
+TEST_P(QueryDialogTest, TheRightsButtonOpensTheRightsEditorOnTheReportAndForgetsTheCachedRights)
+{
+    using namespace tov::core;
+    writeReport(QStringLiteral("CARI.RPR"), kCariReport);
+    tov::stdforms::InstallRightsEditor();
+    tov::core::SetParam(QStringLiteral("Sistem"), QStringLiteral("Sistem Şifresi"), QStringLiteral("1453"));
+    sdm().DB.exec(QStringLiteral("INSERT INTO USERD (KODU,FORM,LISTE) VALUES ('RESEPSIYON','CARI.RPR',1)"));
+    sdm().DB.exec(QStringLiteral("INSERT INTO USERD (KODU,FORM,LISTE) VALUES ('RESEPSIYON','KASA.RPR',1)"));
+    TFFilitre &f = open(QStringLiteral("CARI.RPR"));
+    EXPECT_FALSE(HasEditRight(QStringLiteral("RESEPSIYON"), QStringLiteral("CARI.RPR")));
+    tov::test::ModalScript modal;
+    QStringList shown;
+    modal.then([&](QWidget *w) {
+        auto *editor = qobject_cast<tov::stdforms::TFYetkiTDev *>(w);
+        ASSERT_NE(editor, nullptr) << w->metaObject()->className();
+        for (editor->tDBG->first(); !editor->tDBG->eof(); editor->tDBG->next())
+            shown << editor->tDBG->fieldByName(QStringLiteral("FORM")).asString();
+        editor->tDBG->first();
+        editor->HepsiniVer1->trigger();
+        editor->KapatExecute();
+    });
+    script_.enter(QStringLiteral("1453"));
+    f.SpeedButton1Click();
+    EXPECT_EQ(modal.seen, QStringList{QStringLiteral("FYETKITDEV")});
+    EXPECT_EQ(shown, QStringList{QStringLiteral("CARI.RPR")});
+    EXPECT_EQ(RightsTargetForm, QStringLiteral("CARI.RPR"));
+    EXPECT_TRUE(HasEditRight(QStringLiteral("RESEPSIYON"), QStringLiteral("CARI.RPR")));
 }
 
 TOV_ENGINE_TEST_SUITE(QueryDialogTest);

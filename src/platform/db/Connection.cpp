@@ -688,7 +688,12 @@ DbError Connection::makeError(const QSqlError &error, const QString &sql) const
         }
         code = QString::number(ext);
     }
-    return DbError(errorKindFor(engine_, code, text, error.type() == QSqlError::ConnectionError), text.trimmed(), code, sql);
+    // A division by zero reads alike on every engine (SQLite's own division gives NULL; the
+    // translated text raises it through TSQL_DIVISOR).
+    const bool byZero = (engine_ == Engine::PostgreSQL && code == u"22012") ||
+                        (engine_ == Engine::SqlServer && code.contains(QStringLiteral("8134")));
+    return DbError(errorKindFor(engine_, code, text, error.type() == QSqlError::ConnectionError), byZero ? QString::fromUtf8(kDivideByZeroText) : text.trimmed(),
+                   code, sql);
 }
 
 DbError Connection::injectedError(const ConnectionFaults::Error &error, const QString &sql) const

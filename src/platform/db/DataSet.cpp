@@ -386,6 +386,7 @@ void DataSet::open()
                 f.info_.size = cat.size;
                 f.info_.precision = cat.precision;
                 f.info_.scale = cat.scale;
+                f.info_.money = cat.money;
                 f.info_.nullable = cat.nullable;
                 f.info_.defaultText = cat.defaultText;
                 f.info_.autoIncrement = cat.autoIncrement;

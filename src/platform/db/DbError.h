@@ -21,6 +21,9 @@ enum class ErrorKind {
 
 QString errorKindName(ErrorKind kind);
 
+// The text of a division or modulo by zero on every engine (SQL Server's error 8134), in UTF-8.
+inline constexpr char kDivideByZeroText[] = "Sıfıra bölme hatası: bir bölme ya da kalan işleminde bölen 0.";
+
 class DbError : public std::runtime_error {
 public:
     DbError(ErrorKind kind, const QString &message, const QString &nativeCode = {}, const QString &sql = {});

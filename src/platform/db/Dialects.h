@@ -26,6 +26,9 @@ protected:
 
 private:
     bool objectExists(const QString &name, const char *type);
+    // The attached database (not main or temp) that holds an object, in the order SQLite
+    // resolves an unqualified name; empty when none does.
+    QString attachedSchemaOf(const QString &object);
 };
 
 class PostgresDialect final : public Dialect {

@@ -77,6 +77,7 @@ QVector<ColumnInfo> PostgresDialect::columns(const QString &table)
             c.type = FieldType::Float;
         } else if (t == u"numeric") {
             c.type = FieldType::Decimal;
+            c.money = typname == u"tov_money";
             if (typmod >= 4) {
                 c.precision = ((typmod - 4) >> 16) & 0xffff;
                 c.scale = (typmod - 4) & 0xffff;
@@ -159,6 +160,9 @@ QString PostgresDialect::columnTypeSql(const ColumnInfo &c) const
     case FieldType::Boolean: return QStringLiteral("tov_bit");
     case FieldType::Float: return QStringLiteral("double precision");
     case FieldType::Decimal:
+        // The support functions' money domain: it writes itself as text with 2 decimals.
+        if (c.money)
+            return QStringLiteral("public.tov_money");
         return QStringLiteral("numeric(%1,%2)").arg(c.precision > 0 ? c.precision : 18).arg(c.scale);
     case FieldType::Text: return QStringLiteral("tov_vc%1").arg(c.size > 0 ? c.size : 50);
     case FieldType::Memo: return QStringLiteral("citext");

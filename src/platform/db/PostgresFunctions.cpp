@@ -6,7 +6,7 @@ namespace tov::db {
 namespace {
 
 // Raise the number when the set changes: a database holding an older set gets the new one.
-const char *const kMarker = "tsql_support_v7";
+const char *const kMarker = "tsql_support_v8";
 
 const char *const kDefinitions[] = {
     // T-SQL's datetime + n and datetime - n move by n days (fractions are parts of a day).
@@ -108,10 +108,17 @@ const char *const kDefinitions[] = {
     "CREATE OR REPLACE FUNCTION public.tsql_trunc(numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT trunc($1) $$",
     "CREATE OR REPLACE FUNCTION public.tsql_trunc(bigint) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT $1::numeric $$",
     "CREATE OR REPLACE FUNCTION public.tsql_trunc(text) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT btrim($1)::bigint::numeric $$",
-    // AVG of integers is an integer in T-SQL: the average takes the type of the values.
-    "CREATE OR REPLACE FUNCTION public.tsql_avg_as(a numeric, sample anyelement) RETURNS anyelement LANGUAGE plpgsql IMMUTABLE AS $$ "
-    "BEGIN IF pg_typeof(sample) IN ('integer'::regtype, 'smallint'::regtype, 'bigint'::regtype) THEN RETURN trunc(a); END IF; "
-    "RETURN a; END $$",
+    // AVG of integers is an integer in T-SQL: the average takes the type of the values. One
+    // function per type, so that money (a domain, which a polymorphic argument would read as
+    // numeric) finds its own.
+    "DROP FUNCTION IF EXISTS public.tsql_avg_as(numeric, anyelement)",
+    "CREATE OR REPLACE FUNCTION public.tsql_avg_as(a numeric, sample smallint) RETURNS smallint LANGUAGE sql IMMUTABLE AS $$ SELECT CAST(trunc(a) AS smallint) $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_avg_as(a numeric, sample integer) RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT CAST(trunc(a) AS integer) $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_avg_as(a numeric, sample bigint) RETURNS bigint LANGUAGE sql IMMUTABLE AS $$ SELECT CAST(trunc(a) AS bigint) $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_avg_as(a numeric, sample numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT a $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_avg_as(a numeric, sample real) RETURNS real LANGUAGE sql IMMUTABLE AS $$ SELECT CAST(a AS real) $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_avg_as(a numeric, sample double precision) RETURNS double precision LANGUAGE sql IMMUTABLE AS "
+    "$$ SELECT CAST(a AS double precision) $$",
     // CAST(float AS varchar): six significant digits, a three-digit exponent when large or small.
     "CREATE OR REPLACE FUNCTION public.tsql_float_text(x double precision) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$ "
     "DECLARE e integer; m numeric; BEGIN "
@@ -163,6 +170,52 @@ const char *const kDefinitions[] = {
     "CREATE OR REPLACE FUNCTION public.tsql_style_text(public.tov_money, text, boolean) RETURNS text LANGUAGE sql IMMUTABLE AS "
     "$$ SELECT CASE $2 WHEN 'MM/DD/YY' THEN to_char(CAST($1 AS numeric), 'FM999,999,999,999,999,990.00') "
     "WHEN 'YY.MM.DD' THEN CAST(CAST($1 AS numeric) AS text) ELSE CAST(round(CAST($1 AS numeric), 2) AS text) END $$",
+    // Amounts computed from money are money, as SQL Server types them: SUM, MIN, MAX and AVG of
+    // money, and money with money or a whole number through + - * /. With a decimal or a float
+    // the result is that type (PostgreSQL's own operators on the base type). The operators of
+    // numeric with whole numbers are written out too, with the meaning PostgreSQL gives them:
+    // without them numeric * integer would meet two equally good candidates and be refused.
+    "CREATE OR REPLACE FUNCTION public.tsql_money(numeric) RETURNS public.tov_money LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
+    "$$ SELECT CAST($1 AS public.tov_money) $$",
+    "CREATE OR REPLACE AGGREGATE public.sum(public.tov_money) (SFUNC = numeric_add, STYPE = numeric, FINALFUNC = public.tsql_money, "
+    "COMBINEFUNC = numeric_add, PARALLEL = SAFE)",
+    "CREATE OR REPLACE AGGREGATE public.min(public.tov_money) (SFUNC = numeric_smaller, STYPE = numeric, FINALFUNC = public.tsql_money, "
+    "COMBINEFUNC = numeric_smaller, PARALLEL = SAFE)",
+    "CREATE OR REPLACE AGGREGATE public.max(public.tov_money) (SFUNC = numeric_larger, STYPE = numeric, FINALFUNC = public.tsql_money, "
+    "COMBINEFUNC = numeric_larger, PARALLEL = SAFE)",
+    "CREATE OR REPLACE FUNCTION public.tsql_avg_as(a numeric, sample public.tov_money) RETURNS public.tov_money LANGUAGE sql IMMUTABLE AS "
+    "$$ SELECT CAST(a AS public.tov_money) $$",
+    "DO $$ DECLARE op text; fn text; it text; BEGIN "
+    "FOREACH op IN ARRAY ARRAY['+', '-', '*', '/'] LOOP "
+    "fn := CASE op WHEN '+' THEN 'add' WHEN '-' THEN 'sub' WHEN '*' THEN 'mul' ELSE 'div' END; "
+    "FOREACH it IN ARRAY ARRAY['smallint', 'integer', 'bigint', 'public.tov_money'] LOOP "
+    "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_money_%s(public.tov_money, %s) RETURNS public.tov_money LANGUAGE sql "
+    "IMMUTABLE PARALLEL SAFE AS $f$ SELECT CAST(CAST($1 AS numeric) %s CAST($2 AS numeric) AS public.tov_money) $f$', fn, it, op); "
+    "IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = op AND oprleft = 'public.tov_money'::regtype AND oprright = it::regtype) THEN "
+    "EXECUTE format('CREATE OPERATOR public.%s (LEFTARG = public.tov_money, RIGHTARG = %s, FUNCTION = public.tsql_money_%s)', op, it, fn); "
+    "END IF; "
+    "CONTINUE WHEN it = 'public.tov_money'; "
+    "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_money_%s(%s, public.tov_money) RETURNS public.tov_money LANGUAGE sql "
+    "IMMUTABLE PARALLEL SAFE AS $f$ SELECT CAST(CAST($1 AS numeric) %s CAST($2 AS numeric) AS public.tov_money) $f$', fn, it, op); "
+    "IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = op AND oprleft = it::regtype AND oprright = 'public.tov_money'::regtype) THEN "
+    "EXECUTE format('CREATE OPERATOR public.%s (LEFTARG = %s, RIGHTARG = public.tov_money, FUNCTION = public.tsql_money_%s)', op, it, fn); "
+    "END IF; "
+    "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_numeric_%s(numeric, %s) RETURNS numeric LANGUAGE sql "
+    "IMMUTABLE PARALLEL SAFE AS $f$ SELECT $1 %s CAST($2 AS numeric) $f$', fn, it, op); "
+    "IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = op AND oprleft = 'numeric'::regtype AND oprright = it::regtype) THEN "
+    "EXECUTE format('CREATE OPERATOR public.%s (LEFTARG = numeric, RIGHTARG = %s, FUNCTION = public.tsql_numeric_%s)', op, it, fn); "
+    "END IF; "
+    "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_numeric_%s(%s, numeric) RETURNS numeric LANGUAGE sql "
+    "IMMUTABLE PARALLEL SAFE AS $f$ SELECT CAST($1 AS numeric) %s $2 $f$', fn, it, op); "
+    "IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = op AND oprleft = it::regtype AND oprright = 'numeric'::regtype) THEN "
+    "EXECUTE format('CREATE OPERATOR public.%s (LEFTARG = %s, RIGHTARG = numeric, FUNCTION = public.tsql_numeric_%s)', op, it, fn); "
+    "END IF; "
+    "END LOOP; END LOOP; "
+    "CREATE OR REPLACE FUNCTION public.tsql_money_neg(public.tov_money) RETURNS public.tov_money LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
+    "$f$ SELECT CAST(- CAST($1 AS numeric) AS public.tov_money) $f$; "
+    "IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = '-' AND oprleft = 0 AND oprright = 'public.tov_money'::regtype) THEN "
+    "CREATE OPERATOR public.- (RIGHTARG = public.tov_money, FUNCTION = public.tsql_money_neg); "
+    "END IF; END $$",
 };
 
 } // namespace

@@ -37,6 +37,7 @@ struct ColumnInfo {
     bool primaryKey = false;
     QString nativeType;    // the engine's own type name, for messages
     bool unique = false;   // a UNIQUE constraint made with the table (the catalog does not report it)
+    bool money = false;    // Decimal(19,4) of the money type: as text it has 2 decimals, as SQL Server's money
 };
 
 enum class KeyKind {

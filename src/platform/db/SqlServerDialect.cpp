@@ -80,6 +80,7 @@ QVector<ColumnInfo> SqlServerDialect::columns(const QString &table)
             c.type = FieldType::Float;
         else if (t == u"decimal" || t == u"numeric" || t == u"money" || t == u"smallmoney") {
             c.type = FieldType::Decimal;
+            c.money = t.endsWith(u"money");
             c.precision = q.value(5).toInt();
             c.scale = q.value(6).toInt();
         } else if (t.contains(u"char"))
@@ -126,7 +127,10 @@ QString SqlServerDialect::columnTypeSql(const ColumnInfo &c) const
     case FieldType::SmallInt: return QStringLiteral("SMALLINT");
     case FieldType::Boolean: return QStringLiteral("BIT");
     case FieldType::Float: return QStringLiteral("FLOAT");
-    case FieldType::Decimal: return QStringLiteral("DECIMAL(%1,%2)").arg(c.precision > 0 ? c.precision : 18).arg(c.scale);
+    case FieldType::Decimal:
+        if (c.money)
+            return QStringLiteral("MONEY");
+        return QStringLiteral("DECIMAL(%1,%2)").arg(c.precision > 0 ? c.precision : 18).arg(c.scale);
     case FieldType::Text: return QStringLiteral("NVARCHAR(%1)").arg(c.size > 0 ? c.size : 50);
     case FieldType::Memo: return QStringLiteral("NVARCHAR(MAX)");
     case FieldType::DateTime: return QStringLiteral("DATETIME");

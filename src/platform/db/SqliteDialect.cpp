@@ -15,6 +15,27 @@ QString SqliteDialect::quoteIdentifier(const QString &name) const
     return schema.isEmpty() ? q : u'"' + schema + QStringLiteral("\".") + q;
 }
 
+QString SqliteDialect::attachedSchemaOf(const QString &object)
+{
+    QStringList attached;
+    {
+        Query list = connection_.queryNative(QStringLiteral("PRAGMA database_list"));
+        while (list.next()) {
+            const QString name = list.value(1).toString();
+            if (name != u"main" && name != u"temp")
+                attached << name;
+        }
+    }
+    for (const QString &schema : attached) {
+        Query q = connection_.queryNative(
+            QStringLiteral("SELECT 1 FROM \"%1\".sqlite_master WHERE name = ? COLLATE NOCASE").arg(QString(schema).replace(u'"', QStringLiteral("\"\""))),
+            {object});
+        if (q.next())
+            return schema;
+    }
+    return {};
+}
+
 bool SqliteDialect::objectExists(const QString &name, const char *type)
 {
     const auto [schema, object] = splitQualifiedName(name);
@@ -23,7 +44,13 @@ bool SqliteDialect::objectExists(const QString &name, const char *type)
         Query q = connection_.queryNative(
             QStringLiteral("SELECT 1 FROM %1 WHERE type = ? AND name = ? COLLATE NOCASE").arg(master),
             {QString::fromLatin1(type), object});
-        return q.next();
+        if (q.next())
+            return true;
+        // An unqualified name reaches the attached databases too, as in a statement.
+        if (!schema.isEmpty())
+            return false;
+        const QString other = attachedSchemaOf(object);
+        return !other.isEmpty() && objectExists(other + u'.' + object, type);
     } catch (const DbError &e) {
         // An unattached schema has no objects.
         if (!schema.isEmpty() && e.message().contains(u"unknown database"))
@@ -37,14 +64,20 @@ bool SqliteDialect::viewExists(const QString &view) { return objectExists(view, 
 
 QVector<ColumnInfo> SqliteDialect::columns(const QString &table)
 {
-    const auto [schema, object] = splitQualifiedName(table);
-    const QString prefix = schema.isEmpty() ? QString() : u'"' + schema + QStringLiteral("\".");
+    auto [schema, object] = splitQualifiedName(table);
+    QString prefix = schema.isEmpty() ? QString() : u'"' + schema + QStringLiteral("\".");
     QString createSql;
     {
         Query q = connection_.queryNative(
             QStringLiteral("SELECT sql FROM %1sqlite_master WHERE name = ? COLLATE NOCASE").arg(prefix), {object});
         if (q.next())
             createSql = q.value(0).toString();
+    }
+    // A table of an attached database, named without it.
+    if (createSql.isEmpty() && schema.isEmpty()) {
+        const QString other = attachedSchemaOf(object);
+        if (!other.isEmpty())
+            return columns(other + u'.' + object);
     }
     const bool autoinc = createSql.contains(QStringLiteral("AUTOINCREMENT"), Qt::CaseInsensitive);
     QVector<ColumnInfo> out;
@@ -93,6 +126,11 @@ QVector<ColumnInfo> SqliteDialect::columns(const QString &table)
             c.size = size;
         if (c.type != FieldType::Decimal)
             c.precision = c.scale = 0;
+        c.money = c.type == FieldType::Decimal && t.startsWith(u"MONEY");
+        if (c.money && c.precision == 0) {
+            c.precision = 19;
+            c.scale = 4;
+        }
         c.nullable = q.value(3).toInt() == 0;
         c.defaultText = q.value(4).toString();
         c.primaryKey = q.value(5).toInt() > 0;
@@ -116,6 +154,9 @@ QString SqliteDialect::columnTypeSql(const ColumnInfo &c) const
     case FieldType::Decimal:
         // "REAL" in the declared type gives the column REAL affinity: 2500.00 stays a fraction
         // number instead of becoming the integer 2500, so it divides as a decimal (2500.00 / 3).
+        // "MONEY" is what CONVERT's column text reads to write 2 decimals.
+        if (c.money)
+            return QStringLiteral("MONEY REAL(19,4)");
         return QStringLiteral("DECIMAL REAL(%1,%2)").arg(c.precision > 0 ? c.precision : 18).arg(c.scale);
     case FieldType::Text: return QStringLiteral("VARCHAR(%1) COLLATE TRNOCASE").arg(c.size > 0 ? c.size : 50);
     case FieldType::Memo: return QStringLiteral("TEXT COLLATE TRNOCASE");

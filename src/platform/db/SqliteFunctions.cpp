@@ -1,4 +1,5 @@
 #include "platform/db/SqliteFunctions.h"
+#include "platform/db/DbError.h"
 #include "platform/text/SqlLike.h"
 #include "platform/text/TurkishCase.h"
 
@@ -1461,6 +1462,23 @@ ColumnType declaredType(sqlite3 *db, int argc, sqlite3_value **argv)
     return t;
 }
 
+// a / b and a % b raise as SQL Server's do when b is zero, where SQLite's give NULL:
+// a / TSQL_DIVISOR(b), or for a plain column a / CASE WHEN b = 0 THEN TSQL_DIVZERO() ELSE b END.
+void divideByZero(sqlite3_context *ctx, int, sqlite3_value **) { resultError(ctx, kDivideByZeroText); }
+
+void divisor(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3_value *v = argv[0];
+    const int type = sqlite3_value_numeric_type(v); // a text reads as the number it holds, as SQLite's '/' reads it
+    if ((type == SQLITE_INTEGER && sqlite3_value_int64(v) == 0) || (type == SQLITE_FLOAT && sqlite3_value_double(v) == 0.0)) {
+        divideByZero(ctx, 0, nullptr);
+        return;
+    }
+    sqlite3_result_value(ctx, v);
+}
+
+// TSQL_AVGTEXT: the same for AVG of the column, where a decimal has at least 6 decimals.
+template <bool Average>
 void columnText(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (argc < 3 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
@@ -1498,7 +1516,7 @@ void columnText(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     case ColumnKind::Decimal:
         if (!number)
             break;
-        resultText(ctx, fixedString(argv[0], type->scale, false));
+        resultText(ctx, fixedString(argv[0], Average ? std::max(type->scale, 6) : type->scale, false));
         return;
     case ColumnKind::DateTime: formatDateStyle(ctx, argv[0], style < 0 ? 100 : style); return;
     case ColumnKind::Other: break;
@@ -1971,7 +1989,12 @@ bool registerSqliteFunctions(sqlite3 *handle)
         {"TSQL_FLOATTEXT", 1, true, floatText},
         {"TSQL_FIXEDTEXT", 2, true, fixedText},
         {"TSQL_FIXEDTEXT", 3, true, fixedText},
-        {"TSQL_COLTEXT", -1, true, columnText},
+        // Not deterministic: SQLite would reckon a constant one once ahead, also where a CASE
+        // never reaches it.
+        {"TSQL_DIVZERO", 0, false, divideByZero},
+        {"TSQL_DIVISOR", 1, false, divisor},
+        {"TSQL_COLTEXT", -1, true, columnText<false>},
+        {"TSQL_AVGTEXT", -1, true, columnText<true>},
         {"TSQL_STUFF", 4, true, stuffText},
         {"TSQL_TRY_INT", 1, true, tryConvert<0>},
         {"TSQL_TRY_FLOAT", 1, true, tryConvert<1>},

@@ -1437,7 +1437,7 @@ FilterBox::FilterBox(GridView *grid)
 
 void FilterBox::refresh()
 {
-    const bool show = grid_->filterBoxVisible_ && !grid_->filter_.isEmpty();
+    const bool show = grid_->filterBoxVisible_ && (grid_->filterBoxAlways_ || !grid_->filter_.isEmpty());
     setVisible(show);
     if (!show)
         return;

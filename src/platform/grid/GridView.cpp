@@ -457,7 +457,7 @@ void GridView::refreshViews()
         footer_->setVisible(footerVisible_ && table);
         footer_->update();
     }
-    if (!filterBox_ && filterBoxVisible_ && !filter_.isEmpty()) {
+    if (!filterBox_ && filterBoxVisible_ && (filterBoxAlways_ || !filter_.isEmpty())) {
         filterBox_ = new FilterBox(this);
         filterBox_->hide();
         auto *v = static_cast<QVBoxLayout *>(layout());
@@ -1040,6 +1040,12 @@ QString GridView::filterRowText(const QString &fieldName) const
 void GridView::setFilterBoxVisible(bool visible)
 {
     filterBoxVisible_ = visible;
+    refreshViews();
+}
+
+void GridView::setFilterBoxAlwaysVisible(bool always)
+{
+    filterBoxAlways_ = always;
     refreshViews();
 }
 

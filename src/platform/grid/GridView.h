@@ -194,6 +194,9 @@ public:
     void setFilterRowText(const QString &fieldName, const QString &text);
     QString filterRowText(const QString &fieldName) const;
     void setFilterBoxVisible(bool visible);
+    // The filter box stays under the rows also while no filter is set.
+    void setFilterBoxAlwaysVisible(bool always);
+    bool filterBoxAlwaysVisible() const { return filterBoxAlways_; }
     // Opens the builder (window-modal, not blocking); accepting it sets the filter.
     FilterBuilderDialog *showFilterBuilder();
     ColumnChooser *showColumnChooser();
@@ -368,6 +371,7 @@ private:
     bool footerVisible_ = false;
     bool filterRowVisible_ = false;
     bool filterBoxVisible_ = true;
+    bool filterBoxAlways_ = false;
     bool bandHeadersVisible_ = false;
     bool multiSelect_ = false;
     ViewMode viewMode_ = ViewMode::Table;

@@ -30,7 +30,9 @@ protected:
             {QStringLiteral("KAYITTARIHI"), FieldType::DateTime, 0, 0, 0, true, QStringLiteral("(getdate())")},
             {QStringLiteral("TUTAR"), FieldType::Decimal, 0, 18, 2, true, QStringLiteral("((0))")},
             {QStringLiteral("GIZLI"), FieldType::Boolean, 0, 0, 0, true, QStringLiteral("(0)")},
+            {QStringLiteral("UCRET"), FieldType::Decimal, 0, 19, 4},
         };
+        t.columns.back().money = true;
         return t;
     }
 };
@@ -47,7 +49,7 @@ TEST_P(DialectTest, CatalogDescribesWhatCreateTableMade)
     EXPECT_EQ(d.primaryKey(QStringLiteral("REZKISI")), QStringList{QStringLiteral("KISIID")});
 
     const QVector<ColumnInfo> cols = d.columns(QStringLiteral("REZKISI"));
-    ASSERT_EQ(cols.size(), 7);
+    ASSERT_EQ(cols.size(), 8);
     struct Expect {
         const char *name;
         FieldType type;
@@ -67,6 +69,12 @@ TEST_P(DialectTest, CatalogDescribesWhatCreateTableMade)
     }
     EXPECT_EQ(cols[5].precision, 18);
     EXPECT_EQ(cols[5].scale, 2);
+    EXPECT_FALSE(cols[5].money);
+    // Money stays money, a decimal of 19 digits with 4 decimals.
+    EXPECT_EQ(cols[7].type, FieldType::Decimal);
+    EXPECT_TRUE(cols[7].money);
+    EXPECT_EQ(cols[7].precision, 19);
+    EXPECT_EQ(cols[7].scale, 4);
     EXPECT_FALSE(cols[1].defaultText.isEmpty());
 }
 

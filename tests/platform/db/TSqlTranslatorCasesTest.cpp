@@ -219,6 +219,62 @@ TEST_P(TSqlCases, TheSessionLanguageOfTheConnectionStringNamesMonthsAndDays)
     }
 }
 
+TEST_P(TSqlCases, DivisionByZeroRaisesAsOnSqlServerAndNullIfStillGivesNull)
+{
+    struct DivCase {
+        const char *sql;
+        QVariantList params;
+        const char *want; // nullptr: the division by zero error
+    };
+    // Row 2 gets ADET = 0 first; row 1 has ADET = 3, row 4 ADET NULL.
+    const DivCase cases[] = {
+        {"SELECT 1 / 0", {}, nullptr},
+        {"SELECT 10 / ADET FROM R WHERE ID = 2", {}, nullptr},
+        {"SELECT ADET / (ADET - 3) FROM R WHERE ID = 1", {}, nullptr},
+        {"SELECT TUTAR / (ADET - 3) FROM R WHERE ID = 1", {}, nullptr},
+        {"SELECT KUR / ADET FROM R WHERE ID = 2", {}, nullptr},
+        {"SELECT CAST(KUR AS float) / 0.0 FROM R WHERE ID = 1", {}, nullptr},
+        {"SELECT FIYAT / r.ADET FROM R r WHERE ID = 2", {}, nullptr},
+        {"SELECT ADET % 0 FROM R WHERE ID = 1", {}, nullptr},
+        {"SELECT 7 % ADET FROM R WHERE ID = 2", {}, nullptr},
+        {"SELECT ID FROM R WHERE TUTAR / ? > 1", {0}, nullptr},
+        {"SELECT SUM(TUTAR) / COUNT(CIKIS) FROM R WHERE ID = 3", {}, nullptr},
+        {"SELECT 1 / -ADET FROM R WHERE ID = 2", {}, nullptr},
+        {"SELECT 100 / (SELECT MIN(ADET) FROM R) FROM R WHERE ID = 1", {}, nullptr},
+        {"SELECT 100 * ADET / ADET / (ADET - 3) FROM R WHERE ID = 1", {}, nullptr},
+        {"SELECT SUM(TUTAR) / SUM(ADET) FROM R WHERE ID = 2", {}, nullptr},
+        {"UPDATE R SET ADET = 10 / ADET WHERE ID = 2", {}, nullptr},
+        // Divisors that are not zero, NULL, or NULLIF(x, 0) of a zero give their numbers or NULL.
+        {"SELECT 10 / ADET, 10 % ADET, 9 / 2, KUR / 0.5 FROM R WHERE ID = 1", {}, "3|1|4|3"},
+        {"SELECT ISNULL(CAST(10 / ADET AS varchar), 'yok'), ISNULL(CAST(ADET / 0 AS varchar), 'yok') FROM R WHERE ID = 4", {}, "yok|yok"},
+        {"SELECT COUNT(*) FROM R WHERE 10 / NULLIF(ADET, 0) > 1 OR TUTAR / NULLIF(ADET - 3, 0) IS NULL", {}, "3"},
+        {"SELECT ISNULL(CAST(1 / NULLIF(0, 0) AS varchar), 'yok')", {}, "yok"},
+        {"SELECT CASE WHEN ADET = 0 THEN 0 ELSE 10 / ADET END FROM R WHERE ID = 2", {}, "0"},
+    };
+    for (const DivCase &c : cases) {
+        SCOPED_TRACE(c.sql);
+        db().begin();
+        db().exec(QStringLiteral("UPDATE R SET ADET = 0 WHERE ID = 2"));
+        try {
+            Query q = db().query(QString::fromUtf8(c.sql), c.params);
+            QStringList cells;
+            if (q.next())
+                for (int k = 0; k < q.columnCount(); ++k)
+                    cells << q.value(k).toString();
+            if (!c.want)
+                ADD_FAILURE() << "no error, gave " << cells.join(u'|').toStdString();
+            else
+                EXPECT_EQ(cells.join(u'|'), QString::fromUtf8(c.want));
+        } catch (const DbError &e) {
+            if (c.want)
+                ADD_FAILURE() << e.message().toStdString();
+            else
+                EXPECT_TRUE(e.message().contains(QString::fromUtf8(kDivideByZeroText))) << e.message().toStdString();
+        }
+        db().rollback();
+    }
+}
+
 TOV_ENGINE_TEST_SUITE(TSqlCases);
 
 } // namespace

@@ -274,7 +274,8 @@ inline void createCaseTables(tov::db::Connection &c)
         r.columns = {col("ID", FieldType::Integer),        col("ADI", FieldType::Text, 30),
                      col("GIRIS", FieldType::DateTime),    col("CIKIS", FieldType::DateTime),
                      col("TUTAR", FieldType::Decimal, 0, 18, 2), col("ADET", FieldType::Integer),
-                     col("KUR", FieldType::Float)};
+                     col("KUR", FieldType::Float), col("FIYAT", FieldType::Decimal, 0, 19, 4)};
+        r.columns.back().money = true;
         c.dialect().createTable(r);
         TableSpec p;
         p.name = QStringLiteral("P");
@@ -282,11 +283,11 @@ inline void createCaseTables(tov::db::Connection &c)
         p.keyKind = KeyKind::Integer;
         p.columns = {col("ID", FieldType::Integer), col("RID", FieldType::Integer), col("TUTAR", FieldType::Decimal, 0, 18, 2)};
         c.dialect().createTable(p);
-        c.exec(QStringLiteral("INSERT INTO R (ID, ADI, GIRIS, CIKIS, TUTAR, ADET, KUR) VALUES "
-                                 "(1, 'Ali', '2024-03-05 14:30:00', '2024-03-08 11:00:00', 2500.00, 3, 1.5), "
-                                 "(2, 'Ayşe', '2024-03-06 00:00:00', '2024-03-07 00:00:00', 1200.50, 2, 2.25), "
-                                 "(3, 'Işık', '2024-02-29 09:15:00', NULL, 100.00, 2, NULL), "
-                                 "(4, 'ömer ', NULL, NULL, NULL, NULL, 0.1)"));
+        c.exec(QStringLiteral("INSERT INTO R (ID, ADI, GIRIS, CIKIS, TUTAR, ADET, KUR, FIYAT) VALUES "
+                                 "(1, 'Ali', '2024-03-05 14:30:00', '2024-03-08 11:00:00', 2500.00, 3, 1.5, 1250.5), "
+                                 "(2, 'Ayşe', '2024-03-06 00:00:00', '2024-03-07 00:00:00', 1200.50, 2, 2.25, 600.25), "
+                                 "(3, 'Işık', '2024-02-29 09:15:00', NULL, 100.00, 2, NULL, 50), "
+                                 "(4, 'ömer ', NULL, NULL, NULL, NULL, 0.1, NULL)"));
         c.exec(QStringLiteral("INSERT INTO P (ID, RID, TUTAR) VALUES (1, 1, 1000.00), (2, 1, 500.00), (3, 2, 1200.50)"));
 }
 

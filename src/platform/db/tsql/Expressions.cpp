@@ -38,6 +38,11 @@ void Translator::emitRange(int b, int e)
     QString limit;       // TOP n of this range's SELECT, written at its end
     QString percentBody; // TOP n PERCENT: the SELECT again, to count its rows
     int topAt = -1;
+    // SQLite: where the written term of operands joined by * / % began (-1: no such term), so
+    // that a division can be wrapped whole (see emitDivision).
+    qsizetype termOut = -1;
+    bool afterMulOp = false, afterOperand = false;
+    bool callName = false, afterKeyword = false; // what the last item was: a name, a keyword
     int i = b;
     while (i < e) {
         while (nextChain < chains.size() && chains[nextChain].b < i)
@@ -46,6 +51,8 @@ void Translator::emitRange(int b, int e)
             emitChain(chains[nextChain]);
             i = chains[nextChain].e;
             ++nextChain;
+            termOut = -1;
+            afterMulOp = afterOperand = callName = afterKeyword = false;
             continue;
         }
         if (!aliasAt_.empty())
@@ -53,9 +60,49 @@ void Translator::emitRange(int b, int e)
         if (skip_[size_t(i)]) {
             skipped(i);
             ++i;
+            termOut = -1;
+            afterMulOp = afterOperand = callName = afterKeyword = false;
             continue;
         }
         const Tok &k = tk(i);
+        if (!pg_) {
+            // Operands are names (also of functions, whose group follows as the next item),
+            // literals, parameters and groups; a group after a keyword (IN, OVER, VALUES..)
+            // is none, and any other item ends the term.
+            const bool name = k.kind == K::QIdent || (k.kind == K::Word && (k.kw == kNone || !isStructural(k.kw)));
+            if (k.kind == K::Op) {
+                const QStringView o = text(i);
+                if (o == u"/" || o == u"%") {
+                    const int r = emitDivision(i, e, afterOperand ? termOut : -1);
+                    if (r >= 0) {
+                        i = r;
+                        afterMulOp = callName = false;
+                        afterOperand = true;
+                        continue;
+                    }
+                }
+                afterMulOp = o == u"*" || o == u"/" || o == u"%";
+                if (!afterMulOp)
+                    termOut = -1;
+                afterOperand = false;
+            } else if (k.kind == K::LParen && afterKeyword) {
+                termOut = -1;
+                afterMulOp = afterOperand = false;
+            } else if (name || k.kind == K::String || k.kind == K::NString || k.kind == K::Number || k.kind == K::HexNumber ||
+                       k.kind == K::Param || k.kind == K::Placeholder || k.kind == K::Variable || k.kind == K::SysVar ||
+                       k.kind == K::LParen) {
+                if (!afterMulOp && !(k.kind == K::LParen && callName))
+                    termOut = out_.size();
+                afterMulOp = false;
+                afterOperand = true;
+            } else {
+                termOut = -1;
+                afterMulOp = afterOperand = false;
+            }
+            callName = name;
+            afterKeyword = k.kind == K::Word && (k.kw == kOVER || k.kw == kIN || k.kw == kEXISTS || k.kw == kVALUES || k.kw == kAS ||
+                                                 k.kw == kINTO || k.kw == kWITH || k.kw == kTABLE);
+        }
         if (pg_ && k.kind != K::Op && k.kind != K::Number) {
             int r = emitTextEquality(i, b, e);
             if (r < 0)
@@ -454,6 +501,62 @@ void Translator::emitOp(int i)
     } else {
         put(i);
     }
+}
+
+int Translator::emitDivision(int i, int e, qsizetype termOut)
+{
+    int j = i + 1;
+    while (j < e && tk(j).kind == K::Op && (text(j) == u"-" || text(j) == u"+"))
+        ++j;
+    if (j >= e)
+        return -1;
+    int end;
+    if (isKw(j, e, kCASE)) {
+        end = caseEnd(j, e) + 1;
+        if (end > e)
+            return -1;
+    } else if (tk(j).kind == K::Word || tk(j).kind == K::QIdent) {
+        end = chainEnd(j, e);
+        if (end < e && tk(end).kind == K::LParen)
+            end = match_[size_t(end)] + 1;
+    } else {
+        end = after(j);
+    }
+    // A number other than zero never divides by zero, nor does NULLIF(x, 0), which gives NULL.
+    if (end == j + 1 && tk(j).kind == K::Number) {
+        for (const QChar c : text(j))
+            if (c.isDigit() && c != u'0')
+                return -1;
+    }
+    if (isKw(j, e, kNULLIF) && j + 1 < e && tk(j + 1).kind == K::LParen && end == match_[size_t(j + 1)] + 1) {
+        const auto list = args(j + 1);
+        qint64 v = 1;
+        if (list.size() == 2 && isIntegerLiteral(list[1].first, list[1].second, &v) && v == 0)
+            return -1;
+    }
+    const QString op = text(i).toString();
+    const QString d = sub(i + 1, end);
+    // A parameter or variable may be bound once only; a long divisor is not written twice.
+    const bool once = d.contains(QChar(kMarkOpen)) || d.size() > 2000;
+    if (termOut >= 0 && !once) {
+        // The quotient is checked only where it is NULL, which costs nothing on the rows that
+        // divide: COALESCE(n / d, CASE WHEN d = 0 AND n IS NOT NULL THEN TSQL_DIVZERO() END).
+        // SQL Server gives NULL / 0 as NULL too.
+        qsizetype start = termOut;
+        while (start < out_.size() && out_[start] == u' ')
+            ++start;
+        const QString numerator = out_.mid(start);
+        out_.truncate(start);
+        const bool plainNumerator = !numerator.contains(QChar(kMarkOpen)) && !numerator.contains(QStringLiteral("TSQL_DIVZERO")) &&
+                                    numerator.size() <= 2000;
+        const QString nonNull = plainNumerator ? QStringLiteral(" AND %1 IS NOT NULL").arg(numerator) : QString();
+        out_ += QStringLiteral("COALESCE(%1 %2 %3, CASE WHEN %3 = 0%4 THEN TSQL_DIVZERO() END)").arg(numerator, op, d, nonNull);
+        return end;
+    }
+    put(i);
+    sp(i + 1);
+    out_ += QStringLiteral("TSQL_DIVISOR(%1)").arg(d);
+    return end;
 }
 
 int Translator::emitWord(int i, int b, int e, OrderBy &ob, QString &limit, QString &percentBody, int &topAt)

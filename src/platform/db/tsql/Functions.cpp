@@ -286,8 +286,11 @@ QString Translator::convertTo(const TypeSpec &ts, int b, int e, int style, int a
             // A column: PostgreSQL knows its type, and the style applies to a date-time only,
             // as SQL Server ignores it for numbers and texts. The pattern is typed so that a
             // column of a domain (money) finds the function made for it.
-            if (from == Type::Unknown && isColumnRange(b, e))
-                return cut(QStringLiteral("tsql_style_text(%1, text '%2', %3)").arg(x, QLatin1String(f->pg), f->time ? QStringLiteral("true") : QStringLiteral("false")));
+            TypedColumn tc;
+            if ((from == Type::Unknown || from == Type::Number) && typedLikeColumn(b, e, tc))
+                return cut(moneyAware(x, tc, [&](const QString &v) {
+                    return QStringLiteral("tsql_style_text(%1, text '%2', %3)").arg(v, QLatin1String(f->pg), f->time ? QStringLiteral("true") : QStringLiteral("false"));
+                }));
             const QString core = f->time ? QStringLiteral("to_char(CAST(%1 AS time), '%2')").arg(numberOrTimeMoment(b, e).value_or(x), QLatin1String(f->pg))
                                          : QStringLiteral("to_char(%1, '%2')").arg(moment(b, e), QLatin1String(f->pg));
             return n >= 0 && n < f->length ? QStringLiteral("left(%1, %2)").arg(core).arg(n) : core;
@@ -297,7 +300,10 @@ QString Translator::convertTo(const TypeSpec &ts, int b, int e, int style, int a
             return n >= 0 ? QStringLiteral("substr(%1, 1, %2)").arg(core).arg(n) : core;
         }
         // PostgreSQL knows the column's type: tsql_text writes each as SQL Server does.
-        const QString core = from == Type::Text ? x : QStringLiteral("tsql_text(%1)").arg(x);
+        TypedColumn tc;
+        const QString core = from == Type::Text ? x
+                             : typedLikeColumn(b, e, tc) ? moneyAware(x, tc, [](const QString &v) { return QStringLiteral("tsql_text(%1)").arg(v); })
+                                                         : QStringLiteral("tsql_text(%1)").arg(x);
         return n >= 0 ? QStringLiteral("CAST(CAST(%1 AS varchar(%2)) AS citext)").arg(core).arg(n)
                       : QStringLiteral("CAST(%1 AS citext)").arg(core);
     }
@@ -393,18 +399,142 @@ bool Translator::isColumnRange(int b, int e) const
     return true;
 }
 
+bool Translator::typedLikeColumn(int b, int e, TypedColumn &tc, bool aggregated)
+{
+    if (b >= e || typeDepth_ > kMaxDepth)
+        return false;
+    struct Depth {
+        int &d;
+        explicit Depth(int &x) : d(x) { ++d; }
+        ~Depth() { --d; }
+    } depth(typeDepth_);
+    if (tk(b).kind == K::LParen && match_[size_t(b)] == e - 1)
+        return typedLikeColumn(b + 1, e - 1, tc, aggregated);
+    if (isColumnRange(b, e)) {
+        if (tc.b < 0) {
+            tc.b = b;
+            tc.e = e;
+            tc.aggregated = aggregated;
+            return true;
+        }
+        // The same column again (FIYAT * 2 - FIYAT).
+        if (e - b != tc.e - tc.b || aggregated != tc.aggregated)
+            return false;
+        for (int j = 0; j < e - b; ++j)
+            if (text(b + j).compare(text(tc.b + j), Qt::CaseInsensitive) != 0)
+                return false;
+        return true;
+    }
+    // A whole number or NULL next to the column leaves its type.
+    auto plainNumber = [&](int ob, int oe) {
+        return isIntegerLiteral(ob, oe) || (oe == ob + 1 && isKw(ob, oe, kNULL));
+    };
+    const std::uint16_t k = kw(b, e);
+    const bool call = b + 1 < e && tk(b + 1).kind == K::LParen && match_[size_t(b + 1)] == e - 1;
+    if (call && (k == kSUM || k == kMIN || k == kMAX || k == kAVG)) {
+        int ib = b + 2;
+        if (isKw(ib, e - 1, kDISTINCT) || isKw(ib, e - 1, kALL))
+            ++ib;
+        if (k == kAVG)
+            tc.average = true;
+        return typedLikeColumn(ib, e - 1, tc, true);
+    }
+    if (call && (k == kISNULL || k == kCOALESCE)) {
+        const auto list = args(b + 1);
+        if (list.size() < 2 || !typedLikeColumn(list[0].first, list[0].second, tc, aggregated))
+            return false;
+        for (size_t a = 1; a < list.size(); ++a)
+            if (!plainNumber(list[a].first, list[a].second) && !typedLikeColumn(list[a].first, list[a].second, tc, aggregated))
+                return false;
+        tc.merged = true;
+        return true;
+    }
+    if (k == kCASE && caseEnd(b, e) == e - 1) {
+        // CASE [x] WHEN .. THEN r .. [ELSE r] END: every result r the column or a whole number.
+        bool typed = false;
+        int j = b + 1;
+        while (j < e - 1) {
+            if (!isKw(j, e, kTHEN) && !isKw(j, e, kELSE)) {
+                j = isKw(j, e, kCASE) ? caseEnd(j, e) + 1 : after(j);
+                continue;
+            }
+            const int rb = j + 1;
+            int re = rb;
+            while (re < e - 1 && !isKw(re, e, kWHEN) && !isKw(re, e, kELSE))
+                re = isKw(re, e, kCASE) ? caseEnd(re, e) + 1 : after(re);
+            if (plainNumber(rb, re))
+                ;
+            else if (typedLikeColumn(rb, re, tc, aggregated))
+                typed = true;
+            else
+                return false;
+            j = re;
+        }
+        tc.merged = true;
+        return typed;
+    }
+    // Operands joined by + - * (/ on PostgreSQL, whose operators type money / n as money while
+    // SQL Server gives a decimal a larger scale).
+    bool typed = false, expectOperand = true, any = false;
+    int start = b;
+    auto operand = [&](int ob, int oe) {
+        if (ob >= oe)
+            return false;
+        if (plainNumber(ob, oe))
+            return true;
+        if (!typedLikeColumn(ob, oe, tc, aggregated))
+            return false;
+        typed = true;
+        return true;
+    };
+    for (int j = b; j < e;) {
+        if (tk(j).kind == K::Op) {
+            const QStringView o = text(j);
+            const bool arithmetic = o == u"+" || o == u"-" || o == u"*" || (pg_ && o == u"/");
+            if (!arithmetic)
+                return false;
+            if (expectOperand) {
+                if (o != u"-" && o != u"+")
+                    return false;
+                if (start == j)
+                    ++start; // a sign keeps the type
+                ++j;
+                continue;
+            }
+            if (!operand(start, j))
+                return false;
+            any = true;
+            start = j + 1;
+            expectOperand = true;
+            ++j;
+            continue;
+        }
+        if (tk(j).kind == K::Comma || (tk(j).kind == K::Word && isStructural(tk(j).kw) && tk(j).kw != kCASE))
+            return false;
+        expectOperand = false;
+        j = isKw(j, e, kCASE) ? caseEnd(j, e) + 1 : after(j);
+    }
+    if (!any || !operand(start, e))
+        return false;
+    return typed;
+}
+
+QString Translator::moneyAware(const QString &x, const TypedColumn &tc, const std::function<QString(const QString &)> &text)
+{
+    if (!tc.merged)
+        return text(x);
+    const QString column = sub(tc.b, tc.e);
+    const QString probe = tc.aggregated ? QStringLiteral("MIN(%1)").arg(column) : column;
+    return QStringLiteral("CASE WHEN pg_typeof(%1) = 'public.tov_money'::regtype THEN %2 ELSE %3 END")
+        .arg(probe, text(QStringLiteral("CAST(CAST(%1 AS text) AS public.tov_money)").arg(x)), text(x));
+}
+
 std::optional<QString> Translator::columnTextSqlite(const QString &x, int b, int e, int style)
 {
-    int cb = b, ce = e;
-    const std::uint16_t agg = kw(b, e);
-    if ((agg == kSUM || agg == kMIN || agg == kMAX) && b + 1 < e && tk(b + 1).kind == K::LParen && match_[size_t(b + 1)] == e - 1) {
-        cb = b + 2;
-        ce = e - 1;
-        if (isKw(cb, ce, kDISTINCT) || isKw(cb, ce, kALL))
-            ++cb;
-    }
-    if (!isColumnRange(cb, ce))
+    TypedColumn tc;
+    if (!typedLikeColumn(b, e, tc))
         return std::nullopt;
+    const int cb = tc.b, ce = tc.e;
     QStringList parts;
     for (int j = cb; j < ce; j += 2)
         parts << partValue(j);
@@ -412,7 +542,11 @@ std::optional<QString> Translator::columnTextSqlite(const QString &x, int b, int
     if (tables.isEmpty())
         return std::nullopt;
     auto literal = [](QString v) { return u'\'' + v.replace(u'\'', QStringLiteral("''")) + u'\''; };
-    QString call = QStringLiteral("TSQL_COLTEXT(%1, %2, %3").arg(x).arg(style).arg(literal(parts.last()));
+    // An average of decimals has at least 6 decimals.
+    QString call = QStringLiteral("%1(%2, %3, %4")
+                       .arg(tc.average ? QStringLiteral("TSQL_AVGTEXT") : QStringLiteral("TSQL_COLTEXT"), x)
+                       .arg(style)
+                       .arg(literal(parts.last()));
     for (const QString &t : tables)
         call += QStringLiteral(", ") + literal(t);
     return call + u')';

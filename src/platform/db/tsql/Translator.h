@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <array>
+#include <functional>
 #include <unordered_map>
 #include <optional>
 #include <vector>
@@ -203,6 +204,10 @@ private:
     static bool isDateLiteral(QStringView lit);
 
     void emitOp(int i);
+    // a / b or a % b on SQLite, whose own give NULL for b = 0 where SQL Server raises: writes
+    // the division so that it raises, and returns the token after the divisor (-1: nothing to
+    // do). `termOut` is where the numerator's text begins in the output (-1: unknown).
+    int emitDivision(int i, int e, qsizetype termOut);
 
     int emitWord(int i, int b, int e, OrderBy &ob, QString &limit, QString &percentBody, int &topAt);
 
@@ -238,6 +243,20 @@ private:
     std::optional<QString> columnTextSqlite(const QString &x, int b, int e, int style);
     // [b, e) is one column: a name chain.
     bool isColumnRange(int b, int e) const;
+    // The column whose type [b, e) takes, as SQL Server types it: the column itself, SUM, MIN,
+    // MAX or AVG of it, the column with whole numbers through + - * (and / on PostgreSQL, where
+    // the engine types it), in ISNULL/COALESCE with whole numbers or NULL, or among the results
+    // of a CASE whose other results are whole numbers or NULL.
+    struct TypedColumn {
+        int b = -1, e = -1;      // the column
+        bool aggregated = false; // inside SUM/MIN/MAX/AVG
+        bool average = false;    // inside AVG
+        bool merged = false;     // through ISNULL/COALESCE/CASE, where PostgreSQL drops a domain
+    };
+    bool typedLikeColumn(int b, int e, TypedColumn &tc, bool aggregated = false);
+    // CONVERT to text on PostgreSQL of [b, e) (written x), where ISNULL/COALESCE/CASE made money
+    // plain numeric again: the text of `text` applied to x as money when the column is money.
+    QString moneyAware(const QString &x, const TypedColumn &tc, const std::function<QString(const QString &)> &text);
     // The tables of the text's FROM and JOIN lists ("table" or "database.table"): those with
     // the alias or name `qualifier`, or all of them when it is empty.
     QStringList fromTables(const QString &qualifier) const;

@@ -1,0 +1,75 @@
+// Division and modulo as the translator writes them for SQLite (a divisor that raises on zero,
+// as SQL Server does) against the same statement with SQLite's own '/' and '%', which give NULL
+// for a zero divisor. Both run through the program's connection on one in-memory table, so the
+// only difference is the divisor's check. Figures at 10k, 100k and 1M rows, median of the
+// per-pair ratios.
+#include "platform/db/Connection.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace tov::db;
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int pairs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
+    struct Form {
+        const char *name;
+        const char *tsql; // translated by the connection
+        const char *bare; // SQLite's own operators, run as they stand
+    };
+    const Form forms[] = {
+        {"column divisor", "SELECT SUM(A / B), SUM(A % B), SUM(D / B) FROM T", "SELECT SUM(A / B), SUM(A % B), SUM(D / B) FROM T"},
+        {"computed divisor", "SELECT SUM(A / (B * 2 + 1)), SUM(D / (B * 3)) FROM T", "SELECT SUM(A / (B * 2 + 1)), SUM(D / (B * 3)) FROM T"},
+        {"called divisor", "SELECT SUM(A / ABS(B)), SUM(D / ISNULL(B, 1)) FROM T", "SELECT SUM(A / ABS(B)), SUM(D / IFNULL(B, 1)) FROM T"},
+        {"constant divisor", "SELECT SUM(A / 7), SUM(D / 1.18) FROM T", "SELECT SUM(A / 7), SUM(D / 1.18) FROM T"},
+    };
+    for (const int rows : {10000, 100000, 1000000}) {
+        Connection c;
+        c.open(QStringLiteral("Engine=SQLite;Data Source=:memory:"));
+        c.execNative(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, A INT, B INT, D DECIMAL REAL(18,2))"));
+        c.begin();
+        c.execNative(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                    "INSERT INTO T (ID, A, B, D) SELECT i, i * 37 % 1000, 1 + i % 97, (i % 5000) / 4.0 FROM n")
+                         .arg(rows));
+        c.commit();
+        for (const Form &f : forms) {
+            const QString tsql = QString::fromLatin1(f.tsql), bare = QString::fromLatin1(f.bare);
+            // Both give the same sums on rows without a zero divisor.
+            QVariantList a, b;
+            {
+                Query q = c.query(tsql);
+                q.next();
+                Query r = c.queryNative(bare);
+                r.next();
+                for (int k = 0; k < q.columnCount(); ++k) {
+                    a << q.value(k);
+                    b << r.value(k);
+                }
+            }
+            if (a != b) {
+                std::fprintf(stderr, "%s: the sums differ\n", f.name);
+                return 1;
+            }
+            std::vector<double> ratios;
+            QElapsedTimer t;
+            for (int p = 0; p < pairs; ++p) {
+                t.start();
+                { Query q = c.query(tsql); q.next(); }
+                const qint64 ours = t.nsecsElapsed();
+                t.restart();
+                { Query q = c.queryNative(bare); q.next(); }
+                const qint64 ref = t.nsecsElapsed();
+                ratios.push_back(double(ours) / double(ref));
+            }
+            std::sort(ratios.begin(), ratios.end());
+            std::printf("%7d rows, %-16s: translated / SQLite's own division %.3f (min %.3f, max %.3f)\n", rows, f.name,
+                        ratios[ratios.size() / 2], ratios.front(), ratios.back());
+        }
+    }
+    return 0;
+}

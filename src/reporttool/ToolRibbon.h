@@ -1,0 +1,41 @@
+#pragma once
+// A ribbon of the report tool's windows: an application button, tabs, and per tab its groups of
+// command buttons (and any other controls, such as a page box). The active tab's index is the
+// index of the page its window shows.
+#include <QString>
+#include <QWidget>
+
+class QAction;
+class QHBoxLayout;
+class QStackedWidget;
+class QTabBar;
+class QToolButton;
+
+namespace tov::reporttool {
+
+class ToolRibbon : public QWidget {
+    Q_OBJECT
+public:
+    explicit ToolRibbon(QWidget *parent = nullptr);
+
+    QToolButton *applicationButton() const { return appButton_; }
+    QTabBar *tabBar() const { return tabs_; }
+    int addTab(const QString &caption);
+    // A group on a tab, and its items.
+    QHBoxLayout *addGroup(int tab, const QString &caption);
+    QToolButton *addButton(QHBoxLayout *group, QAction *action);
+    void addWidget(QHBoxLayout *group, QWidget *widget);
+
+    int currentTab() const;
+    void setCurrentTab(int tab);
+
+signals:
+    void currentTabChanged(int tab);
+
+private:
+    QToolButton *appButton_;
+    QTabBar *tabs_;
+    QStackedWidget *groups_;
+};
+
+} // namespace tov::reporttool

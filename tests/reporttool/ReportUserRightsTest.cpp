@@ -1,0 +1,113 @@
+// The report rights list: opened through the form opener for one report, the user groups
+// added once, and a group's right switched off.
+#include "StdForms/StdFormsFixture.h"
+#include "ReportToolFixture.h"
+
+#include "StdForms/FormOpeners.h"
+#include "reporttool/ReportUserRights.h"
+
+#include <QMenu>
+#include <QToolButton>
+
+using namespace tov::reporttool;
+
+namespace tov::test {
+namespace {
+
+class ReportUserRights : public StdFormsTest {
+protected:
+    void SetUp() override
+    {
+        StdFormsTest::SetUp();
+        if (IsSkipped())
+            return;
+        RegisterReportToolForms();
+        const char *users[][3] = {{"ONBURO", "Ön Büro Grubu", "1"}, {"MUHASEBE", "Muhasebe Grubu", "1"}, {"AYSE", "Ayşe Işık", "0"}};
+        for (const auto &u : users)
+            sdm().DB.exec(QStringLiteral("INSERT INTO [USER] (KODU, ADI, YGRUBU) VALUES (?, ?, ?)"),
+                          {QString::fromUtf8(u[0]), QString::fromUtf8(u[1]), QString::fromLatin1(u[2]).toInt()});
+        auto report = TTovReportDesigner::CreateNewReport(1, QStringLiteral("Günlük Kasa"));
+        report->setCnnList(&sdm().DBSetup);
+        report->SaveReport();
+        reportId_ = sdm().DBSetup.scalar(QStringLiteral("SELECT REPORTID FROM RT_REPORTS")).toInt();
+        // Another report's row stays out of the list.
+        sdm().DBSetup.exec(QStringLiteral("INSERT INTO RT_USERRIGHTS (USERCODE, RIGHTS, REPORTID) VALUES ('ONBURO', 0, ?)"), {reportId_ + 1});
+    }
+
+    void open(const QString &filter, std::function<void(TFReportUserRights *)> inside)
+    {
+        const auto cls = tov::stdforms::FindFormClass(QStringLiteral("TFReportUserRights"));
+        ASSERT_TRUE(cls.has_value());
+        modal_.then([inside](QWidget *w) {
+            auto *f = qobject_cast<TFReportUserRights *>(w);
+            ASSERT_NE(f, nullptr) << w->metaObject()->className();
+            inside(f);
+            if (f->isVisible())
+                f->KapatExecute();
+        });
+        QWidget *form = nullptr;
+        tov::stdforms::OpenForm(*cls, form, 0, filter, true, 0);
+        EXPECT_EQ(modal_.unexpected, 0);
+        EXPECT_EQ(modal_.pending(), 0);
+    }
+    int rightsRows(const QString &where)
+    {
+        return sdm().DBSetup.scalar(QStringLiteral("SELECT COUNT(*) FROM RT_USERRIGHTS WHERE ") + where).toInt();
+    }
+    int reportId_ = 0;
+};
+
+TEST_P(ReportUserRights, GroupsAreAddedOnceAndARightCanBeTakenAway)
+{
+    open(QStringLiteral("REPORTID=0") + QString::number(reportId_), [&](TFReportUserRights *f) {
+        EXPECT_EQ(TFReportUserRights::ReportId(), reportId_);
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("Rapor Yetkileri"));
+        ASSERT_TRUE(f->tDBG->isActive());
+        EXPECT_EQ(f->tDBG->recordCount(), 0);
+        ASSERT_TRUE(f->mnuSTools->menu()->actions().contains(f->mnuKullaniciGruplariniEkle));
+        f->mnuKullaniciGruplariniEkle->trigger();
+        EXPECT_EQ(f->tDBG->recordCount(), 2);
+        f->mnuKullaniciGruplariniEkle->trigger();
+        EXPECT_EQ(f->tDBG->recordCount(), 2) << "the second press adds nothing";
+
+        // The grid shows the group's name and the report's title beside the codes.
+        QStringList names;
+        const int name = f->DBG->columnIndex(QStringLiteral("USERGNAME"));
+        const int title = f->DBG->columnIndex(QStringLiteral("RAPORADI"));
+        for (int r = 0; r < 2; ++r) {
+            names << f->DBG->cellText(r, name);
+            EXPECT_EQ(f->DBG->cellText(r, title), QStringLiteral("Günlük Kasa"));
+        }
+        names.sort();
+        EXPECT_EQ(names, (QStringList{QStringLiteral("Muhasebe Grubu"), QStringLiteral("Ön Büro Grubu")}));
+        EXPECT_EQ(f->DBG->columnType(QStringLiteral("RIGHTS")), tov::grid::ValueType::Boolean);
+        EXPECT_FALSE(f->DBG->column(QStringLiteral("REPORTID"))->visible);
+
+        // Unticking "Raporu Görsün" for the accounting group stores 0.
+        ASSERT_TRUE(f->tDBG->locate(QStringLiteral("USERCODE"), QStringLiteral("MUHASEBE")));
+        f->tDBG->edit();
+        f->tDBG->fieldByName(QStringLiteral("RIGHTS")).setValue(false);
+        f->tDBG->post();
+    });
+    EXPECT_EQ(rightsRows(QStringLiteral("REPORTID=%1").arg(reportId_)), 2);
+    EXPECT_EQ(rightsRows(QStringLiteral("REPORTID=%1 AND USERCODE='MUHASEBE' AND RIGHTS=0").arg(reportId_)), 1);
+    EXPECT_EQ(rightsRows(QStringLiteral("REPORTID=%1 AND USERCODE='ONBURO' AND RIGHTS=1").arg(reportId_)), 1);
+    EXPECT_EQ(rightsRows(QStringLiteral("USERCODE='AYSE'")), 0) << "users who are no group get no row";
+}
+
+TEST_P(ReportUserRights, TheFilterNamesTheReportWithItsLeadingZero)
+{
+    open(QStringLiteral("REPORTID=0") + QString::number(reportId_ + 1), [&](TFReportUserRights *f) {
+        EXPECT_EQ(TFReportUserRights::ReportId(), reportId_ + 1);
+        EXPECT_EQ(f->tDBG->recordCount(), 1);
+    });
+    EXPECT_EQ(ReportIdOfFilter(QStringLiteral("REPORTID=012")), 12);
+    EXPECT_EQ(ReportIdOfFilter(QStringLiteral("(REPORTID=012)")), 12);
+    EXPECT_EQ(ReportIdOfFilter(QStringLiteral("REPORTID=0X")), 0);
+    EXPECT_EQ(ReportIdOfFilter(QStringLiteral("(REPORTID=07) AND (REPORTID=07)")), 7);
+}
+
+TOV_ENGINE_TEST_SUITE(ReportUserRights);
+
+} // namespace
+} // namespace tov::test
