@@ -30,7 +30,7 @@ void TFStdDev::CreateSolarPickers()
         picker->DateKind = dkSolar;
         picker->setDivider(dDot);
         picker->setPlaceholderText(field);
-        // Editors of a record are switched read-only by the rights like the edit it stands for.
+        // A data-aware editor, as the edit it stands for.
         picker->setProperty("dataAware", true);
         picker->setProperty("dataField", field);
         picker->setGeometry(edit->geometry());

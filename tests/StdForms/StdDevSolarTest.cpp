@@ -124,6 +124,10 @@ TEST_P(StdDevSolarTest, ThePickerShowsTheRowsDateAndWritesTheGregorianDayBack)
     form.AYenileExecute();
     ASSERT_EQ(form.currentPage(), 1);
     EXPECT_EQ(picker->text(), QStringLiteral("1404/01/01"));
+    if (GetParam() == tov::db::Engine::SQLite) {
+        form.resize(500, 300);
+        EXPECT_TRUE(tov::test::saveScreenshot(&form, QStringLiteral("StdDevSolarRecord.png")));
+    }
     // Leaving without a change writes nothing.
     leave(picker);
     EXPECT_EQ(form.tDBG->fieldByName(QStringLiteral("GIRIS")).asDateTime(), QDateTime(QDate(2025, 3, 20), QTime(14, 0)));
