@@ -672,6 +672,7 @@ void TCustomSolarCalendar::rebuildMonthChooser()
     auto name = [solar](int m) { return solar ? SolarMonthShortName(m) : GregorianMonthName(m); };
     if (monthObject_ == moPopupMenu) {
         FMenu->clear();
+        qDeleteAll(FMenu->findChildren<QActionGroup *>(Qt::FindDirectChildrenOnly));
         auto *group = new QActionGroup(FMenu);
         for (int m = 1; m <= 12; ++m) {
             QAction *a = FMenu->addAction(name(m));

@@ -127,8 +127,13 @@ void TPopupForm::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     // Hidden by a press outside, the application losing the focus or Escape: released.
+    // (Later, and only if no other drop-down has taken its place by then: the press that closed
+    // it may have been on a picker's button, which drops a new one.)
     if (openPopup == this)
-        QTimer::singleShot(0, [] { ClosePopupCalendar(); });
+        QTimer::singleShot(0, [self = QPointer<TPopupForm>(this)] {
+            if (self && openPopup == self)
+                ClosePopupCalendar();
+        });
 }
 
 bool TPopupForm::eventFilter(QObject *watched, QEvent *event)

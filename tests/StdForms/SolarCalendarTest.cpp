@@ -536,6 +536,16 @@ TEST_F(SolarControls, APressOutsideTheDropDownClosesIt)
     settle();
     EXPECT_FALSE(OpenPopupCalendar());
     EXPECT_EQ(picker.text(), QStringLiteral("1403/01/01"));
+
+    // A press that closes the drop-down on the picker's own button drops a fresh one, which stays.
+    picker.Drop();
+    ASSERT_TRUE(OpenPopupCalendar());
+    OpenPopupCalendar()->hide();
+    picker.ButtonClick();
+    TPopupForm *fresh = OpenPopupCalendar();
+    settle();
+    EXPECT_TRUE(fresh);
+    EXPECT_EQ(OpenPopupCalendar(), fresh);
 }
 
 TEST_F(SolarControls, TheDropDownStaysOnTheScreen)
