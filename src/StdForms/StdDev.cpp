@@ -2099,8 +2099,9 @@ bool TFStdDev::FormKeyDown(QKeyEvent *event, QWidget *focused)
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         if (!focused)
             return false;
-        // A list with its popup open takes the key itself.
-        if (focused->window() != this)
+        // A list with its popup open takes the key itself; so does a solar picker Ctrl+Enter,
+        // which switches its calendar.
+        if (focused->window() != this || ((mods & Qt::ControlModifier) && qobject_cast<TSolarDatePicker *>(focused)))
             return false;
         // Grids and multi-line texts use Enter themselves.
         if (inside<tov::grid::GridView>(focused) || inside<QAbstractItemView>(focused) || inside<QTextEdit>(focused) ||

@@ -159,9 +159,15 @@ TEST_P(StdDevSolarTest, ThePickerShowsTheRowsDateAndWritesTheGregorianDayBack)
     ASSERT_TRUE(form.tDBG->locate(QStringLiteral("GUNID"), 2));
     form.AYenileExecute();
     EXPECT_EQ(picker->text(), QStringLiteral("1403/12/29"));
+    form.show();
+    QApplication::setActiveWindow(&form);
+    picker->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), picker);
     QKeyEvent ctrlEnter(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
     QApplication::sendEvent(picker, &ctrlEnter);
     EXPECT_EQ(picker->text(), QStringLiteral("2025/03/19"));
+    EXPECT_EQ(QApplication::focusWidget(), picker); // the form's Enter to the next control left it alone
     picker->setText(QStringLiteral("2025/04/01"));
     leave(picker);
     form.AKaydetExecute();
