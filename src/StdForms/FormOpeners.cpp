@@ -267,8 +267,10 @@ void OpenForm(const FormClass &formClass, QWidget *&form, int mode, const QStrin
     BranchCondition = CurrentBranchId.isEmpty() ? QStringLiteral(" 1=1 ")
                                                 : QStringLiteral(" (SUBEID=0") + CurrentBranchId + QStringLiteral(" OR SUBEID IS NULL OR SUBEID=0) ");
     showPage(created, std::abs(mode));
-    if (list)
+    if (list) {
+        list->setStartPage(std::abs(mode) <= 2 ? std::abs(mode) : 0);
         list->setRunsModal(modal || !MdiMode);
+    }
 
     const QString caption = rightsCaptionOf(created);
     // The login forms are opened before anyone has rights.
@@ -328,6 +330,8 @@ int OpenFormChecked(const FormClass &formClass, QWidget *&form, int pageIndex, i
     form = created;
     createStep(created);
     showPage(created, pageIndex);
+    if (StdListForm *list = listForm(created))
+        list->setStartPage(pageIndex);
     bool allowed = true;
     if (auto *f = qobject_cast<TFormML *>(created); f && FormRightsActive &&
                                                      created->objectName().compare(u"FLogin", Qt::CaseInsensitive) != 0) {

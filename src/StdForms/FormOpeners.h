@@ -55,6 +55,8 @@ public:
     virtual void insertRecord() = 0;
     virtual void editRecord() = 0;
     virtual void setRunsModal(bool modal) = 0;
+    // The page the form opens on (0 list, 1 record, 2 detail), before it is shown.
+    virtual void setStartPage(int page) { (void)page; }
     // Selection mode on the first page, with filter as its base filter; the form sets
     // SelectedValue and the modal result 99 when the user picks a record.
     virtual void enterSelectionMode(const QString &filter) = 0;

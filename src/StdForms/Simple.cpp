@@ -140,7 +140,9 @@ void TFSimple::BtnPostClick() { done(mrOk); }
 
 void TFSimple::BtnVazgecClick() { done(mrCancel); }
 
-void TFSimple::SBHelpClick()
+void TFSimple::SBHelpClick() { ShowFormHelp(objectName()); }
+
+void ShowFormHelp(const QString &formName)
 {
     QWidget *help = FindOpenForm(QStringLiteral("FHelp"));
     if (!help) {
@@ -151,7 +153,7 @@ void TFSimple::SBHelpClick()
         help->setObjectName(QStringLiteral("FHelp"));
     }
     if (auto *label = help->findChild<QLabel *>(QStringLiteral("LDosya")))
-        label->setText(objectName());
+        label->setText(formName);
     help->show();
 }
 

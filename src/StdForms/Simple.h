@@ -58,4 +58,7 @@ protected:
 // Whether a widget counts as data-aware for the rights (see above).
 bool IsDataAwareControl(const QWidget *widget);
 
+// The help window "FHelp" (made when missing) on the manual page of the form's name, not modal.
+void ShowFormHelp(const QString &formName);
+
 } // namespace tov::stdforms

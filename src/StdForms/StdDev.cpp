@@ -2,6 +2,8 @@
 #include "StdForms/Screens.h"
 #include "StdForms/StdDev.h"
 #include "StdForms/SolarDatePicker.h"
+#include "StdForms/FormList.h"
+#include "StdForms/StdPages.h"
 
 #include "StdForms/StdDevSql.h"
 #include "core/Choosers.h"
@@ -58,21 +60,6 @@ namespace {
 
 [[noreturn]] void fail(const QString &text) { throw std::runtime_error(text.toStdString()); }
 
-int metaTypeOf(FieldType type)
-{
-    switch (type) {
-    case FieldType::Integer:
-    case FieldType::SmallInt:
-    case FieldType::BigInt: return QMetaType::LongLong;
-    case FieldType::Boolean: return QMetaType::Bool;
-    case FieldType::Float:
-    case FieldType::Decimal: return QMetaType::Double;
-    case FieldType::DateTime: return QMetaType::QDateTime;
-    case FieldType::Date: return QMetaType::QDate;
-    case FieldType::Time: return QMetaType::QTime;
-    default: return QMetaType::QString;
-    }
-}
 
 // A panel of the form's layout that stays hidden until a descendant or a setting uses it.
 QWidget *hiddenPanel(const char *name, QWidget *parent)
@@ -163,6 +150,22 @@ int rowInt(tov::db::DataSet &ds, const char *name, int fallback = 0)
 
 } // namespace
 
+int FieldMetaType(tov::db::FieldType type)
+{
+    switch (type) {
+    case tov::db::FieldType::Integer:
+    case tov::db::FieldType::SmallInt:
+    case tov::db::FieldType::BigInt: return QMetaType::LongLong;
+    case tov::db::FieldType::Boolean: return QMetaType::Bool;
+    case tov::db::FieldType::Float:
+    case tov::db::FieldType::Decimal: return QMetaType::Double;
+    case tov::db::FieldType::DateTime: return QMetaType::QDateTime;
+    case tov::db::FieldType::Date: return QMetaType::QDate;
+    case tov::db::FieldType::Time: return QMetaType::QTime;
+    default: return QMetaType::QString;
+    }
+}
+
 QVariant StdDevModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && (role == tov::grid::FieldNameRole || role == tov::grid::FieldTypeRole)) {
@@ -170,7 +173,7 @@ QVariant StdDevModel::headerData(int section, Qt::Orientation orientation, int r
         if (!ds || section < 0 || section >= ds->fieldCount())
             return {};
         const tov::db::Field &f = ds->field(section);
-        return role == tov::grid::FieldNameRole ? QVariant(f.fieldName()) : QVariant(metaTypeOf(f.dataType()));
+        return role == tov::grid::FieldNameRole ? QVariant(f.fieldName()) : QVariant(FieldMetaType(f.dataType()));
     }
     return tov::db::DataSetModel::headerData(section, orientation, role);
 }
@@ -700,6 +703,7 @@ void TFStdDev::FormCreate()
         }
     }
     TFormML::FormCreate();
+    PrepareConstantLookups(this);
 
     for (QAction *a : {AEkle, AYenile, AYazdir, ASil, ASec, ACogalt, ADetay, AKaydet, Kapat})
         ApplyFormShortcut(a);
@@ -1345,22 +1349,9 @@ void TFStdDev::ASecExecute()
 
 // ------------------------------------------------------------------ records
 
-int TFStdDev::currentPage() const
-{
-    QWidget *w = PC->currentWidget();
-    if (w && w == TSR)
-        return 1;
-    if (w && w == TSD)
-        return 2;
-    return 0;
-}
+int TFStdDev::currentPage() const { return CurrentStdPage(PC, TSR, TSD); }
 
-void TFStdDev::showPage(int page)
-{
-    QWidget *w = page == 1 ? TSR : page == 2 ? TSD : TSG;
-    if (w)
-        PC->setCurrentWidget(w);
-}
+void TFStdDev::showPage(int page) { ShowStdPage(PC, page, TSG, TSR, TSD); }
 
 bool TFStdDev::hasCurrentRow() const
 {
@@ -1611,23 +1602,8 @@ bool TFStdDev::deleteSelected(tov::grid::GridView *grid, tov::db::DataSet &ds)
     const int focused = ds.recNo() - 1;
     if (rows.size() <= 1 && !rows.contains(focused))
         rows << focused;
-    if (!AskYesNoBox(QString::number(rows.size()) + u' ' +
-                     Translate(QStringLiteral("Adet Seçili Kayıt Silinecektir. Emin misiniz ? "), MessageText)))
+    if (!DeleteRowsAsked(ds, rows))
         return false;
-    std::sort(rows.begin(), rows.end(), std::greater<int>());
-    try {
-        for (int row : rows) {
-            ds.setRecNo(row + 1);
-            ds.deleteRecord();
-        }
-        if (ds.cachedUpdates())
-            ds.applyUpdates();
-    } catch (const tov::db::DbError &e) {
-        if (e.kind() == tov::db::ErrorKind::ForeignKey)
-            fail(QStringLiteral("Silinen kayıtla ilişkili kayıtlar olduğu için kayıt silinemiyor! İlişkili tablo: %1")
-                      .arg(ReferencingTable(e.message())));
-        throw;
-    }
     grid->clearSelection();
     return true;
 }

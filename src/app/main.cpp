@@ -5,8 +5,10 @@
 #include "reports/FastReportRuns.h"
 #include "reports/RaporTas.h"
 #include "reports/Rehber.h"
+#include "reports/StdAdoOutput.h"
 #include "reports/StdDevOutputs.h"
 #include "reports/StdFtp.h"
+#include "reporttool/ReportToolEntries.h"
 #include "reporttool/ReportUserRights.h"
 
 #include <QApplication>
@@ -25,9 +27,13 @@ int main(int argc, char **argv)
     tov::reports::InstallPhoneBook();
     // The text template designer of the list forms' report command.
     tov::reports::InstallTemplateDesigner();
+    // Printing and the choosers of the older standard form.
+    tov::reports::InstallStdAdoReports();
     // Printing, previews and exports of the list forms.
     tov::reports::InstallStdDevOutputs();
     // The report tool's windows that other windows open by name.
     tov::reporttool::RegisterReportToolForms();
+    // The report tool behind the query dialog's "Yeni Rapor Formatı".
+    tov::reporttool::InstallReportTool();
     return tov::doorcard::RunStation();
 }

@@ -14,6 +14,10 @@ void GetParam(const QString &section, const QString &key, const QString &default
               const QString &progName = {});
 // Short form: the value, or the default when it could not be read.
 QString GetParam(const QString &section, const QString &key, const QString &defaultValue);
+// The same read for switches checked on the way of other work (a log's switch before each
+// transaction): false when CONFIG cannot be read (a new database before its tables exist), and
+// nobody is told.
+bool TryGetParam(const QString &section, const QString &key, const QString &defaultValue, QString &value);
 void GetComputerParam(const QString &section, const QString &key, const QString &defaultValue, QString &value);
 QString GetComputerParam(const QString &section, const QString &key, const QString &defaultValue);
 
@@ -45,6 +49,9 @@ QString GetDatabaseIni(const QString &section, const QString &key, const QString
 void SetDatabaseIni(const QString &section, const QString &key, const QString &value);
 // Layout files of the older standard form: <program folder>Tnm/<fileBase>.Tnm; an empty stored
 // value counts as missing.
+// The layout file Tnm/<fileBase>.tnm of a form: an existing file whose extension differs only in
+// letter case is that file; a new one is named with ".Tnm".
+QString TnmFilePath(const QString &fileBase);
 QString GetTnmValue(const QString &fileBase, const QString &section, const QString &key, const QString &defaultValue);
 
 // The shortcut of a standard form's button from CONFIG ("Sistem"/"Standart Form <caption> Kısayolu").

@@ -1,6 +1,8 @@
 #include "doorcard/Program.h"
 #include "StdForms/DatabaseSelect.h"
+#include "StdForms/FormList.h"
 #include "StdForms/FrameworkPrompts.h"
+#include "StdForms/Manual.h"
 #include "StdForms/Screens.h"
 #include "StdForms/StdDev.h"
 #include "StdForms/YetkiTDev.h"
@@ -50,6 +52,9 @@ int RunStation()
     tov::stdforms::InstallScreens();
     // The generic table editor of the settings menus is the standard list form.
     tov::stdforms::InstallStdDevTableEditor();
+    // The form settings and constants editors, and the manual, opened by name.
+    tov::stdforms::InstallFormSettingsEditors();
+    tov::stdforms::InstallManualForm();
     // The rights editor behind Ctrl+Alt+Y and the list forms' rights action.
     tov::stdforms::InstallRightsEditor();
     // Settings that name no database open the database dialog instead of failing.

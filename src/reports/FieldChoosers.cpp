@@ -290,4 +290,27 @@ void TFLCTuru::RaporlaClick()
 
 void TFLCTuru::KapatClick() { done(tov::stdforms::mrCancel); }
 
+TFKolonD::TFKolonD(QWidget *parent) : TFAlanSec(parent)
+{
+    setObjectName(QStringLiteral("FKolonD"));
+    setWindowTitle(QStringLiteral("Kolon Dizayn"));
+    for (QLabel *l : findChildren<QLabel *>())
+        if (l->text() == u"Sıralama")
+            l->hide();
+    cbSiralama->hide();
+    Hepsi->hide();
+    // OK only ends the dialog: no statement is built.
+    disconnect(BtnAktar, nullptr, this, nullptr);
+    connect(BtnAktar, &QPushButton::clicked, this, [this] { done(tov::stdforms::mrOk); });
+}
+
+void TFKolonD::ListsFilled()
+{
+    const bool src = SrcList->count() > 0, dst = DstList->count() > 0;
+    IncludeBtn->setEnabled(src);
+    IncAllBtn->setEnabled(src);
+    ExcludeBtn->setEnabled(dst);
+    ExAllBtn->setEnabled(dst);
+}
+
 } // namespace tov::reports

@@ -51,6 +51,18 @@ private:
     void setButtons();
 };
 
+// TFKolonD "Kolon Dizayn": the field-choice dialog as the older standard form uses it to choose
+// its visible fields. The caller fills both lists and reads the chosen one after OK; the dialog
+// only moves fields between them.
+class TFKolonD : public TFAlanSec {
+    Q_OBJECT
+public:
+    explicit TFKolonD(QWidget *parent = nullptr);
+    void FormShow() override {}
+    // The buttons' states after the caller filled the lists.
+    void ListsFilled();
+};
+
 class TFLCTuru : public tov::stdforms::TFormML {
     Q_OBJECT
 public:

@@ -107,6 +107,10 @@ inline tov::db::FieldType fieldType(const QString &name)
         return FieldType::Float;
     if (name == u"datetime")
         return FieldType::DateTime;
+    if (name == u"decimal")
+        return FieldType::Decimal;
+    if (name == u"blob")
+        return FieldType::Blob;
     throw std::runtime_error(("unknown column type " + name).toStdString());
 }
 
@@ -126,6 +130,8 @@ inline void readTables(const QJsonObject &doc, const QString &fileDatabase, QVec
             ColumnInfo col;
             col.name = c.value(QStringLiteral("name")).toString();
             col.type = fieldType(c.value(QStringLiteral("type")).toString());
+            col.precision = c.value(QStringLiteral("precision")).toInt();
+            col.scale = c.value(QStringLiteral("scale")).toInt();
             col.size = c.value(QStringLiteral("size")).toInt();
             col.nullable = !c.value(QStringLiteral("notNull")).toBool();
             col.defaultText = c.value(QStringLiteral("default")).toString();
