@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QDate>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <span>
@@ -39,6 +40,8 @@ class QToolButton;
 class QWheelEvent;
 
 namespace tov::stdforms {
+
+class TSolarDatePicker;
 
 // The value type (a QMetaType id) the grid works with for a field type.
 int FieldMetaType(tov::db::FieldType type);
@@ -181,6 +184,16 @@ public:
     virtual void tDBGNewRecord() {}
     virtual void tDBGPostError(const tov::db::DbError &error, tov::db::PostErrorAction &action);
     void dsDBGStateChange();
+
+    // ---- solar calendar ----
+    // With the solar calendar on, each shown date edit of the form bound to a field (dynamic
+    // property "dataField") gives way to a solar date picker in its place (FormCreate).
+    QList<QPointer<TSolarDatePicker>> SolarPickers;
+    void CreateSolarPickers();
+    // The record page shows each picker's field as solar text.
+    void FillSolarPickers();
+    // A picker was left: its date goes into the list dataset's field.
+    void PersianDateExit(TSolarDatePicker *Sender);
 
     // ---- keys ----
     // Every key of the form's controls, before the control: true swallows it.
