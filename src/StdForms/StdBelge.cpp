@@ -345,6 +345,11 @@ void TFStdBelgeTara::RefreshScanners()
     CB_TARAYICISec->clear();
     QStringList sources;
     try {
+        // Network scanners are looked for too, which can take a moment.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct Arrow {
+            ~Arrow() { QApplication::restoreOverrideCursor(); }
+        } arrow;
         sources = tov::scan::scanner().sources();
     } catch (const tov::scan::ScanError &e) {
         ShowInfo(QString::fromUtf8(e.what()));

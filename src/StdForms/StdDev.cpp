@@ -59,21 +59,6 @@ namespace {
 
 [[noreturn]] void fail(const QString &text) { throw std::runtime_error(text.toStdString()); }
 
-int metaTypeOf(FieldType type)
-{
-    switch (type) {
-    case FieldType::Integer:
-    case FieldType::SmallInt:
-    case FieldType::BigInt: return QMetaType::LongLong;
-    case FieldType::Boolean: return QMetaType::Bool;
-    case FieldType::Float:
-    case FieldType::Decimal: return QMetaType::Double;
-    case FieldType::DateTime: return QMetaType::QDateTime;
-    case FieldType::Date: return QMetaType::QDate;
-    case FieldType::Time: return QMetaType::QTime;
-    default: return QMetaType::QString;
-    }
-}
 
 // A panel of the form's layout that stays hidden until a descendant or a setting uses it.
 QWidget *hiddenPanel(const char *name, QWidget *parent)
@@ -164,6 +149,22 @@ int rowInt(tov::db::DataSet &ds, const char *name, int fallback = 0)
 
 } // namespace
 
+int FieldMetaType(tov::db::FieldType type)
+{
+    switch (type) {
+    case tov::db::FieldType::Integer:
+    case tov::db::FieldType::SmallInt:
+    case tov::db::FieldType::BigInt: return QMetaType::LongLong;
+    case tov::db::FieldType::Boolean: return QMetaType::Bool;
+    case tov::db::FieldType::Float:
+    case tov::db::FieldType::Decimal: return QMetaType::Double;
+    case tov::db::FieldType::DateTime: return QMetaType::QDateTime;
+    case tov::db::FieldType::Date: return QMetaType::QDate;
+    case tov::db::FieldType::Time: return QMetaType::QTime;
+    default: return QMetaType::QString;
+    }
+}
+
 QVariant StdDevModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && (role == tov::grid::FieldNameRole || role == tov::grid::FieldTypeRole)) {
@@ -171,7 +172,7 @@ QVariant StdDevModel::headerData(int section, Qt::Orientation orientation, int r
         if (!ds || section < 0 || section >= ds->fieldCount())
             return {};
         const tov::db::Field &f = ds->field(section);
-        return role == tov::grid::FieldNameRole ? QVariant(f.fieldName()) : QVariant(metaTypeOf(f.dataType()));
+        return role == tov::grid::FieldNameRole ? QVariant(f.fieldName()) : QVariant(FieldMetaType(f.dataType()));
     }
     return tov::db::DataSetModel::headerData(section, orientation, role);
 }

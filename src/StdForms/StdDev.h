@@ -39,6 +39,9 @@ class QWheelEvent;
 
 namespace tov::stdforms {
 
+// The value type (a QMetaType id) the grid works with for a field type.
+int FieldMetaType(tov::db::FieldType type);
+
 // A dataset model that also tells the grid each column's field name and value type, and takes
 // the values typed into the grid's cells: the dataset moves to the edited row and, when it is
 // browsing, starts an edit by itself only with auto-edit on (a data source's AutoEdit).

@@ -29,9 +29,10 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
-#include <QMessageBox>
+#include <QMouseEvent>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QToolBar>
@@ -95,6 +96,26 @@ void setCell(tov::db::Field &field, const QString &text)
     }
     field.setValue(t);
 }
+
+// Runs a handler when the watched control is clicked (released with the left button).
+class ClickWatch : public QObject {
+public:
+    ClickWatch(QObject *watched, std::function<void()> handler) : QObject(watched), handler_(std::move(handler))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            tov::ui::guarded(handler_);
+        return false;
+    }
+
+private:
+    std::function<void()> handler_;
+};
 
 // A form class another part of the program registers; without it, the message that the
 // program has no such window.
@@ -242,6 +263,9 @@ void TFStdDev::buildOutputActions()
         captionBar->insertWidget(1, b);
     }
 
+    // A click on the branch box switches the list's footer as its button does.
+    new ClickWatch(BESubeler, [this] { AAltBilgi->trigger(); });
+
     // The list switches on the navigation bar show their state by being pressed.
     auto *nav = findChild<QToolBar *>(QStringLiteral("BMBarDBNav"));
     nav->addSeparator();
@@ -289,10 +313,10 @@ void TFStdDev::AlanlariOku()
         const bool openedHere = grid != DBG && !ds->isActive();
         if (grid->columns().isEmpty()) {
             if (openedHere) {
+                // A dataset that does not open leaves its grid for its first showing.
                 try {
                     ds->open();
                 } catch (const tov::ui::SilentAbort &) {
-                    throw;
                 } catch (const std::exception &) {
                 }
             }

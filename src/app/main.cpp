@@ -8,6 +8,7 @@
 #include "reports/StdAdoOutput.h"
 #include "reports/StdDevOutputs.h"
 #include "reports/StdFtp.h"
+#include "reporttool/ReportToolEntries.h"
 #include "reporttool/ReportUserRights.h"
 
 #include <QApplication>
@@ -32,5 +33,7 @@ int main(int argc, char **argv)
     tov::reports::InstallStdDevOutputs();
     // The report tool's windows that other windows open by name.
     tov::reporttool::RegisterReportToolForms();
+    // The report tool behind the query dialog's "Yeni Rapor Formatı".
+    tov::reporttool::InstallReportTool();
     return tov::doorcard::RunStation();
 }

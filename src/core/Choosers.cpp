@@ -72,6 +72,23 @@ QString SelectCodesFromList(const QString &sql, const QString &current)
     return codes.join(u',') + u',';
 }
 
+QString SelectNamesFromList(const QString &sql, const QString &current)
+{
+    const ListItems items = loadItems(sql);
+    const QString c = current.startsWith(u',') ? current : u',' + current;
+    QVector<bool> ticked(items.texts.size());
+    for (int i = 0; i < items.texts.size(); ++i)
+        ticked[i] = c.contains(u',' + items.texts[i] + u',');
+    const auto chosen = tov::ui::prompts().chooseItems(QStringLiteral("Liste"), items.texts, ticked);
+    if (!chosen)
+        return current;
+    QStringList names;
+    for (int i = 0; i < items.texts.size(); ++i)
+        if ((*chosen)[i])
+            names << items.texts[i];
+    return names.isEmpty() ? QString() : names.join(u',') + u',';
+}
+
 QString SelectBranches(const QString &current)
 {
     if (!UserBranchCodes.isEmpty())

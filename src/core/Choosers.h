@@ -8,6 +8,9 @@ namespace tov::core {
 
 QString SelectFromList(const QString &sql, const QString &current);
 QString SelectCodesFromList(const QString &sql, const QString &current);
+// The same check list over whole item texts (names that hold blanks, such as hotel names):
+// the ticked items joined by "," with a final ","; current unchanged when cancelled.
+QString SelectNamesFromList(const QString &sql, const QString &current);
 QString SelectBranches(const QString &current);
 
 // Master/detail routines of the data module.

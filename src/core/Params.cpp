@@ -172,10 +172,11 @@ void PreloadParams()
     }
 }
 
-void GetParam(const QString &section, const QString &key, const QString &defaultValue, QString &value, const QString &progName)
+namespace {
+
+// The read behind GetParam; a failing read is thrown, the caller decides who hears of it.
+void ReadParam(const QString &section, const QString &key, const QString &defaultValue, QString &value, const QString &progName)
 {
-    if (!FSDM)
-        return;
     if (FindCachedParam(section, key, value))
         return;
     const QString prog = progName.isEmpty() ? ConfigProgName : progName;
@@ -183,12 +184,7 @@ void GetParam(const QString &section, const QString &key, const QString &default
     q.close();
     q.setCommandText(QStringLiteral("SELECT SECTIONSTR,KEYNAME,VALUESTR FROM CONFIG WHERE PROGNAME=") + SqlQuote(prog) +
                      QStringLiteral(" AND SECTIONSTR=") + SqlQuote(section) + QStringLiteral(" AND KEYNAME=") + SqlQuote(key));
-    try {
-        q.open();
-    } catch (const tov::db::DbError &e) {
-        ShowInfo(e.message());
-        return;
-    }
+    q.open();
     if (q.eof()) {
         try {
             FSDM->DB.exec(QStringLiteral("INSERT INTO CONFIG (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) VALUES (") + SqlQuote(prog) +
@@ -204,6 +200,31 @@ void GetParam(const QString &section, const QString &key, const QString &default
         DebugLog(section + QStringLiteral(" : ") + key + QStringLiteral(" : ") + ShownParamValue(key, value));
     CacheParam(section, key, value);
     q.close();
+}
+
+} // namespace
+
+void GetParam(const QString &section, const QString &key, const QString &defaultValue, QString &value, const QString &progName)
+{
+    if (!FSDM)
+        return;
+    try {
+        ReadParam(section, key, defaultValue, value, progName);
+    } catch (const tov::db::DbError &e) {
+        ShowInfo(e.message());
+    }
+}
+
+bool TryGetParam(const QString &section, const QString &key, const QString &defaultValue, QString &value)
+{
+    if (!FSDM)
+        return false;
+    try {
+        ReadParam(section, key, defaultValue, value, {});
+        return true;
+    } catch (const tov::db::DbError &) {
+        return false;
+    }
 }
 
 QString GetParam(const QString &section, const QString &key, const QString &defaultValue)

@@ -14,6 +14,10 @@ void GetParam(const QString &section, const QString &key, const QString &default
               const QString &progName = {});
 // Short form: the value, or the default when it could not be read.
 QString GetParam(const QString &section, const QString &key, const QString &defaultValue);
+// The same read for switches checked on the way of other work (a log's switch before each
+// transaction): false when CONFIG cannot be read (a new database before its tables exist), and
+// nobody is told.
+bool TryGetParam(const QString &section, const QString &key, const QString &defaultValue, QString &value);
 void GetComputerParam(const QString &section, const QString &key, const QString &defaultValue, QString &value);
 QString GetComputerParam(const QString &section, const QString &key, const QString &defaultValue);
 

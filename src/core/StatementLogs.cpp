@@ -130,9 +130,8 @@ void StatementLogs::DBExecuteComplete(const QString &sql) { TimingTrace(sql, 1);
 
 void StatementLogs::DBBeginTransComplete()
 {
-    bool on = false;
-    quietly("Transaction Log", [&] { on = GetParam(QStringLiteral("TransLog"), QStringLiteral("Transaction Log Aktif"), QStringLiteral("0")) == u"1"; });
-    if (!on)
+    QString on = QStringLiteral("0");
+    if (!TryGetParam(QStringLiteral("TransLog"), QStringLiteral("Transaction Log Aktif"), QStringLiteral("0"), on) || on != u"1")
         return;
     TransLogId = NewGuidText();
     StartedTramsLog = true;

@@ -706,7 +706,7 @@ void TFFilitre::btnNewReportStyleClick()
         ShowInfo(QStringLiteral("Rapor aracı bu programda henüz yok."));
         return;
     }
-    queryDialogHosts().reportTool(RaporAdi);
+    queryDialogHosts().reportTool(fullPath_);
 }
 
 int TFFilitre::rowOf(const QLineEdit *edit, bool *last) const

@@ -27,10 +27,10 @@ class QTabWidget;
 namespace tov::reports {
 
 // Windows of other parts of the program that the dialog opens when they are there: the text
-// template designer (the report file's path) and the report tool (the report file's name).
+// template designer and the report tool, each with the report file's path.
 struct QueryDialogHosts {
     std::function<void(const QString &reportPath)> templateDesigner;
-    std::function<void(const QString &reportName)> reportTool;
+    std::function<void(const QString &reportPath)> reportTool;
 };
 QueryDialogHosts &queryDialogHosts();
 

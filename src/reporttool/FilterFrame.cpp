@@ -98,9 +98,12 @@ TfrmFilter::TfrmFilter(QWidget *parent) : QWidget(parent)
         cb->setMinimumWidth(140);
         TableCB[r] = cb;
         connect(cb, &QComboBox::activated, this, [this, r] { tov::ui::guarded([&] { TableCBPropertiesEditValueChanged(r); }); });
+        // Typing a field's caption and leaving the box chooses it; leaving the box without a
+        // change keeps the row's editors and their values.
         connect(cb->lineEdit(), &QLineEdit::editingFinished, this, [this, r] {
-            if (!filling_)
-                tov::ui::guarded([&] { TableCBPropertiesEditValueChanged(r); });
+            if (filling_ || (firstEditor(r) && rowField(r) == builtField_[size_t(r)]))
+                return;
+            tov::ui::guarded([&] { TableCBPropertiesEditValueChanged(r); });
         });
         grid->addWidget(cb, line, 1);
         EDeger[r] = makePanel(this, firstPanelName(r));
@@ -230,13 +233,6 @@ void TfrmFilter::SetupFields(const QVector<FilterField> &fields)
     for (int r = 0; r < RowCount; ++r)
         clearRowEditors(r);
 
-    auto hasField = [&](const QString &name) {
-        for (const FilterField &f : fields_)
-            if (f.name.compare(name, Qt::CaseInsensitive) == 0)
-                return true;
-        return false;
-    };
-
     // Tagged columns fill the rows after the fixed criteria.
     int k = int(FixedFilterCriteria.size());
     for (int i = 0; i < fields_.size(); ++i) {
@@ -244,23 +240,23 @@ void TfrmFilter::SetupFields(const QVector<FilterField> &fields)
         if (it != FFields.cend() && it->tag == 1 && k < RowCount)
             setRowText(k++, texts[i]);
     }
-    // Fixed criteria: the row locked with its value (a fixed field the result lacks takes no row).
+    // Fixed criteria: the row locked with its value, also for a field the design shows no column
+    // of, so the user's branch always limits the report (a fixed field the result lacks takes no
+    // row).
     k = 0;
     for (const TFixFilterCriteria &c : FixedFilterCriteria) {
-        if (!hasField(c.FieldName))
+        const auto field = std::find_if(fields_.cbegin(), fields_.cend(), [&](const FilterField &f) {
+            return f.name.compare(c.FieldName, Qt::CaseInsensitive) == 0;
+        });
+        if (field == fields_.cend())
             continue;
         if (k >= RowCount)
             break;
-        if (FFields.contains(c.FieldName.toUpper())) {
-            const QString caption = texts[int(std::find_if(fields_.cbegin(), fields_.cend(), [&](const FilterField &f) {
-                                                   return f.name.compare(c.FieldName, Qt::CaseInsensitive) == 0;
-                                               }) - fields_.cbegin())];
-            setRowText(k, caption);
-            TableCB[size_t(k)]->setEnabled(false);
-            for (QWidget *e : {firstEditor(k), lastEditor(k)}) {
-                SetFilterEditorText(e, c.Value);
-                SetFilterEditorReadOnly(e, true);
-            }
+        setRowText(k, texts[int(field - fields_.cbegin())]);
+        TableCB[size_t(k)]->setEnabled(false);
+        for (QWidget *e : {firstEditor(k), lastEditor(k)}) {
+            SetFilterEditorText(e, c.Value);
+            SetFilterEditorReadOnly(e, true);
         }
         ++k;
     }
@@ -269,6 +265,7 @@ void TfrmFilter::SetupFields(const QVector<FilterField> &fields)
 void TfrmFilter::TableCBPropertiesEditValueChanged(int row)
 {
     clearRowEditors(row);
+    builtField_[size_t(row)].clear();
     QComboBox *cb = TableCB[size_t(row)];
     const QString text = cb->currentText();
     if (text.isEmpty())
@@ -283,6 +280,7 @@ void TfrmFilter::TableCBPropertiesEditValueChanged(int row)
         filling_ = false;
     }
     const FilterField &field = fields_[index];
+    builtField_[size_t(row)] = field.name;
     const auto it = FFields.constFind(field.name.toUpper());
     const GridColumn *column = it == FFields.cend() ? nullptr : &*it;
     const FilterEditorKind kind = FilterEditorKindFor(column, field.type);
@@ -334,7 +332,8 @@ void TfrmFilter::butOpClick(QPushButton *button)
 
 void TfrmFilter::txtOtelAdiPropertiesButtonClick()
 {
-    txtOtelAdi->setText(tov::core::SelectCodesFromList(QStringLiteral("SELECT SUBEADI FROM SUBELER ORDER BY SUBEADI"),
+    // Whole hotel names: a name with blanks is one hotel, not its first word.
+    txtOtelAdi->setText(tov::core::SelectNamesFromList(QStringLiteral("SELECT SUBEADI FROM SUBELER ORDER BY SUBEADI"),
                                                        txtOtelAdi->text()));
 }
 

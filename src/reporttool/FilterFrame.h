@@ -133,6 +133,7 @@ private:
     bool qLimited_ = true; // Q still holds only the first row
     QString baseSql_;       // the report SQL the field list came from
     bool filling_ = false;
+    std::array<QString, RowCount> builtField_; // the field each row's editors were made for
 };
 
 } // namespace tov::reporttool

@@ -102,11 +102,14 @@ QString ComposeFilterWhere(const FilterWhereInput &input)
         w += QStringLiteral(" (") + free + u')';
     }
     if (!input.hotels.isEmpty()) {
-        // Each name quoted on its own: "A,B," gives 'A','B'.
-        QStringList names = input.hotels.left(input.hotels.size() - 1).split(u',');
-        for (QString &name : names)
-            name = tov::core::SqlQuote(name);
-        w += QStringLiteral(" AND ( OTEL IN(") + names.join(u',') + QStringLiteral(") )");
+        // Each name quoted on its own: "A,B," gives 'A','B'; a list without a name (",")
+        // limits nothing.
+        QStringList names;
+        for (const QString &name : input.hotels.left(input.hotels.size() - 1).split(u','))
+            if (!name.isEmpty())
+                names << tov::core::SqlQuote(name);
+        if (!names.isEmpty())
+            w += QStringLiteral(" AND ( OTEL IN(") + names.join(u',') + QStringLiteral(") )");
     }
     if (!w.trimmed().isEmpty())
         w = QStringLiteral("  ( 1=1 ") + w + QStringLiteral(" )");

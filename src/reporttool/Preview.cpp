@@ -147,6 +147,10 @@ TFReportingToolPreview *TFReportingToolPreview::ShowReport(TTovReportDesigner *&
         default: break;
         }
         w->show();
+        // A read-only list: the navigator only moves and filters.
+        for (const char *name : {"navAppend", "navDelete", "navPost", "navCancel", "navBookmark"})
+            if (QWidget *b = w->cxGrid1->findChild<QWidget *>(QString::fromLatin1(name)))
+                b->hide();
         if (type == 2)
             w->AOzelTasarimExecute();
         else if (type == 3)
@@ -390,6 +394,7 @@ void TFReportingToolPreview::FormDestroy()
     }
     closeData();
     if (Designer) {
+        ForgetDefinition(Designer);
         Designer->setAdoQuery(nullptr);
         Designer->SetFrxPreviewObject(nullptr);
         delete Designer;

@@ -57,7 +57,7 @@ public:
     // Opens a preview window for the definition. With AReload the window works on its own copies
     // of the definition and the filter; without it the window takes the definition over (and
     // frees it when it closes) and builds its own filter from AFilter. The window, or null when
-    // it closed already (output type 1).
+    // it closed already (output types 1 and 5).
     static TFReportingToolPreview *ShowReport(TTovReportDesigner *&ADesigner, TfrmFilter *AFilter, TTovReportTypes AType,
                                               bool AReload);
 

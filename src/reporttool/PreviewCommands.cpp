@@ -3,6 +3,7 @@
 #include "reporttool/Preview.h"
 #include "reporttool/FilterFrame.h"
 #include "reporttool/ReportGrid.h"
+#include "reporttool/ReportToolDM.h"
 #include "reporttool/SavedViews.h"
 #include "reporttool/Spreadsheet.h"
 #include "reporttool/ToolHosts.h"
@@ -191,11 +192,14 @@ void TFReportingToolPreview::ADinamikExecute(int kind)
         return;
     (kind == 0 ? ADinamikLazer : ADinamikNokta)->setChecked(true);
     frxPreview->setReport({});
-    if (!reportToolHosts().defaultLayout)
-        tov::core::ShowErrorMsg(QStringLiteral("Varsayılan FastReport tasarımı bu programda yok."));
     if (QAdo && !serverModeView_ && !QAdo->isActive())
         openData();
-    tov::report::Layout layout = reportToolHosts().defaultLayout(*Designer, *cxGrid1, CompPrinterLink1, kind);
+    // The module takes the grid and this window's page settings.
+    TfReportToolDM &dm = ReportToolDM();
+    dm.DBG = cxGrid1;
+    dm.CompPrinterLink1 = CompPrinterLink1;
+    dm.ACreateFRDesingExecute(Designer, kind, false);
+    tov::report::Layout layout = dm.frx.layout();
     // Fixed texts of the generated report in the session's language.
     for (tov::report::Page &page : layout.pages)
         for (tov::report::Band &band : page.bands)
@@ -206,6 +210,7 @@ void TFReportingToolPreview::ADinamikExecute(int kind)
     for (const QString &name : engine.boundNames())
         engine.bind(name, nullptr);
     engine.bind(MasterDataSetName, Designer->FRDataSet());
+    engine.setValueCallback([&dm](const QString &name, QVariant *value) { return dm.frxGetValue(name, value); });
     engine.setLayout(std::move(layout));
     runEngine(engine);
 }
@@ -233,6 +238,8 @@ void TFReportingToolPreview::runEngine(tov::report::ReportEngine &engine)
     progressStart();
     try {
         showReport(engine.prepare());
+    } catch (const tov::report::ReportCancelled &) {
+        // "Durdur": the preview stays empty.
     } catch (...) {
         engine.setProgressCallback({});
         progressStop();
@@ -342,7 +349,9 @@ void TFReportingToolPreview::ATasarlaExecute()
         return;
     DesignReport(*Designer, QStringLiteral("RAZEZOVURI"));
     TTovReportDesigner *designer = Designer;
-    ShowReport(designer, FFilter.get(), Designer->SelectedReportType, true);
+    // The fresh preview writes its saved views where this one did: into the caller's definition.
+    if (TFReportingToolPreview *fresh = ShowReport(designer, FFilter.get(), Designer->SelectedReportType, true))
+        fresh->OrgDesigner = OrgDesigner;
     close();
 }
 

@@ -16,6 +16,7 @@
 #include "platform/ui/Prompt.h"
 #include "reports/FastReportHost.h"
 #include "reports/template/TemplateFiles.h"
+#include "reporttool/ReportToolDM.h"
 
 #include <QFileInfo>
 #include <stdexcept>
@@ -298,7 +299,7 @@ void TTovReportDesigner::LoadReport(const QString &AReportId, bool AForPreview)
         FCnn->close();
 }
 
-void TTovReportDesigner::writeRow(bool insert)
+bool TTovReportDesigner::writeRow(bool insert)
 {
     struct Col {
         QString name;
@@ -341,10 +342,10 @@ void TTovReportDesigner::writeRow(bool insert)
     if (insert) {
         FCnnList->exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
                        values);
-    } else {
-        values << ReportIdText();
-        FCnnList->exec(QStringLiteral("UPDATE %1 SET %2 WHERE [GUID] = ?").arg(table, names.join(QStringLiteral(", "))), values);
+        return true;
     }
+    values << ReportIdText();
+    return FCnnList->exec(QStringLiteral("UPDATE %1 SET %2 WHERE [GUID] = ?").arg(table, names.join(QStringLiteral(", "))), values) > 0;
 }
 
 void TTovReportDesigner::SaveReport()
@@ -360,7 +361,13 @@ void TTovReportDesigner::SaveReport()
     const bool central = FDBName.compare(tov::core::CentralReportDatabaseName, Qt::CaseInsensitive) == 0;
     if (!FNew && !found && !central)
         throw userError(kNoReport);
-    writeRow(!found);
+    // Another desk may delete the row between the look and the write: an edit that found no row
+    // is no save.
+    if (!writeRow(!found)) {
+        if (!central)
+            throw userError(kNoReport);
+        writeRow(true);
+    }
     FNew = false;
     FDesigned = false;
 }
@@ -681,8 +688,11 @@ void TTovReportDesigner::FreeAllDatasets()
 
 tov::report::ReportEngine &TTovReportDesigner::frx()
 {
-    if (!FFrxR)
+    if (!FFrxR) {
         FFrxR = std::make_unique<tov::report::ReportEngine>();
+        // The default layouts name the filter text and the company title.
+        FFrxR->setValueCallback(ReportToolValue);
+    }
     return *FFrxR;
 }
 

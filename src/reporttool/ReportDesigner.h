@@ -201,7 +201,8 @@ public:
 
 private:
     void readRow(tov::db::Query &q, bool forPreview);
-    void writeRow(bool insert);
+    // False when an edit found no row.
+    bool writeRow(bool insert);
     QString selectStatement(bool forPreview, const QUuid &id) const;
 
     bool FLoading = false;

@@ -1,5 +1,6 @@
 #include "reporttool/ReportGrid.h"
 
+#include "StdForms/StdDev.h"
 #include "core/Messages.h"
 #include "platform/db/DbError.h"
 #include "platform/text/IniFile.h"
@@ -14,32 +15,11 @@ namespace tov::reporttool {
 
 using tov::db::DataSet;
 using tov::db::DataSetModel;
-using tov::db::FieldType;
 using tov::grid::GridColumn;
 using tov::grid::GridLayout;
 using tov::grid::GridView;
 using tov::grid::SummaryKind;
 using tov::grid::SummaryPosition;
-
-namespace {
-
-int metaTypeOf(FieldType type)
-{
-    switch (type) {
-    case FieldType::Integer:
-    case FieldType::SmallInt:
-    case FieldType::BigInt: return QMetaType::LongLong;
-    case FieldType::Boolean: return QMetaType::Bool;
-    case FieldType::Float:
-    case FieldType::Decimal: return QMetaType::Double;
-    case FieldType::DateTime: return QMetaType::QDateTime;
-    case FieldType::Date: return QMetaType::QDate;
-    case FieldType::Time: return QMetaType::QTime;
-    default: return QMetaType::QString;
-    }
-}
-
-} // namespace
 
 // Between the data source and the grid: tells the grid each column's field name and type (the
 // source's headers carry the display labels), and shows lookup columns by their list fields.
@@ -60,7 +40,7 @@ public:
             if (!ds || section < 0 || section >= ds->fieldCount())
                 return {};
             const tov::db::Field &f = ds->field(section);
-            return role == tov::grid::FieldNameRole ? QVariant(f.fieldName()) : QVariant(metaTypeOf(f.dataType()));
+            return role == tov::grid::FieldNameRole ? QVariant(f.fieldName()) : QVariant(tov::stdforms::FieldMetaType(f.dataType()));
         }
         return QIdentityProxyModel::headerData(section, orientation, role);
     }

@@ -357,16 +357,18 @@ TfReportToolDM::TfReportToolDM(QObject *parent) : QObject(parent)
 
 TfReportToolDM::~TfReportToolDM() = default;
 
-bool TfReportToolDM::frxGetValue(const QString &VarName, QVariant *Value)
+bool ReportToolValue(const QString &name, QVariant *value)
 {
-    const QString upper = VarName.toUpper();
+    const QString upper = name.toUpper();
     if (upper == QStringLiteral("REPORTFILTERTEXT") || upper == QStringLiteral("FIRMAUNVANI") ||
-        VarName.compare(QStringLiteral("FirmaUnvanı"), Qt::CaseInsensitive) == 0) {
-        *Value = QString();
+        name.compare(QStringLiteral("FirmaUnvanı"), Qt::CaseInsensitive) == 0) {
+        *value = QString();
         return true;
     }
     return false;
 }
+
+bool TfReportToolDM::frxGetValue(const QString &VarName, QVariant *Value) { return ReportToolValue(VarName, Value); }
 
 Layout TfReportToolDM::GenerateLayout(const TTovReportDesigner &ADesigner, DefaultLayoutKind kind) const
 {

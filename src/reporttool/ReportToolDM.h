@@ -32,6 +32,10 @@ struct ReportGridStyles {
     std::optional<ReportGridStyle> background, group, header, contentEven, contentOdd, content, footer, groupSummary;
 };
 
+// The names the report tool answers in every banded report: "ReportFilterText" and "FirmaUnvanı"
+// are empty; false for any other name.
+bool ReportToolValue(const QString &name, QVariant *value);
+
 enum class DefaultLayoutKind { Laser = 0, DotMatrix = 1 };
 
 class TfReportToolDM : public QObject {

@@ -125,6 +125,16 @@ void TFReportUserRights::tDBGAfterOpen()
     loadLookups();
 }
 
+void TFReportUserRights::tDBGNewRecord()
+{
+    TFStdDev::tDBGNewRecord();
+    if (currentReportId() > 0)
+        if (tov::db::Field *id = tDBG->findField(QStringLiteral("REPORTID")))
+            id->setValue(currentReportId());
+    if (tov::db::Field *rights = tDBG->findField(QStringLiteral("RIGHTS")))
+        rights->setValue(1);
+}
+
 void TFReportUserRights::KullaniciGruplariniEkleClick()
 {
     const QString id = QString::number(currentReportId());

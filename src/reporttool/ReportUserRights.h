@@ -19,6 +19,8 @@ public:
     void FormCreate() override;
     void FormShow() override;
     void tDBGAfterOpen() override;
+    // A new row is for the listed report and lets its group see it.
+    void tDBGNewRecord() override;
     void KullaniciGruplariniEkleClick();
 
     // The report whose rights are listed: taken from the list's filter when it names one, else

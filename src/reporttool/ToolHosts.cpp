@@ -1,12 +1,14 @@
 #include "reporttool/ToolHosts.h"
 
 #include "reporttool/ReportPrintLink.h"
+#include "reporttool/ReportToolDM.h"
 
 #include "core/Messages.h"
 #include "platform/report/ReportModel.h"
 #include "platform/report/ReportPreview.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QPageLayout>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -51,6 +53,14 @@ ReportToolHosts &reportToolHosts()
 {
     static ReportToolHosts hosts = defaultHosts();
     return hosts;
+}
+
+TfReportToolDM &ReportToolDM()
+{
+    static QPointer<TfReportToolDM> dm;
+    if (!dm)
+        dm = new TfReportToolDM(qApp);
+    return *dm;
 }
 
 void ApplyPrintLink(QPrinter &printer, const ReportPrintLink &link)

@@ -11,16 +11,11 @@ class QWidget;
 namespace tov::db {
 class Connection;
 }
-namespace tov::grid {
-class GridView;
-}
-namespace tov::report {
-struct Layout;
-}
 
 namespace tov::reporttool {
 
 class TTovReportDesigner;
+class TfReportToolDM;
 struct ReportPrintLink;
 
 struct ReportToolHosts {
@@ -34,13 +29,12 @@ struct ReportToolHosts {
     std::function<void(QPrinter &printer, const std::function<void(QPrinter &)> &paint)> printPreview;
     // The page setup dialog of a grid's print link; true when confirmed.
     std::function<bool(ReportPrintLink &link)> pageSetup;
-    // The layout generated from a grid for a banded report: kind 0 laser, 1 dot matrix.
-    std::function<tov::report::Layout(TTovReportDesigner &designer, tov::grid::GridView &grid,
-                                      const ReportPrintLink &link, int kind)>
-        defaultLayout;
 };
 
 ReportToolHosts &reportToolHosts();
+
+// The report tool's banded-report module, made at its first use and owned by the application.
+TfReportToolDM &ReportToolDM();
 
 // Through the installed host; a missing host is told with a message and nothing opens.
 void DesignReport(TTovReportDesigner &designer, const QString &databaseName);

@@ -26,7 +26,9 @@ ToolRibbon::ToolRibbon(QWidget *parent) : QWidget(parent)
     top->addWidget(tabs_, 1);
     layout->addLayout(top);
     groups_ = new QStackedWidget(this);
-    groups_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    // The widest tab does not set the window's width; a narrow window cuts the groups at the right.
+    groups_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Maximum);
+    groups_->setMinimumWidth(0);
     layout->addWidget(groups_);
     connect(tabs_, &QTabBar::currentChanged, this, [this](int tab) {
         groups_->setCurrentIndex(tab);
@@ -63,6 +65,9 @@ QToolButton *ToolRibbon::addButton(QHBoxLayout *group, QAction *action)
     auto *b = new QToolButton(group->parentWidget());
     b->setDefaultAction(action);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // A button shows while its command is visible.
+    b->setVisible(action->isVisible());
+    connect(action, &QAction::changed, b, [b, action] { b->setVisible(action->isVisible()); });
     group->addWidget(b);
     return b;
 }

@@ -4,6 +4,7 @@
 #include "StdForms/Log.h"
 #include "StdForms/StdBelge.h"
 #include "StdForms/StdDev.h"
+#include "StdForms/YetkiTDev.h"
 #include "core/Params.h"
 #include "core/SqlRoutines.h"
 #include "platform/text/IniFile.h"
@@ -15,6 +16,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QToolButton>
+#include <QLineEdit>
+#include <QMouseEvent>
 
 using namespace tov::core;
 using namespace tov::stdforms;
@@ -223,6 +226,13 @@ TEST_P(StdDevOutputTest, GridSwitchesShowTheirStateAndReleasingGroupingUngroups)
     form->AAltBilgi->trigger();
     EXPECT_FALSE(form->DBG->footerVisible());
     EXPECT_TRUE(form->GridMode);
+
+    // A click on the branch box runs the footer switch too.
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(form->BESubeler, &release);
+    EXPECT_TRUE(form->DBG->footerVisible());
+    QApplication::sendEvent(form->BESubeler, &release);
+    EXPECT_FALSE(form->DBG->footerVisible());
 
     const bool groupFooters = form->DBG->groupFootersVisible();
     form->AGrupAltBilgi->trigger();
@@ -477,6 +487,26 @@ TEST_P(StdDevOutputTest, TheToolsOpenTheSettingsWindowsOnThisFormsRows)
     form->AFormTasAc->trigger();
     ASSERT_EQ(filters.size(), 2);
     EXPECT_TRUE(filters[1].contains(QStringLiteral("FORMADI='FMUSTERI'"))) << filters[1].toStdString();
+}
+
+// "Form Yetki Tanımları" opens the rights editor on the rows of this form's caption and of its
+// menu after the system password.
+TEST_P(StdDevOutputTest, TheRightsToolOpensTheRightsEditorOnThisForm)
+{
+    InstallRightsEditor();
+    auto form = shownForm();
+    QString filter, seen;
+    modal_.then([&](QWidget *w) {
+        seen = w->objectName();
+        if (auto *list = dynamic_cast<StdListForm *>(w))
+            filter = list->listFilter();
+        ModalScript::close(2)(w);
+    });
+    script_.enter(QString());
+    form->AYetkiler->trigger();
+    EXPECT_EQ(seen.toUpper(), QStringLiteral("FYETKITDEV"));
+    EXPECT_TRUE(filter.contains(QStringLiteral("(FORM='Kasa/Banka' OR FORM='Kasa/Banka Menu')"))) << filter.toStdString();
+    EXPECT_EQ(RightsTargetForm, QStringLiteral("Kasa/Banka"));
 }
 
 // The queries of the form in one box: the list's, then the database and the form's name.

@@ -185,6 +185,20 @@ TEST_P(StatementLogsTest, ALogThatCannotBeWrittenNeverFailsTheUsersTransaction)
     EXPECT_TRUE(QString::fromUtf8(errors.readAll()).contains(QStringLiteral("Transaction Log")));
 }
 
+TEST_P(StatementLogsTest, ASwitchThatCannotBeReadLeavesTheTransactionUnloggedAndNobodyAsked)
+{
+    // A new database begins transactions before CONFIG exists; the switch reads as off then.
+    ClearParamCache();
+    FailingConnection failing(sdm().DB);
+    failing.failStatement(1, FailingConnection::lost(), QStringLiteral("FROM CONFIG"));
+    sdm().DB.begin();
+    sdm().DB.exec(QStringLiteral("INSERT INTO DOVIZ (KODU) VALUES ('NOK')"));
+    sdm().DB.commit();
+    EXPECT_EQ(count(sdm().DB, QStringLiteral("DOVIZ WHERE KODU='NOK'")), 1);
+    EXPECT_EQ(count(sdm().DBSetup, QStringLiteral("TRANSACTION_LOG")), 0);
+    EXPECT_TRUE(script_.log().isEmpty()) << script_.log()[0].text.toStdString();
+}
+
 TEST_P(StatementLogsTest, OnlySetupStatementsSlowerThanTheLimitBecomeLogRows)
 {
     SlowSqlLogOn = true;

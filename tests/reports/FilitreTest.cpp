@@ -482,7 +482,7 @@ TEST_P(QueryDialogTest, TheEditorPageAndTheButtons)
     queryDialogHosts().templateDesigner = [&](const QString &file) { hosted << file; };
     f.btnNewReportStyle->click();
     f.GroupBox7Click();
-    EXPECT_EQ(hosted, (QStringList{QStringLiteral("CARI.RPR"), f.FullPath()}));
+    EXPECT_EQ(hosted, (QStringList{f.FullPath(), f.FullPath()}));
 
     // The design button shows for the layout output when the user may design.
     tov::core::UserLevel = 6;

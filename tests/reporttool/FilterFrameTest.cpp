@@ -141,6 +141,13 @@ TEST_P(FilterFrameTest, RowsEditorsAndTheComposedCondition)
     EXPECT_EQ(edit(f.lastEditor(4))->text(), "150");
     f.setRowText(4, "");
     EXPECT_FALSE(f.firstEditor(4));
+    // Leaving a field box unchanged keeps the row's values; typing another caption changes it.
+    edit(f.firstEditor(1))->setText("02.01.2016");
+    emit f.TableCB[1]->lineEdit()->editingFinished();
+    EXPECT_EQ(edit(f.firstEditor(1))->text(), "02.01.2016");
+    f.TableCB[1]->setEditText("Misafir Adı");
+    emit f.TableCB[1]->lineEdit()->editingFinished();
+    EXPECT_EQ(FilterEditorKindOf(f.firstEditor(1)), FilterEditorKind::Text);
     // A text naming no field makes no editors and adds nothing.
     f.setRowText(5, "Yok Böyle Alan");
     EXPECT_FALSE(f.firstEditor(5));
@@ -165,14 +172,38 @@ TEST_P(FilterFrameTest, SettingsCopyBetweenFramesOperatorsIncluded)
     EXPECT_EQ(copy.GetWhere(), "  ( 1=1  and (ODANO like '10%')OR (TUTAR between 100 and 250) AND (ID > 0) AND ( OTEL IN('Ana','Yan') ) )");
 }
 
+TEST_P(FilterFrameTest, HotelsAreChosenByTheirWholeNames)
+{
+    sdm().DB.exec("DELETE FROM SUBELER");
+    sdm().DB.exec("INSERT INTO SUBELER (SUBEID, SUBEKODU, SUBEADI) VALUES (1, 'A', 'Grand Otel')");
+    sdm().DB.exec("INSERT INTO SUBELER (SUBEID, SUBEKODU, SUBEADI) VALUES (2, 'B', 'Yan')");
+    TfrmFilter f;
+    f.PrepareFilter(report.get());
+    script_.enter("0,1");
+    f.btnOtelSec->click();
+    EXPECT_EQ(f.txtOtelAdi->text(), "Grand Otel,Yan,");
+    EXPECT_EQ(f.GetWhere(), "  ( 1=1  AND ( OTEL IN('Grand Otel','Yan') ) )");
+    script_.enter("1");
+    f.btnOtelSec->click();
+    ASSERT_EQ(script_.log().size(), 2);
+    EXPECT_EQ(script_.log()[1].defaultValue, "0,1"); // both ticked beforehand
+    EXPECT_EQ(f.txtOtelAdi->text(), "Yan,");
+    script_.cancel();
+    f.btnOtelSec->click();
+    EXPECT_EQ(f.txtOtelAdi->text(), "Yan,");
+}
+
 TEST_P(FilterFrameTest, TheUsersBranchLocksTheFirstRow)
 {
     sdm().DB.eSUBEID = "2";
     TfrmFilter f;
     f.PrepareFilter(report.get());
     ASSERT_EQ(f.fixedCriteria().size(), 1);
-    // SUBEID has no design column, so its row is taken but shows nothing; tagged fields start after it.
+    // Without a design column for the branch the row still limits the report to it.
+    EXPECT_EQ(f.TableCB[0]->currentText(), "SUBEID");
+    EXPECT_FALSE(f.TableCB[0]->isEnabled());
     EXPECT_EQ(f.TableCB[1]->currentText(), "Oda No");
+    EXPECT_EQ(f.GetWhere(), "  ( 1=1  and (SUBEID between 2 and 2) )");
 
     // With a design column for the branch, the row shows it locked with the branch id.
     tov::grid::GridLayout layout;

@@ -50,6 +50,7 @@ TEST(FilterWhere, ComposesRowsFreeConditionAndHotels)
         // A row without a field or without a first value adds nothing.
         {{{row("", FieldType::Text, "A"), row("ADI", FieldType::Text, {}, "B")}}, ""},
         {{{}, "", "AND", "O'Hara,"}, "  ( 1=1  AND ( OTEL IN('O''Hara') ) )"},
+        {{{}, "", "AND", ","}, ""},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ComposeFilterWhere(c.input).toStdString(), std::string(c.expected));

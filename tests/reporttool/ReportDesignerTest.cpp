@@ -4,6 +4,7 @@
 
 #include "platform/text/CodePage.h"
 #include "platform/ui/Guard.h"
+#include "support/FailingConnection.h"
 
 using namespace tov::reporttool;
 
@@ -108,6 +109,50 @@ TEST_P(ReportDesigner, SaveRefusesWithoutModuleOrWhenTheRowIsGone)
     }
     EXPECT_EQ(reportRows(), 0) << "nothing written";
     EXPECT_TRUE(e->isDesigned());
+}
+
+TEST_P(ReportDesigner, AFailedWriteIsNoSave)
+{
+    auto d = newReport(QStringLiteral("İlk"));
+    {
+        FailingConnection faults(sdm().DBSetup);
+        faults.failStatement(1, FailingConnection::lost(), QStringLiteral("INSERT INTO"));
+        EXPECT_ANY_THROW(d->SaveReport());
+    }
+    EXPECT_TRUE(d->isNew()) << "the next save inserts again";
+    EXPECT_EQ(reportRows(), 0);
+    d->SaveReport();
+    EXPECT_EQ(reportRows(), 1);
+
+    // Another desk deletes the row between the look and the write.
+    d->setReportCaption(QStringLiteral("İkinci"));
+    {
+        FailingConnection faults(sdm().DBSetup);
+        faults.beforeRunning(QStringLiteral("UPDATE"), [this] { sdm().DBSetup.exec(QStringLiteral("DELETE FROM RAZEZOVURI..RT_REPORTS")); });
+        try {
+            d->SaveReport();
+            FAIL() << "an edit of a deleted row counted as saved";
+        } catch (const std::runtime_error &e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Rapor yüklemedi. (Rapor Yok)"));
+        }
+    }
+    EXPECT_TRUE(d->isDesigned());
+
+    // A load whose result breaks off is announced and leaves the definition as it was.
+    auto e = newReport(QStringLiteral("Üçüncü"));
+    e->SaveReport();
+    TTovReportDesigner back;
+    back.setCnnList(&sdm().DBSetup);
+    back.setReportCaption(QStringLiteral("Önce"));
+    {
+        FailingConnection faults(sdm().DBSetup);
+        faults.dropResultAt(0, QStringLiteral("Rapor yükle"));
+        script_.answer(tov::ui::Answer::Ok);
+        back.LoadReport(e->ReportIdText(), false);
+    }
+    ASSERT_EQ(script_.log().size(), 1);
+    EXPECT_EQ(back.ReportCaption(), QStringLiteral("Önce"));
+    EXPECT_FALSE(back.isDesigned());
 }
 
 TEST_P(ReportDesigner, LoadingAMissingReportTellsAndKeepsWhatWasThere)

@@ -27,17 +27,8 @@ protected:
         if (IsSkipped())
             return;
         auto &db = sdm().DB;
-        tov::db::TableSpec spec;
-        spec.name = QStringLiteral("RG_CARI");
-        for (const auto &[name, type, size] : {std::tuple{"KODU", tov::db::FieldType::Text, 10}, {"ADI", tov::db::FieldType::Text, 40},
-                                               {"TUTAR", tov::db::FieldType::Float, 0}, {"ODA_NO", tov::db::FieldType::Integer, 0}}) {
-            tov::db::ColumnInfo c;
-            c.name = QString::fromLatin1(name);
-            c.type = type;
-            c.size = size;
-            spec.columns << c;
-        }
-        db.dialect().createTable(spec);
+        createTestTable(db, "RG_CARI", {{"KODU", tov::db::FieldType::Text, 10}, {"ADI", tov::db::FieldType::Text, 40},
+                                        {"TUTAR", tov::db::FieldType::Float}, {"ODA_NO", tov::db::FieldType::Integer}});
         db.exec(QStringLiteral("INSERT INTO RG_CARI VALUES ('A1', 'Ayşe Işık', 10.5, 101)"));
         db.exec(QStringLiteral("INSERT INTO RG_CARI VALUES ('B2', 'Bora Çelik', 20, 102)"));
         report_ = newReport();

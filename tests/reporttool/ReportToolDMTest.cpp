@@ -29,17 +29,8 @@ protected:
         if (IsSkipped())
             return;
         auto &db = sdm().DB;
-        tov::db::TableSpec spec;
-        spec.name = QStringLiteral("RG_SATIS");
-        for (const auto &[name, type] : {std::pair{"KAT", tov::db::FieldType::Integer}, {"TIP", tov::db::FieldType::Text},
-                                         {"ODA", tov::db::FieldType::Integer}, {"TUTAR", tov::db::FieldType::Float}}) {
-            tov::db::ColumnInfo c;
-            c.name = QString::fromLatin1(name);
-            c.type = type;
-            c.size = type == tov::db::FieldType::Text ? 10 : 0;
-            spec.columns << c;
-        }
-        db.dialect().createTable(spec);
+        createTestTable(db, "RG_SATIS", {{"KAT", tov::db::FieldType::Integer}, {"TIP", tov::db::FieldType::Text, 10},
+                                         {"ODA", tov::db::FieldType::Integer}, {"TUTAR", tov::db::FieldType::Float}});
         const char *rows[] = {"1, 'DBL', 101, 1500.5", "1, 'DBL', 102, 2000", "1, 'SGL', 103, 750", "2, 'SUI', 201, 12345.25"};
         for (const char *r : rows)
             db.exec(QStringLiteral("INSERT INTO RG_SATIS (KAT, TIP, ODA, TUTAR) VALUES (%1)").arg(QString::fromLatin1(r)));
@@ -221,7 +212,6 @@ TEST_P(DefaultLayouts, ForDesignStoresTheLayoutAndTheDesignersSaveWritesBack)
     back.LoadReport(report_->ReportIdText(), false);
     back.PrepareAdoQuery();
     back.LoadFRDesign(back.frx());
-    back.frx().setValueCallback([&](const QString &n, QVariant *v) { return dm_.frxGetValue(n, v); });
     EXPECT_TRUE(back.frx().prepare().texts().join(u'\n').contains(QStringLiteral("16.595,75")));
     EXPECT_TRUE(dm_.frxDesigner1SaveReport(stored, false));
     EXPECT_FALSE(dm_.frxDesigner1SaveReport(stored, true));

@@ -13,6 +13,26 @@
 
 namespace tov::test {
 
+struct TestColumn {
+    const char *name;
+    tov::db::FieldType type = tov::db::FieldType::Text;
+    int size = 20;
+};
+// A table of the test's own, made through the dialect.
+inline void createTestTable(tov::db::Connection &db, const char *name, std::initializer_list<TestColumn> columns)
+{
+    tov::db::TableSpec spec;
+    spec.name = QString::fromLatin1(name);
+    for (const TestColumn &c : columns) {
+        tov::db::ColumnInfo col;
+        col.name = QString::fromLatin1(c.name);
+        col.type = c.type;
+        col.size = c.type == tov::db::FieldType::Text ? c.size : 0;
+        spec.columns << col;
+    }
+    db.dialect().createTable(spec);
+}
+
 class ReportToolTest : public CoreTest {
 protected:
     void SetUp() override

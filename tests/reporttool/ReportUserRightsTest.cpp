@@ -79,14 +79,16 @@ TEST_P(ReportUserRights, GroupsAreAddedOnceAndARightCanBeTakenAway)
             EXPECT_EQ(f->DBG->cellText(r, title), QStringLiteral("Günlük Kasa"));
         }
         names.sort();
+        saveScreenshot(f, QStringLiteral("reporttool_report_rights.png"));
         EXPECT_EQ(names, (QStringList{QStringLiteral("Muhasebe Grubu"), QStringLiteral("Ön Büro Grubu")}));
         EXPECT_EQ(f->DBG->columnType(QStringLiteral("RIGHTS")), tov::grid::ValueType::Boolean);
         EXPECT_FALSE(f->DBG->column(QStringLiteral("REPORTID"))->visible);
 
         // Unticking "Raporu Görsün" for the accounting group stores 0.
         ASSERT_TRUE(f->tDBG->locate(QStringLiteral("USERCODE"), QStringLiteral("MUHASEBE")));
-        f->tDBG->edit();
-        f->tDBG->fieldByName(QStringLiteral("RIGHTS")).setValue(false);
+        const int row = f->tDBG->recNo() - 1;
+        const int rights = f->tDBG->fieldByName(QStringLiteral("RIGHTS")).index();
+        EXPECT_TRUE(f->dsDBG->setData(f->dsDBG->index(row, rights), false, Qt::EditRole));
         f->tDBG->post();
     });
     EXPECT_EQ(rightsRows(QStringLiteral("REPORTID=%1").arg(reportId_)), 2);
@@ -100,7 +102,12 @@ TEST_P(ReportUserRights, TheFilterNamesTheReportWithItsLeadingZero)
     open(QStringLiteral("REPORTID=0") + QString::number(reportId_ + 1), [&](TFReportUserRights *f) {
         EXPECT_EQ(TFReportUserRights::ReportId(), reportId_ + 1);
         EXPECT_EQ(f->tDBG->recordCount(), 1);
+        // A row added by hand belongs to the listed report.
+        f->tDBG->append();
+        f->tDBG->fieldByName(QStringLiteral("USERCODE")).setValue(QStringLiteral("MUHASEBE"));
+        f->tDBG->post();
     });
+    EXPECT_EQ(rightsRows(QStringLiteral("REPORTID=%1 AND USERCODE='MUHASEBE' AND RIGHTS=1").arg(reportId_ + 1)), 1);
     EXPECT_EQ(ReportIdOfFilter(QStringLiteral("REPORTID=012")), 12);
     EXPECT_EQ(ReportIdOfFilter(QStringLiteral("(REPORTID=012)")), 12);
     EXPECT_EQ(ReportIdOfFilter(QStringLiteral("REPORTID=0X")), 0);

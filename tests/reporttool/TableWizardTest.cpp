@@ -1,6 +1,7 @@
 // The table wizard: a SELECT built from a chosen table, ticked fields in their order and the
 // sort fields.
 #include "StdForms/StdFormsFixture.h"
+#include "ReportToolFixture.h"
 
 #include "reporttool/TableWizard.h"
 
@@ -20,20 +21,8 @@ protected:
         StdFormsTest::SetUp();
         if (IsSkipped())
             return;
-        auto table = [this](const char *name, std::initializer_list<const char *> columns) {
-            tov::db::TableSpec spec;
-            spec.name = QString::fromLatin1(name);
-            for (const char *c : columns) {
-                tov::db::ColumnInfo col;
-                col.name = QString::fromLatin1(c);
-                col.type = tov::db::FieldType::Text;
-                col.size = 20;
-                spec.columns << col;
-            }
-            sdm().DB.dialect().createTable(spec);
-        };
-        table("CARI", {"KODU", "ADI", "UNVAN"});
-        table("STOK", {"KODU", "BIRIM"});
+        createTestTable(sdm().DB, "CARI", {{"KODU"}, {"ADI"}, {"UNVAN"}});
+        createTestTable(sdm().DB, "STOK", {{"KODU"}, {"BIRIM"}});
     }
     static QListWidgetItem *item(QListWidget *list, const QString &text)
     {

@@ -946,14 +946,31 @@ Connection::Outcome Connection::runTranslated(const QString &tsql, const QVarian
         }
         QVariantList p;
         p.reserve(step.binds.size());
-        for (const QString &name : step.binds)
-            p << (name.isEmpty() ? params.value(nextParam++) : variables.value(name));
+        const int first = nextParam;
+        int placed = 0;
+        for (const QString &name : step.binds) {
+            if (name.isEmpty()) {
+                p << params.value(nextParam++);
+            } else if (name.startsWith(u'#')) {
+                p << params.value(first + name.mid(1).toInt());
+                ++placed;
+            } else {
+                p << variables.value(name);
+            }
+        }
+        nextParam += placed;
         return p;
+    };
+    auto callerParams = [](const SqlStep &step) {
+        int n = 0;
+        for (const QString &name : step.binds)
+            n += name.isEmpty() || name.startsWith(u'#');
+        return n;
     };
     // The placeholders of a branch that does not run still stand in the text: skip them.
     std::function<void(const SqlScript &)> skipSteps = [&](const SqlScript &steps) {
         for (const SqlStep &step : steps) {
-            nextParam += step.binds.isEmpty() ? countPlaceholders(step.sql) : int(step.binds.count(QString()));
+            nextParam += step.binds.isEmpty() ? countPlaceholders(step.sql) : callerParams(step);
             skipSteps(step.thenSteps);
             skipSteps(step.elseSteps);
         }

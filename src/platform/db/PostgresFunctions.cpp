@@ -112,12 +112,12 @@ const char *const kDefinitions[] = {
     // function per type, so that money (a domain, which a polymorphic argument would read as
     // numeric) finds its own.
     "DROP FUNCTION IF EXISTS public.tsql_avg_as(numeric, anyelement)",
-    "CREATE OR REPLACE FUNCTION public.tsql_avg_as(a numeric, sample smallint) RETURNS smallint LANGUAGE sql IMMUTABLE AS $$ SELECT CAST(trunc(a) AS smallint) $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_avg_as(a numeric, sample integer) RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT CAST(trunc(a) AS integer) $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_avg_as(a numeric, sample bigint) RETURNS bigint LANGUAGE sql IMMUTABLE AS $$ SELECT CAST(trunc(a) AS bigint) $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_avg_as(a numeric, sample numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT a $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_avg_as(a numeric, sample real) RETURNS real LANGUAGE sql IMMUTABLE AS $$ SELECT CAST(a AS real) $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_avg_as(a numeric, sample double precision) RETURNS double precision LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_avg_as(a numeric, sample smallint) RETURNS smallint LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT CAST(trunc(a) AS smallint) $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_avg_as(a numeric, sample integer) RETURNS integer LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT CAST(trunc(a) AS integer) $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_avg_as(a numeric, sample bigint) RETURNS bigint LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT CAST(trunc(a) AS bigint) $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_avg_as(a numeric, sample numeric) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT a $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_avg_as(a numeric, sample real) RETURNS real LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT CAST(a AS real) $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_avg_as(a numeric, sample double precision) RETURNS double precision LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT CAST(a AS double precision) $$",
     // CAST(float AS varchar): six significant digits, a three-digit exponent when large or small.
     "CREATE OR REPLACE FUNCTION public.tsql_float_text(x double precision) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$ "
@@ -183,7 +183,7 @@ const char *const kDefinitions[] = {
     "COMBINEFUNC = numeric_smaller, PARALLEL = SAFE)",
     "CREATE OR REPLACE AGGREGATE public.max(public.tov_money) (SFUNC = numeric_larger, STYPE = numeric, FINALFUNC = public.tsql_money, "
     "COMBINEFUNC = numeric_larger, PARALLEL = SAFE)",
-    "CREATE OR REPLACE FUNCTION public.tsql_avg_as(a numeric, sample public.tov_money) RETURNS public.tov_money LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_avg_as(a numeric, sample public.tov_money) RETURNS public.tov_money LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT CAST(a AS public.tov_money) $$",
     "DO $$ DECLARE op text; fn text; it text; BEGIN "
     "FOREACH op IN ARRAY ARRAY['+', '-', '*', '/'] LOOP "

@@ -23,8 +23,10 @@ struct SqlStep {
     QVector<SqlStep> thenSteps;   // If only
     QVector<SqlStep> elseSteps;   // If only
     bool returnsRows = false;     // Statement: a SELECT (or anything giving a result set)
-    // What each '?' of sql binds, in order: an empty name is the caller's next parameter, any
-    // other the variable of that name. Empty when the text uses no variables.
+    // What each '?' of sql binds, in order: an empty name is the caller's next parameter, "#k"
+    // the caller's k-th parameter of this step (counted from its first; a step whose text
+    // moved a '?' names them all so), any other the variable of that name. Empty when the
+    // text uses no variables and keeps the caller's order.
     QStringList binds;
     // Assign: the variables set from the columns of the SELECT's last row (none: unchanged).
     QStringList assigns;

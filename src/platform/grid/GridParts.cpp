@@ -1388,6 +1388,8 @@ void GridFooter::contextMenuEvent(QContextMenuEvent *event)
             column = c;
     if (column < 0)
         return;
+    if (grid_->summaryMenuHandler() && grid_->summaryMenuHandler()(column, event->globalPos()))
+        return;
     const GridColumn &col = grid_->layout_.columns[column];
     const QString field = col.fieldName;
     const QString format = col.summary(SummaryPosition::Footer).format;

@@ -230,6 +230,11 @@ public:
     void commitEdit();
     void cancelEdit();
     void setEditKeyHandler(EditKeyHandler handler) { editKeyHandler_ = std::move(handler); }
+    // The context menu of a footer cell (grid column): true when the owner showed its own in
+    // place of the grid's summary menu. Called from event handling: it must not throw.
+    using SummaryMenuHandler = std::function<bool(int column, const QPoint &globalPos)>;
+    void setSummaryMenuHandler(SummaryMenuHandler handler) { summaryMenuHandler_ = std::move(handler); }
+    const SummaryMenuHandler &summaryMenuHandler() const { return summaryMenuHandler_; }
     const EditKeyHandler &editKeyHandler() const { return editKeyHandler_; }
 
     // The focused column (grid column index; -1 none) of the rows and the filter row.
@@ -392,6 +397,7 @@ private:
     bool navigatorVisible_ = false;
     QString navigatorInfoFormat_;
     EditKeyHandler editKeyHandler_;
+    SummaryMenuHandler summaryMenuHandler_;
 
     // The parts that are not always shown are made when first shown.
     detail::GroupPanel *groupPanel_ = nullptr;

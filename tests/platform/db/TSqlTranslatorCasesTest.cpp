@@ -172,6 +172,16 @@ TEST_P(TSqlCases, ParametersBindInTheirPlacesAndCompareAsTextsDo)
         {nullptr, {1, 2, 600}, "SELECT TOP (?) RID FROM P WHERE RID = ? OR TUTAR > ? ORDER BY ID DESC", "2"},
         {nullptr, {1, 1}, "SELECT COUNT(*) FROM (SELECT TOP (?) ID FROM P WHERE RID = ? ORDER BY ID) x", "1"},
         {nullptr, {5, 1, 100}, "SELECT TOP (?) ID FROM R WHERE ID IN (SELECT TOP (?) RID FROM P WHERE TUTAR > ? ORDER BY TUTAR DESC) ORDER BY ID", "2"},
+        // TOP (?) of a subquery in an UPDATE or INSERT, among other parameters.
+        {"UPDATE R SET ADET = ? WHERE ID IN (SELECT TOP (?) ID FROM R WHERE TUTAR > ? ORDER BY ID DESC)", {9, 2, 50},
+         "SELECT SUM(ID) FROM R WHERE ADET = 9", "5"},
+        {"INSERT INTO P (ID, RID, TUTAR) SELECT TOP (?) ID + 10, ?, TUTAR FROM R WHERE ADET = ? ORDER BY ID", {1, 7, 2},
+         "SELECT CAST(ID AS varchar) + '/' + CAST(RID AS varchar) FROM P WHERE ID > 10", "12/7"},
+        {"UPDATE P SET TUTAR = TUTAR + ? WHERE ID = (SELECT TOP (?) ID FROM P WHERE RID = ? ORDER BY TUTAR) AND RID = ?", {5, 1, 1, 1},
+         "SELECT CAST(TUTAR AS int) FROM P WHERE ID = 2", "505"},
+        {nullptr, {QStringLiteral("x"), 1, 1}, "SELECT ? + CAST((SELECT TOP (?) ID FROM P WHERE RID = ? ORDER BY ID DESC) AS varchar)", "x2"},
+        {"DECLARE @a int = ?\nUPDATE R SET ADET = @a + ? WHERE ID IN (SELECT TOP (?) ID FROM R WHERE ID > ? ORDER BY ID)", {7, 1, 1, 2},
+         "SELECT ID FROM R WHERE ADET = 8", "3"},
         // Trailing blanks do not count between a column and a parameter either.
         {nullptr, {QStringLiteral("ÖMER"), QStringLiteral("ali  "), 2}, "SELECT COUNT(*) FROM R WHERE ADI = ? OR ? = ADI OR ID = ?", "3"},
     };

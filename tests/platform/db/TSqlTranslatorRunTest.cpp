@@ -363,9 +363,11 @@ TEST_P(TSqlRun, PlaceholdersKeepTheirOrder)
               db().scalar(QStringLiteral("SELECT ADI FROM KISI WHERE ID = 3")).toString());
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT * FROM (SELECT TOP (?) ADI FROM KISI WHERE ID > ? ORDER BY ID) x"), {1, 2}).toString(),
               db().scalar(QStringLiteral("SELECT ADI FROM KISI WHERE ID = 3")).toString());
-    // A rewrite that would move a '?' is refused instead of binding the wrong value.
-    EXPECT_THROW(db().scalar(QStringLiteral("SELECT ISNULL(?, '') + x FROM (SELECT TOP (?) ADI AS x FROM KISI WHERE ID > ?) y"), {QString(), 1, 2}),
-                 DbError);
+    // A rewrite that moves a '?' binds each the caller's value of its place.
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT ISNULL(?, '') + x FROM (SELECT TOP (?) ADI AS x FROM KISI WHERE ID > ? ORDER BY ID) y"),
+                          {QStringLiteral("Sn. "), 1, 2})
+                  .toString(),
+              QStringLiteral("Sn. ") + db().scalar(QStringLiteral("SELECT ADI FROM KISI WHERE ID = 3")).toString());
 }
 
 TEST_P(TSqlRun, BitsSelectIntoAndAddedColumns)

@@ -421,9 +421,9 @@ TEST(TSqlTranslator, RefusalsSayWhere)
     }
 }
 
-TEST(TSqlTranslator, PlaceholdersMayNotMoveOrRepeat)
+TEST(TSqlTranslator, PlaceholdersMayMoveButNotRepeat)
 {
-    // Each '?' is bound by position, so it must come out once and in its place.
+    // Each '?' comes out once; one the rewrite moved binds the caller's parameter of its place.
     EXPECT_EQ(describe(TSqlTranslator::translateUncached(QStringLiteral("SELECT TOP 5 A FROM T WHERE B = ? AND C LIKE ?"), Engine::SQLite)),
               QStringLiteral("SELECT A FROM T WHERE B = ? AND C LIKE ? LIMIT 5"));
     EXPECT_EQ(describe(TSqlTranslator::translateUncached(QStringLiteral("IF EXISTS (SELECT * FROM T WHERE A = ?) DELETE FROM T WHERE A = ?"), Engine::PostgreSQL)),
@@ -432,15 +432,23 @@ TEST(TSqlTranslator, PlaceholdersMayNotMoveOrRepeat)
                   QStringLiteral("SELECT * FROM (SELECT TOP (?) A FROM T WHERE A IN (SELECT TOP (?) C FROM U WHERE D = ?)) x WHERE B = ?"), Engine::SQLite)),
               QStringLiteral("WITH tov_top (n) AS (SELECT ?), tov_top2 (n) AS (SELECT ?) SELECT * FROM (SELECT A FROM T WHERE A IN (SELECT C FROM U WHERE D = ? "
                              "LIMIT (SELECT n FROM tov_top2)) LIMIT (SELECT n FROM tov_top)) x WHERE B = ?"));
-    for (const char *moved : {"SELECT ? + A FROM (SELECT TOP (?) A FROM T WHERE B = ?) x", "SELECT TOP 5 PERCENT A FROM T WHERE B = ?",
-                              "SELECT * FROM T WHERE A = ? AND B IN (SELECT TOP (?) C FROM U)"}) {
-        SCOPED_TRACE(moved);
-        EXPECT_FALSE(refusal(QString::fromLatin1(moved), Engine::SQLite).isEmpty());
+    struct Moved {
+        const char *tsql;
+        Engine engine;
+        const char *binds;
+    };
+    for (const Moved &m : {Moved{"UPDATE T SET A = ? WHERE ID IN (SELECT TOP (?) ID FROM T WHERE B = ? ORDER BY ID)", Engine::SQLite, "#0,#2,#1"},
+                           Moved{"INSERT INTO T2 (ID, N) SELECT TOP (?) ID, ? FROM T WHERE X = ?", Engine::PostgreSQL, "#1,#2,#0"},
+                           Moved{"SELECT ? + A FROM (SELECT TOP (?) A FROM T WHERE B = ?) x", Engine::SQLite, "#1,#0,#2"},
+                           Moved{"SELECT * FROM T WHERE A = ? AND B IN (SELECT TOP (?) C FROM U)", Engine::SQLite, "#1,#0"},
+                           Moved{"SELECT CHARINDEX(?, ?)", Engine::PostgreSQL, "#1,#0"}}) {
+        SCOPED_TRACE(m.tsql);
+        const SqlScript script = TSqlTranslator::translateUncached(QString::fromLatin1(m.tsql), m.engine);
+        ASSERT_EQ(script.size(), 1);
+        EXPECT_EQ(script[0].binds.join(u','), QString::fromLatin1(m.binds)) << script[0].sql.toStdString();
     }
-    // PostgreSQL's CHARINDEX and DATEDIFF put their arguments in another order or twice.
-    EXPECT_TRUE(refusal(QStringLiteral("SELECT CHARINDEX(?, ?)"), Engine::SQLite).isEmpty());
-    EXPECT_FALSE(refusal(QStringLiteral("SELECT CHARINDEX(?, ?)"), Engine::PostgreSQL).isEmpty());
-    EXPECT_FALSE(refusal(QStringLiteral("SELECT DATEDIFF(day, ?, ?)"), Engine::PostgreSQL).isEmpty());
+    // A '?' the rewrite would need twice (the body counted for PERCENT) is refused.
+    EXPECT_TRUE(refusal(QStringLiteral("SELECT TOP 5 PERCENT A FROM T WHERE B = ?"), Engine::SQLite).contains(QStringLiteral("tekrarlanıyor")));
     // Named parameters are bound by name and may appear anywhere.
     EXPECT_TRUE(refusal(QStringLiteral("SELECT TOP (:N) A FROM T WHERE B = :B"), Engine::SQLite).isEmpty());
 }

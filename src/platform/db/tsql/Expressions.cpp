@@ -887,7 +887,7 @@ bool Translator::emitCompound(int b, int e)
         if (group && pg_)
             sql += u'(' + inner + u')';
         else if (group || topOf(inB, inE))
-            sql += QStringLiteral("SELECT * FROM (%1) AS tov_u%2").arg(inner).arg(k + 1);
+            sql += QStringLiteral("SELECT * FROM (%1) AS tov_u%2").arg(inner, QString::number(k + 1));
         else
             sql += inner;
     }

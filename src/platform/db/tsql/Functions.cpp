@@ -242,7 +242,7 @@ QString Translator::convertTo(const TypeSpec &ts, int b, int e, int style, int a
         auto cut = [&](const QString &core) {
             if (n < 0)
                 return pg_ ? castCitext(core) : core;
-            return pg_ ? castCitext(QStringLiteral("left(%1, %2)").arg(core).arg(n)) : QStringLiteral("substr(%1, 1, %2)").arg(core).arg(n);
+            return pg_ ? castCitext(QStringLiteral("left(%1, %2)").arg(core, QString::number(n))) : QStringLiteral("substr(%1, 1, %2)").arg(core, QString::number(n));
         };
         // Numbers of a known type print as SQL Server prints them.
         if (const auto src = sourceSpec(b, e)) {
@@ -251,14 +251,14 @@ QString Translator::convertTo(const TypeSpec &ts, int b, int e, int style, int a
                     fail(at, QStringLiteral("CONVERT biçimi %1 (para)").arg(style));
                 const int decimals = style == 2 ? 4 : 2;
                 if (!pg_)
-                    return cut(QStringLiteral("TSQL_FIXEDTEXT(%1, %2, %3)").arg(x).arg(decimals).arg(style == 1 ? 1 : 0));
+                    return cut(QStringLiteral("TSQL_FIXEDTEXT(%1, %2, %3)").arg(x, QString::number(decimals), QString::number(style == 1 ? 1 : 0)));
                 if (style == 1)
                     return cut(QStringLiteral("to_char(%1, 'FM999,999,999,999,999,990.00')").arg(x));
-                return cut(QStringLiteral("CAST(round(CAST(%1 AS numeric), %2) AS text)").arg(x).arg(decimals));
+                return cut(QStringLiteral("CAST(round(CAST(%1 AS numeric), %2) AS text)").arg(x, QString::number(decimals)));
             }
             if (src->kw == kDECIMAL || src->kw == kNUMERIC) {
                 const int scale = src->n2 >= 0 ? src->n2 : 0;
-                return cut(pg_ ? QStringLiteral("CAST(%1 AS text)").arg(x) : QStringLiteral("TSQL_FIXEDTEXT(%1, %2)").arg(x).arg(scale));
+                return cut(pg_ ? QStringLiteral("CAST(%1 AS text)").arg(x) : QStringLiteral("TSQL_FIXEDTEXT(%1, %2)").arg(x, QString::number(scale)));
             }
             if (src->kw == kFLOAT || src->kw == kREAL) {
                 if (style > 0)
@@ -280,8 +280,8 @@ QString Translator::convertTo(const TypeSpec &ts, int b, int e, int style, int a
             if (!f)
                 fail(at, QStringLiteral("CONVERT biçimi %1").arg(style));
             if (!pg_) {
-                const QString core = QStringLiteral("TSQL_FORMATDATE(%1, %2)").arg(x).arg(style);
-                return n >= 0 ? QStringLiteral("substr(%1, 1, %2)").arg(core).arg(n) : core;
+                const QString core = QStringLiteral("TSQL_FORMATDATE(%1, %2)").arg(x, QString::number(style));
+                return n >= 0 ? QStringLiteral("substr(%1, 1, %2)").arg(core, QString::number(n)) : core;
             }
             // A column: PostgreSQL knows its type, and the style applies to a date-time only,
             // as SQL Server ignores it for numbers and texts. The pattern is typed so that a
@@ -293,18 +293,18 @@ QString Translator::convertTo(const TypeSpec &ts, int b, int e, int style, int a
                 }));
             const QString core = f->time ? QStringLiteral("to_char(CAST(%1 AS time), '%2')").arg(numberOrTimeMoment(b, e).value_or(x), QLatin1String(f->pg))
                                          : QStringLiteral("to_char(%1, '%2')").arg(moment(b, e), QLatin1String(f->pg));
-            return n >= 0 && n < f->length ? QStringLiteral("left(%1, %2)").arg(core).arg(n) : core;
+            return n >= 0 && n < f->length ? QStringLiteral("left(%1, %2)").arg(core, QString::number(n)) : core;
         }
         if (!pg_) {
             const QString core = QStringLiteral("CAST(%1 AS TEXT)").arg(x);
-            return n >= 0 ? QStringLiteral("substr(%1, 1, %2)").arg(core).arg(n) : core;
+            return n >= 0 ? QStringLiteral("substr(%1, 1, %2)").arg(core, QString::number(n)) : core;
         }
         // PostgreSQL knows the column's type: tsql_text writes each as SQL Server does.
         TypedColumn tc;
         const QString core = from == Type::Text ? x
                              : typedLikeColumn(b, e, tc) ? moneyAware(x, tc, [](const QString &v) { return QStringLiteral("tsql_text(%1)").arg(v); })
                                                          : QStringLiteral("tsql_text(%1)").arg(x);
-        return n >= 0 ? QStringLiteral("CAST(CAST(%1 AS varchar(%2)) AS citext)").arg(core).arg(n)
+        return n >= 0 ? QStringLiteral("CAST(CAST(%1 AS varchar(%2)) AS citext)").arg(core, QString::number(n))
                       : QStringLiteral("CAST(%1 AS citext)").arg(core);
     }
     case kUNIQUEIDENTIFIER:
@@ -330,13 +330,13 @@ QString Translator::convertTo(const TypeSpec &ts, int b, int e, int style, int a
         if (pg_)
             return QStringLiteral("CAST(%1 AS %2)").arg(x, castType(ts));
         return sc == 0 ? QStringLiteral("CAST(ROUND(CAST(%1 AS REAL), 0) AS INTEGER)").arg(x)
-                       : QStringLiteral("ROUND(CAST(%1 AS REAL), %2)").arg(x).arg(sc);
+                       : QStringLiteral("ROUND(CAST(%1 AS REAL), %2)").arg(x, QString::number(sc));
     }
     case kDATETIME: case kSMALLDATETIME: case kDATETIME2: case kDATE: case kTIME: {
         const int kind = ts.kw == kDATE ? 1 : ts.kw == kTIME ? 2 : 0;
         if (!pg_) {
             const char *fn = kind == 1 ? "TSQL_DATE" : kind == 2 ? "TSQL_TIME" : "TSQL_DATETIME";
-            return style >= 0 ? QStringLiteral("%1(%2, %3)").arg(QLatin1String(fn), x).arg(style)
+            return style >= 0 ? QStringLiteral("%1(%2, %3)").arg(QLatin1String(fn), x, QString::number(style))
                               : QStringLiteral("%1(%2)").arg(QLatin1String(fn), x);
         }
         const QString target = castType(ts);
@@ -544,9 +544,7 @@ std::optional<QString> Translator::columnTextSqlite(const QString &x, int b, int
     auto literal = [](QString v) { return u'\'' + v.replace(u'\'', QStringLiteral("''")) + u'\''; };
     // An average of decimals has at least 6 decimals.
     QString call = QStringLiteral("%1(%2, %3, %4")
-                       .arg(tc.average ? QStringLiteral("TSQL_AVGTEXT") : QStringLiteral("TSQL_COLTEXT"), x)
-                       .arg(style)
-                       .arg(literal(parts.last()));
+                       .arg(tc.average ? QStringLiteral("TSQL_AVGTEXT") : QStringLiteral("TSQL_COLTEXT"), x, QString::number(style), literal(parts.last()));
     for (const QString &t : tables)
         call += QStringLiteral(", ") + literal(t);
     return call + u')';
@@ -607,7 +605,7 @@ QString Translator::tryConvertTo(const TypeSpec &ts, int b, int e, int at)
     case kDECIMAL: case kNUMERIC: case kMONEY: case kSMALLMONEY: {
         const int sc = (ts.kw == kMONEY || ts.kw == kSMALLMONEY) ? 4 : (ts.n2 >= 0 ? ts.n2 : 0);
         return pg_ ? QStringLiteral("CAST(tsql_try_numeric(CAST(%1 AS text)) AS %2)").arg(x, castType(ts))
-                   : QStringLiteral("ROUND(TSQL_TRY_FLOAT(%1), %2)").arg(x).arg(sc);
+                   : QStringLiteral("ROUND(TSQL_TRY_FLOAT(%1), %2)").arg(x, QString::number(sc));
     }
     case kDATETIME: case kSMALLDATETIME: case kDATETIME2:
         return pg_ ? QStringLiteral("CAST(tsql_try_timestamp(CAST(%1 AS text)) AS %2)").arg(x, castType(ts)) : QStringLiteral("TSQL_TRY_DATETIME(%1)").arg(x);
@@ -723,8 +721,7 @@ int Translator::emitFunction(int i, int e)
         auto ex = [](const char *field, const QString &t) { return QStringLiteral("EXTRACT(%1 FROM %2)").arg(QLatin1String(field), t); };
         auto trunc = [&](const char *unit, int divisor) {
             return QStringLiteral("CAST(EXTRACT(EPOCH FROM date_trunc('%1', %2) - date_trunc('%1', %3)) / %4 AS bigint)")
-                .arg(QLatin1String(unit), tb, ta)
-                .arg(divisor);
+                .arg(QLatin1String(unit), tb, ta, QString::number(divisor));
         };
         switch (p) {
         case DatePart::Year: r = QStringLiteral("CAST(%1 - %2 AS integer)").arg(ex("YEAR", tb), ex("YEAR", ta)); break;
@@ -982,14 +979,8 @@ int Translator::emitFunction(int i, int e)
         if (numberFormat(pattern, valueType, nf, list[1].first)) {
             if (!pg_) {
                 r = QStringLiteral("TSQL_FORMATNUMBER(%1, %2, %3, %4, %5, %6, %7, %8)")
-                        .arg(A(0))
-                        .arg(nf.grouping ? 1 : 0)
-                        .arg(nf.minWhole)
-                        .arg(nf.minDecimals)
-                        .arg(nf.maxDecimals)
-                        .arg(nf.percent ? 1 : 0)
-                        .arg(nf.wholeOnly ? 1 : 0)
-                        .arg(language);
+                        .arg(A(0), QString::number(nf.grouping ? 1 : 0), QString::number(nf.minWhole), QString::number(nf.minDecimals),
+                             QString::number(nf.maxDecimals), QString::number(nf.percent ? 1 : 0), QString::number(nf.wholeOnly ? 1 : 0), language);
                 break;
             }
             QString whole;
@@ -1052,7 +1043,7 @@ int Translator::emitFunction(int i, int e)
         need(2, 255);
         QString cases;
         for (int a = 1; a < n; ++a)
-            cases += QStringLiteral(" WHEN %1 THEN %2").arg(a).arg(A(a));
+            cases += QStringLiteral(" WHEN %1 THEN %2").arg(QString::number(a), A(a));
         r = QStringLiteral("(CASE %1%2 END)").arg(A(0), cases);
         break;
     }

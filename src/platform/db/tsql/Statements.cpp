@@ -1,6 +1,8 @@
 // Statements and scripts: where each statement ends, SELECT, UPDATE, DELETE, IF and BEGIN blocks.
 #include "platform/db/tsql/Translator.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 namespace tov::db::tsql {
@@ -97,8 +99,9 @@ QString Translator::finish(QString sql, int b, int e)
     if (hasPlaceholders_ || expected) {
         QString done;
         done.reserve(sql.size());
-        int last = -1, count = 0;
         QStringList binds;
+        std::vector<int> written;  // the source token of each caller's '?', as the text has them
+        std::vector<int> bindAt;   // and its entry in binds
         bool variables = false;
         for (int p = 0; p < sql.size(); ++p) {
             if (sql[p] != QChar(kMarkOpen)) {
@@ -115,18 +118,27 @@ QString Translator::finish(QString sql, int b, int e)
                 continue;
             }
             const int idx = sql.mid(p + 1, end - p - 1).toInt();
-            if (idx <= last || idx < b || idx >= e)
-                fail(idx, QStringLiteral("'?' parametresinin yeri değişiyor ya da tekrarlanıyor"));
-            last = idx;
-            ++count;
+            if (idx < b || idx >= e || std::find(written.begin(), written.end(), idx) != written.end())
+                fail(idx, QStringLiteral("'?' parametresi tekrarlanıyor"));
+            written.push_back(idx);
+            bindAt.push_back(int(binds.size()));
             binds << QString();
             done += u'?';
             p = end;
         }
-        if (count != expected)
+        if (int(written.size()) != expected)
             fail(b, QStringLiteral("'?' parametresi kayboluyor"));
         sql = done;
         hasPlaceholders_ = false;
+        if (!std::is_sorted(written.begin(), written.end())) {
+            // The text moved a '?' (a TOP (?) read at the end of a subquery, arguments in
+            // another order): each binds the caller's parameter of its place in the T-SQL text.
+            std::vector<int> sorted = written;
+            std::sort(sorted.begin(), sorted.end());
+            for (size_t k = 0; k < written.size(); ++k)
+                binds[bindAt[k]] = u'#' + QString::number(std::lower_bound(sorted.begin(), sorted.end(), written[k]) - sorted.begin());
+            variables = true;
+        }
         if (variables)
             binds_ = binds;
     }

@@ -30,10 +30,7 @@ void Translator::failAt(int pos, const QString &construct) const
     QString near = s_.mid(pos, 40).toString().simplified();
     throw DbError(ErrorKind::Untranslatable,
                   QStringLiteral("T-SQL %1 için çevrilemedi: %2 (satır %3, sütun %4: \"%5\")")
-                      .arg(engineName(engine_), construct)
-                      .arg(line)
-                      .arg(col)
-                      .arg(near),
+                      .arg(engineName(engine_), construct, QString::number(line), QString::number(col), near),
                   QString(), s_.toString());
 }
 

@@ -38,10 +38,11 @@
 // stays '+'. Limits: a numeric literal next to text columns ('1' + X where X is text) is read
 // as arithmetic, as it would be on a server whose column is numeric.
 //
-// Placeholders '?' are bound by position, so a rewrite that moves or repeats one (TOP (?) to
-// LIMIT in a subquery, DATEDIFF on PostgreSQL, CHARINDEX's argument order) is refused rather
-// than bound wrong. The TOP (?) of a statement's own SELECT or DELETE is read in a WITH ahead of
-// it, where its '?' stays first.
+// Placeholders '?' are bound by position. A rewrite that moves one (TOP (?) to LIMIT at the end
+// of a subquery, CHARINDEX's argument order on PostgreSQL) gives the statement a bind list that
+// names, for each '?' written, the caller's parameter of its place in the T-SQL text; one that
+// would repeat a '?' is refused rather than bound twice. The TOP (?) of a statement that starts
+// with SELECT, and of DELETE, is read in a WITH ahead of it.
 
 namespace tov::db::tsql {
 
