@@ -21,12 +21,6 @@
 
 namespace tov::reporttool {
 
-TfReportToolDM &ReportToolDM()
-{
-    static TfReportToolDM *dm = new TfReportToolDM(qApp);
-    return *dm;
-}
-
 namespace {
 
 bool pageSetupDialog(ReportPrintLink &link)
@@ -91,13 +85,6 @@ void InstallReportTool()
         hosts.pageSetup = pageSetupDialog;
     if (!hosts.printPreview)
         hosts.printPreview = printPreviewDialog;
-    if (!hosts.defaultLayout)
-        hosts.defaultLayout = [](TTovReportDesigner &designer, tov::grid::GridView &grid, const ReportPrintLink &link, int kind) {
-            TfReportToolDM &dm = ReportToolDM();
-            dm.DBG = &grid;
-            dm.CompPrinterLink1 = link;
-            return dm.GenerateLayout(designer, kind == 1 ? DefaultLayoutKind::DotMatrix : DefaultLayoutKind::Laser);
-        };
     tov::reports::queryDialogHosts().reportTool = OpenRprFileInReportTool;
 }
 
