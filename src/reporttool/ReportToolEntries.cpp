@@ -17,9 +17,20 @@
 #include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPrintPreviewDialog>
+#include <QPointer>
 #include <QPrinter>
 
 namespace tov::reporttool {
+
+// Made at the first use and owned by the application; a module gone with an earlier application
+// object (tests make several) is made again.
+TfReportToolDM &ReportToolDM()
+{
+    static QPointer<TfReportToolDM> dm;
+    if (!dm)
+        dm = new TfReportToolDM(qApp);
+    return *dm;
+}
 
 namespace {
 
