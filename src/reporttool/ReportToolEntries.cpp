@@ -8,11 +8,9 @@
 #include "reporttool/EntryRoutines.h"
 #include "reporttool/ReportDesigner.h"
 #include "reporttool/ReportPrintLink.h"
-#include "reporttool/ReportToolDM.h"
 #include "reporttool/ReportingToolMain.h"
 #include "reporttool/ToolHosts.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSetupDialog>
@@ -20,12 +18,6 @@
 #include <QPrinter>
 
 namespace tov::reporttool {
-
-TfReportToolDM &ReportToolDM()
-{
-    static TfReportToolDM *dm = new TfReportToolDM(qApp);
-    return *dm;
-}
 
 namespace {
 
@@ -91,13 +83,6 @@ void InstallReportTool()
         hosts.pageSetup = pageSetupDialog;
     if (!hosts.printPreview)
         hosts.printPreview = printPreviewDialog;
-    if (!hosts.defaultLayout)
-        hosts.defaultLayout = [](TTovReportDesigner &designer, tov::grid::GridView &grid, const ReportPrintLink &link, int kind) {
-            TfReportToolDM &dm = ReportToolDM();
-            dm.DBG = &grid;
-            dm.CompPrinterLink1 = link;
-            return dm.GenerateLayout(designer, kind == 1 ? DefaultLayoutKind::DotMatrix : DefaultLayoutKind::Laser);
-        };
     tov::reports::queryDialogHosts().reportTool = OpenRprFileInReportTool;
 }
 
