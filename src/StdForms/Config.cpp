@@ -16,13 +16,7 @@ using tov::db::DataSetState;
 
 namespace {
 
-struct ListColumn {
-    const char *field;
-    const char *caption;
-    int width;
-};
-
-constexpr ListColumn listColumns[] = {
+constexpr StdListColumn listColumns[] = {
     {"CONFIGID", "Config ID", 70},   {"PROGNAME", "Program Adı", 90}, {"SECTIONSTR", "Bölüm", 170},
     {"KEYNAME", "Parametre Adı", 330}, {"VALUESTR", "Değeri", 240},
 };
@@ -42,13 +36,7 @@ TFConfig::TFConfig(QWidget *parent) : TFStdDev(parent)
         return tov::core::ShownParamValue(tDBG->valueAt(row, key->index()).toString(), text);
     };
 
-    for (const ListColumn &c : listColumns) {
-        tov::grid::GridColumn column;
-        column.fieldName = QString::fromLatin1(c.field);
-        column.caption = QString::fromUtf8(c.caption);
-        column.width = c.width;
-        DBG->addColumn(column);
-    }
+    AddListColumns(listColumns);
 
     LDB = new QLabel(this);
     LDB->setObjectName(QStringLiteral("LDB"));
@@ -62,7 +50,7 @@ TFConfig::TFConfig(QWidget *parent) : TFStdDev(parent)
     // The list grid does not edit: a row is edited on the record page, which the standard form
     // keeps because it is not empty.
     auto *record = new QFormLayout(TSR);
-    for (const ListColumn &c : listColumns) {
+    for (const StdListColumn &c : listColumns) {
         auto *editor = new QLineEdit(TSR);
         const QString field = QString::fromLatin1(c.field);
         editor->setObjectName(field);

@@ -542,6 +542,7 @@ TCustomSolarCalendar::TCustomSolarCalendar(QWidget *parent) : QWidget(parent)
     }
     FMonth = new QLabel(this);
     FMonth->setObjectName(QStringLiteral("FMonth"));
+    FDataLink = new TFieldDataLink(this, [this] { DataChange(); });
     FGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
         if (monthObject_ == moPopupMenu)
@@ -671,6 +672,7 @@ void TCustomSolarCalendar::rebuildMonthChooser()
     auto name = [solar](int m) { return solar ? SolarMonthShortName(m) : GregorianMonthName(m); };
     if (monthObject_ == moPopupMenu) {
         FMenu->clear();
+        qDeleteAll(FMenu->findChildren<QActionGroup *>(Qt::FindDirectChildrenOnly));
         auto *group = new QActionGroup(FMenu);
         for (int m = 1; m <= 12; ++m) {
             QAction *a = FMenu->addAction(name(m));
@@ -1101,26 +1103,36 @@ void TCustomSolarCalendar::setButtonStyle(TButtonStyle style)
     update();
 }
 
-void TCustomSolarCalendar::setDataSource(tov::db::DataSet *dataSet)
-{
-    disconnect(dataReset_);
-    disconnect(dataRow_);
-    dataSource_ = dataSet;
-    if (dataSet) {
-        dataReset_ = connect(dataSet, &tov::db::DataSet::resetDone, this, [this] { DataChange(); });
-        dataRow_ = connect(dataSet, &tov::db::DataSet::rowChanged, this, [this] { DataChange(); });
-    }
-}
-
-tov::db::DataSet *TCustomSolarCalendar::DataSource() const { return dataSource_; }
-
 void TCustomSolarCalendar::DataChange()
 {
-    if (!dataSource_ || DataField.trimmed().isEmpty() || !dataSource_->isActive())
-        return;
-    tov::db::Field *f = dataSource_->findField(DataField);
-    if (f && !f->asString().trimmed().isEmpty())
+    if (tov::db::Field *f = FDataLink->Field(); f && !f->asString().trimmed().isEmpty())
         setInDate(f->asString());
+}
+
+// ---------------------------------------------------------------- TFieldDataLink
+
+TFieldDataLink::TFieldDataLink(QObject *owner, std::function<void()> changed) : QObject(owner), changed_(std::move(changed)) {}
+
+void TFieldDataLink::setDataSource(tov::db::DataSet *dataSet)
+{
+    for (const auto &c : {reset_, row_, scroll_})
+        disconnect(c);
+    dataSource_ = dataSet;
+    if (!dataSet)
+        return;
+    auto changed = [this] { tov::ui::guarded([this] { changed_(); }); };
+    reset_ = connect(dataSet, &tov::db::DataSet::resetDone, this, changed);
+    row_ = connect(dataSet, &tov::db::DataSet::rowChanged, this, changed);
+    scroll_ = connect(dataSet, &tov::db::DataSet::scrolled, this, changed);
+}
+
+tov::db::DataSet *TFieldDataLink::DataSource() const { return dataSource_; }
+
+tov::db::Field *TFieldDataLink::Field() const
+{
+    if (!dataSource_ || DataField.trimmed().isEmpty() || !dataSource_->isActive())
+        return nullptr;
+    return dataSource_->findField(DataField);
 }
 
 } // namespace tov::stdforms

@@ -21,6 +21,7 @@ class QMenu;
 
 namespace tov::db {
 class DataSet;
+class Field;
 }
 
 namespace tov::stdforms {
@@ -67,6 +68,24 @@ QString YearScriptText(int year, TFormat format, int shownYear);
 QString MonthScriptText(int month, int shownMonth);
 QString DayScriptText(int day, int shownDay);
 QString YMDScriptText(TDateKind kind, int year, int month, int day, TMonthType monthType, const QString &divider);
+
+// The read link of a control to one field of a dataset: Changed runs whenever the dataset is
+// read again, a row of it changes or its current row moves.
+class TFieldDataLink : public QObject {
+    Q_OBJECT
+public:
+    TFieldDataLink(QObject *owner, std::function<void()> changed);
+    void setDataSource(tov::db::DataSet *dataSet);
+    tov::db::DataSet *DataSource() const;
+    QString DataField;
+    // The field while the link is usable (a dataset that is open and has it), else null.
+    tov::db::Field *Field() const;
+
+private:
+    std::function<void()> changed_;
+    QPointer<tov::db::DataSet> dataSource_;
+    QMetaObject::Connection reset_, row_, scroll_;
+};
 
 class TCustomSolarCalendar;
 class TSolarTopPanel;
@@ -205,9 +224,9 @@ public:
     void setButtonStyle(TButtonStyle style);
     std::function<void()> OnDayClick, OnNextClick, OnPrevClick, OnLayoutClick;
     // The field shown (read only): its text is set as InDate whenever the row's data change.
-    void setDataSource(tov::db::DataSet *dataSet);
-    tov::db::DataSet *DataSource() const;
-    QString DataField;
+    TFieldDataLink *FDataLink = nullptr;
+    void setDataSource(tov::db::DataSet *dataSet) { FDataLink->setDataSource(dataSet); }
+    void setDataField(const QString &field) { FDataLink->DataField = field; }
     void DataChange();
 
     // ---- public ----
@@ -238,16 +257,12 @@ public:
     // A blank first date means OutDate; -1 when either is still blank.
     int DaysBetween(const QString &now, const QString &then) const;
     QString GetRawDate() const { return TPublicUtils::IntGetRawDate(OutDate); }
+    // The forms of these for any date text and calendar are TPublicUtils' own.
     int GetWeekRemainDays() const { return TPublicUtils::IntGetWeekRemainDays(OutDate, dateKind_); }
     int GetMonthRemainDay() const { return TPublicUtils::IntGetMonthRemainDay(OutDate, dateKind_); }
     int GetYearRemainDays() const { return TPublicUtils::IntGetYearRemainDays(OutDate, dateKind_); }
     int DayOfWeek() const { return TPublicUtils::IntDayOfWeek(OutDate, dateKind_); }
     int WeekOfTheYear() const { return TPublicUtils::GetWeekOfTheYear(OutDate, dateKind_); }
-    static int GetWeekRemainDays(const QString &d, TDateKind k) { return TPublicUtils::IntGetWeekRemainDays(d, k); }
-    static int GetMonthRemainDay(const QString &d, TDateKind k) { return TPublicUtils::IntGetMonthRemainDay(d, k); }
-    static int GetYearRemainDays(const QString &d, TDateKind k) { return TPublicUtils::IntGetYearRemainDays(d, k); }
-    static int DayOfWeek(const QString &d, TDateKind k) { return TPublicUtils::IntDayOfWeek(d, k); }
-    static int WeekOfTheYear(const QString &d, TDateKind k) { return TPublicUtils::GetWeekOfTheYear(d, k); }
     QString GetDateWithDiv(const QString &divider) const { return TPublicUtils::IntGetDateWithDiv(OutDate, divider); }
     QString YearScript(int year, TFormat format) const;
     QString MonthScript(int month) const;
@@ -308,8 +323,6 @@ private:
     TSolarColors colors_;
     bool laidOut_ = false;
     bool filling_ = false;
-    QPointer<tov::db::DataSet> dataSource_;
-    QMetaObject::Connection dataReset_, dataRow_;
 };
 
 } // namespace tov::stdforms

@@ -60,6 +60,7 @@ TCustomButtonEdit::TCustomButtonEdit(QWidget *parent) : QLineEdit(parent)
     FButton->setCursor(Qt::ArrowCursor);
     FButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
     tov::ui::connectGuarded(FButton, &QToolButton::clicked, this, [this] { ButtonClick(); });
+    FDataLink = new TFieldDataLink(this, [this] { DataChange(); });
     placeButton();
 }
 
@@ -95,31 +96,11 @@ void TCustomButtonEdit::SetEnabled(bool on)
     applyGlyph();
 }
 
-void TCustomButtonEdit::setDataSource(tov::db::DataSet *dataSet)
-{
-    disconnect(dataReset_);
-    disconnect(dataRow_);
-    dataSource_ = dataSet;
-    if (dataSet) {
-        dataReset_ = connect(dataSet, &tov::db::DataSet::resetDone, this, [this] { DataChange(); });
-        dataRow_ = connect(dataSet, &tov::db::DataSet::rowChanged, this, [this] { DataChange(); });
-    }
-}
-
-tov::db::DataSet *TCustomButtonEdit::DataSource() const { return dataSource_; }
-
-tov::db::Field *TCustomButtonEdit::BoundField() const
-{
-    if (!dataSource_ || DataField.trimmed().isEmpty() || !dataSource_->isActive())
-        return nullptr;
-    return dataSource_->findField(DataField);
-}
-
 void TCustomButtonEdit::DataChange()
 {
     if (FDataChangeSuspended)
         return;
-    if (tov::db::Field *f = BoundField(); f && !f->asString().trimmed().isEmpty())
+    if (tov::db::Field *f = FDataLink->Field(); f && !f->asString().trimmed().isEmpty())
         setText(f->asString());
 }
 
@@ -146,8 +127,13 @@ void TPopupForm::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     // Hidden by a press outside, the application losing the focus or Escape: released.
+    // (Later, and only if no other drop-down has taken its place by then: the press that closed
+    // it may have been on a picker's button, which drops a new one.)
     if (openPopup == this)
-        QTimer::singleShot(0, [] { ClosePopupCalendar(); });
+        QTimer::singleShot(0, [self = QPointer<TPopupForm>(this)] {
+            if (self && openPopup == self)
+                ClosePopupCalendar();
+        });
 }
 
 bool TPopupForm::eventFilter(QObject *watched, QEvent *event)
@@ -476,14 +462,14 @@ void TSolarDatePicker::AcceptCalendar(bool write)
     const TDateKind kind = cal->DateKind();
     setText(out);
     if (write) {
-        if (tov::db::Field *f = BoundField()) {
+        if (tov::db::Field *f = FDataLink->Field()) {
             FDataChangeSuspended = true;
             struct Resume {
                 bool &flag;
                 ~Resume() { flag = false; }
             } resume{FDataChangeSuspended};
-            if (DataSource()->state() == tov::db::DataSetState::Browse)
-                DataSource()->edit();
+            if (FDataLink->DataSource()->state() == tov::db::DataSetState::Browse)
+                FDataLink->DataSource()->edit();
             f->setValue(out);
         }
     }

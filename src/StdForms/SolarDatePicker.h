@@ -37,11 +37,9 @@ public:
     void setAbout(const QString &) {}
     bool VisibleLayoutSwitch = true;
     // The bound field: read when the row's data change; see the picker for writing.
-    void setDataSource(tov::db::DataSet *dataSet);
-    tov::db::DataSet *DataSource() const;
-    QString DataField;
-    // The bound field when the link is usable, else null.
-    tov::db::Field *BoundField() const;
+    TFieldDataLink *FDataLink = nullptr;
+    void setDataSource(tov::db::DataSet *dataSet) { FDataLink->setDataSource(dataSet); }
+    void setDataField(const QString &field) { FDataLink->DataField = field; }
     virtual void DataChange();
     // While set, the field's data changes are not read (the picker is writing it).
     bool FDataChangeSuspended = false;
@@ -54,10 +52,6 @@ protected:
     void changeEvent(QEvent *event) override;
     void placeButton();
     virtual void applyGlyph() {}
-
-private:
-    QPointer<tov::db::DataSet> dataSource_;
-    QMetaObject::Connection dataReset_, dataRow_;
 };
 
 // The drop-down window of a picker.
@@ -136,16 +130,12 @@ public:
     int ConvertYear() const;
     int DaysBetween(const QString &now, const QString &then) const;
     QString GetRawDate() const { return TPublicUtils::IntGetRawDate(text()); }
+    // The forms of these for any date text and calendar are TPublicUtils' own.
     int GetWeekRemainDays() const { return TPublicUtils::IntGetWeekRemainDays(text(), DateKind); }
     int DayOfWeek() const { return TPublicUtils::IntDayOfWeek(text(), DateKind); }
     int GetMonthRemainDay() const { return TPublicUtils::IntGetMonthRemainDay(text(), DateKind); }
     int GetYearRemainDays() const { return TPublicUtils::IntGetYearRemainDays(text(), DateKind); }
     int WeekOfTheYear() const { return TPublicUtils::GetWeekOfTheYear(text(), DateKind); }
-    static int GetWeekRemainDays(const QString &d, TDateKind k) { return TPublicUtils::IntGetWeekRemainDays(d, k); }
-    static int DayOfWeek(const QString &d, TDateKind k) { return TPublicUtils::IntDayOfWeek(d, k); }
-    static int GetMonthRemainDay(const QString &d, TDateKind k) { return TPublicUtils::IntGetMonthRemainDay(d, k); }
-    static int GetYearRemainDays(const QString &d, TDateKind k) { return TPublicUtils::IntGetYearRemainDays(d, k); }
-    static int WeekOfTheYear(const QString &d, TDateKind k) { return TPublicUtils::GetWeekOfTheYear(d, k); }
     QString GetDateWithDiv(const QString &divider) const { return TPublicUtils::IntGetDateWithDiv(text(), divider); }
     QString YearScript(int year, TFormat format) const;
     QString MonthScript(int month) const;

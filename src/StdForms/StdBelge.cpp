@@ -288,13 +288,14 @@ TFStdBelgeTara::TFStdBelgeTara(QWidget *parent) : TFormML(parent)
     Label7->setObjectName(QStringLiteral("Label7"));
     CB_TARAYICISec = new QComboBox(this);
     CB_TARAYICISec->setObjectName(QStringLiteral("CB_TARAYICISec"));
-    CB_TARAYICISec->setMinimumWidth(200);
+    CB_TARAYICISec->setMinimumWidth(160);
     Label7->setBuddy(CB_TARAYICISec);
     btntara = FormButton(this, "btntara", QStringLiteral("Tara"));
     BtnAyar = FormButton(this, "BtnAyar", QStringLiteral("Ayar"));
     auto *nameLabel = new QLabel(QStringLiteral("Dosya Adı"), this);
     EFormAdi = new QLineEdit(this);
     EFormAdi->setObjectName(QStringLiteral("EFormAdi"));
+    EFormAdi->setMinimumWidth(150);
     nameLabel->setBuddy(EFormAdi);
     btnkaydet = FormButton(this, "btnkaydet", QStringLiteral("Kaydet"));
     btnKapat = FormButton(this, "btnKapat", QStringLiteral("Kapat"));

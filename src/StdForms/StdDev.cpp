@@ -1,6 +1,7 @@
 #include "StdForms/FormTexts.h"
 #include "StdForms/Screens.h"
 #include "StdForms/StdDev.h"
+#include "StdForms/SolarDatePicker.h"
 #include "StdForms/FormList.h"
 #include "StdForms/StdPages.h"
 
@@ -578,6 +579,10 @@ TFStdDev::TFStdDev(QWidget *parent) : TFormML(parent)
 
 TFStdDev::~TFStdDev()
 {
+    // A picker losing the focus while the form goes must not reach the form any more.
+    for (TSolarDatePicker *picker : SolarPickers)
+        if (picker)
+            picker->OnExit = nullptr;
     // The record dataset may outlive the form: it gets its own insert handler back.
     SettRec(nullptr);
     // Views go before the datasets they show.
@@ -590,6 +595,17 @@ TFStdDev::~TFStdDev()
 }
 
 // ------------------------------------------------------------------ creation and show
+
+void TFStdDev::AddListColumns(std::span<const StdListColumn> columns)
+{
+    for (const StdListColumn &c : columns) {
+        tov::grid::GridColumn column;
+        column.fieldName = QString::fromLatin1(c.field);
+        column.caption = QString::fromUtf8(c.caption);
+        column.width = c.width;
+        DBG->addColumn(column);
+    }
+}
 
 void TFStdDev::SettRec(TDDSet *value)
 {
@@ -618,6 +634,8 @@ void TFStdDev::followDataSet(tov::grid::GridView *grid, tov::db::DataSet *ds)
 
 void TFStdDev::FormCreate()
 {
+    if (SolarCalendarOn)
+        CreateSolarPickers();
     showPage(0);
     if (objectName().toUpper() == u"FSTDDEV" && !EditorTableName.isEmpty())
         setObjectName(EditorTableName);
@@ -1543,6 +1561,8 @@ void TFStdDev::PCChange()
         }
     }
     mnuFormCaption->setText(page == 0 ? CTSG : CTSD_Olustur());
+    if (page == 1)
+        FillSolarPickers();
     showListSwitches();
     UpdateActions();
 }
@@ -1855,6 +1875,8 @@ void TFStdDev::tDBGAfterScroll()
     if (tDBG->controlsDisabled())
         return;
     RecordNoShow();
+    if (currentPage() == 1)
+        FillSolarPickers();
     // The record grid and the detail list follow the current list row.
     if (currentPage() == 1 && FtRec)
         FtRec->CloseOpen();
@@ -2064,8 +2086,9 @@ bool TFStdDev::FormKeyDown(QKeyEvent *event, QWidget *focused)
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         if (!focused)
             return false;
-        // A list with its popup open takes the key itself.
-        if (focused->window() != this)
+        // A list with its popup open takes the key itself; so does a solar picker Ctrl+Enter,
+        // which switches its calendar.
+        if (focused->window() != this || ((mods & Qt::ControlModifier) && qobject_cast<TSolarDatePicker *>(focused)))
             return false;
         // Grids and multi-line texts use Enter themselves.
         if (inside<tov::grid::GridView>(focused) || inside<QAbstractItemView>(focused) || inside<QTextEdit>(focused) ||

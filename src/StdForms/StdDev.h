@@ -22,8 +22,10 @@
 
 #include <QAction>
 #include <QDate>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
+#include <span>
 
 class QDateEdit;
 class QKeyEvent;
@@ -38,6 +40,8 @@ class QToolButton;
 class QWheelEvent;
 
 namespace tov::stdforms {
+
+class TSolarDatePicker;
 
 // The value type (a QMetaType id) the grid works with for a field type.
 int FieldMetaType(tov::db::FieldType type);
@@ -60,6 +64,13 @@ public:
 
 private:
     bool autoEdit_ = true;
+};
+
+// One column of a list grid as a list form declares it: field name, caption (UTF-8), width.
+struct StdListColumn {
+    const char *field;
+    const char *caption;
+    int width;
 };
 
 class TFStdDev : public TFormML, public StdListForm {
@@ -139,6 +150,9 @@ public:
     bool Maximized = false; // the form opens maximized (FORMLAR.WSTATE 2)
     int FormWidth = 0, FormHeight = 0;
 
+    // Adds the columns to the list grid DBG, in order.
+    void AddListColumns(std::span<const StdListColumn> columns);
+
     // ---- creation, show, close ----
     void FormCreate() override;
     void FormShow() override;
@@ -170,6 +184,16 @@ public:
     virtual void tDBGNewRecord() {}
     virtual void tDBGPostError(const tov::db::DbError &error, tov::db::PostErrorAction &action);
     void dsDBGStateChange();
+
+    // ---- solar calendar ----
+    // With the solar calendar on, each shown date edit of the form bound to a field (dynamic
+    // property "dataField") gives way to a solar date picker in its place (FormCreate).
+    QList<QPointer<TSolarDatePicker>> SolarPickers;
+    void CreateSolarPickers();
+    // The record page shows each picker's field as solar text.
+    void FillSolarPickers();
+    // A picker was left: its date goes into the list dataset's field.
+    void PersianDateExit(TSolarDatePicker *Sender);
 
     // ---- keys ----
     // Every key of the form's controls, before the control: true swallows it.
@@ -253,7 +277,7 @@ public:
     QAction *AFormTasKaydet, *AKolonTasSifirla, *AOtoKolonGenis, *AEkranaSig, *AGruplama, *AAltBilgi, *AGrupAltBilgi,
         *AGFilitre, *AHizliMod, *AOtoEdit, *ARaporlama, *AExceleGonder, *ATextGonder, *AHTMLGonder, *AXMLGonder, *AElExcel,
         *ADexcel, *ACopyClip, *AExceldenOku, *ATumunuSec, *ATumBirak, *AKayitGecmisi, *ABelgeler, *AYetkiler, *AFormTasAc,
-        *AFormSil, *AFormBoyutlariniKaydet, *AFormCalismaParametreleri, *AShowSQL, *ADilTablo;
+        *AFormSil, *AFormBoyutlariniKaydet, *AFormCalismaParametreleri, *AShowSQL, *ADilTablo, *BBDosyadanOku;
     // The list-only switches of the navigation bar (hidden on the record and detail pages).
     QToolButton *BBGruplama = nullptr, *BBAltBilgi = nullptr, *BBGrupAltBilgi = nullptr, *BBGFilitre = nullptr,
                 *dxBarButton31 = nullptr;
@@ -315,6 +339,8 @@ public:
     void elefonRehberi1Click();
     void HesapMakinesi1Click();
     void ReportClick();
+    // "Dosyadan Oku": the rows of a saved recordset file (XML rowset) into the record grid.
+    void BBDosyadanOkuClick();
     void BtnDExcelClick();
     // The file a list export is written to: the user's folder, the caption made a file name.
     QString ExportFileName(const QString &extension) const;

@@ -33,6 +33,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QXmlStreamReader>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QToolBar>
@@ -117,6 +118,65 @@ private:
     std::function<void()> handler_;
 };
 
+// A row being inserted that is not posted by the end of the scope is cancelled.
+struct PendingInsert {
+    TDDSet *ds;
+    bool done = false;
+    ~PendingInsert()
+    {
+        if (!done && ds->state() == tov::db::DataSetState::Insert)
+            tov::ui::guarded([this] { ds->cancel(); });
+    }
+};
+
+// The rows of a saved recordset file (the XML rowset of the platform's persistence): each row's
+// values by field name, as written. Throws with the file's name when it is no such file.
+QVector<QHash<QString, QString>> readRowset(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("Dosya okunamadı: ") + path);
+    QXmlStreamReader xml(&file);
+    QHash<QString, QString> fieldOf; // attribute name -> field name
+    QVector<QHash<QString, QString>> rows;
+    bool rowset = false;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        if (xml.qualifiedName() == u"s:AttributeType") {
+            const QString name = a.value(QStringLiteral("name")).toString();
+            const QString real = a.value(QStringLiteral("rs:name")).toString();
+            fieldOf.insert(name, real.isEmpty() ? name : real);
+        } else if (xml.qualifiedName() == u"rs:data") {
+            rowset = true;
+        } else if (xml.qualifiedName() == u"z:row") {
+            QHash<QString, QString> row;
+            for (const QXmlStreamAttribute &attr : a)
+                row.insert(fieldOf.value(attr.qualifiedName().toString(), attr.qualifiedName().toString()), attr.value().toString());
+            rows << row;
+        }
+    }
+    if (xml.hasError() || !rowset)
+        fail(QStringLiteral("Dosya kayıt dosyası değil: ") + path + (xml.hasError() ? QStringLiteral(" (") + xml.errorString() + u')' : QString()));
+    return rows;
+}
+
+// A value of a rowset file into a field, read as the file writes it.
+void setRowsetValue(tov::db::Field &field, const QString &text)
+{
+    using tov::db::FieldType;
+    switch (field.dataType()) {
+    case FieldType::DateTime: field.setValue(QDateTime::fromString(text, Qt::ISODate)); return;
+    case FieldType::Date: field.setValue(QDate::fromString(text, Qt::ISODate)); return;
+    case FieldType::Time: field.setValue(QTime::fromString(text, Qt::ISODate)); return;
+    case FieldType::Boolean: field.setValue(text.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0 || text == u"1"); return;
+    case FieldType::Float:
+    case FieldType::Decimal: field.setValue(QLocale::c().toDouble(text)); return;
+    default: field.setValue(text);
+    }
+}
+
 // A form class another part of the program registers; without it, the message that the
 // program has no such window.
 std::optional<FormClass> registeredForm(const char *className, const char *what)
@@ -184,6 +244,7 @@ void TFStdDev::buildOutputActions()
     AFormCalismaParametreleri = makeAction("btnFormCalismaParametreleri", QStringLiteral("Form Çalışma Parametreleri"));
     AShowSQL = makeAction("AShowSQL", QStringLiteral("SQL"));
     ADilTablo = makeAction("ADilTablo", QStringLiteral("Language Conversion Table"));
+    BBDosyadanOku = makeAction("BBDosyadanOku", QStringLiteral("Dosyadan Oku"));
     for (QAction *a : {AGruplama, AAltBilgi, AGrupAltBilgi, AGFilitre, AHizliMod, AOtoEdit})
         a->setCheckable(true);
     AGrupAltBilgi->setChecked(DBG->groupFootersVisible());
@@ -222,6 +283,7 @@ void TFStdDev::buildOutputActions()
         {AFormCalismaParametreleri, &TFStdDev::btnFormCalismaParametreleriClick},
         {AShowSQL, &TFStdDev::AShowSQLExecute},
         {ADilTablo, &TFStdDev::ADilTabloExecute},
+        {BBDosyadanOku, &TFStdDev::BBDosyadanOkuClick},
     };
     for (const auto &[action, handler] : handlers)
         connectGuarded(action, &QAction::triggered, this, [this, h = handler] { (this->*h)(); });
@@ -247,7 +309,7 @@ void TFStdDev::buildOutputActions()
     for (QAction *a : {AFormTasKaydet, AKolonTasSifirla, AOtoKolonGenis, AEkranaSig, AOtoEdit})
         tools->addAction(a);
     tools->addSeparator();
-    for (QAction *a : {ATumunuSec, ATumBirak, AKayitGecmisi, ARaporlama})
+    for (QAction *a : {ATumunuSec, ATumBirak, AKayitGecmisi, ARaporlama, BBDosyadanOku})
         tools->addAction(a);
     tools->addSeparator();
     for (QAction *a : {AFormTasAc, AFormSil, AFormBoyutlariniKaydet, AFormCalismaParametreleri, AYetkiler, ADilTablo})
@@ -701,15 +763,7 @@ void TFStdDev::importLines(const QStringList &lines, bool withTitles, tov::grid:
         if (ds->state() != tov::db::DataSetState::Insert)
             continue; // the insert did not run (no right, a refusal)
         // A line that cannot be taken leaves no half-filled row behind.
-        struct Undo {
-            TDDSet *ds;
-            bool done = false;
-            ~Undo()
-            {
-                if (!done && ds->state() == tov::db::DataSetState::Insert)
-                    tov::ui::guarded([this] { ds->cancel(); });
-            }
-        } undo{ds};
+        PendingInsert undo{ds};
         if (withTitles) {
             for (int p = 0; p < cells.size() && p < fieldOfTitle.size(); ++p) {
                 const QString &field = fieldOfTitle[p];
@@ -899,6 +953,28 @@ void TFStdDev::elefonRehberi1Click()
 }
 
 void TFStdDev::HesapMakinesi1Click() { RunCalculator(); }
+
+void TFStdDev::BBDosyadanOkuClick()
+{
+    if (!FtRec)
+        return;
+    const auto path = tov::ui::prompts().openFile(QString(), QStringLiteral("Kayıt Dosyası|*.xml|Tüm Dosyalar|*.*"));
+    if (!path || path->isEmpty())
+        return;
+    const QVector<QHash<QString, QString>> rows = readRowset(*path);
+    if (!FtRec->isActive())
+        FtRec->open();
+    for (const auto &row : rows) {
+        FtRec->append();
+        PendingInsert undo{FtRec};
+        for (auto it = row.cbegin(); it != row.cend(); ++it)
+            if (tov::db::Field *f = FtRec->findField(it.key()); f && !f->isAutoIncrement() && !f->isReadOnly())
+                setRowsetValue(*f, it.value());
+        FtRec->post();
+        undo.done = true;
+    }
+    followDataSet(RDBD, FtRec);
+}
 
 void TFStdDev::ReportClick() { output(listOutputs().listTemplateReport, "Liste raporu")(*this); }
 

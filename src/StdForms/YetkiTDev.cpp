@@ -16,13 +16,7 @@ using namespace tov::core;
 
 namespace {
 
-struct ListColumn {
-    const char *field;
-    const char *caption;
-    int width;
-};
-
-constexpr ListColumn listColumns[] = {
+constexpr StdListColumn listColumns[] = {
     {"KODU", "Grup Kodu", 90}, {"GRUPADI", "Grup Adı", 160}, {"FORM", "Form Adı", 220}, {"LISTE", "Liste", 45},
     {"EKLE", "Ekle", 45},      {"YENILE", "Yenile", 45},     {"SIL", "Sil", 45},        {"SEC", "Seç", 45},
     {"COGALT", "Çoğalt", 45},  {"YAZDIR", "Yazdır", 45},     {"RAPOR", "Listele", 45},  {"DETAY", "Detay", 45},
@@ -41,13 +35,7 @@ TFYetkiTDev::TFYetkiTDev(QWidget *parent) : TFStdDev(parent)
     tDBG->eOrder = QStringLiteral("KODU");
     // The name of the user or group beside its code; the posting writes only USERD's columns.
     tDBG->eColumns = QStringLiteral("*, (SELECT MAX(U.ADI) FROM [USER] U WHERE U.KODU=USERD.KODU) AS GRUPADI");
-    for (const ListColumn &c : listColumns) {
-        tov::grid::GridColumn column;
-        column.fieldName = QString::fromLatin1(c.field);
-        column.caption = QString::fromUtf8(c.caption);
-        column.width = c.width;
-        DBG->addColumn(column);
-    }
+    AddListColumns(listColumns);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));

@@ -256,6 +256,22 @@ void PrepareMainConnection(tov::db::Connection &connection)
                       : settingsProblem);
 }
 
+QString CentralConnectionString()
+{
+    return GetDatabaseIni(QStringLiteral("Merkez Veritabani"), QStringLiteral("Connection String"), QString()).trimmed();
+}
+
+void PrepareCentralConnection(tov::db::Connection &connection)
+{
+    const QString cs = CentralConnectionString();
+    if (cs.isEmpty())
+        throw DbError(ErrorKind::BadConnectionString,
+                      QStringLiteral("Merkez veritabanı bağlantısı tanımlı değil: %1 dosyasında [Merkez Veritabani] bölümüne \"Connection String\" "
+                                     "girilmeli.")
+                          .arg(ConnectionSettingsPath()));
+    connection.setConnectionStringText(cs);
+}
+
 QString ConnectionDatabaseName(const tov::db::Connection &connection)
 {
     const QString name = connection.databaseName();

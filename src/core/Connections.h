@@ -32,6 +32,13 @@ inline const QString SetupDatabaseName = QStringLiteral("RAZEZOVURI");
 // The maker's central report database, which the report tool copies definitions from.
 inline const QString CentralReportDatabaseName = QStringLiteral("STD_REPORTS");
 
+// The connection string of the maker's central database (dbTOVARIN): the connection settings
+// file's "Merkez Veritabani"/"Connection String", an ADO-style string; empty when not set up.
+QString CentralConnectionString();
+// Points the central connection at that string before it connects; without one it fails with
+// a message naming the setting.
+void PrepareCentralConnection(tov::db::Connection &connection);
+
 // Opened by the main connection when no connection string can be built (the database
 // selection dialog installs itself here). Without it the connection fails with a clear message.
 void SetDatabaseSelectionHandler(std::function<void()> handler);

@@ -54,6 +54,7 @@ TFSDM::TFSDM(QObject *parent) : QObject(parent)
     DBSetup.setAfterConnect([this](tov::db::Connection &c) { DBAfterConnect(c); });
     DBEnt.setBeforeConnect([this](tov::db::Connection &c) { DBEntBeforeConnect(c); });
     DBEnt.setAfterConnect([this](tov::db::Connection &c) { DBEntAfterConnect(c); });
+    dbTOVARIN.setBeforeConnect([](tov::db::Connection &c) { PrepareCentralConnection(c); });
 }
 
 void TFSDM::SetUpTableDataSets()
@@ -146,6 +147,11 @@ TFSDM::~TFSDM()
 
 void TFSDM::DataModuleDestroy()
 {
+    // Slow-statement rows still waiting for the idle moment are written before the connections go.
+    try {
+        Logs.flushSlowRows();
+    } catch (...) {
+    }
     for (tov::db::Connection *c : {static_cast<tov::db::Connection *>(&DBEnt), static_cast<tov::db::Connection *>(&DBSetup),
                                    static_cast<tov::db::Connection *>(&DB)}) {
         // An embedded database's write-ahead log is folded back into the file at exit, so the file

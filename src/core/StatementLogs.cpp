@@ -155,9 +155,10 @@ QString StatementLogs::ErrorLines(const DbError *error, tov::db::Engine engine)
     auto noApostrophe = [](QString text) { return text.replace(u'\'', u'`'); };
     // PostgreSQL's native codes are SQL states; the other engines give none apart.
     const QString state = engine == tov::db::Engine::PostgreSQL ? error->nativeCode() : QString();
-    return JoinDelimitedText(QStringList{QStringLiteral("Number : ") + error->nativeCode(), QStringLiteral("Source : ") + noApostrophe(tov::db::engineName(engine)),
-                              QStringLiteral("Description : ") + noApostrophe(error->message()),
-                              QStringLiteral("SQLState : ") + noApostrophe(state)});
+    return JoinDelimitedText(QStringList{QStringLiteral("Number : ") + error->nativeCode(),
+                                         QStringLiteral("Source : ") + noApostrophe(tov::db::engineName(engine)),
+                                         QStringLiteral("Description : ") + noApostrophe(error->message()),
+                                         QStringLiteral("SQLState : ") + noApostrophe(state)});
 }
 
 void StatementLogs::endTransaction(const QString &outcome, const DbError *error)
@@ -266,7 +267,9 @@ void StatementLogs::writeSlowRow(const SlowRow &row)
     try {
         sdm_.DBSetup.exec(insert);
     } catch (const std::exception &e) {
-        quietly("SQL Log", [&] { ShowInfo(Translate(QStringLiteral("SQL Loga Kaydedilemedi")) + QStringLiteral("; ") + insert + u'\r' + QString::fromUtf8(e.what())); });
+        quietly("SQL Log", [&] {
+            ShowInfo(Translate(QStringLiteral("SQL Loga Kaydedilemedi")) + QStringLiteral("; ") + insert + u'\r' + QString::fromUtf8(e.what()));
+        });
     }
 }
 

@@ -4,6 +4,7 @@
 #include "StdForms/FrameworkPrompts.h"
 #include "StdForms/Manual.h"
 #include "StdForms/Screens.h"
+#include "StdForms/LangDict.h"
 #include "StdForms/StdDev.h"
 #include "StdForms/YetkiTDev.h"
 #include "core/Globals.h"
@@ -57,6 +58,8 @@ int RunStation()
     tov::stdforms::InstallManualForm();
     // The rights editor behind Ctrl+Alt+Y and the list forms' rights action.
     tov::stdforms::InstallRightsEditor();
+    // The dictionary editor behind Ctrl+Alt+L.
+    tov::stdforms::InstallLanguageDictionary();
     // Settings that name no database open the database dialog instead of failing.
     tov::stdforms::InstallDatabaseSelection();
 

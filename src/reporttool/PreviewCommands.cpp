@@ -4,6 +4,7 @@
 #include "reporttool/FilterFrame.h"
 #include "reporttool/ReportGrid.h"
 #include "reporttool/ReportToolDM.h"
+#include "reporttool/ReportToolEntries.h"
 #include "reporttool/SavedViews.h"
 #include "reporttool/Spreadsheet.h"
 #include "reporttool/ToolHosts.h"
@@ -57,6 +58,8 @@ void TFReportingToolPreview::AOnizleExecute()
     LoadPageDesign(CompPrinterLink1, *Designer);
     if (!onGridPage(*this) && !onSheetPage(*this))
         return;
+    if (!reportToolHosts().printPreview)
+        tov::core::ShowErrorMsg(QStringLiteral("Önizleme bu programda yok."));
     QPrinter printer(QPrinter::HighResolution);
     ApplyPrintLink(printer, CompPrinterLink1);
     const QString caption = title();
@@ -175,6 +178,8 @@ void TFReportingToolPreview::AMailExecute()
 void TFReportingToolPreview::ASayfaAyarlariExecute()
 {
     LoadPageDesign(CompPrinterLink1, *Designer);
+    if (!reportToolHosts().pageSetup)
+        tov::core::ShowErrorMsg(QStringLiteral("Sayfa ayarları bu programda yok."));
     reportToolHosts().pageSetup(CompPrinterLink1);
 }
 

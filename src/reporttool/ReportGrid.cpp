@@ -52,9 +52,11 @@ public:
         const auto col = lookupColumns.constFind(index.column());
         if (col == lookupColumns.constEnd() || v.isNull())
             return v;
-        const Lookup &l = lookups[*col];
-        const auto t = l.texts.constFind(v.toString());
-        return t == l.texts.constEnd() ? v : QVariant(*t);
+        const auto l = lookups.constFind(*col);
+        if (l == lookups.constEnd())
+            return v;
+        const auto t = l->texts.constFind(v.toString());
+        return t == l->texts.constEnd() ? v : QVariant(*t);
     }
     void rebuild(const GridLayout &layout)
     {

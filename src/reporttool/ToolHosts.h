@@ -1,7 +1,8 @@
 #pragma once
 // The report tool's windows that the preview and the filter form open without linking them: the
-// main window's design use (DesignReport) and its browse use (ShowReports). The main window
-// installs them; until then the commands say the window is missing.
+// main window's design use (DesignReport) and its browse use (ShowReports), and the print preview
+// and page setup of the report grids. The start-up installs them (InstallReportTool); a missing
+// one is told with a message.
 #include <QString>
 #include <functional>
 
@@ -15,7 +16,6 @@ class Connection;
 namespace tov::reporttool {
 
 class TTovReportDesigner;
-class TfReportToolDM;
 struct ReportPrintLink;
 
 struct ReportToolHosts {
@@ -32,9 +32,6 @@ struct ReportToolHosts {
 };
 
 ReportToolHosts &reportToolHosts();
-
-// The report tool's banded-report module, made at its first use and owned by the application.
-TfReportToolDM &ReportToolDM();
 
 // Through the installed host; a missing host is told with a message and nothing opens.
 void DesignReport(TTovReportDesigner &designer, const QString &databaseName);

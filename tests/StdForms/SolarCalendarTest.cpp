@@ -1,4 +1,5 @@
 // The solar month calendar and the date picker, driven by keys and mouse presses offscreen.
+#include "StdFormsFixture.h"
 #include "StdForms/SolarCalendar.h"
 #include "StdForms/SolarDatePicker.h"
 #include "platform/ui/Clock.h"
@@ -58,26 +59,10 @@ void settle()
     QCoreApplication::processEvents();
 }
 
-QString screenshotFolder()
-{
-    const QString folder = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots")).absolutePath();
-    QDir().mkpath(folder);
-    return folder;
-}
-
-// Saves a picture and checks that something was drawn.
+// Saves a picture beside the build's programs (<build>/screenshots) for a look by eye.
 void shoot(QWidget *w, const QString &name)
 {
-    QCoreApplication::processEvents();
-    const QPixmap shot = w->grab();
-    ASSERT_FALSE(shot.isNull());
-    ASSERT_TRUE(shot.save(screenshotFolder() + u'/' + name, "PNG")) << name.toStdString();
-    const QImage image = shot.toImage();
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2)
-            colours.insert(image.pixel(x, y));
-    EXPECT_GT(colours.size(), 8) << name.toStdString();
+    EXPECT_TRUE(tov::test::saveScreenshot(w, name)) << name.toStdString();
 }
 
 class SolarControls : public ::testing::Test {
@@ -551,6 +536,16 @@ TEST_F(SolarControls, APressOutsideTheDropDownClosesIt)
     settle();
     EXPECT_FALSE(OpenPopupCalendar());
     EXPECT_EQ(picker.text(), QStringLiteral("1403/01/01"));
+
+    // A press that closes the drop-down on the picker's own button drops a fresh one, which stays.
+    picker.Drop();
+    ASSERT_TRUE(OpenPopupCalendar());
+    OpenPopupCalendar()->hide();
+    picker.ButtonClick();
+    TPopupForm *fresh = OpenPopupCalendar();
+    settle();
+    EXPECT_TRUE(fresh);
+    EXPECT_EQ(OpenPopupCalendar(), fresh);
 }
 
 TEST_F(SolarControls, TheDropDownStaysOnTheScreen)

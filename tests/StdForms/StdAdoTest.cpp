@@ -16,6 +16,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -701,6 +702,37 @@ TEST_P(StdAdoTest, SaveAndNewOnARecordFormKeepsItOpenAndTheNextSaveReturnsToTheL
     OpenForm(*FindFormClass(QStringLiteral("TFKonukListesi")), form, -1, QString(), true, 0);
     EXPECT_EQ(count(QStringLiteral("KONUKID IN (11,12)")), 2);
     EXPECT_EQ(modal_.unexpected, 0);
+}
+
+TEST_P(StdAdoTest, KeysOfTheFilterBoxesAndEscape)
+{
+    layout({QStringLiteral("ADI=Adı,100"), QStringLiteral("TARIH=Tarih,80")});
+    auto form = shown();
+    QApplication::setActiveWindow(form.get());
+    const auto press = [](QWidget *w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        w->setFocus();
+        QApplication::processEvents();
+        QKeyEvent e(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(w, &e);
+        QApplication::processEvents();
+    };
+    // A date box steps by days, starting from today.
+    QLineEdit *date = form->filterBox(QStringLiteral("TARIH"));
+    press(date, Qt::Key_Down);
+    EXPECT_EQ(date->text(), QStringLiteral("05.03.2024"));
+    press(date, Qt::Key_Down);
+    EXPECT_EQ(date->text(), QStringLiteral("06.03.2024"));
+    press(date, Qt::Key_Up);
+    EXPECT_EQ(date->text(), QStringLiteral("05.03.2024"));
+    date->clear();
+    // Enter in a box filters.
+    QLineEdit *name = form->filterBox(QStringLiteral("ADI"));
+    name->setText(QStringLiteral("a"));
+    press(name, Qt::Key_Return);
+    EXPECT_EQ(form->tDBG->recordCount(), 2);
+    // Esc on the list page closes the form.
+    press(form->DBG, Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
 }
 
 TOV_ENGINE_TEST_SUITE(StdAdoTest);

@@ -152,6 +152,8 @@ TEST_P(StdBelgeTest, AScanIsNamedAfterTheCounterAndSavedIntoTheFolder)
     EXPECT_EQ(desk.lastSettings.resolution, 100);
     EXPECT_EQ(scan->Image.size(), QSize(50, 40));
     EXPECT_EQ(scan->EFormAdi->text(), QStringLiteral("Form100001"));
+    if (GetParam() == tov::db::Engine::SQLite)
+        EXPECT_TRUE(tov::test::saveScreenshot(scan, QStringLiteral("StdBelgeTara.png")));
 
     script_.answer(tov::ui::Answer::No);
     scan->btnkaydet->click();

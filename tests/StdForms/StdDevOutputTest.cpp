@@ -509,6 +509,41 @@ TEST_P(StdDevOutputTest, TheRightsToolOpensTheRightsEditorOnThisForm)
     EXPECT_EQ(RightsTargetForm, QStringLiteral("Kasa/Banka"));
 }
 
+// "Dosyadan Oku" adds the rows of a saved recordset file to the record grid; a file that is no
+// recordset is refused by name and adds nothing.
+TEST_P(StdDevOutputTest, ASavedRecordsetFileAddsItsRowsToTheRecordGrid)
+{
+    auto form = shownForm<TFMusteriOdeme>();
+    form->tDBG->setRecNo(1);
+    const QString file = home() + QStringLiteral("odemeler.xml");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<xml xmlns:s=\"uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882\" xmlns:dt=\"uuid:C2F41010-65B3-11d1-A29F-00AA00C14882\" "
+            "xmlns:rs=\"urn:schemas-microsoft-com:rowset\" xmlns:z=\"#RowsetSchema\">"
+            "<s:Schema id=\"RowsetSchema\"><s:ElementType name=\"row\" content=\"eltOnly\">"
+            "<s:AttributeType name=\"ODEMEID\" rs:number=\"1\"><s:datatype dt:type=\"int\"/></s:AttributeType>"
+            "<s:AttributeType name=\"MUSTERIID\" rs:number=\"2\"><s:datatype dt:type=\"int\"/></s:AttributeType>"
+            "<s:AttributeType name=\"c2\" rs:name=\"TUTAR\" rs:number=\"3\"><s:datatype dt:type=\"float\"/></s:AttributeType>"
+            "<s:extends type=\"rs:rowbase\"/></s:ElementType></s:Schema>"
+            "<rs:data><z:row ODEMEID=\"7\" MUSTERIID=\"57\" c2=\"12.25\"/><z:row ODEMEID=\"8\" MUSTERIID=\"57\" c2=\"3\"/></rs:data></xml>");
+    f.close();
+    script_.enter(file);
+    form->BBDosyadanOku->trigger();
+    EXPECT_TRUE(script_.exceptions().isEmpty()) << script_.exceptions().join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(SqlLookup(QStringLiteral("SELECT TUTAR FROM ODEME WHERE ODEMEID=7")).toDouble(), 12.25);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ODEME WHERE MUSTERIID=57")), 3);
+
+    const QString notes = home() + QStringLiteral("notlar.xml");
+    QFile n(notes);
+    ASSERT_TRUE(n.open(QIODevice::WriteOnly));
+    n.write("<notlar><not>x</not></notlar>");
+    n.close();
+    script_.enter(notes);
+    form->BBDosyadanOku->trigger();
+    EXPECT_TRUE(script_.exceptions().value(0).startsWith(QStringLiteral("Dosya kayıt dosyası değil: "))) << script_.exceptions().value(0).toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ODEME")), 3);
+}
+
 // The queries of the form in one box: the list's, then the database and the form's name.
 TEST_P(StdDevOutputTest, ShowSqlTellsTheListQueryTheDatabaseAndTheForm)
 {

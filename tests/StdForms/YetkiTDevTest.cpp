@@ -4,6 +4,7 @@
 
 #include "core/Params.h"
 #include "core/SqlRoutines.h"
+#include "core/TimingTrace.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -92,6 +93,8 @@ TEST_P(YetkiTDevTest, UsersAndGroupsAreAddedOnceWithEveryRight)
         EXPECT_EQ(script_.log().last().text, QStringLiteral("Listede Olmayan Gruplar Eklenecektir; Emin misiniz ?"));
         EXPECT_EQ(codes(f), (QStringList{QString(), QStringLiteral("AHMET"), QStringLiteral("AYSE"), QStringLiteral("RESEPSIYON")}));
         ASSERT_TRUE(f->tDBG->locate(QStringLiteral("KODU"), QStringLiteral("AYSE")));
+        if (GetParam() == tov::db::Engine::SQLite)
+            EXPECT_TRUE(tov::test::saveScreenshot(f, QStringLiteral("rights_editor.png")));
         EXPECT_EQ(f->tDBG->fieldByName(QStringLiteral("GRUPADI")).asString(), QStringLiteral("Ayşe Kaya"));
     });
     for (const char *code : {"AHMET", "AYSE", "RESEPSIYON"})
@@ -162,6 +165,42 @@ TEST_P(YetkiTDevTest, TheBaseFormsShortcutOpensItForItsCaptionAndForgetsTheCache
     EXPECT_EQ(shown, QStringList{QStringLiteral("RESEPSIYON")}); // the menu's row, not another form's
     EXPECT_TRUE(HasEditRight(QStringLiteral("RESEPSIYON"), QStringLiteral("Kasa Raporu")));
     form->release();
+}
+
+TEST_P(YetkiTDevTest, AListFormsRightsActionOpensItForTheListsCaption)
+{
+    tov::core::SetParam(QStringLiteral("Sistem"), QStringLiteral("Sistem Şifresi"), QStringLiteral("1453"));
+    ExecSql(QStringLiteral("INSERT INTO USERD (KODU,FORM,LISTE) VALUES ('AHMET','Oda Listesi',1)"));
+    auto *list = TFormML::Create<TFStdDev>();
+    list->setWindowTitle(QStringLiteral("Oda Listesi"));
+    QStringList shown;
+    modal_.then([&](QWidget *w) {
+        auto *f = qobject_cast<TFYetkiTDev *>(w);
+        ASSERT_NE(f, nullptr) << w->metaObject()->className();
+        shown = codes(f);
+        f->KapatExecute();
+    });
+    script_.enter(QStringLiteral("1453"));
+    list->AYetkiler->trigger();
+    EXPECT_EQ(modal_.seen, QStringList{QStringLiteral("FYETKITDEV")});
+    EXPECT_EQ(shown, QStringList{QStringLiteral("AHMET")});
+    list->release();
+}
+
+TEST_P(YetkiTDevTest, TheListTellsTheTimingTraceItOpenedOnlyWhileTheTraceIsOn)
+{
+    QStringList points;
+    SetTimingTraceSink([&](const QString &text, int kind, qint64) {
+        if (kind == 0)
+            points << text;
+    });
+    open([](TFYetkiTDev *) {});
+    EXPECT_TRUE(points.isEmpty());
+    TimingTraceOn = true;
+    open([](TFYetkiTDev *) {});
+    TimingTraceOn = false;
+    SetTimingTraceSink(nullptr);
+    EXPECT_EQ(points, QStringList{QStringLiteral("Grid After Open")});
 }
 
 TOV_ENGINE_TEST_SUITE(YetkiTDevTest);

@@ -234,6 +234,19 @@ TEST_P(StatementLogsTest, OnlySetupStatementsSlowerThanTheLimitBecomeLogRows)
     EXPECT_FALSE(q.next());
 }
 
+TEST_P(StatementLogsTest, ASlowRowStillWaitingIsWrittenWhenTheProgramEnds)
+{
+    SlowSqlLogOn = true;
+    SlowSqlSeconds = 0;
+    {
+        FailingConnection failing(sdm().DBSetup);
+        failing.beforeRunning(QStringLiteral("LANGCODE"), [this] { clock_.setNow(clock_.now().addSecs(2)); });
+        sdm().DBSetup.scalar(QStringLiteral("SELECT COUNT(*) FROM LANGCODE"));
+    }
+    restart(); // no event was processed in between
+    EXPECT_EQ(count(sdm().DB, QStringLiteral("LOG WHERE ISLEM='SQLTEST' AND ICERIK1='SELECT COUNT(*) FROM LANGCODE'")), 1);
+}
+
 TEST_P(StatementLogsTest, ASlowRowThatCannotBeWrittenIsToldAndTheStatementStands)
 {
     SlowSqlLogOn = true;

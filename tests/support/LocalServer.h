@@ -3,6 +3,11 @@
 // Debian's python3, its port read from the "PORT <n>" line it prints; stopped (input closed,
 // then killed) when the object goes. Also a throwaway certificate for 127.0.0.1 made with openssl.
 #include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -88,6 +93,36 @@ inline QString makeCertificate(const QString &dir)
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         return {};
     return cert;
+}
+
+// The scripted HTTP server (servers/sms_server.py) on loopback, answering the replies in turn
+// (the last one repeats); every request goes as a JSON line to <dir>/requests.jsonl.
+inline bool startScriptedHttp(LocalServer &server, const QString &dir, const QList<QJsonObject> &replies, QString *error = nullptr)
+{
+    QJsonArray list;
+    for (const QJsonObject &r : replies)
+        list << r;
+    QFile f(dir + QStringLiteral("/replies.json"));
+    if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(list).toJson()) < 0) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    f.close();
+    return server.start(QStringLiteral("sms_server.py"),
+                        {QStringLiteral("--replies"), f.fileName(), QStringLiteral("--log"), dir + QStringLiteral("/requests.jsonl")}, error);
+}
+
+// The requests the scripted HTTP server logged so far (method, path, headers, body).
+inline QList<QJsonObject> scriptedHttpRequests(const QString &dir)
+{
+    QList<QJsonObject> out;
+    QFile f(dir + QStringLiteral("/requests.jsonl"));
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (!line.isEmpty())
+                out << QJsonDocument::fromJson(line).object();
+    return out;
 }
 
 } // namespace tov::test

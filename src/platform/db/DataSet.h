@@ -311,6 +311,8 @@ signals:
     void rowsAboutToBeRemoved(int first, int last);
     void rowsRemoved(int first, int last);
     void rowChanged(int row);
+    // The current row moved (after the AfterScroll event): views bound to a field follow it.
+    void scrolled();
 
 protected:
     // The hooks; each default calls its callback in events().

@@ -356,6 +356,8 @@ void DataSet::doAfterScroll()
 {
     if (events_.afterScroll)
         events_.afterScroll(*this);
+    if (!controlsDisabled())
+        emit scrolled();
 }
 void DataSet::doOnPostError(const DbError &error, PostErrorAction &action)
 {

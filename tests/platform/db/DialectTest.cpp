@@ -78,6 +78,29 @@ TEST_P(DialectTest, CatalogDescribesWhatCreateTableMade)
     EXPECT_FALSE(cols[1].defaultText.isEmpty());
 }
 
+TEST_P(DialectTest, APlainNameReachesAnAttachedDatabaseAsStatementsDo)
+{
+    if (engine() != Engine::SQLite)
+        GTEST_SKIP() << "only the embedded database attaches files";
+    db().execNative(QStringLiteral("ATTACH DATABASE ? AS RAZEZOVURI"), {scratch().folder() + QStringLiteral("/setup.db")});
+    Dialect &d = db().dialect();
+    TableSpec setupTable = guests();
+    setupTable.name = QStringLiteral("RAZEZOVURI.REZKISI");
+    d.createTable(setupTable);
+    EXPECT_TRUE(d.tableExists(QStringLiteral("REZKISI")));
+    EXPECT_EQ(d.columns(QStringLiteral("rezkisi")).size(), 8);
+    EXPECT_EQ(d.primaryKey(QStringLiteral("REZKISI")), QStringList{QStringLiteral("KISIID")});
+    EXPECT_FALSE(d.tableExists(QStringLiteral("YOKTABLO")));
+    // A table of the main file with the same name comes first.
+    TableSpec own;
+    own.name = QStringLiteral("REZKISI");
+    own.keyColumn = QStringLiteral("NO");
+    own.keyKind = KeyKind::Integer;
+    own.columns = {{QStringLiteral("NO"), FieldType::Integer}};
+    d.createTable(own);
+    EXPECT_EQ(d.columns(QStringLiteral("REZKISI")).size(), 1);
+}
+
 TEST_P(DialectTest, DefaultsApplyOnInsert)
 {
     db().dialect().createTable(guests());
