@@ -407,29 +407,24 @@ void TfrmTree::ANewCategoryExecute(bool subCategory)
     QTreeWidgetItem *parent = nullptr;
     if (focused)
         parent = (subCategory && !isReport(focused)) ? focused : focused->parent();
-    ReportTreeRow row;
-    row.guid = newGuid();
-    row.masterGuid = nodeGuid(parent);
-    row.imgIndex = kNewNodeImage;
-    row.reportType = kCategoryType;
-    QTreeWidgetItem *item = makeNode(row);
-    (parent ? parent->addChild(item) : TTree->addTopLevelItem(item));
-    if (parent)
-        parent->setExpanded(true);
-    TTree->setCurrentItem(item);
-    ARenameExecute();
+    addNewNode(parent, kCategoryType);
 }
 
 void TfrmTree::ATreeNewReportExecute()
 {
-    // Making the new node current ends a pending title edit (its text is kept and written).
     QTreeWidgetItem *focused = focusedNode();
-    QTreeWidgetItem *parent = focused ? (isReport(focused) ? focused->parent() : focused) : nullptr;
+    addNewNode(focused ? (isReport(focused) ? focused->parent() : focused) : nullptr, kReportType);
+}
+
+// A new node under parent (null: the top), focused, with its title editor open; making it
+// current ends a pending title edit (whose text is kept and written).
+void TfrmTree::addNewNode(QTreeWidgetItem *parent, int reportType)
+{
     ReportTreeRow row;
     row.guid = newGuid();
     row.masterGuid = nodeGuid(parent);
     row.imgIndex = kNewNodeImage;
-    row.reportType = kReportType;
+    row.reportType = reportType;
     QTreeWidgetItem *item = makeNode(row);
     (parent ? parent->addChild(item) : TTree->addTopLevelItem(item));
     if (parent)

@@ -125,6 +125,7 @@ signals:
 private:
     void fillTree(const QVector<ReportTreeRow> &rows);
     QTreeWidgetItem *makeNode(const ReportTreeRow &row);
+    void addNewNode(QTreeWidgetItem *parent, int reportType);
     void styleNode(QTreeWidgetItem *item);
     void writeNode(QTreeWidgetItem *item);
     void afterMove(QTreeWidgetItem *item);
