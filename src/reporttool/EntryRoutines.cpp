@@ -47,7 +47,7 @@ std::unique_ptr<TTovReportDesigner> GetReportByRprName(const QString &fileName, 
 {
     using tov::core::FSDM;
     auto found = TTovReportDesigner::GetByRprName(tov::core::ModuleNo, FSDM->DB, fileName, QStringLiteral("RAZEZOVURI"), true);
-    if (found || !searchServer)
+    if (found || !searchServer || (!FSDM->dbTOVARIN.isOpen() && !CentralReportConnectionSet()))
         return found;
     if (!FSDM->dbTOVARIN.isOpen())
         FSDM->dbTOVARIN.open(CentralReportConnectionString());

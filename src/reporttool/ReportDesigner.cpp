@@ -90,9 +90,20 @@ TTovGridSumItem TTovGridSumItem::CreateItem(const QString &AColumnName, const QS
     return TTovGridSumItem{AColumnName, AFormat, AKind, APosition};
 }
 
+namespace {
+
+QString centralConnectionSetting()
+{
+    return tov::core::GetParam(kCentralSection, QStringLiteral("Merkez Rapor Bağlantısı"), QString()).trimmed();
+}
+
+} // namespace
+
+bool CentralReportConnectionSet() { return !centralConnectionSetting().isEmpty(); }
+
 QString CentralReportConnectionString()
 {
-    const QString text = tov::core::GetParam(kCentralSection, QStringLiteral("Merkez Rapor Bağlantısı"), QString()).trimmed();
+    const QString text = centralConnectionSetting();
     if (text.isEmpty())
         throw userError(QStringLiteral("Merkez rapor veritabanı bağlantısı tanımlanmamış (Rapor Aracı / Merkez Rapor Bağlantısı)."));
     const QString password =

@@ -74,6 +74,8 @@ inline constexpr int MinDesignBytes = 10;
 // "Merkez Rapor Bağlantısı" and the scrambled "Merkez Rapor Şifresi"). Throws
 // std::runtime_error with the user's message when it is not set.
 QString CentralReportConnectionString();
+// Whether the settings name a central report repository at all (a station may have none).
+bool CentralReportConnectionSet();
 
 class TTovReportDesigner {
 public:

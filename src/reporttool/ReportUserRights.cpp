@@ -103,9 +103,16 @@ void TFReportUserRights::loadLookups()
     if (!tov::core::FSDM)
         return;
     try {
-        tov::db::Query users = tov::core::FSDM->DB.query(QStringLiteral("SELECT KODU, ADI FROM [USER]"));
-        while (users.next())
-            groupNames_.insert(users.value(0).toString().trimmed().toUpper(), users.value(1).toString());
+        // Every user's name is shown beside its code, but only the user groups are offered.
+        QVector<tov::grid::GridView::LookupItem> groups;
+        tov::db::Query users = tov::core::FSDM->DB.query(QStringLiteral("SELECT KODU, ADI, YGRUBU FROM [USER] ORDER BY ADI"));
+        while (users.next()) {
+            const QString code = users.value(0).toString().trimmed();
+            groupNames_.insert(code.toUpper(), users.value(1).toString());
+            if (users.value(2).toInt() == 1)
+                groups.append({code, users.value(1).toString()});
+        }
+        DBG->setLookupEditor(QStringLiteral("USERGNAME"), groups, QStringLiteral("USERCODE"));
         tov::db::Query reports = tov::core::FSDM->DBSetup.query(QStringLiteral("SELECT REPORTID, TITLE FROM RT_REPORTS"));
         while (reports.next())
             reportTitles_.insert(reports.value(0).toLongLong(), reports.value(1).toString());

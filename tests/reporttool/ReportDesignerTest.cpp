@@ -2,6 +2,8 @@
 // BUGUN macro, importing text-template report files and the central repository.
 #include "ReportToolFixture.h"
 
+#include "reporttool/EntryRoutines.h"
+
 #include "platform/text/CodePage.h"
 #include "platform/ui/Guard.h"
 #include "support/FailingConnection.h"
@@ -263,6 +265,10 @@ TEST_P(ReportDesigner, UploadFailureRestoresTheConnections)
     } catch (const std::runtime_error &e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Merkez rapor veritabanı bağlantısı tanımlanmamış")));
     }
+    // A station without a central repository looks a report file up locally only: the query
+    // dialog then makes a new definition instead of stopping on the missing setting.
+    EXPECT_FALSE(CentralReportConnectionSet());
+    EXPECT_NO_THROW(EXPECT_FALSE(GetReportByRprName(QStringLiteral("YOK.RPR"), true)));
 }
 
 TEST_P(ReportDesigner, TablesAreMadeByMaintenanceOnlyWhenMissing)

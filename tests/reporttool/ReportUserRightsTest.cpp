@@ -6,7 +6,9 @@
 #include "StdForms/FormOpeners.h"
 #include "reporttool/ReportUserRights.h"
 
+#include <QComboBox>
 #include <QMenu>
+#include <QTableView>
 #include <QToolButton>
 
 using namespace tov::reporttool;
@@ -102,9 +104,29 @@ TEST_P(ReportUserRights, TheFilterNamesTheReportWithItsLeadingZero)
     open(QStringLiteral("REPORTID=0") + QString::number(reportId_ + 1), [&](TFReportUserRights *f) {
         EXPECT_EQ(TFReportUserRights::ReportId(), reportId_ + 1);
         EXPECT_EQ(f->tDBG->recordCount(), 1);
-        // A row added by hand belongs to the listed report.
+        // The group-name column offers the user groups only.
+        const auto *groups = f->DBG->lookupItems(QStringLiteral("USERGNAME"));
+        ASSERT_NE(groups, nullptr);
+        QStringList offered;
+        for (const auto &g : *groups)
+            offered << g.text;
+        offered.sort();
+        EXPECT_EQ(offered, (QStringList{QStringLiteral("Muhasebe Grubu"), QStringLiteral("Ön Büro Grubu")}));
+
+        // A row added by hand belongs to the listed report; the group chosen by name gives its code.
+        f->DBG->setEditable(true);
         f->tDBG->append();
-        f->tDBG->fieldByName(QStringLiteral("USERCODE")).setValue(QStringLiteral("MUHASEBE"));
+        QTableView *table = f->DBG->tableView();
+        const QModelIndex cell = table->model()->index(f->DBG->displayRowOf(f->tDBG->recNo() - 1),
+                                                       f->DBG->columnIndex(QStringLiteral("USERGNAME")));
+        table->setCurrentIndex(cell);
+        table->edit(cell);
+        auto *combo = qobject_cast<QComboBox *>(table->indexWidget(cell));
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(combo->findText(QStringLiteral("Muhasebe Grubu")));
+        emit combo->activated(combo->currentIndex());
+        f->DBG->commitEdit();
+        EXPECT_EQ(f->tDBG->fieldByName(QStringLiteral("USERCODE")).asString(), QStringLiteral("MUHASEBE"));
         f->tDBG->post();
     });
     EXPECT_EQ(rightsRows(QStringLiteral("REPORTID=%1 AND USERCODE='MUHASEBE' AND RIGHTS=1").arg(reportId_ + 1)), 1);

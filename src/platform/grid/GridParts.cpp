@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <cmath>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QHBoxLayout>
@@ -179,10 +180,11 @@ Qt::ItemFlags GridRowsModel::flags(const QModelIndex &index) const
     const int c = index.column();
     if (grid_->editable_ && grid_->model_ && c >= 0 && c < int(grid_->bound_.size())) {
         const GridView::Bound &b = grid_->bound_[size_t(c)];
-        if (b.modelColumn >= 0) {
-            const QModelIndex si = grid_->model_->index(grid_->engine_.sourceRow(index.row()), b.modelColumn);
+        const int mc = grid_->editModelColumn(c);
+        if (mc >= 0) {
+            const QModelIndex si = grid_->model_->index(grid_->engine_.sourceRow(index.row()), mc);
             if (grid_->model_->flags(si) & Qt::ItemIsEditable)
-                f |= b.type == ValueType::Boolean ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
+                f |= b.type == ValueType::Boolean && !grid_->lookupAt(c) ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
         }
     }
     return f;
@@ -194,7 +196,7 @@ bool GridRowsModel::setData(const QModelIndex &index, const QVariant &value, int
     if (!index.isValid() || !grid_->model_ || d >= grid_->engine_.displayCount() || grid_->engine_.kind(d) != RowKind::Data ||
         c < 0 || c >= int(grid_->bound_.size()))
         return false;
-    const int mc = grid_->bound_[size_t(c)].modelColumn;
+    const int mc = grid_->editModelColumn(c);
     if (mc < 0)
         return false;
     QVariant v = value;
@@ -978,8 +980,36 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     }
 }
 
+namespace {
+
+bool sameKey(const QVariant &a, const QVariant &b)
+{
+    if (isNullValue(a) || isNullValue(b))
+        return isNullValue(a) && isNullValue(b);
+    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
+        return a.toString().trimmed().compare(b.toString().trimmed(), Qt::CaseInsensitive) == 0;
+    return a == b;
+}
+
+} // namespace
+
 QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
 {
+    if (const GridView::Lookup *lookup = grid_->lookupAt(index.column())) {
+        auto *combo = new QComboBox(parent);
+        combo->setFrame(false);
+        for (const GridView::LookupItem &item : lookup->items)
+            combo->addItem(item.text, item.value);
+        // A choice made is handed on at once, as a lookup list does.
+        auto *self = const_cast<GridDelegate *>(this);
+        connect(combo, &QComboBox::activated, self, [self, combo] {
+            combo->setProperty("tovChosen", true);
+            emit self->commitData(combo);
+        });
+        editor_ = combo;
+        editorIndex_ = index;
+        return combo;
+    }
     const ValueType type = typeOf(index);
     if (type == ValueType::Boolean)
         return nullptr; // checked and unchecked by click or space
@@ -994,6 +1024,20 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
 
 void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
+    if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+        int current = -1;
+        const int d = index.row(), mc = grid_->editModelColumn(index.column());
+        if (grid_->model_ && mc >= 0 && d >= 0 && d < grid_->engine_.displayCount() && grid_->engine_.kind(d) == RowKind::Data) {
+            const QVariant key = grid_->model_->index(grid_->engine_.sourceRow(d), mc).data(Qt::EditRole);
+            for (int i = 0; i < combo->count() && current < 0; ++i)
+                if (sameKey(combo->itemData(i), key))
+                    current = i;
+        }
+        const QSignalBlocker quiet(combo);
+        combo->setCurrentIndex(current);
+        combo->setProperty("tovChosen", false);
+        return;
+    }
     auto *e = qobject_cast<QLineEdit *>(editor);
     if (!e) {
         QStyledItemDelegate::setEditorData(editor, index);
@@ -1035,6 +1079,13 @@ bool GridDelegate::textReads(QWidget *editor, const QModelIndex &index) const
 
 void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
+    if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+        // Only a choice made writes: a drop-down merely passed through changes nothing.
+        if (combo->property("tovChosen").toBool() && combo->currentIndex() >= 0 &&
+            model->setData(index, combo->currentData(), Qt::EditRole))
+            combo->setProperty("tovChosen", false);
+        return;
+    }
     auto *e = qobject_cast<QLineEdit *>(editor);
     if (!e) {
         QStyledItemDelegate::setModelData(editor, model, index);

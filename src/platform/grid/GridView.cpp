@@ -269,6 +269,45 @@ int GridView::modelColumn(int column) const
     return column >= 0 && column < int(bound_.size()) ? bound_[size_t(column)].modelColumn : -1;
 }
 
+void GridView::setLookupEditor(const QString &fieldName, const QVector<LookupItem> &items, const QString &keyFieldName)
+{
+    if (isEditing())
+        cancelEdit(); // an open drop-down would offer the old choices
+    if (items.isEmpty())
+        lookups_.remove(foldFieldName(fieldName));
+    else
+        lookups_.insert(foldFieldName(fieldName), Lookup{items, keyFieldName});
+}
+
+const QVector<GridView::LookupItem> *GridView::lookupItems(const QString &fieldName) const
+{
+    const auto it = lookups_.constFind(foldFieldName(fieldName));
+    return it == lookups_.constEnd() ? nullptr : &it->items;
+}
+
+const GridView::Lookup *GridView::lookupAt(int column) const
+{
+    if (column < 0 || column >= layout_.columns.size() || lookups_.isEmpty())
+        return nullptr;
+    const auto it = lookups_.constFind(foldFieldName(layout_.columns[column].fieldName));
+    return it == lookups_.constEnd() ? nullptr : &*it;
+}
+
+int GridView::editModelColumn(int column) const
+{
+    const Lookup *lookup = lookupAt(column);
+    if (!lookup || lookup->keyField.isEmpty())
+        return modelColumn(column);
+    const int keyColumn = layout_.indexOf(lookup->keyField);
+    if (keyColumn >= 0)
+        return modelColumn(keyColumn);
+    if (model_)
+        for (int mc = 0; mc < model_->columnCount(); ++mc)
+            if (foldFieldName(fieldNameOf(model_, mc)) == foldFieldName(lookup->keyField))
+                return mc;
+    return -1;
+}
+
 ValueType GridView::columnType(const QString &fieldName) const
 {
     const int i = layout_.indexOf(fieldName);

@@ -25,6 +25,7 @@
 #include "platform/grid/GridLayout.h"
 
 #include <QColor>
+#include <QHash>
 #include <QFont>
 #include <QPointer>
 #include <QWidget>
@@ -230,6 +231,16 @@ public:
     void commitEdit();
     void cancelEdit();
     void setEditKeyHandler(EditKeyHandler handler) { editKeyHandler_ = std::move(handler); }
+    // A drop-down of fixed choices in place of the line editor: the column's cells offer the
+    // texts, and the one chosen writes its value into the key field (the column's own field
+    // when keyFieldName is empty). The cell then stands editable where the key field is. Keys
+    // match case-insensitively, trailing blanks aside. An empty list takes the drop-down away.
+    struct LookupItem {
+        QVariant value;
+        QString text;
+    };
+    void setLookupEditor(const QString &fieldName, const QVector<LookupItem> &items, const QString &keyFieldName = {});
+    const QVector<LookupItem> *lookupItems(const QString &fieldName) const;
     // The context menu of a footer cell (grid column): true when the owner showed its own in
     // place of the grid's summary menu. Called from event handling: it must not throw.
     using SummaryMenuHandler = std::function<bool(int column, const QPoint &globalPos)>;
@@ -334,6 +345,13 @@ private:
     };
 
     void rebind();
+    // The model column an edit of the grid column writes: the lookup's key field, else its own.
+    int editModelColumn(int column) const;
+    struct Lookup {
+        QVector<LookupItem> items;
+        QString keyField;
+    };
+    const Lookup *lookupAt(int column) const;
     void rebuild();
     void refreshViews();
     void applyHeaderState();
@@ -397,6 +415,7 @@ private:
     bool navigatorVisible_ = false;
     QString navigatorInfoFormat_;
     EditKeyHandler editKeyHandler_;
+    QHash<QString, Lookup> lookups_; // by folded field name
     SummaryMenuHandler summaryMenuHandler_;
 
     // The parts that are not always shown are made when first shown.

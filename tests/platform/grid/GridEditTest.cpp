@@ -5,6 +5,7 @@
 #include "platform/grid/GridParts.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -132,6 +133,64 @@ TEST(GridEdit, TypedTextIsReadAsTheColumnsTypeAndOnlyTypedCellsAreWritten)
     EXPECT_FALSE(g.table()->model()->flags(g.cell(0, "ADI")) & Qt::ItemIsEditable);
     g.table()->edit(g.cell(0, "ADI"));
     EXPECT_FALSE(g.grid.isEditing());
+}
+
+TEST(GridEdit, ALookupColumnOffersItsChoicesAndWritesTheChosenKey)
+{
+    EditGrid g;
+    auto openCombo = [&](int row, const char *field) {
+        g.open(row, field);
+        return qobject_cast<QComboBox *>(QApplication::focusWidget());
+    };
+    auto choose = [](QComboBox *combo, const QString &text) {
+        combo->setCurrentIndex(combo->findText(text));
+        emit combo->activated(combo->currentIndex());
+        QApplication::processEvents();
+    };
+    int changed = 0;
+    QObject::connect(g.model.get(), &QStandardItemModel::itemChanged, [&] { ++changed; });
+
+    // The column's own field is the key: the drop-down starts on the cell's value, a drop-down
+    // passed through writes nothing, a choice writes at once.
+    g.grid.setLookupEditor(QStringLiteral("ulke"), {{QStringLiteral("Almanya"), QStringLiteral("Almanya")},
+                                                   {QStringLiteral("Türkiye"), QStringLiteral("Türkiye")}});
+    QComboBox *combo = openCombo(0, "ULKE");
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Türkiye"));
+    g.grid.commitEdit();
+    EXPECT_EQ(changed, 0);
+    combo = openCombo(0, "ULKE");
+    ASSERT_NE(combo, nullptr);
+    choose(combo, QStringLiteral("Almanya"));
+    EXPECT_EQ(g.value(0, 2).toString(), QStringLiteral("Almanya"));
+    g.grid.commitEdit();
+    // A value outside the list: nothing chosen.
+    combo = openCombo(6, "ULKE");
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->currentIndex(), -1);
+    g.grid.cancelEdit();
+
+    // Another field is the key: the cell shows its own text and the choice goes to the key,
+    // matched without regard to case or trailing blanks.
+    g.grid.setLookupEditor(QStringLiteral("ADI"), {{QStringLiteral("101  "), QStringLiteral("Oda 101")},
+                                                  {QStringLiteral("205"), QStringLiteral("Oda 205")}},
+                           QStringLiteral("odano"));
+    combo = openCombo(0, "ADI");
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Oda 101"));
+    choose(combo, QStringLiteral("Oda 205"));
+    g.grid.commitEdit();
+    EXPECT_EQ(g.value(0, 0).toString(), QStringLiteral("205"));
+    EXPECT_EQ(g.value(0, 1).toString(), QString::fromUtf8(guests()[0].name));
+
+    // Where the key cannot be edited, neither can the lookup; an empty list takes it away.
+    g.model->item(1, 0)->setEditable(false);
+    EXPECT_FALSE(g.table()->model()->flags(g.cell(1, "ADI")) & Qt::ItemIsEditable);
+    g.grid.setLookupEditor(QStringLiteral("ADI"), {});
+    EXPECT_EQ(g.grid.lookupItems(QStringLiteral("ADI")), nullptr);
+    EXPECT_TRUE(g.table()->model()->flags(g.cell(1, "ADI")) & Qt::ItemIsEditable);
+    EXPECT_NE(g.open(1, "ADI"), nullptr) << "the line editor again";
 }
 
 TEST(GridEdit, NewRowsAreAskedForOnlyWhileEditable)
