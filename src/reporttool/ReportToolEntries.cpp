@@ -13,6 +13,7 @@
 #include "reporttool/ToolHosts.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSetupDialog>
@@ -20,6 +21,14 @@
 #include <QPrinter>
 
 namespace tov::reporttool {
+
+TfReportToolDM &ReportToolDM()
+{
+    static QPointer<TfReportToolDM> dm;
+    if (!dm)
+        dm = new TfReportToolDM(qApp);
+    return *dm;
+}
 
 namespace {
 
