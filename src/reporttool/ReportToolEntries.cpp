@@ -11,11 +11,12 @@
 #include "reporttool/ReportingToolMain.h"
 #include "reporttool/ToolHosts.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPrintPreviewDialog>
-#include <QPointer>
 #include <QPrinter>
 
 namespace tov::reporttool {
