@@ -8,15 +8,16 @@
 #include "reporttool/EntryRoutines.h"
 #include "reporttool/ReportDesigner.h"
 #include "reporttool/ReportPrintLink.h"
+#include "reporttool/ReportToolDM.h"
 #include "reporttool/ReportingToolMain.h"
 #include "reporttool/ToolHosts.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPrintPreviewDialog>
+#include <QPointer>
 #include <QPrinter>
 
 namespace tov::reporttool {
