@@ -8,16 +8,29 @@
 #include "reporttool/EntryRoutines.h"
 #include "reporttool/ReportDesigner.h"
 #include "reporttool/ReportPrintLink.h"
+#include "reporttool/ReportToolDM.h"
 #include "reporttool/ReportingToolMain.h"
 #include "reporttool/ToolHosts.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPrintPreviewDialog>
+#include <QPointer>
 #include <QPrinter>
 
 namespace tov::reporttool {
+
+// Made at the first use and owned by the application; a module gone with an earlier application
+// object (tests make several) is made again.
+TfReportToolDM &ReportToolDM()
+{
+    static QPointer<TfReportToolDM> dm;
+    if (!dm)
+        dm = new TfReportToolDM(qApp);
+    return *dm;
+}
 
 namespace {
 
