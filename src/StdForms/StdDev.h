@@ -338,6 +338,7 @@ public:
     void DetayYazdrFormu1Click() { openTemplateFile(QStringLiteral("D"), QStringLiteral(".Rpf")); }
     void elefonRehberi1Click();
     void HesapMakinesi1Click();
+    void Manual1Click();
     void ReportClick();
     // "Dosyadan Oku": the rows of a saved recordset file (XML rowset) into the record grid.
     void BBDosyadanOkuClick();

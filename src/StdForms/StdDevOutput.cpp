@@ -954,6 +954,14 @@ void TFStdDev::elefonRehberi1Click()
 
 void TFStdDev::HesapMakinesi1Click() { RunCalculator(); }
 
+void TFStdDev::Manual1Click()
+{
+    if (const auto manual = registeredForm("TFManual", "El kitabı ekranı")) {
+        QWidget *form = nullptr;
+        OpenForm(*manual, form, 0, QString(), true, 0);
+    }
+}
+
 void TFStdDev::BBDosyadanOkuClick()
 {
     if (!FtRec)

@@ -2,6 +2,7 @@
 
 #include "StdForms/ListOutputs.h"
 #include "StdForms/Log.h"
+#include "StdForms/Manual.h"
 #include "StdForms/StdBelge.h"
 #include "StdForms/StdDev.h"
 #include "StdForms/YetkiTDev.h"
@@ -487,6 +488,17 @@ TEST_P(StdDevOutputTest, TheToolsOpenTheSettingsWindowsOnThisFormsRows)
     form->AFormTasAc->trigger();
     ASSERT_EQ(filters.size(), 2);
     EXPECT_TRUE(filters[1].contains(QStringLiteral("FORMADI='FMUSTERI'"))) << filters[1].toStdString();
+}
+
+// The manual's window opens modally from any list.
+TEST_P(StdDevOutputTest, TheManualOpensModally)
+{
+    auto form = shownForm();
+    InstallManualForm();
+    modal_.then(ModalScript::close(2));
+    form->Manual1Click();
+    EXPECT_TRUE(script_.exceptions().isEmpty()) << script_.exceptions().join(u'\n').toStdString();
+    EXPECT_EQ(modal_.seen.join(u','), QStringLiteral("FMANUAL"));
 }
 
 // "Form Yetki Tanımları" opens the rights editor on the rows of this form's caption and of its
