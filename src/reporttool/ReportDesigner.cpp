@@ -90,29 +90,16 @@ TTovGridSumItem TTovGridSumItem::CreateItem(const QString &AColumnName, const QS
     return TTovGridSumItem{AColumnName, AFormat, AKind, APosition};
 }
 
-namespace {
-
-QString centralConnectionSetting()
-{
-    return tov::core::GetParam(kCentralSection, QStringLiteral("Merkez Rapor Bağlantısı"), QString()).trimmed();
-}
-
-} // namespace
-
-bool CentralReportConnectionSet() { return !centralConnectionSetting().isEmpty(); }
+// The central repository is the maker's central database of the whole program (the settings
+// file's "Merkez Veritabani"), the one the dictionary's central copy lives in too.
+bool CentralReportConnectionSet() { return !tov::core::CentralConnectionString().isEmpty(); }
 
 QString CentralReportConnectionString()
 {
-    const QString text = centralConnectionSetting();
+    const QString text = tov::core::CentralConnectionString();
     if (text.isEmpty())
-        throw userError(QStringLiteral("Merkez rapor veritabanı bağlantısı tanımlanmamış (Rapor Aracı / Merkez Rapor Bağlantısı)."));
-    const QString password =
-        tov::core::UnscramblePassword(tov::core::GetParam(kCentralSection, QStringLiteral("Merkez Rapor Şifresi"), QString()));
-    if (password.isEmpty())
-        return text;
-    auto cs = tov::db::ConnectionString::parse(text);
-    cs.set(QStringLiteral("Password"), password);
-    return cs.toString();
+        throw userError(QStringLiteral("Merkez rapor veritabanı bağlantısı tanımlanmamış (Database.Ini: [Merkez Veritabani] Connection String)."));
+    return text;
 }
 
 QVariant DesignColumnValue(const QByteArray &stream)

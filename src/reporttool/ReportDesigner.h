@@ -70,9 +70,8 @@ inline const QString MasterDataSetName = QStringLiteral("MasterDataSet");
 // Design streams shorter than this count as empty.
 inline constexpr int MinDesignBytes = 10;
 
-// The central report repository's connection string, from the settings (CONFIG "Rapor Aracı":
-// "Merkez Rapor Bağlantısı" and the scrambled "Merkez Rapor Şifresi"). Throws
-// std::runtime_error with the user's message when it is not set.
+// The central report repository's connection string: the program's central database setting
+// (CentralConnectionString). Throws std::runtime_error with the user's message when it is not set.
 QString CentralReportConnectionString();
 // Whether the settings name a central report repository at all (a station may have none).
 bool CentralReportConnectionSet();

@@ -245,8 +245,7 @@ TEST_P(ReportDesigner, UploadAsksForTheCodeAndInsertsIntoTheCentralRepository)
 TEST_P(ReportDesigner, UploadFailureRestoresTheConnections)
 {
     tov::core::SetParam(QStringLiteral("Rapor Aracı"), QStringLiteral("Sunucuya Gönderme Şifresi"), QStringLiteral("4711"));
-    tov::core::SetParam(QStringLiteral("Rapor Aracı"), QStringLiteral("Merkez Rapor Bağlantısı"),
-                        QStringLiteral("Engine=SQLite;Data Source=%1").arg(path(QStringLiteral("nothere/x.db"))));
+    tov::core::SetDatabaseIni(QStringLiteral("Merkez Veritabani"), QStringLiteral("Connection String"), QStringLiteral("Engine=SQLite;Data Source=%1").arg(path(QStringLiteral("nothere/x.db"))));
     auto d = newReport();
     d->SaveReport();
     d->setReportCaption(QStringLiteral("x"));
@@ -257,7 +256,7 @@ TEST_P(ReportDesigner, UploadFailureRestoresTheConnections)
     EXPECT_FALSE(d->isNew());
     EXPECT_TRUE(d->isDesigned());
 
-    tov::core::SetParam(QStringLiteral("Rapor Aracı"), QStringLiteral("Merkez Rapor Bağlantısı"), QString());
+    tov::core::SetDatabaseIni(QStringLiteral("Merkez Veritabani"), QStringLiteral("Connection String"), QString());
     script_.enter(QStringLiteral("4711"));
     try {
         d->SaveReportToPirvoServer();

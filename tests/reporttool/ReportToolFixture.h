@@ -82,7 +82,7 @@ protected:
         QVector<tov::db::TableSpec> specs{*tov::core::ShippedTable(QStringLiteral("RT_REPORTS")),
                                           *tov::core::ShippedTable(QStringLiteral("RT_USERRIGHTS"))};
         tov::core::CreateMissingTables(c, specs, tov::core::CentralReportDatabaseName);
-        tov::core::SetParam(QStringLiteral("Rapor Aracı"), QStringLiteral("Merkez Rapor Bağlantısı"), cs);
+        tov::core::SetDatabaseIni(QStringLiteral("Merkez Veritabani"), QStringLiteral("Connection String"), cs);
         centralConnectionString_ = cs;
     }
     int centralRows(const QString &where = {})
