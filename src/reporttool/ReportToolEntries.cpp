@@ -8,9 +8,11 @@
 #include "reporttool/EntryRoutines.h"
 #include "reporttool/ReportDesigner.h"
 #include "reporttool/ReportPrintLink.h"
+#include "reporttool/ReportToolDM.h"
 #include "reporttool/ReportingToolMain.h"
 #include "reporttool/ToolHosts.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSetupDialog>
