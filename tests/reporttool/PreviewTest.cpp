@@ -313,6 +313,7 @@ TEST_P(PreviewTest, OwnBandedDesignAndTheGeneratedLayouts)
     EXPECT_GE(w->frxPreview->report().find("Ayşe", {-1, -1}).page, 0);
     w->ADinamikNokta->trigger();
     ASSERT_GE(w->frxPreview->pageCount(), 1);
+    EXPECT_FALSE(w->FBusy);
     // Refresh runs the mode whose button is down again.
     QTimer::singleShot(0, [] {
         for (QWidget *top : QApplication::topLevelWidgets())
@@ -325,6 +326,11 @@ TEST_P(PreviewTest, OwnBandedDesignAndTheGeneratedLayouts)
     EXPECT_TRUE(w->ADinamikNokta->isChecked());
     EXPECT_LT(w->frxPreview->report().find("Ayşe", {-1, -1}).page, 0);
     EXPECT_GE(w->frxPreview->report().find("Veli", {-1, -1}).page, 0);
+    // Once the report is ready the window closes again.
+    QPointer<TFReportingToolPreview> shown = w;
+    w->AKapat->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(!shown || !shown->isVisible());
 }
 
 TEST_P(PreviewTest, DesigningFromThePreviewOpensAFreshPreviewOfTheEditedReport)
