@@ -692,8 +692,32 @@ DbError Connection::makeError(const QSqlError &error, const QString &sql) const
     // translated text raises it through TSQL_DIVISOR).
     const bool byZero = (engine_ == Engine::PostgreSQL && code == u"22012") ||
                         (engine_ == Engine::SqlServer && code.contains(QStringLiteral("8134")));
-    return DbError(errorKindFor(engine_, code, text, error.type() == QSqlError::ConnectionError), byZero ? QString::fromUtf8(kDivideByZeroText) : text.trimmed(),
-                   code, sql);
+    QString message = byZero ? QString::fromUtf8(kDivideByZeroText) : conversionText(code, text);
+    if (message.isEmpty())
+        message = text.trimmed();
+    return DbError(errorKindFor(engine_, code, text, error.type() == QSqlError::ConnectionError), message, code, sql);
+}
+
+// A text that does not read as a number reads alike on every engine too (SQLite raises it
+// through TSQL_TONUMBER); empty where the error is another.
+QString Connection::conversionText(const QString &code, const QString &text) const
+{
+    static const QRegularExpression pgNumber(QStringLiteral("\\b(integer|bigint|smallint|numeric|double precision|real)\\b[^\"\\n]*\"([^\\n]*)\""));
+    static const QRegularExpression sqlServerValue(QStringLiteral("value '(.*)' to data type"), QRegularExpression::DotMatchesEverythingOption);
+    QString value;
+    if (engine_ == Engine::PostgreSQL && code == u"22P02") {
+        const auto m = pgNumber.match(text);
+        if (!m.hasMatch())
+            return {};
+        value = m.captured(2);
+    } else if (engine_ == Engine::SqlServer && (code.split(QRegularExpression(QStringLiteral("[^0-9A-Za-z]+"))).contains(QStringLiteral("245")) ||
+                                                  code.contains(QStringLiteral("8114")))) {
+        value = sqlServerValue.match(text).captured(1);
+    } else {
+        return {};
+    }
+    const QString head = QString::fromUtf8(kConversionFailedText);
+    return value.isNull() ? head + u'.' : QStringLiteral("%1: '%2'").arg(head, value.left(60));
 }
 
 DbError Connection::injectedError(const ConnectionFaults::Error &error, const QString &sql) const

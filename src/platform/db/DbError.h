@@ -24,6 +24,10 @@ QString errorKindName(ErrorKind kind);
 // The text of a division or modulo by zero on every engine (SQL Server's error 8134), in UTF-8.
 inline constexpr char kDivideByZeroText[] = "Sıfıra bölme hatası: bir bölme ya da kalan işleminde bölen 0.";
 
+// The start of the text of a text that does not read as the number a CAST or CONVERT asks for
+// (SQL Server's errors 245 and 8114), in UTF-8; the value follows where the engine names it.
+inline constexpr char kConversionFailedText[] = "Dönüştürme hatası: metin sayıya çevrilemedi";
+
 class DbError : public std::runtime_error {
 public:
     DbError(ErrorKind kind, const QString &message, const QString &nativeCode = {}, const QString &sql = {});

@@ -6,7 +6,7 @@ namespace tov::db {
 namespace {
 
 // Raise the number when the set changes: a database holding an older set gets the new one.
-const char *const kMarker = "tsql_support_v8";
+const char *const kMarker = "tsql_support_v9";
 
 const char *const kDefinitions[] = {
     // T-SQL's datetime + n and datetime - n move by n days (fractions are parts of a day).
@@ -102,12 +102,15 @@ const char *const kDefinitions[] = {
     "CREATE OR REPLACE FUNCTION public.tsql_float(double precision) RETURNS double precision LANGUAGE sql IMMUTABLE AS $$ SELECT $1 $$",
     "CREATE OR REPLACE FUNCTION public.tsql_float(numeric) RETURNS double precision LANGUAGE sql IMMUTABLE AS $$ SELECT $1::float8 $$",
     "CREATE OR REPLACE FUNCTION public.tsql_float(bigint) RETURNS double precision LANGUAGE sql IMMUTABLE AS $$ SELECT $1::float8 $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_float(text) RETURNS double precision LANGUAGE sql IMMUTABLE AS $$ SELECT btrim($1)::float8 $$",
+    // A blank text is 0 for int and float, as SQL Server reads it.
+    "CREATE OR REPLACE FUNCTION public.tsql_float(text) RETURNS double precision LANGUAGE sql IMMUTABLE AS "
+    "$$ SELECT CASE WHEN btrim($1, ' ') = '' THEN 0 ELSE btrim($1, ' ')::float8 END $$",
     // CAST(x AS int) cuts the fraction toward zero, where PostgreSQL rounds.
     "CREATE OR REPLACE FUNCTION public.tsql_trunc(double precision) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT trunc($1)::numeric $$",
     "CREATE OR REPLACE FUNCTION public.tsql_trunc(numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT trunc($1) $$",
     "CREATE OR REPLACE FUNCTION public.tsql_trunc(bigint) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT $1::numeric $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_trunc(text) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT btrim($1)::bigint::numeric $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_trunc(text) RETURNS numeric LANGUAGE sql IMMUTABLE AS "
+    "$$ SELECT CASE WHEN btrim($1, ' ') = '' THEN 0 ELSE btrim($1, ' ')::bigint::numeric END $$",
     // AVG of integers is an integer in T-SQL: the average takes the type of the values. One
     // function per type, so that money (a domain, which a polymorphic argument would read as
     // numeric) finds its own.

@@ -1038,6 +1038,92 @@ bool numericText(const Utf8 &t, double &value, bool &isInteger, std::int64_t &in
     return false;
 }
 
+// A text as CAST and CONVERT read it for a number type, strictly as SQL Server does: blanks
+// around it, a sign, digits; a point for the decimal kinds, an exponent for float only, thousands
+// commas for money. A blank text is 0, except for decimal. Kind: 0 int, 1 decimal, 2 float, 3 money.
+bool numberForCast(const Utf8 &t, int kind, double &value, bool &isInteger, std::int64_t &intValue)
+{
+    const char *p = reinterpret_cast<const char *>(t.p);
+    int b = 0, e = t.n;
+    while (b < e && p[b] == ' ')
+        ++b;
+    while (e > b && p[e - 1] == ' ')
+        --e;
+    if (b == e) {
+        isInteger = kind == 0;
+        intValue = 0;
+        value = 0;
+        return kind != 1;
+    }
+    std::string s;
+    s.reserve(size_t(e - b));
+    int i = b, digits = 0;
+    if (p[i] == '+' || p[i] == '-')
+        s += p[i++];
+    for (; i < e && ((p[i] >= '0' && p[i] <= '9') || (kind == 3 && p[i] == ',' && digits > 0)); ++i)
+        if (p[i] != ',') {
+            s += p[i];
+            ++digits;
+        }
+    if (kind != 0 && i < e && p[i] == '.') {
+        s += p[i++];
+        for (; i < e && p[i] >= '0' && p[i] <= '9'; ++i, ++digits)
+            s += p[i];
+    }
+    if (digits == 0)
+        return false;
+    if (kind == 2 && i < e && (p[i] == 'e' || p[i] == 'E')) {
+        s += p[i++];
+        if (i < e && (p[i] == '+' || p[i] == '-'))
+            s += p[i++];
+        int exponent = 0;
+        for (; i < e && p[i] >= '0' && p[i] <= '9'; ++i, ++exponent)
+            s += p[i];
+        if (exponent == 0)
+            return false;
+    }
+    if (i != e)
+        return false;
+    errno = 0;
+    if (kind == 0) {
+        intValue = std::strtoll(s.c_str(), nullptr, 10);
+        isInteger = true;
+        value = double(intValue);
+        return errno == 0;
+    }
+    value = std::strtod(s.c_str(), nullptr);
+    isInteger = false;
+    return std::isfinite(value);
+}
+
+void conversionFailed(sqlite3_context *ctx, const Utf8 &t)
+{
+    const std::string shown(reinterpret_cast<const char *>(t.p), size_t(t.n > 60 ? 60 : t.n));
+    resultError(ctx, std::string(kConversionFailedText) + ": '" + shown + "'");
+}
+
+// TSQL_TONUMBER(x, kind): a number as it is, a text read by numberForCast or the conversion error.
+void toNumber(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_NULL || type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    const Utf8 t = textOf(argv[0]);
+    double d = 0;
+    bool isInt = false;
+    std::int64_t i = 0;
+    if (!numberForCast(t, sqlite3_value_int(argv[1]), d, isInt, i)) {
+        conversionFailed(ctx, t);
+        return;
+    }
+    if (isInt)
+        sqlite3_result_int64(ctx, i);
+    else
+        sqlite3_result_double(ctx, d);
+}
+
 // a + b when the translator could not tell the operand types: texts are joined, numbers added,
 // a date-time text plus a number moves by that many days (as T-SQL's datetime + n does), and a
 // text that is no number next to a number is T-SQL's conversion error.
@@ -1199,13 +1285,17 @@ void toFloat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     double d = 0;
     bool isInt = false;
     std::int64_t i = 0;
-    if (numericText(textOf(argv[0]), d, isInt, i)) {
+    const Utf8 t = textOf(argv[0]);
+    if (numberForCast(t, 2, d, isInt, i)) {
         sqlite3_result_double(ctx, d);
         return;
     }
+    // A date-time is stored as its text: it reads as its days since 1900-01-01.
     Moment m;
-    if (!momentOf(ctx, argv[0], "CAST(FLOAT)", m))
+    if (!parseMoment(reinterpret_cast<const char *>(t.p), t.n, Order::Ymd, false, m)) {
+        conversionFailed(ctx, t);
         return;
+    }
     sqlite3_result_double(ctx, double(m.days - kDay1900) + double(m.ms) / double(kMsPerDay));
 }
 
@@ -1573,7 +1663,7 @@ void tryConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             d = sqlite3_value_double(v);
             i = sqlite3_value_int64(v);
             isInt = type == SQLITE_INTEGER;
-        } else if (!numericText(textOf(v), d, isInt, i)) {
+        } else if (!numberForCast(textOf(v), Kind == 0 ? 0 : 2, d, isInt, i)) {
             sqlite3_result_null(ctx);
             return;
         }
@@ -1981,6 +2071,7 @@ bool registerSqliteFunctions(sqlite3 *handle)
         {"TSQL_ADD", 2, true, tsqlAdd},
         {"TSQL_SUB", 2, true, tsqlSub},
         {"TSQL_FLOAT", 1, true, toFloat},
+        {"TSQL_TONUMBER", 2, true, toNumber},
         {"TSQL_EOMONTH", 1, true, endOfMonth},
         {"TSQL_EOMONTH", 2, true, endOfMonth},
         {"TSQL_DATEFROMPARTS", 3, true, fromParts<0>},

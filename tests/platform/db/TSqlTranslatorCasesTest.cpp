@@ -285,6 +285,54 @@ TEST_P(TSqlCases, DivisionByZeroRaisesAsOnSqlServerAndNullIfStillGivesNull)
     }
 }
 
+TEST_P(TSqlCases, TextThatIsNoNumberFailsToConvertAndTryGivesNull)
+{
+    struct ConvCase {
+        const char *sql;
+        const char *want; // nullptr: the conversion error
+    };
+    // Row 4's ADI ('ömer ') holds no number.
+    const ConvCase cases[] = {
+        {"SELECT CAST('abc' AS int)", nullptr},
+        {"SELECT CONVERT(int, 'abc')", nullptr},
+        {"SELECT CAST('1.5' AS int)", nullptr},
+        {"SELECT CAST('1e3' AS int)", nullptr},
+        {"SELECT CAST('12abc' AS bigint)", nullptr},
+        {"SELECT CAST('abc' AS decimal(10,2))", nullptr},
+        {"SELECT CAST('' AS decimal(10,2))", nullptr},
+        {"SELECT CONVERT(numeric(10,2), '1.2.3')", nullptr},
+        {"SELECT CAST('abc' AS float)", nullptr},
+        {"SELECT CONVERT(float, '1e')", nullptr},
+        {"SELECT CAST('abc' AS money)", nullptr},
+        {"SELECT CAST(ADI AS int) FROM R WHERE ID = 4", nullptr},
+        {"SELECT CAST(ADI AS decimal(10,2)) FROM R WHERE ID = 4", nullptr},
+        {"SELECT CONVERT(float, ADI) FROM R WHERE ID = 4", nullptr},
+        {"SELECT SUM(CAST(ADI AS int)) FROM R", nullptr},
+        {"SELECT TRY_CAST('abc' AS int), TRY_CONVERT(int, '1.5'), TRY_CAST(' 12 ' AS int), TRY_CAST(ADI AS float) FROM R WHERE ID = 4", "NULL|NULL|12|NULL"},
+        {"SELECT TRY_CONVERT(decimal(10,2), 'abc'), TRY_CAST('2.5' AS float)", "NULL|2.5"},
+        {"SELECT CAST(NULL AS int), CAST(ADET AS int), CAST(TUTAR AS int) FROM R WHERE ID = 4", "NULL|NULL|NULL"},
+    };
+    for (const ConvCase &c : cases) {
+        SCOPED_TRACE(c.sql);
+        try {
+            Query q = db().query(QString::fromUtf8(c.sql));
+            QStringList cells;
+            if (q.next())
+                for (int k = 0; k < q.columnCount(); ++k)
+                    cells << (q.value(k).isNull() ? QStringLiteral("NULL") : q.value(k).toString());
+            if (!c.want)
+                ADD_FAILURE() << "no error, gave " << cells.join(u'|').toStdString();
+            else
+                EXPECT_EQ(cells.join(u'|'), QString::fromUtf8(c.want));
+        } catch (const DbError &e) {
+            if (c.want)
+                ADD_FAILURE() << e.message().toStdString();
+            else
+                EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(kConversionFailedText))) << e.message().toStdString();
+        }
+    }
+}
+
 TOV_ENGINE_TEST_SUITE(TSqlCases);
 
 } // namespace

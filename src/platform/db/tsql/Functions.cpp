@@ -310,8 +310,8 @@ QString Translator::convertTo(const TypeSpec &ts, int b, int e, int style, int a
     case kUNIQUEIDENTIFIER:
         return pg_ ? QStringLiteral("CAST(%1 AS citext)").arg(x) : QStringLiteral("CAST(%1 AS TEXT)").arg(x);
     case kINT: case kINTEGER: case kBIGINT: case kSMALLINT: case kTINYINT:
-        if (!pg_)
-            return QStringLiteral("CAST(%1 AS INTEGER)").arg(x); // SQLite cuts the fraction as T-SQL does
+        if (!pg_) // SQLite cuts the fraction as T-SQL does; a text must read as a whole number
+            return QStringLiteral("CAST(%1 AS INTEGER)").arg(from == Type::Number || from == Type::DateTime ? x : QStringLiteral("TSQL_TONUMBER(%1, 0)").arg(x));
         // PostgreSQL rounds where T-SQL cuts toward zero.
         if (!isIntegerLiteral(b, e))
             return QStringLiteral("CAST(%1(%2) AS %3)").arg(from == Type::Number ? QStringLiteral("trunc") : QStringLiteral("tsql_trunc"), x, castType(ts));
@@ -329,8 +329,9 @@ QString Translator::convertTo(const TypeSpec &ts, int b, int e, int style, int a
         const int sc = money ? 4 : (ts.n2 >= 0 ? ts.n2 : 0);
         if (pg_)
             return QStringLiteral("CAST(%1 AS %2)").arg(x, castType(ts));
-        return sc == 0 ? QStringLiteral("CAST(ROUND(CAST(%1 AS REAL), 0) AS INTEGER)").arg(x)
-                       : QStringLiteral("ROUND(CAST(%1 AS REAL), %2)").arg(x, QString::number(sc));
+        const QString real = from == Type::Number || from == Type::DateTime ? QStringLiteral("CAST(%1 AS REAL)").arg(x)
+                                                                            : QStringLiteral("TSQL_TONUMBER(%1, %2)").arg(x, QString::number(money ? 3 : 1));
+        return sc == 0 ? QStringLiteral("CAST(ROUND(%1, 0) AS INTEGER)").arg(real) : QStringLiteral("ROUND(%1, %2)").arg(real, QString::number(sc));
     }
     case kDATETIME: case kSMALLDATETIME: case kDATETIME2: case kDATE: case kTIME: {
         const int kind = ts.kw == kDATE ? 1 : ts.kw == kTIME ? 2 : 0;
