@@ -395,6 +395,11 @@ TEST_P(PreviewTest, EntryRoutines)
                 if (forms == 1) {
                     EXPECT_TRUE(form->pnlReport->isVisible());
                     form->btnRaporla->click();
+                    // Beside the modal form the preview takes input only as one of its windows.
+                    const auto previews = form->findChildren<TFReportingToolPreview *>(Qt::FindDirectChildrenOnly);
+                    EXPECT_EQ(previews.size(), 1);
+                    for (TFReportingToolPreview *p : previews)
+                        EXPECT_TRUE(p->isVisible() && p->isWindow());
                     form->btnTasarla->click(); // closes; the report opens again
                     QTimer::singleShot(10, drive);
                 } else {
@@ -414,7 +419,7 @@ TEST_P(PreviewTest, EntryRoutines)
             ++open;
             EXPECT_EQ(p->OrgDesigner, nullptr); // the form's definition is gone
         }
-    EXPECT_EQ(open, 1);
+    EXPECT_EQ(open, 1); // and it outlives the filter form
 
     // By text-template name: the setup database first.
     report->setRprName("MISAFIR.RPR");
