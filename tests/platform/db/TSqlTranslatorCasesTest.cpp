@@ -229,6 +229,31 @@ TEST_P(TSqlCases, TheSessionLanguageOfTheConnectionStringNamesMonthsAndDays)
     }
 }
 
+// Runs sql and compares its first row (cells joined by '|', NULL for a null) with want, or, when
+// want is null, expects the error whose text is errorText (at the start of the message or
+// anywhere in it).
+void expectRowOrError(tov::db::Connection &db, const char *sql, const QVariantList &params, const char *want,
+                      const char *errorText, bool atStart)
+{
+    try {
+        Query q = db.query(QString::fromUtf8(sql), params);
+        QStringList cells;
+        if (q.next())
+            for (int k = 0; k < q.columnCount(); ++k)
+                cells << (q.value(k).isNull() ? QStringLiteral("NULL") : q.value(k).toString());
+        if (!want)
+            ADD_FAILURE() << "no error, gave " << cells.join(u'|').toStdString();
+        else
+            EXPECT_EQ(cells.join(u'|'), QString::fromUtf8(want));
+    } catch (const DbError &e) {
+        const QString text = QString::fromUtf8(errorText);
+        if (want)
+            ADD_FAILURE() << e.message().toStdString();
+        else
+            EXPECT_TRUE(atStart ? e.message().startsWith(text) : e.message().contains(text)) << e.message().toStdString();
+    }
+}
+
 TEST_P(TSqlCases, DivisionByZeroRaisesAsOnSqlServerAndNullIfStillGivesNull)
 {
     struct DivCase {
@@ -265,22 +290,7 @@ TEST_P(TSqlCases, DivisionByZeroRaisesAsOnSqlServerAndNullIfStillGivesNull)
         SCOPED_TRACE(c.sql);
         db().begin();
         db().exec(QStringLiteral("UPDATE R SET ADET = 0 WHERE ID = 2"));
-        try {
-            Query q = db().query(QString::fromUtf8(c.sql), c.params);
-            QStringList cells;
-            if (q.next())
-                for (int k = 0; k < q.columnCount(); ++k)
-                    cells << q.value(k).toString();
-            if (!c.want)
-                ADD_FAILURE() << "no error, gave " << cells.join(u'|').toStdString();
-            else
-                EXPECT_EQ(cells.join(u'|'), QString::fromUtf8(c.want));
-        } catch (const DbError &e) {
-            if (c.want)
-                ADD_FAILURE() << e.message().toStdString();
-            else
-                EXPECT_TRUE(e.message().contains(QString::fromUtf8(kDivideByZeroText))) << e.message().toStdString();
-        }
+        expectRowOrError(db(), c.sql, c.params, c.want, kDivideByZeroText, false);
         db().rollback();
     }
 }
@@ -314,22 +324,7 @@ TEST_P(TSqlCases, TextThatIsNoNumberFailsToConvertAndTryGivesNull)
     };
     for (const ConvCase &c : cases) {
         SCOPED_TRACE(c.sql);
-        try {
-            Query q = db().query(QString::fromUtf8(c.sql));
-            QStringList cells;
-            if (q.next())
-                for (int k = 0; k < q.columnCount(); ++k)
-                    cells << (q.value(k).isNull() ? QStringLiteral("NULL") : q.value(k).toString());
-            if (!c.want)
-                ADD_FAILURE() << "no error, gave " << cells.join(u'|').toStdString();
-            else
-                EXPECT_EQ(cells.join(u'|'), QString::fromUtf8(c.want));
-        } catch (const DbError &e) {
-            if (c.want)
-                ADD_FAILURE() << e.message().toStdString();
-            else
-                EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(kConversionFailedText))) << e.message().toStdString();
-        }
+        expectRowOrError(db(), c.sql, {}, c.want, kConversionFailedText, true);
     }
 }
 
