@@ -62,12 +62,7 @@ void InstallStdAdoReports()
             chosen = picked;
         return ok;
     };
-    r.designTemplate = [](const QString &statement) {
-        auto *designer = new TFRaporTas;
-        designer->DoCreate();
-        designer->MM->appendPlainText(statement);
-        ShowModalAndFree(designer);
-    };
+    r.designTemplate = ShowRaporTasWithSql;
     tov::stdforms::SetStdAdoReports(std::move(r));
 }
 
