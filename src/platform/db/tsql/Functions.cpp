@@ -562,8 +562,10 @@ std::optional<QString> Translator::columnTextPostgres(const QString &x, int b, i
 {
     QString formula;
     QStringList columns;
-    // A lone column, literal or cast prints right from its own type.
-    if (!typeFormula(b, e, formula, columns) || !formula.contains(u' '))
+    // A lone column, literal or cast prints right from its own type; a derived table's column
+    // may have lost it (UNION and CASE drop the money domain).
+    int table = -1, position = -1;
+    if (!typeFormula(b, e, formula, columns) || (!formula.contains(u' ') && !(isColumnRange(b, e) && derivedColumn(b, e, table, position))))
         return std::nullopt;
     return QStringLiteral("public.tsql_typedtext(%1, (SELECT public.tsql_textscale('%2'%3)))").arg(x, formula, formulaColumns(columns));
 }
@@ -710,10 +712,8 @@ QString Translator::storedValue(const QString &x, int b, int e, const StoreTarge
 {
     if (storedAsIs(b, e))
         return x;
-    int vb = b, ve = e;
-    stripGroups(vb, ve);
     // PostgreSQL's own assignment cast stores a whole number.
-    if (pg_ && staticKind(vb, ve) == NumberType::Integer)
+    if (pg_ && staticKind(b, e) == NumberType::Integer)
         return x;
     QString formula;
     QStringList columns;
