@@ -46,6 +46,7 @@ void Translator::emitRange(int b, int e)
     int termTok = -1; // the term's first item
     bool afterMulOp = false, afterOperand = false;
     bool callName = false, afterKeyword = false; // what the last item was: a name, a keyword
+    bool window = false;                         // the last item was the OVER of a call in the term
     // Where the term of each open CASE began (out_, token): its END makes the whole CASE an
     // operand, so CASE .. END / 3 divides and rounds it as any numerator.
     std::vector<std::pair<qsizetype, int>> caseStarts;
@@ -138,9 +139,18 @@ void Translator::emitRange(int b, int e)
                 if (!afterMulOp)
                     termOut = -1;
                 afterOperand = false;
+            } else if (k.kind == K::Word && k.kw == kOVER && afterOperand && i + 1 < e && tk(i + 1).kind == K::LParen) {
+                // A window function's OVER (..) belongs to its call: the term goes on.
+                afterOperand = false;
+                window = true;
             } else if (k.kind == K::LParen && afterKeyword) {
-                termOut = -1;
-                afterMulOp = afterOperand = false;
+                if (window) {
+                    afterOperand = true;
+                } else {
+                    termOut = -1;
+                    afterOperand = false;
+                }
+                afterMulOp = false;
             } else if (name || k.kind == K::String || k.kind == K::NString || k.kind == K::Number || k.kind == K::HexNumber ||
                        k.kind == K::Param || k.kind == K::Placeholder || k.kind == K::Variable || k.kind == K::SysVar ||
                        k.kind == K::LParen) {
@@ -154,6 +164,7 @@ void Translator::emitRange(int b, int e)
                 termOut = -1;
                 afterMulOp = afterOperand = false;
             }
+            window = window && k.kind == K::Word && k.kw == kOVER;
             callName = name;
             afterKeyword = k.kind == K::Word && (k.kw == kOVER || k.kw == kIN || k.kw == kEXISTS || k.kw == kVALUES || k.kw == kAS ||
                                                  k.kw == kINTO || k.kw == kWITH || k.kw == kTABLE);
