@@ -1215,6 +1215,22 @@ void Translator::markComparedValues()
             }
             if (t.kind == K::LParen)
                 break;
+            if (t.kind == K::Word && t.kw == kEND) {
+                // CASE .. END is one operand (CASE .. END * 1.1 = 1320.55).
+                int depth = 0, c = k;
+                for (; c >= 0; --c) {
+                    if (tk(c).kind == K::RParen)
+                        c = match_[size_t(c)];
+                    else if (isKw(c, n, kEND))
+                        ++depth;
+                    else if (isKw(c, n, kCASE) && --depth == 0)
+                        break;
+                }
+                if (c < 0)
+                    return -1;
+                k = c;
+                continue;
+            }
             if (t.kind == K::Word && isStructural(t.kw)) {
                 switch (t.kw) {
                 case kAND: case kOR: case kNOT: case kWHERE: case kON: case kHAVING: case kWHEN: case kIF: case kWHILE: break;
@@ -1238,8 +1254,12 @@ void Translator::markComparedValues()
             }
             if (t.kind == K::RParen || t.kind == K::Comma || t.kind == K::Semi || isComparison(k, n))
                 break;
+            if (t.kind == K::Word && t.kw == kCASE) {
+                k = caseEnd(k, n);
+                continue;
+            }
             if (t.kind == K::Word && isStructural(t.kw)) {
-                if (t.kw == kCASE || t.kw == kOVER)
+                if (t.kw == kOVER)
                     return -1;
                 break;
             }
@@ -1278,6 +1298,17 @@ void Translator::markComparedValues()
                         break;
                     k = end + 1;
                 }
+            }
+        } else if (t.kind == K::Word && t.kw == kCASE && !isKw(i + 1, n, kWHEN)) {
+            // CASE x WHEN v THEN ..: x is compared with each v.
+            const int end = caseEnd(i, n);
+            int start = i + 1;
+            for (int k = start; k < end; k = isKw(k, end, kCASE) ? caseEnd(k, end) + 1 : after(k)) {
+                const bool when = isKw(k, end, kWHEN), then = isKw(k, end, kTHEN);
+                if ((when || then) && start >= 0)
+                    mark(start, k);
+                if (when || then || isKw(k, end, kELSE))
+                    start = when ? k + 1 : -1;
             }
         } else if (t.kind == K::Word && t.kw == kGROUP && isKw(i + 1, n, kBY)) {
             for (int k = i + 2; k < n;) {
