@@ -238,6 +238,28 @@ int Translator::derivedPosition(int table, const QString &name)
     return star ? -2 : -1;
 }
 
+bool Translator::starColumn(int table, const QString &name, int &found, int &position)
+{
+    const DerivedTable &d = derived_[size_t(table)];
+    std::vector<std::pair<int, int>> branches;
+    queryBranches(d.body + 1, match_[size_t(d.body)], branches);
+    for (const QueryBlock &block : blocks_) {
+        if (block.b != branches[0].first)
+            continue;
+        for (const int inner : block.derived) {
+            const int at = derivedPosition(inner, name);
+            if (at >= 0) {
+                found = inner;
+                position = at;
+                return true;
+            }
+            if (at == -2 && starColumn(inner, name, found, position))
+                return true;
+        }
+    }
+    return false;
+}
+
 bool Translator::derivedColumn(int b, int e, int &table, int &position)
 {
     if (!derivedRead_)
@@ -262,6 +284,8 @@ bool Translator::derivedColumn(int b, int e, int &table, int &position)
             if (!qualifier.isEmpty() && partValue(dt.name).compare(qualifier, Qt::CaseInsensitive) != 0)
                 continue;
             const int at = derivedPosition(d, name);
+            if (at == -2 && starColumn(d, name, table, position))
+                return true;
             if (at >= 0 || (at == -2 && !qualifier.isEmpty())) {
                 table = d;
                 position = at >= 0 ? at : -1;

@@ -456,6 +456,9 @@ private:
     // Where the column `name` stands among the columns of derived table `table`: -1 nowhere,
     // -2 not among its named items but a '*' may stand for it.
     int derivedPosition(int table, const QString &name);
+    // The derived table (and position) of the query of `table` that a '*' there takes the
+    // column `name` from.
+    bool starColumn(int table, const QString &name, int &found, int &position);
     // The items of the select list of the SELECT at s, whole (with their names).
     void selectItems(int s, int e, std::vector<std::pair<int, int>> &items);
     // The branches of the query [b, e): SELECTs joined by UNION, EXCEPT or INTERSECT.
