@@ -3,6 +3,7 @@
 #include "platform/db/tsql/Translator.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace tov::db::tsql {
 
@@ -135,7 +136,7 @@ void Translator::readDerivedTables()
             continue;
         if (t.kw == kWITH) {
             // WITH name [(columns)] AS (query), .. : visible to the rest of its statement.
-            const int end = findEnd(q, n, StmtKind::With);
+            int end = -1;
             for (int j = q + 1; isName(j);) {
                 const int name = j++;
                 int columns = -1;
@@ -149,6 +150,8 @@ void Translator::readDerivedTables()
                 bool recursive = false;
                 for (int k = body + 1; k < close && !recursive; ++k)
                     recursive = (tk(k).kind == K::Word || tk(k).kind == K::QIdent) && partValue(k).compare(partValue(name), Qt::CaseInsensitive) == 0;
+                if (end < 0)
+                    end = findEnd(q, n, StmtKind::With);
                 ctes.push_back(Cte{name, body, columns, end, recursive});
                 j = close + 1;
                 if (j >= n || tk(j).kind != K::Comma)
@@ -266,13 +269,29 @@ bool Translator::derivedColumn(int b, int e, int &table, int &position)
         readDerivedTables();
     if (derived_.empty())
         return false;
+    // Asked again for each range that holds the column.
+    const std::uint64_t key = rangeKey(b, e);
+    if (const auto known = derivedColumns_.find(key); known != derivedColumns_.end()) {
+        std::tie(table, position) = known->second;
+        return table >= 0;
+    }
+    table = position = -1;
+    const bool found = findDerivedColumn(b, e, table, position);
+    if (!found)
+        table = -1;
+    derivedColumns_.emplace(key, std::pair{table, position});
+    return found;
+}
+
+bool Translator::findDerivedColumn(int b, int e, int &table, int &position)
+{
     // The queries around the column, the innermost first.
-    std::array<int, 16> around;
-    std::size_t count = 0;
-    for (std::size_t k = 0; k < blocks_.size() && count < around.size(); ++k)
+    std::vector<int> around;
+    for (std::size_t k = 0; k < blocks_.size(); ++k)
         if (blocks_[k].b <= b && b < blocks_[k].e)
-            around[count++] = int(k);
-    std::sort(around.begin(), around.begin() + count, [&](int x, int y) { return blocks_[size_t(x)].b > blocks_[size_t(y)].b; });
+            around.push_back(int(k));
+    std::sort(around.begin(), around.end(), [&](int x, int y) { return blocks_[size_t(x)].b > blocks_[size_t(y)].b; });
+    const std::size_t count = around.size();
     const QString name = partValue(e - 1);
     const QString qualifier = e - b >= 3 ? partValue(e - 3) : QString();
     for (std::size_t k = 0; k < count; ++k) {
