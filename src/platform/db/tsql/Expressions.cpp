@@ -1256,6 +1256,8 @@ void Translator::markComparedValues()
                 break;
             if (t.kind == K::Word && t.kw == kCASE) {
                 k = caseEnd(k, n);
+                if (k >= n)
+                    break;
                 continue;
             }
             if (t.kind == K::Word && isStructural(t.kw)) {
