@@ -273,7 +273,7 @@ void Translator::emitRange(int b, int e)
                 i = close + 1;
                 break;
             }
-            if (!pg_ && isKw(i + 1, close, kVALUES)) {
+            if (!pg_ && (isKw(i + 1, close, kVALUES) || isKw(i + 1, close, kSELECT))) {
                 const int r = emitValuesTable(i, e);
                 if (r >= 0) {
                     i = r;
@@ -1256,6 +1256,8 @@ void Translator::markComparedValues()
                 break;
             if (t.kind == K::Word && t.kw == kCASE) {
                 k = caseEnd(k, n);
+                if (k >= n)
+                    break;
                 continue;
             }
             if (t.kind == K::Word && isStructural(t.kw)) {
@@ -1478,7 +1480,9 @@ bool Translator::emitCompound(int b, int e)
 }
 
 // (VALUES (..), (..)) [AS] t (a, b) on SQLite, which names the columns of VALUES column1,
-// column2 ..: a SELECT gives them their names. -1 when no column names follow.
+// column2 ..: a SELECT gives them their names. A derived table's column list, which SQLite
+// does not take, names them in a common table expression of its own. -1 when no column names
+// follow.
 int Translator::emitValuesTable(int g, int e)
 {
     const int close = match_[size_t(g)];
@@ -1489,14 +1493,18 @@ int Translator::emitValuesTable(int g, int e)
         tk(j + 1).kind != K::LParen)
         return -1;
     const int alias = j, cols = j + 1;
+    const bool values = isKw(g + 1, close, kVALUES);
     QStringList names;
     for (const auto &[cb, ce] : args(cols)) {
         if (ce != cb + 1 || (tk(cb).kind != K::Word && tk(cb).kind != K::QIdent))
-            fail(cb, QStringLiteral("VALUES sütun adı"));
-        names << QStringLiteral("column%1 AS %2").arg(names.size() + 1).arg(nameText(cb));
+            fail(cb, values ? QStringLiteral("VALUES sütun adı") : QStringLiteral("türetilmiş tablo sütun adı"));
+        names << (values ? QStringLiteral("column%1 AS %2").arg(names.size() + 1).arg(nameText(cb)) : nameText(cb));
     }
     sp(g);
-    out_ += QStringLiteral("(SELECT %1 FROM (%2)) AS %3").arg(names.join(QStringLiteral(", ")), sub(g + 1, close), nameText(alias));
+    if (values)
+        out_ += QStringLiteral("(SELECT %1 FROM (%2)) AS %3").arg(names.join(QStringLiteral(", ")), sub(g + 1, close), nameText(alias));
+    else
+        out_ += QStringLiteral("(WITH tov_d (%1) AS (%2) SELECT * FROM tov_d) AS %3").arg(names.join(QStringLiteral(", ")), sub(g + 1, close), nameText(alias));
     return match_[size_t(cols)] + 1;
 }
 

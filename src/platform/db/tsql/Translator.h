@@ -450,12 +450,16 @@ private:
     // column a '*' of the derived table stands for (typed as an unqualified column). False
     // where the column belongs to a table.
     bool derivedColumn(int b, int e, int &table, int &position);
+    bool findDerivedColumn(int b, int e, int &table, int &position); // derivedColumn unkept
     // The type formula of result column `position` of the query [b, e) (its UNION branches
     // merged; only the first where `anchorOnly`); with `scalar` every branch has one column.
     bool appendQueryFormula(int b, int e, int position, bool anchorOnly, bool scalar, QString &formula, QStringList &columns);
     // Where the column `name` stands among the columns of derived table `table`: -1 nowhere,
     // -2 not among its named items but a '*' may stand for it.
     int derivedPosition(int table, const QString &name);
+    // The derived table (and position) of the query of `table` that a '*' there takes the
+    // column `name` from.
+    bool starColumn(int table, const QString &name, int &found, int &position);
     // The items of the select list of the SELECT at s, whole (with their names).
     void selectItems(int s, int e, std::vector<std::pair<int, int>> &items);
     // The branches of the query [b, e): SELECTs joined by UNION, EXCEPT or INTERSECT.
@@ -475,6 +479,7 @@ private:
     std::pmr::monotonic_buffer_resource memo_{memoBuffer_.data(), memoBuffer_.size()};
     std::pmr::unordered_map<std::uint64_t, KnownFormula> formulas_{&memo_}; // typeFormula of whole ranges, by (b, e)
     std::pmr::unordered_map<std::uint64_t, QString> columnArgs_{&memo_};    // a column's arguments in a type formula, by (b, e)
+    std::pmr::unordered_map<std::uint64_t, std::pair<int, int>> derivedColumns_{&memo_}; // derivedColumn by (b, e); table -1: none
     static bool specFormula(const TypeSpec &ts, QString &formula);
     // [b, e) is one column: a name chain.
     bool isColumnRange(int b, int e) const;
