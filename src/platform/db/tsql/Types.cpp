@@ -883,6 +883,9 @@ std::vector<QString> Translator::stepChecks(const Chain &c)
 
 bool Translator::hasStepCheck(const Chain &c)
 {
+    // One step is the whole, which wholeCheckArgs has asked about.
+    if (c.ops.size() < 3)
+        return false;
     for (const QString &check : stepChecks(c))
         if (!check.isEmpty())
             return true;
