@@ -253,6 +253,12 @@ private:
     void considerSegment(int b, int e, std::vector<Chain> &chains);
 
     void emitChain(const Chain &c);
+    // SQLite: for each step of an Add chain, what TSQL_ADD, TSQL_SUB or TSQL_INT take after
+    // its values (see wholeCheckArgs) to overflow at that step; empty where nothing is checked.
+    std::vector<QString> stepChecks(const Chain &c);
+    // Some step before the last may overflow where the whole does not (smallmoney + smallmoney
+    // - money, int + int - bigint).
+    bool hasStepCheck(const Chain &c);
 
     // ------------------------------------------------------------ one range of tokens
 
@@ -335,10 +341,11 @@ private:
     bool emitStep(int i, int end, qsizetype termOut, int termTok, bool round);
     int emitNegation(int i, int e);
     // SQLite: what TSQL_ADD, TSQL_SUB and TSQL_INT take after their values so that whole-number
-    // arithmetic overflows where SQL Server's does (int past 2^31, bigint past 64 bits): ", 'the
-    // type formula of [b, e)', 'COL', n, 'table', ..". Empty when [b, e) cannot be a whole
-    // number whatever its columns hold (a decimal, a float, money, a date-time), or when the
-    // type of an operand cannot be told. A parameter is an int here (formula item p), as
+    // and smallmoney arithmetic overflows where SQL Server's does (int past 2^31, bigint past 64
+    // bits, smallmoney past its range, at each step): ", 'the type formula of [b, e)', 'COL',
+    // n, 'table', ..". Empty when [b, e) can be neither a whole number nor smallmoney whatever
+    // its columns hold (a decimal, a float, money, a date-time), or when the type of an operand
+    // cannot be told. A parameter is an int here (formula item p), as
     // PostgreSQL reads one next to an int: its T-SQL type is the caller's value's, not known
     // when translating; a value that is no whole number is not checked.
     QString wholeCheckArgs(int b, int e);
