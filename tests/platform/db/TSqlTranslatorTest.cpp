@@ -149,7 +149,7 @@ TEST(TSqlTranslator, TopBecomesLimitOfItsOwnSelect)
          "SELECT A AS N FROM T LIMIT (SELECT (COUNT(*) * 50 + 99) / 100 FROM (SELECT A AS N FROM T) AS tov_pct)",
          "SELECT A AS N FROM T LIMIT (SELECT (COUNT(*) * 50 + 99) / 100 FROM (SELECT A AS N FROM T) AS tov_pct)"},
         {"INSERT INTO U (A) SELECT TOP 3 A FROM T", "INSERT INTO U (A) SELECT TSQL_STORE(A, 'A', 1, 'U', 'c0', 'A', 1, 'T') FROM T LIMIT 3",
-         "INSERT INTO U (A) SELECT public.tsql_store(A, (SELECT public.tsql_coltype('A', ARRAY['U']))) FROM T LIMIT 3"},
+         "INSERT INTO U (A) SELECT public.tsql_store(A, (SELECT public.tsql_storekind('A', ARRAY['U']))) FROM T LIMIT 3"},
     });
 }
 
@@ -281,19 +281,19 @@ TEST(TSqlTranslator, UpdateAndDeleteWithFrom)
     checkTable({
         // The self form is a plain UPDATE, never a self cross join.
         {"UPDATE T SET A = ISNULL(A,0) + 1 FROM T (NOLOCK) WHERE B = 'x'", "UPDATE T SET A = TSQL_STORE(TSQL_SCALED(IFNULL(A, 0) + 1, '+ c0 k1', 'A', 1, 'T'), 'A', 1, 'T', '+ c0 k1', 'A', 1, 'T') WHERE B = 'x' COLLATE TRNOCASE",
-         "UPDATE T SET A = public.tsql_store(COALESCE(A, 0) + 1, (SELECT public.tsql_coltype('A', ARRAY['T']))) WHERE public.tsql_eq(B, 'x')"},
+         "UPDATE T SET A = public.tsql_store(COALESCE(A, 0) + 1, (SELECT public.tsql_storekind('A', ARRAY['T']))) WHERE public.tsql_eq(B, 'x')"},
         {"UPDATE RES SET ANAHTAR=(SELECT COUNT(*) FROM L AS A WHERE A.KNO=RES.KNO) FROM RES WHERE KNO=5",
          "UPDATE RES SET ANAHTAR = TSQL_STORE((SELECT COUNT(*) FROM L AS A WHERE A.KNO=RES.KNO), 'ANAHTAR', 1, 'RES', '') WHERE KNO=5",
          "UPDATE RES SET ANAHTAR = (SELECT COUNT(*) FROM L AS A WHERE A.KNO=RES.KNO) WHERE KNO='5'"},
         // A join: the target keeps its alias, the join condition moves into WHERE.
         {"UPDATE A SET A.X = B.Y FROM T A INNER JOIN U B ON B.ID = A.ID WHERE B.Z = 1",
          "UPDATE T AS A SET X = TSQL_STORE(B.Y, 'X', 2, 'A', 'T', 'c0', 'Y', 1, 'U') FROM U AS B WHERE (B.ID = A.ID) AND (B.Z = 1)",
-         "UPDATE T AS A SET X = public.tsql_store(B.Y, (SELECT public.tsql_coltype('X', ARRAY['A', 'T']))) FROM U AS B WHERE (B.ID = A.ID) AND (B.Z = '1')"},
+         "UPDATE T AS A SET X = public.tsql_store(B.Y, (SELECT public.tsql_storekind('X', ARRAY['A', 'T']))) FROM U AS B WHERE (B.ID = A.ID) AND (B.Z = '1')"},
         {"UPDATE T SET X = U.Y FROM T JOIN U ON U.ID = T.ID JOIN V ON V.ID = U.V",
          "UPDATE T SET X = TSQL_STORE(U.Y, 'X', 1, 'T', 'c0', 'Y', 1, 'U') FROM U, V WHERE (U.ID = T.ID) AND (V.ID = U.V)",
-         "UPDATE T SET X = public.tsql_store(U.Y, (SELECT public.tsql_coltype('X', ARRAY['T']))) FROM U, V WHERE (U.ID = T.ID) AND (V.ID = U.V)"},
+         "UPDATE T SET X = public.tsql_store(U.Y, (SELECT public.tsql_storekind('X', ARRAY['T']))) FROM U, V WHERE (U.ID = T.ID) AND (V.ID = U.V)"},
         {"UPDATE T SET X = U.Y FROM U WHERE U.ID = T.ID", "UPDATE T SET X = TSQL_STORE(U.Y, 'X', 1, 'T', 'c0', 'Y', 1, 'U') FROM U WHERE U.ID = T.ID",
-         "UPDATE T SET X = public.tsql_store(U.Y, (SELECT public.tsql_coltype('X', ARRAY['T']))) FROM U WHERE U.ID = T.ID"},
+         "UPDATE T SET X = public.tsql_store(U.Y, (SELECT public.tsql_storekind('X', ARRAY['T']))) FROM U WHERE U.ID = T.ID"},
         {"DELETE T WHERE A = 1", "DELETE FROM T WHERE A = 1", "DELETE FROM T WHERE A = '1'"},
         {"DELETE FROM T FROM T (NOLOCK) WHERE A = 1", "DELETE FROM T WHERE A = 1", "DELETE FROM T WHERE A = '1'"},
         {"DELETE A FROM T A WHERE A.B = 2", "DELETE FROM T AS A WHERE A.B = 2", "DELETE FROM T AS A WHERE A.B = '2'"},

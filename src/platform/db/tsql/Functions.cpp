@@ -712,22 +712,33 @@ QString Translator::storedValue(const QString &x, int b, int e, const StoreTarge
         return x;
     int vb = b, ve = e;
     stripGroups(vb, ve);
-    // PostgreSQL's own assignment cast stores a whole number.
-    if (pg_ && staticKind(vb, ve) == NumberType::Integer)
-        return x;
+    // PostgreSQL's own assignment cast stores a whole number, a text and a date-time; a scalar
+    // subquery (SELECT COUNT(*) FROM ..) has the type of its one item.
+    if (pg_) {
+        if (isKw(vb, ve, kSELECT) && !isKw(vb + 1, ve, kTOP) && !isKw(vb + 1, ve, kDISTINCT)) {
+            const int end = selectListEnd(vb + 1, ve);
+            int item = vb + 1;
+            for (int q = item; q < end && item < end; q = after(q))
+                if (tk(q).kind == K::Comma)
+                    item = end; // several items: a row, not a value
+            int name = -1;
+            if (item < end)
+                std::tie(vb, ve) = itemExpression(item, end, name);
+        }
+        if (vb < ve && (staticKind(vb, ve) == NumberType::Integer || rangeType(vb, ve) == Type::Text || rangeType(vb, ve) == Type::DateTime))
+            return x;
+    }
+    const QString target = storeTarget(to.column, to.position, to.tables);
+    // PostgreSQL picks tsql_store's overload by the value's type, which it knows even where the
+    // translator does not (a column of a subquery, a function's result).
+    if (pg_)
+        return u"public.tsql_store(" % x % u", " % target % u')';
     QString formula;
     QStringList columns;
     if (!typeFormula(b, e, formula, columns)) {
-        // PostgreSQL's overloads take numbers, texts and date-times: a value of unknown type
-        // keeps the assignment's own cast.
-        if (pg_)
-            return x;
         formula.clear();
         columns.clear();
     }
-    const QString target = storeTarget(to.column, to.position, to.tables);
-    if (pg_)
-        return u"public.tsql_store(" % x % u", " % target % u')';
     return u"TSQL_STORE(" % x % u", " % target % formulaArgs(formula, columns) % u')';
 }
 

@@ -535,7 +535,7 @@ private:
     void markInsertTargets(int b, int e);
     // The column a value is stored into (`column`, or where the INSERT names none its position
     // in the first of `tables`; else the first of them that has it): on SQLite the arguments of
-    // TSQL_STORE naming it, on PostgreSQL tsql_store's argument giving its type.
+    // TSQL_STORE naming it, on PostgreSQL tsql_store's argument saying what the column asks.
     QString storeTarget(const QString &column, int position, const QStringList &tables) const;
     // The column a value is stored into, as storeTarget takes it; its text is written only for
     // a value that needs it.
@@ -549,9 +549,11 @@ private:
     // x, the value written for [b, e), as the column `target` (storeTarget) holds it once stored:
     // on SQLite TSQL_STORE converts it to the column's declared type when the statement runs; on
     // PostgreSQL, whose assignment casts convert the rest as SQL Server does, tsql_store cuts a
-    // decimal or a float toward zero for a whole number column (and makes 1 of one for a bit). A
-    // value that is no number for sure (a text, NULL, DEFAULT), a whole number literal and a
-    // parameter (the caller's value, typed by the program) are stored as they are.
+    // decimal or a float toward zero for a whole number column (and makes 1 of a number for a
+    // bit), whatever the value's type (PostgreSQL picks the overload). A value that is no number
+    // for sure (a text, NULL, DEFAULT), a whole number literal and a parameter (the caller's
+    // value, typed by the program) are stored as they are, on PostgreSQL also a whole number,
+    // a text or a date-time by the text alone.
     QString storedValue(const QString &x, int b, int e, const StoreTarget &target);
     int emitOrderPosition(OrderBy &ob, int i, int e);
     void closeAlias(int at);
