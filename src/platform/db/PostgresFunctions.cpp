@@ -415,6 +415,19 @@ const char *const kDefinitions[] = {
     "IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = '-' AND oprleft = 0 AND oprright = 'public.tov_smallmoney'::regtype) THEN "
     "CREATE OPERATOR public.- (RIGHTARG = public.tov_smallmoney, FUNCTION = public.tsql_smallmoney_neg); "
     "END IF; END $$",
+    // ISNULL, COALESCE, IIF and CASE drop a domain, where T-SQL's result keeps smallmoney (beside
+    // whole numbers and NULL): tsql_keeptype(value, sample) gives the value back as the sample's
+    // type for smallmoney, checked against its range, so what is computed from it is checked at
+    // each step as a column's arithmetic is. For every other type it is an inlined identity; the
+    // sample, read by no body, is dropped from the statement.
+    "CREATE OR REPLACE FUNCTION public.tsql_keeptype(numeric, public.tov_smallmoney) RETURNS public.tov_smallmoney LANGUAGE sql "
+    "IMMUTABLE PARALLEL SAFE AS $$ SELECT CAST($1 AS public.tov_smallmoney) $$",
+    "DO $$ DECLARE it text; BEGIN "
+    "FOREACH it IN ARRAY ARRAY['smallint', 'integer', 'bigint', 'numeric', 'real', 'double precision', 'public.tov_money', "
+    "'public.tov_smallmoney', 'citext', 'text', 'timestamp', 'timestamptz', 'date', 'time', 'interval', 'bytea', 'boolean'] LOOP "
+    "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_keeptype(%1$s, %1$s) RETURNS %1$s LANGUAGE sql IMMUTABLE "
+    "PARALLEL SAFE AS $f$ SELECT $1 $f$', it); "
+    "END LOOP; END $$",
     // SQL Server refuses a float in '%' (float and int are incompatible there); PostgreSQL has
     // no '%' of double precision, so this one is found for a float (or real) on either side and
     // refuses it in the system's words. Whole numbers and decimals keep PostgreSQL's own, which

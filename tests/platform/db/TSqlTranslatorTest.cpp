@@ -225,7 +225,7 @@ TEST(TSqlTranslator, TypeConversions)
 TEST(TSqlTranslator, TextFunctions)
 {
     checkTable({
-        {"SELECT ISNULL(A, 0), ISNULL(B, '')", "SELECT IFNULL(A, 0), IFNULL(B, '')", "SELECT COALESCE(A, 0), COALESCE(B, '')"},
+        {"SELECT ISNULL(A, 0), ISNULL(B, '')", "SELECT IFNULL(A, 0), IFNULL(B, '')", "SELECT public.tsql_keeptype(COALESCE(A, 0), A), COALESCE(B, '')"},
         {"SELECT CHARINDEX('a', B), LEN(C)", "SELECT CHARINDEX('a', B), length(rtrim(C, ' '))",
          "SELECT strpos(CAST(B AS citext), CAST('a' AS citext)), length(rtrim(CAST(C AS text), ' '))"},
         {"SELECT SUBSTRING(D, 2, 3), SUBSTRING(D, N, 3), LEFT(E, 2), RIGHT(E, 2)",
@@ -269,7 +269,7 @@ TEST(TSqlTranslator, StringPlusRule)
          "TSQL_SCALED(TSQL_ADD(IFNULL(B, 0), C), '+ c0 c1', 'B', 1, 'T', 'C', 1, 'T') AS \"TSQL_ADD(IFNULL(B, 0), C)\", "
          "TSQL_SCALED(TSQL_ADD(A, B), '+ c0 c1', 'A', 1, 'T', 'B', 1, 'T') AS \"TSQL_ADD(A, B)\", "
          "TSQL_SCALED(TSQL_SUB(A, 1), '- c0 k1', 'A', 1, 'T') AS \"TSQL_SUB(A, 1)\", 2 - 1, TSQL_INT(COUNT(*) - 1, '- i10 k1') FROM T",
-         "SELECT A + 1, COALESCE(B, 0) + C, public.tsql_int(A) + public.tsql_int(B), A - 1, 2 - 1, COUNT(*) - 1 FROM T"},
+         "SELECT A + 1, public.tsql_keeptype(COALESCE(B, 0), B) + C, public.tsql_int(A) + public.tsql_int(B), A - 1, 2 - 1, COUNT(*) - 1 FROM T"},
         {"SELECT GETDATE() + 1", "SELECT TSQL_ADD(datetime('now','localtime'), 1)", "SELECT LOCALTIMESTAMP(0) + 1"},
         {"SELECT TOP 1 'a' + B FROM T WHERE C = 'd' + E", "SELECT 'a' || B FROM T WHERE C = 'd' || E LIMIT 1",
          "SELECT CAST('a' || B AS citext) FROM T WHERE C = CAST('d' || E AS citext) LIMIT 1"},
@@ -281,7 +281,7 @@ TEST(TSqlTranslator, UpdateAndDeleteWithFrom)
     checkTable({
         // The self form is a plain UPDATE, never a self cross join.
         {"UPDATE T SET A = ISNULL(A,0) + 1 FROM T (NOLOCK) WHERE B = 'x'", "UPDATE T SET A = TSQL_STORE(TSQL_SCALED(IFNULL(A, 0) + 1, '+ c0 k1', 'A', 1, 'T'), 'A', 1, 'T', '+ c0 k1', 'A', 1, 'T') WHERE B = 'x' COLLATE TRNOCASE",
-         "UPDATE T SET A = public.tsql_store(COALESCE(A, 0) + 1, (SELECT public.tsql_storekind('A', ARRAY['T']))) WHERE public.tsql_eq(B, 'x')"},
+         "UPDATE T SET A = public.tsql_store(public.tsql_keeptype(COALESCE(A, 0), A) + 1, (SELECT public.tsql_storekind('A', ARRAY['T']))) WHERE public.tsql_eq(B, 'x')"},
         {"UPDATE RES SET ANAHTAR=(SELECT COUNT(*) FROM L AS A WHERE A.KNO=RES.KNO) FROM RES WHERE KNO=5",
          "UPDATE RES SET ANAHTAR = TSQL_STORE((SELECT COUNT(*) FROM L AS A WHERE A.KNO=RES.KNO), 'ANAHTAR', 1, 'RES', 'i10') WHERE KNO=5",
          "UPDATE RES SET ANAHTAR = (SELECT COUNT(*) FROM L AS A WHERE A.KNO=RES.KNO) WHERE KNO='5'"},

@@ -485,9 +485,17 @@ private:
     struct TypedColumn {
         int b = -1, e = -1;      // the column
         bool aggregated = false; // inside SUM/MIN/MAX/AVG
-        bool merged = false;     // through ISNULL/COALESCE/CASE, where PostgreSQL drops a domain
+        bool merged = false;     // through ISNULL/COALESCE/IIF/CASE, where PostgreSQL drops a domain
+        bool literal = false;    // beside a whole number or NULL there
+        bool summed = false;     // inside SUM or AVG, whose type is not the column's
     };
     bool typedLikeColumn(int b, int e, TypedColumn &tc, bool aggregated = false);
+    // PostgreSQL: x, the ISNULL, COALESCE, IIF or CASE [b, e), as public.tsql_keeptype(x, sample)
+    // where T-SQL gives it one column's type beside whole numbers or NULL: the sample (the
+    // column, or its MIN) tells PostgreSQL that type, which its COALESCE and CASE drop when it
+    // is a domain (smallmoney keeps its range checks so). x itself elsewhere.
+    QString keptType(const QString &x, int b, int e);
+    QString keptTypeSample(int b, int e); // the sample, empty where none is needed
     // What a number cast on SQLite, where date-times are texts, is told of its source after its
     // own arguments: ", 1" for a date-time, ", 2" for a text, the type formula and its columns
     // (as TSQL_TYPEDTEXT takes them) where typeFormula tells the type, nothing otherwise.
