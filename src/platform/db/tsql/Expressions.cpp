@@ -50,6 +50,7 @@ void Translator::emitRange(int b, int e)
     // Where the term of each open CASE began (out_, token): its END makes the whole CASE an
     // operand, so CASE .. END / 3 divides and rounds it as any numerator.
     std::vector<std::pair<qsizetype, int>> caseStarts;
+    std::vector<std::pair<qsizetype, int>> caseOwn; // where each open CASE itself began (out_, token)
     int i = b;
     while (i < e) {
         {
@@ -105,9 +106,12 @@ void Translator::emitRange(int b, int e)
             continue;
         }
         const Tok &k = tk(i);
-        if (k.kind == K::Word && k.kw == kCASE)
+        if (k.kind == K::Word && k.kw == kCASE) {
             caseStarts.emplace_back(afterMulOp ? termOut : out_.size(), afterMulOp ? termTok : i);
+            caseOwn.emplace_back(out_.size(), i);
+        }
         const bool closesCase = k.kind == K::Word && k.kw == kEND && !caseStarts.empty();
+        const int afterEnd = i + 1; // the range of a CASE this END closes ends here
         {
             // Operands are names (also of functions, whose group follows as the next item),
             // literals, parameters and groups; a group after a keyword (IN, OVER, VALUES..)
@@ -308,6 +312,16 @@ void Translator::emitRange(int b, int e)
         if (closesCase) {
             std::tie(termOut, termTok) = caseStarts.back();
             caseStarts.pop_back();
+            if (pg_) {
+                qsizetype at = caseOwn.back().first;
+                while (at < out_.size() && out_[at] == u' ')
+                    ++at;
+                if (const QString sample = keptTypeSample(caseOwn.back().second, afterEnd); !sample.isEmpty()) {
+                    out_.insert(at, QLatin1StringView("public.tsql_keeptype("));
+                    out_ += u", " % sample % u')';
+                }
+            }
+            caseOwn.pop_back();
             afterOperand = true;
             afterMulOp = callName = afterKeyword = false;
         }

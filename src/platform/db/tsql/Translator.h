@@ -497,9 +497,17 @@ private:
     struct TypedColumn {
         int b = -1, e = -1;      // the column
         bool aggregated = false; // inside SUM/MIN/MAX/AVG
-        bool merged = false;     // through ISNULL/COALESCE/CASE, where PostgreSQL drops a domain
+        bool merged = false;     // through ISNULL/COALESCE/IIF/CASE, where PostgreSQL drops a domain
+        bool literal = false;    // beside a whole number or NULL there
+        bool summed = false;     // inside SUM or AVG, whose type is not the column's
     };
     bool typedLikeColumn(int b, int e, TypedColumn &tc, bool aggregated = false);
+    // PostgreSQL: x, the ISNULL, COALESCE, IIF or CASE [b, e), as public.tsql_keeptype(x, sample)
+    // where T-SQL gives it one column's type beside whole numbers or NULL: the sample (the
+    // column, or its MIN) tells PostgreSQL that type, which its COALESCE and CASE drop when it
+    // is a domain (smallmoney keeps its range checks so). x itself elsewhere.
+    QString keptType(const QString &x, int b, int e);
+    QString keptTypeSample(int b, int e); // the sample, empty where none is needed
     // What a number cast on SQLite, where date-times are texts, is told of its source after its
     // own arguments: ", 1" for a date-time, ", 2" for a text, the type formula and its columns
     // (as TSQL_TYPEDTEXT takes them) where typeFormula tells the type, nothing otherwise.
@@ -584,7 +592,7 @@ private:
     void markInsertTargets(int b, int e);
     // The column a value is stored into (`column`, or where the INSERT names none its position
     // in the first of `tables`; else the first of them that has it): on SQLite the arguments of
-    // TSQL_STORE naming it, on PostgreSQL tsql_store's argument giving its type.
+    // TSQL_STORE naming it, on PostgreSQL tsql_store's argument saying what the column asks.
     QString storeTarget(const QString &column, int position, const QStringList &tables) const;
     // The column a value is stored into, as storeTarget takes it; its text is written only for
     // a value that needs it.
@@ -598,9 +606,11 @@ private:
     // x, the value written for [b, e), as the column `target` (storeTarget) holds it once stored:
     // on SQLite TSQL_STORE converts it to the column's declared type when the statement runs; on
     // PostgreSQL, whose assignment casts convert the rest as SQL Server does, tsql_store cuts a
-    // decimal or a float toward zero for a whole number column (and makes 1 of one for a bit). A
-    // value that is no number for sure (a text, NULL, DEFAULT), a whole number literal and a
-    // parameter (the caller's value, typed by the program) are stored as they are.
+    // decimal or a float toward zero for a whole number column (and makes 1 of a number for a
+    // bit), whatever the value's type (PostgreSQL picks the overload). A value that is no number
+    // for sure (a text, NULL, DEFAULT), a whole number literal and a parameter (the caller's
+    // value, typed by the program) are stored as they are, on PostgreSQL also a whole number,
+    // a text or a date-time by the text alone.
     QString storedValue(const QString &x, int b, int e, const StoreTarget &target);
     int emitOrderPosition(OrderBy &ob, int i, int e);
     void closeAlias(int at);
