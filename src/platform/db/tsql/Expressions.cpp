@@ -205,14 +205,22 @@ void Translator::emitRange(int b, int e)
             break;
         }
         case K::Param: put(i); ++i; break;
-        case K::Placeholder:
+        case K::Placeholder: {
             sp(i);
+            // A whole number beyond int is a bigint parameter, which PostgreSQL would take as
+            // the int it infers next to an int.
+            const bool wide = pg_ && isWideParameter(i);
+            if (wide)
+                out_ += QLatin1StringView("CAST(");
             out_ += QChar(kMarkOpen);
             out_ += QString::number(i);
             out_ += QChar(kMarkClose);
+            if (wide)
+                out_ += QLatin1StringView(" AS bigint)");
             hasPlaceholders_ = true;
             ++i;
             break;
+        }
         case K::Variable: {
             if (const TableVariable *tv = tableVariable(i)) {
                 // T-SQL takes a table variable only as a table: not as a value, an argument
