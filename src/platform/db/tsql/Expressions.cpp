@@ -452,8 +452,10 @@ int Translator::emitTextEquality(int i, int b, int e)
         return -1; // nothing (or not an operand) after the comparison
     // Two literals are the literals' own affair; one side must be a text, or a '?' meets a
     // column (PostgreSQL gives the '?' the column's type, which picks the function's form).
+    // (A bigint parameter is a number: its own '=' with the column's.)
     auto isColumn = [&](int j) { return tk(j).kind == K::QIdent || tk(j).kind == K::Word; };
-    const bool parameter = (tk(i).kind == K::Placeholder && isColumn(right)) || (tk(right).kind == K::Placeholder && isColumn(i));
+    auto isParameter = [&](int j) { return tk(j).kind == K::Placeholder && !isWideParameter(j); };
+    const bool parameter = (isParameter(i) && isColumn(right)) || (isParameter(right) && isColumn(i));
     if (!loose(end) || (isLiteral(i) && isLiteral(right)) || !(isText(i) || isText(right) || parameter))
         return -1;
     sp(i);
