@@ -220,14 +220,22 @@ void Translator::emitRange(int b, int e)
             break;
         }
         case K::Param: put(i); ++i; break;
-        case K::Placeholder:
+        case K::Placeholder: {
             sp(i);
+            // A whole number beyond int is a bigint parameter, which PostgreSQL would take as
+            // the int it infers next to an int.
+            const bool wide = pg_ && isWideParameter(i);
+            if (wide)
+                out_ += QLatin1StringView("CAST(");
             out_ += QChar(kMarkOpen);
             out_ += QString::number(i);
             out_ += QChar(kMarkClose);
+            if (wide)
+                out_ += QLatin1StringView(" AS bigint)");
             hasPlaceholders_ = true;
             ++i;
             break;
+        }
         case K::Variable: {
             if (const TableVariable *tv = tableVariable(i)) {
                 // T-SQL takes a table variable only as a table: not as a value, an argument
@@ -469,8 +477,10 @@ int Translator::emitTextEquality(int i, int b, int e)
         return -1; // nothing (or not an operand) after the comparison
     // Two literals are the literals' own affair; one side must be a text, or a '?' meets a
     // column (PostgreSQL gives the '?' the column's type, which picks the function's form).
+    // (A bigint parameter is a number: its own '=' with the column's.)
     auto isColumn = [&](int j) { return tk(j).kind == K::QIdent || tk(j).kind == K::Word; };
-    const bool parameter = (tk(i).kind == K::Placeholder && isColumn(right)) || (tk(right).kind == K::Placeholder && isColumn(i));
+    auto isParameter = [&](int j) { return tk(j).kind == K::Placeholder && !isWideParameter(j); };
+    const bool parameter = (isParameter(i) && isColumn(right)) || (isParameter(right) && isColumn(i));
     if (!loose(end) || (isLiteral(i) && isLiteral(right)) || !(isText(i) || isText(right) || parameter))
         return -1;
     sp(i);

@@ -695,7 +695,12 @@ private:
     // DELETE [FROM] t [FROM t] [WHERE ..]
     QString deleteStatement(int b, int e);
 
+    // IF/WHILE cond: the condition as a SELECT giving 1 or 0 into step; i goes to its statement.
+    void conditionStep(int &i, int e, SqlStep &step, const char *what);
     void ifStatement(int &i, int e, SqlScript &out);
+    void whileStatement(int &i, int e, SqlScript &out);
+    // A GO line at token `at`: the batch's variables end there.
+    void endBatch(int at, SqlScript &out, bool block);
 
     // ------------------------------------------------------------ DDL
 
@@ -765,12 +770,14 @@ private:
     bool textHasParams_ = false;                    // the text holds a '?' or a :NAME
     QStringList binds_;                             // what the '?' of the last finished text bind
     std::unordered_map<QString, TypeSpec> vars_;    // the text's declared variables ("@name")
-    std::unordered_map<QString, TableVariable> tableVars_; // the text's table variables ("@name")
+    std::unordered_map<QString, TableVariable> tableVars_; // the batch's table variables ("@name")
+    std::unordered_map<QString, int> tableVarBatches_;    // how often the text declared each name (once a batch)
     SqlScript *script_ = nullptr;                   // the text's own steps, where table variables are made
     int topSelect_ = -1;                            // the statement's own SELECT, whose TOP (?) may go ahead
     QStringList topCounts_;                         // the counts of its TOPs (its own and its subqueries') that went ahead
     int depth_ = 0;
     int parseDepth_ = 0;
+    int loopDepth_ = 0;                             // WHILE bodies being read (BREAK/CONTINUE belong to one)
     int typeDepth_ = 0;
     mutable std::pmr::unordered_map<QString, QStringList> fromTablesMemo_{&memo_}; // fromTables by folded qualifier
 
@@ -784,7 +791,12 @@ public:
         skip_.assign(t_.size() + 1, false);
         scaledAt_.assign(t_.size() + 1, ScaledItem{});
     }
-    SqlScript runAll();
+    // `wide`: see TSqlTranslator::translate.
+    SqlScript runAll(const QList<int> &wide = {});
+
+private:
+    std::vector<int> wideTokens_; // the '?' tokens whose values are bigints, ascending
+    bool isWideParameter(int i) const;
 };
 
 } // namespace tov::db::tsql
