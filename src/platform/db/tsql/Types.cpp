@@ -461,6 +461,15 @@ bool Translator::appendFormula(int b, int e, QString &f, QStringList &columns)
     if (!(b + 1 < e && tk(b + 1).kind == K::LParen && match_[size_t(b + 1)] == e - 1) && tk(b).kind != K::Variable)
         return false;
     const std::uint16_t k = kw(b, e);
+    // The ranking functions of a window count rows in a bigint.
+    if (k == kNone && tk(b).kind == K::Word) {
+        const TokenText name = text(b);
+        for (const char16_t *ranking : {u"ROW_NUMBER", u"RANK", u"DENSE_RANK", u"NTILE"})
+            if (name.compare(QStringView(ranking), Qt::CaseInsensitive) == 0) {
+                f += QLatin1StringView("i19");
+                return true;
+            }
+    }
     if (tk(b).kind == K::Variable || k == kCAST || k == kCONVERT || k == kTRY_CAST || k == kTRY_CONVERT) {
         const auto ts = sourceSpec(b, e);
         QString spec;
