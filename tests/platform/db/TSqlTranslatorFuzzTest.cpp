@@ -154,3 +154,12 @@ TEST(TSqlTranslatorFuzz, NestedSelectListsDoNotRepeatTheirTextAtEachLevel)
         }
     }
 }
+
+TEST(TSqlTranslatorFuzz, ACaseLeftOpenAfterAComparisonIsReadWithinTheText)
+{
+    // The compared operand after '=' once ran past the last token when its CASE had no END.
+    int translated = 0, refused = 0;
+    feed(QStringLiteral("SELECT A FROM T WHERE A = CASE WHEN B = 1 THEN 2"), translated, refused);
+    feed(QStringLiteral("SELECT A FROM T WHERE A BETWEEN 1 AND CASE WHEN B = 1 THEN 2"), translated, refused);
+    EXPECT_EQ(translated + refused, 4);
+}

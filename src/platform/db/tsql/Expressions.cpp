@@ -1255,7 +1255,10 @@ void Translator::markComparedValues()
             if (t.kind == K::RParen || t.kind == K::Comma || t.kind == K::Semi || isComparison(k, n))
                 break;
             if (t.kind == K::Word && t.kw == kCASE) {
+                // A CASE left open (no END) is no operand: the text ends inside it.
                 k = caseEnd(k, n);
+                if (k >= n)
+                    return -1;
                 continue;
             }
             if (t.kind == K::Word && isStructural(t.kw)) {
