@@ -401,7 +401,10 @@ bool Translator::appendFormula(int b, int e, QString &f, QStringList &columns)
         return true;
     }
     if (e == b + 1 && paramsWhole_ && (tk(b).kind == K::Placeholder || tk(b).kind == K::Param)) {
-        f += u'p';
+        if (isWideParameter(b))
+            f += QLatin1StringView("i19"); // a value beyond int: a bigint, as SQL Server types it
+        else
+            f += u'p';
         return true;
     }
     // CURRENT_TIMESTAMP and the like are no columns.
