@@ -1806,7 +1806,8 @@ bool rangeOverflow(sqlite3_context *ctx, int argc, sqlite3_value **argv, int at,
         overflowed(ctx, "smallmoney");
         return true;
     }
-    if (type.kind != NumberType::Integer)
+    if (type.kind != NumberType::Integer ||
+        (whole ? n >= INT32_MIN && n <= INT32_MAX && n != 32768 : !(d < double(INT32_MIN) || d > double(INT32_MAX))))
         return false;
     if (type.precision < 10) {
         if (whole && n >= -32768 && n <= 32767)
@@ -1814,7 +1815,7 @@ bool rangeOverflow(sqlite3_context *ctx, int argc, sqlite3_value **argv, int at,
         overflowed(ctx, "smallint");
         return true;
     }
-    if (whole ? n >= INT32_MIN && n <= INT32_MAX : !(d < double(INT32_MIN) || d > double(INT32_MAX)))
+    if (whole && n == 32768)
         return false;
     const bool bigint = type.precision > 10;
     // A float here is a sum or product that left 64 bits.
