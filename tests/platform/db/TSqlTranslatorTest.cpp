@@ -402,7 +402,7 @@ TEST(TSqlTranslator, ConstructsWithoutCounterpartAreRefusedByName)
         {"ELSE SELECT 1", "IF olmadan ELSE"},
         {"IF EXISTS (SELECT 1)", "IF"},
         {"BEGIN SELECT 1", "END eksik"},
-        {"WHILE 1 = 1 BREAK", "WHILE"},
+        {"BREAK", "WHILE dışında BREAK"},
         {"", "boş"},
     };
     for (const Refusal &r : cases) {
