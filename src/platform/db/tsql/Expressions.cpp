@@ -1274,7 +1274,7 @@ void Translator::markComparedValues()
                 break;
             }
         }
-        return k;
+        return std::min(k, n); // a CASE without its END runs to the end of the text
     };
     auto markRight = [&](int j) {
         const int end = rightOperand(j);
