@@ -1,6 +1,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ErrorTexts.h"
 #include "platform/db/PostgresFunctions.h"
+#include "platform/db/PostgresResultTypes.h"
 #include "platform/db/RowCodec.h"
 #include "platform/db/SqliteFunctions.h"
 #include "platform/db/TSqlTranslator.h"
@@ -214,6 +215,19 @@ FieldType typeFromDeclared(const QString &declared, int *size)
     if (t.contains(u"BLOB") || t == u"IMAGE" || t == u"VARBINARY" || t == u"BINARY" || t == u"BYTEA")
         return FieldType::Blob;
     return FieldType::Unknown;
+}
+
+// A column of a declared fixed-point type: its precision, scale and money mark ("MONEY REAL(19,4)",
+// "DECIMAL REAL(18,2)"), as the embedded database's catalog reads them.
+void applyDeclared(ColumnInfo &c, const QString &declared)
+{
+    int size = 0;
+    const FieldType t = typeFromDeclared(declared, &size);
+    if (t != FieldType::Unknown)
+        c.type = t;
+    c.size = size;
+    c.nativeType = declared;
+    setDeclaredDecimal(c, declared);
 }
 
 FieldType typeFromMeta(int metaTypeId)
@@ -474,6 +488,8 @@ void Connection::open(const QString &connectionString)
     connectionString_ = cs;
     inTransaction_ = false;
     dialect_ = Dialect::create(engine, *this);
+    if (engine == Engine::PostgreSQL)
+        pgTypes_ = std::make_unique<PostgresResultTypes>(db_, name_);
 
     try {
         if (engine == Engine::SQLite) {
@@ -524,8 +540,11 @@ void Connection::open(const QString &connectionString)
     }
 }
 
+int Connection::resultTypeLookups() const { return pgTypes_ ? pgTypes_->lookups() : 0; }
+
 void Connection::close()
 {
+    pgTypes_.reset(); // a new session may be another database
     finalizeStatements();
     tableVariableDrops_.clear(); // the session's temporary tables end with it
     droppedInTransaction_.clear();
@@ -1549,25 +1568,38 @@ Query Connection::query(const QString &tsql, const QVariantList &params)
         if (stmt) {
             if (const char *decl = sqlite3_column_decltype(stmt, i)) {
                 const QString declared = QString::fromUtf8(decl);
-                int size = 0;
-                const FieldType t = typeFromDeclared(declared, &size);
-                if (t != FieldType::Unknown)
-                    c.type = t;
-                c.size = size;
-                c.nativeType = declared;
+                applyDeclared(c, declared);
                 result.convert_[i] = convertFor(declared);
             } else if (!outcome.resultTypes.isEmpty()) {
                 // A computed column: a date the expression gives, or a date column it moves, is
-                // a date here too (only date types: numbers keep what the values tell).
+                // a date here too; money moved or summed stays money (SUM(TUTAR), TUTAR * 2).
+                // Other numbers keep what the values tell.
                 const QString declared = hintedDeclaredType(c.name, outcome.resultTypes);
                 if (const unsigned char conv = declared.isEmpty() ? AsIs : convertFor(declared); conv != AsIs) {
                     int size = 0;
                     c.type = typeFromDeclared(declared, &size);
                     result.convert_[i] = conv;
+                } else if (!declared.isEmpty()) {
+                    ColumnInfo typed;
+                    applyDeclared(typed, declared);
+                    if (typed.money) {
+                        c.type = typed.type;
+                        c.money = true;
+                        c.precision = typed.precision;
+                        c.scale = typed.scale;
+                    }
                 }
             }
+        } else if (engine_ == Engine::SqlServer && c.type == FieldType::Float && f.length() == 19 && f.precision() == 4) {
+            // The ODBC driver describes money as decimal(19,4).
+            c.type = FieldType::Decimal;
+            c.money = true;
+            c.precision = 19;
+            c.scale = 4;
         }
     }
+    if (pgTypes_)
+        pgTypes_->describe(rows->result(), result.columns_);
     result.q_ = std::move(rows);
     result.tables_ = std::move(outcome.tables);
     return result;

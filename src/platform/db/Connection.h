@@ -25,6 +25,7 @@ struct sqlite3_stmt;
 namespace tov::db {
 
 class Connection;
+class PostgresResultTypes;
 struct SqlStep;
 
 enum class TransactionStep { Begin, Commit, Rollback };
@@ -176,6 +177,8 @@ public:
     void removeObserver(ConnectionObserver *observer);
 
     QSqlDatabase &qtDatabase() { return db_; }
+    // PostgreSQL: the catalog queries run to learn the money columns of results (0 elsewhere).
+    int resultTypeLookups() const;
     QString connectionName() const { return name_; }
 
     // The connection's database (catalog) name, or the file of SQLite.
@@ -247,6 +250,7 @@ private:
     ConnectionString connectionString_;
     Engine engine_ = Engine::SQLite;
     std::unique_ptr<Dialect> dialect_;
+    std::unique_ptr<PostgresResultTypes> pgTypes_; // PostgreSQL: the money columns of results
     QVector<ConnectionObserver *> observers_;
     ConnectionFaults *faults_ = nullptr;
     bool inTransaction_ = false;

@@ -521,9 +521,8 @@ TEST_P(TSqlCases, NumberCastsFailAsOnSqlServerAndTryGivesNull)
         }
     }
     // Arithmetic of smallmoney with smallmoney or a whole number stays smallmoney, within its
-    // range (where the value reaches the client or a table on SQLite, at each step on
-    // PostgreSQL, as on SQL Server); with money it is money, its SUM and AVG are money. A value
-    // beyond the range is not stored either.
+    // range at each step, as on SQL Server; with money it is money, its SUM and AVG are money.
+    // A value beyond the range is not stored either.
     expectRowOrError(db(), "SELECT S / 3, S - 400000, CONVERT(varchar, S), -S, S + r.FIYAT, 1 - S FROM #d JOIN R r ON r.ID = 2", {},
                      "66666.8333|-199999.5|200000.50|-200000.5|200600.75|-199999.5", "", true);
     expectRowOrError(db(), "SELECT SUM(S), MIN(S), MAX(S), AVG(S), CONVERT(varchar, MAX(S)), CONVERT(varchar, SUM(S) + SUM(S)) FROM #d", {},

@@ -690,7 +690,7 @@ QString Translator::storeTarget(const QString &column, int position, const QStri
         } else {
             appendEnclosed(col, column, u'\'');
         }
-        return QStringLiteral("(SELECT public.tsql_coltype(%1, ARRAY[%2]))").arg(col, names);
+        return QStringLiteral("(SELECT public.tsql_storekind(%1, ARRAY[%2]))").arg(col, names);
     }
     target.reserve(column.size() + names.size() + 16);
     if (position >= 0)
