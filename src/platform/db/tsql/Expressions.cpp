@@ -1290,7 +1290,7 @@ void Translator::markComparedValues()
                 break;
             }
         }
-        return std::min(k, n); // a CASE without its END runs to the end of the text
+        return k;
     };
     auto markRight = [&](int j) {
         const int end = rightOperand(j);
