@@ -575,6 +575,20 @@ TEST_P(TSqlCases, WholeNumberParametersAreIntsOrBigintsByTheirValues)
         SCOPED_TRACE(c.params.constFirst().toString().toStdString());
         expectRowOrError(db(), c.sql, c.params, c.want, c.error, true);
     }
+    // Stored, a bigint overflows an int column and fills a bigint one.
+    db().exec(QStringLiteral("CREATE TABLE #b (I int, B bigint)"));
+    for (const char *store : {"INSERT INTO #b (I, B) VALUES (?, 1)", "UPDATE R SET ADET = ? WHERE ID = 1"}) {
+        SCOPED_TRACE(store);
+        try {
+            db().exec(QString::fromUtf8(store), {big});
+            ADD_FAILURE() << "stored";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(kArithmeticOverflowText))) << e.message().toStdString();
+        }
+    }
+    db().exec(QStringLiteral("INSERT INTO #b (I, B) VALUES (?, ?)"), {7, big});
+    expectRowOrError(db(), "SELECT I, B FROM #b", {}, "7|3000000000", nullptr, true);
+    db().exec(QStringLiteral("DROP TABLE #b"));
 }
 
 TEST_P(TSqlCases, ATableVariableLivesForItsTextOnly)

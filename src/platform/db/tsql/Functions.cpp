@@ -738,8 +738,9 @@ bool Translator::storedAsIs(int b, int e) const
     stripGroups(b, e);
     if (e != b + 1)
         return false;
+    // (A bigint parameter is checked against the column's range, as SQL Server converts it.)
     const Tok &t = tk(b);
-    return t.kind == K::String || t.kind == K::NString || t.kind == K::Placeholder || t.kind == K::Param || isKw(b, e, kNULL) ||
+    return t.kind == K::String || t.kind == K::NString || (t.kind == K::Placeholder && !isWideParameter(b)) || t.kind == K::Param || isKw(b, e, kNULL) ||
            isKw(b, e, kDEFAULT) || (t.kind == K::Number && !text(b).contains(u'.'));
 }
 
