@@ -386,7 +386,7 @@ TEST(TSqlTranslator, ConstructsWithoutCounterpartAreRefusedByName)
         {"SELECT CONVERT(VARCHAR, A, 7)", "CONVERT biçimi 7"},
         {"SELECT CONVERT(VARCHAR, A, B)", "CONVERT biçimi"},
         {"SELECT CAST(A AS XML)", "XML"},
-        {"SELECT FORMAT(A, 'E3')", "FORMAT() biçimi 'E3'"},
+        {"SELECT FORMAT(A, 'Q3')", "FORMAT() biçimi 'Q3'"},
         {"SELECT FORMAT(A, 'N2', B)", "FORMAT() kültürü"},
         {"CREATE TABLE T (A INT)", "CREATE TABLE"},
         {"CREATE INDEX I ON T (A) WITH (IGNORE_DUP_KEY = ON)", "IGNORE_DUP_KEY"},
