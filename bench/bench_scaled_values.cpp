@@ -3,7 +3,7 @@
 // once per statement), on PostgreSQL a quotient rounded to SQL Server's scale (the scale worked
 // out once per statement), against the engine's own statement giving the unrounded value. A
 // chain is rounded at each step (a quotient, then the product of it), and so is a quotient in a
-// condition. Every
+// condition, and a decimal SUM is checked against its 38 digits. Every
 // row is read through the program's connection; the "engine only" forms take the maximum inside
 // the engine, so the rounding's own cost shows without the rows' transfer. With TOVARIN_TEST_PG
 // naming a PostgreSQL server, the same on a temporary table there. Figures at 10k, 100k and 1M
@@ -43,6 +43,10 @@ int main(int argc, char **argv)
         {"pg decimal / 3, engine", "SELECT MAX(X) FROM (SELECT TUTAR / 3 AS X FROM T) s", "SELECT MAX(X) FROM (SELECT TUTAR / 3 AS X FROM T) s", false},
         {"pg decimal / 3 * 3, rows", "SELECT TUTAR / 3 * 3 FROM T", "SELECT TUTAR / 3 * 3 FROM T", true},
         {"pg decimal / 3 in WHERE", "SELECT COUNT(*) FROM T WHERE TUTAR / 3 > 100", "SELECT COUNT(*) FROM T WHERE TUTAR / 3 > 100", false},
+        // A decimal sum checked against its 38 digits once per group: one group, and a group a row.
+        {"pg SUM of decimal", "SELECT SUM(TUTAR) FROM T", "SELECT SUM(TUTAR) FROM T", false},
+        {"pg SUM of decimal, by row", "SELECT MAX(X) FROM (SELECT SUM(TUTAR) AS X FROM T GROUP BY ID) g",
+         "SELECT MAX(X) FROM (SELECT SUM(TUTAR) AS X FROM T GROUP BY ID) g", false},
     };
     runPostgresForms(pg, QStringLiteral("CREATE TEMPORARY TABLE T (ID integer PRIMARY KEY, TUTAR numeric(18,2), FIYAT public.tov_money)"),
                      QStringLiteral("INSERT INTO T SELECT i, (i % 5000) / 4.0, (i % 7919) / 8.0 FROM generate_series(1, %1) i"), pgForms, pairs);

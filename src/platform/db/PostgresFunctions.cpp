@@ -11,7 +11,7 @@ namespace tov::db {
 namespace {
 
 // Raise the number when the set changes: a database holding an older set gets the new one.
-const char *const kMarker = "tsql_support_v17";
+const char *const kMarker = "tsql_support_v18";
 
 const char *const kDefinitions[] = {
     // T-SQL's datetime + n and datetime - n move by n days (fractions are parts of a day).
@@ -453,6 +453,12 @@ const char *const kDefinitions[] = {
     "COMBINEFUNC = int8pl, MSFUNC = int8pl, MINVFUNC = int8mi, MSTYPE = bigint, MFINALFUNC = public.tsql_bigint_sum, PARALLEL = SAFE)",
     "CREATE OR REPLACE FUNCTION public.tsql_sum(public.tov_bigint) RETURNS bigint LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT CAST($1 AS bigint) $$",
+    // A sum of decimals is a decimal(38, s) in T-SQL, past which it overflows, where PostgreSQL's
+    // numeric goes on: the sum keeps the values' scale, so its whole digits may be 38 - s. An
+    // ordinary total is told by two comparisons, once per group.
+    "CREATE OR REPLACE FUNCTION public.tsql_sum(numeric) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
+    "$$ SELECT CASE WHEN $1 IS NULL OR ($1 > -1e18 AND $1 < 1e18 AND scale($1) <= 20) OR abs($1) < power(10::numeric, 38 - scale($1)) "
+    "THEN $1 ELSE public.tsql_overflow(CAST($1 AS text), 'numeric') END $$",
     "DO $$ DECLARE it text; BEGIN "
     "FOREACH it IN ARRAY ARRAY['integer', 'bigint', 'numeric', 'real', 'double precision', 'public.tov_money', 'public.tov_smallmoney', 'money', 'timestamp', "
     "'timestamptz', 'date', 'time', 'interval', 'text'] LOOP "
@@ -461,7 +467,7 @@ const char *const kDefinitions[] = {
     "CONTINUE WHEN it = 'bigint'; "
     "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_summand(%1$s) RETURNS %1$s LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$f$ SELECT $1 $f$', it); "
-    "CONTINUE WHEN it IN ('integer', 'timestamp', 'timestamptz', 'date', 'time', 'text'); "
+    "CONTINUE WHEN it IN ('integer', 'numeric', 'timestamp', 'timestamptz', 'date', 'time', 'text'); "
     "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_sum(%1$s) RETURNS %1$s LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$f$ SELECT $1 $f$', it); "
     "END LOOP; END $$",

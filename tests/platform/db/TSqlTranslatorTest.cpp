@@ -283,7 +283,7 @@ TEST(TSqlTranslator, UpdateAndDeleteWithFrom)
         {"UPDATE T SET A = ISNULL(A,0) + 1 FROM T (NOLOCK) WHERE B = 'x'", "UPDATE T SET A = TSQL_STORE(TSQL_SCALED(IFNULL(A, 0) + 1, '+ c0 k1', 'A', 1, 'T'), 'A', 1, 'T', '+ c0 k1', 'A', 1, 'T') WHERE B = 'x' COLLATE TRNOCASE",
          "UPDATE T SET A = public.tsql_store(COALESCE(A, 0) + 1, (SELECT public.tsql_coltype('A', ARRAY['T']))) WHERE public.tsql_eq(B, 'x')"},
         {"UPDATE RES SET ANAHTAR=(SELECT COUNT(*) FROM L AS A WHERE A.KNO=RES.KNO) FROM RES WHERE KNO=5",
-         "UPDATE RES SET ANAHTAR = TSQL_STORE((SELECT COUNT(*) FROM L AS A WHERE A.KNO=RES.KNO), 'ANAHTAR', 1, 'RES', '') WHERE KNO=5",
+         "UPDATE RES SET ANAHTAR = TSQL_STORE((SELECT COUNT(*) FROM L AS A WHERE A.KNO=RES.KNO), 'ANAHTAR', 1, 'RES', 'i10') WHERE KNO=5",
          "UPDATE RES SET ANAHTAR = (SELECT COUNT(*) FROM L AS A WHERE A.KNO=RES.KNO) WHERE KNO='5'"},
         // A join: the target keeps its alias, the join condition moves into WHERE.
         {"UPDATE A SET A.X = B.Y FROM T A INNER JOIN U B ON B.ID = A.ID WHERE B.Z = 1",

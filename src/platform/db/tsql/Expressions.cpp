@@ -46,6 +46,7 @@ void Translator::emitRange(int b, int e)
     int termTok = -1; // the term's first item
     bool afterMulOp = false, afterOperand = false;
     bool callName = false, afterKeyword = false; // what the last item was: a name, a keyword
+    bool window = false;                         // the last item was the OVER of a call in the term
     // Where the term of each open CASE began (out_, token): its END makes the whole CASE an
     // operand, so CASE .. END / 3 divides and rounds it as any numerator.
     std::vector<std::pair<qsizetype, int>> caseStarts;
@@ -138,9 +139,18 @@ void Translator::emitRange(int b, int e)
                 if (!afterMulOp)
                     termOut = -1;
                 afterOperand = false;
+            } else if (k.kind == K::Word && k.kw == kOVER && afterOperand && i + 1 < e && tk(i + 1).kind == K::LParen) {
+                // A window function's OVER (..) belongs to its call: the term goes on.
+                afterOperand = false;
+                window = true;
             } else if (k.kind == K::LParen && afterKeyword) {
-                termOut = -1;
-                afterMulOp = afterOperand = false;
+                if (window) {
+                    afterOperand = true;
+                } else {
+                    termOut = -1;
+                    afterOperand = false;
+                }
+                afterMulOp = false;
             } else if (name || k.kind == K::String || k.kind == K::NString || k.kind == K::Number || k.kind == K::HexNumber ||
                        k.kind == K::Param || k.kind == K::Placeholder || k.kind == K::Variable || k.kind == K::SysVar ||
                        k.kind == K::LParen) {
@@ -154,6 +164,7 @@ void Translator::emitRange(int b, int e)
                 termOut = -1;
                 afterMulOp = afterOperand = false;
             }
+            window = window && k.kind == K::Word && k.kw == kOVER;
             callName = name;
             afterKeyword = k.kind == K::Word && (k.kw == kOVER || k.kw == kIN || k.kw == kEXISTS || k.kw == kVALUES || k.kw == kAS ||
                                                  k.kw == kINTO || k.kw == kWITH || k.kw == kTABLE);
@@ -1204,6 +1215,22 @@ void Translator::markComparedValues()
             }
             if (t.kind == K::LParen)
                 break;
+            if (t.kind == K::Word && t.kw == kEND) {
+                // CASE .. END is one operand (CASE .. END * 1.1 = 1320.55).
+                int depth = 0, c = k;
+                for (; c >= 0; --c) {
+                    if (tk(c).kind == K::RParen)
+                        c = match_[size_t(c)];
+                    else if (isKw(c, n, kEND))
+                        ++depth;
+                    else if (isKw(c, n, kCASE) && --depth == 0)
+                        break;
+                }
+                if (c < 0)
+                    return -1;
+                k = c;
+                continue;
+            }
             if (t.kind == K::Word && isStructural(t.kw)) {
                 switch (t.kw) {
                 case kAND: case kOR: case kNOT: case kWHERE: case kON: case kHAVING: case kWHEN: case kIF: case kWHILE: break;
@@ -1227,8 +1254,12 @@ void Translator::markComparedValues()
             }
             if (t.kind == K::RParen || t.kind == K::Comma || t.kind == K::Semi || isComparison(k, n))
                 break;
+            if (t.kind == K::Word && t.kw == kCASE) {
+                k = caseEnd(k, n);
+                continue;
+            }
             if (t.kind == K::Word && isStructural(t.kw)) {
-                if (t.kw == kCASE || t.kw == kOVER)
+                if (t.kw == kOVER)
                     return -1;
                 break;
             }
@@ -1267,6 +1298,17 @@ void Translator::markComparedValues()
                         break;
                     k = end + 1;
                 }
+            }
+        } else if (t.kind == K::Word && t.kw == kCASE && !isKw(i + 1, n, kWHEN)) {
+            // CASE x WHEN v THEN ..: x is compared with each v.
+            const int end = caseEnd(i, n);
+            int start = i + 1;
+            for (int k = start; k < end; k = isKw(k, end, kCASE) ? caseEnd(k, end) + 1 : after(k)) {
+                const bool when = isKw(k, end, kWHEN), then = isKw(k, end, kTHEN);
+                if ((when || then) && start >= 0)
+                    mark(start, k);
+                if (when || then || isKw(k, end, kELSE))
+                    start = when ? k + 1 : -1;
             }
         } else if (t.kind == K::Word && t.kw == kGROUP && isKw(i + 1, n, kBY)) {
             for (int k = i + 2; k < n;) {

@@ -564,8 +564,10 @@ std::optional<QString> Translator::columnTextPostgres(const QString &x, int b, i
 {
     QString formula;
     QStringList columns;
-    // A lone column, literal or cast prints right from its own type.
-    if (!typeFormula(b, e, formula, columns) || !formula.contains(u' '))
+    // A lone column, literal or cast prints right from its own type; a derived table's column
+    // may have lost it (UNION and CASE drop the money domain).
+    int table = -1, position = -1;
+    if (!typeFormula(b, e, formula, columns) || (!formula.contains(u' ') && !(isColumnRange(b, e) && derivedColumn(b, e, table, position))))
         return std::nullopt;
     return QStringLiteral("public.tsql_typedtext(%1, (SELECT public.tsql_textscale('%2'%3)))").arg(x, formula, formulaColumns(columns));
 }
@@ -712,10 +714,8 @@ QString Translator::storedValue(const QString &x, int b, int e, const StoreTarge
 {
     if (storedAsIs(b, e))
         return x;
-    int vb = b, ve = e;
-    stripGroups(vb, ve);
     // PostgreSQL's own assignment cast stores a whole number.
-    if (pg_ && staticKind(vb, ve) == NumberType::Integer)
+    if (pg_ && staticKind(b, e) == NumberType::Integer)
         return x;
     QString formula;
     QStringList columns;
@@ -1365,7 +1365,16 @@ int Translator::emitFunction(int i, int e)
         }
         // An average is a quotient: its type's scale (money's 4 decimals, a decimal's at least 6)
         // where it stands, in HAVING and ORDER BY too.
-        const QString average = QStringLiteral("TSQL_AVG(%1%2)").arg(all, distinct ? QString() : wholeCheckArgs(i, close + 1));
+        const QString check = wholeCheckArgs(i, close + 1);
+        QString average;
+        if (const QString value = distinct ? sub(g + 2, close) : QString(); distinct && !value.contains(QChar(kMarkOpen))) {
+            // SQLite's DISTINCT takes one argument: the sum of the distinct values, checked in
+            // their type as TSQL_AVG checks it, by their count (whole numbers give a whole one).
+            const QString sum = u"SUM(DISTINCT " % value % u')';
+            average = u'(' % (check.isEmpty() ? sum : u"TSQL_INT(" % sum % check % u')') % u" / COUNT(DISTINCT " % value % u"))";
+        } else {
+            average = u"TSQL_AVG(" % all % (distinct ? QString() : check) % u')';
+        }
         r = roundedValue(average, i, close + 1);
         if (r != average)
             roundedSteps_.insert_or_assign(rangeKey(i, close + 1), average);

@@ -429,6 +429,43 @@ private:
     QString columnArg(int b, int e) const;
     bool typeFormulaOf(int b, int e, QString &formula, QStringList &columns); // typeFormula unkept
     bool appendFormula(int b, int e, QString &formula, QStringList &columns);  // typeFormulaOf written onto formula
+
+    // Columns of derived tables, common table expressions and (VALUES ..) AS t (c): such a
+    // column has the type of its select item (of every UNION branch, merged as SQL Server
+    // merges them; of the anchor of a recursive one), so it is typed like a table's column.
+    struct DerivedTable {
+        int name = -1;       // the alias token (or the common table expression's name)
+        int body = -1;       // the group holding its query or VALUES rows
+        int columnList = -1; // the group naming its columns, -1 none
+        bool recursive = false;
+    };
+    // The query a FROM list belongs to (a SELECT up to its UNION, an UPDATE or a DELETE) and
+    // what the list names.
+    struct QueryBlock {
+        int b = 0, e = 0;
+        std::vector<int> derived; // indices into derived_
+        std::vector<int> names;   // tokens naming its other tables (alias or last part)
+    };
+    void readDerivedTables();
+    // The derived table and position of the column [b, e) names: true with `position` -1 for a
+    // column a '*' of the derived table stands for (typed as an unqualified column). False
+    // where the column belongs to a table.
+    bool derivedColumn(int b, int e, int &table, int &position);
+    // The type formula of result column `position` of the query [b, e) (its UNION branches
+    // merged; only the first where `anchorOnly`); with `scalar` every branch has one column.
+    bool appendQueryFormula(int b, int e, int position, bool anchorOnly, bool scalar, QString &formula, QStringList &columns);
+    // Where the column `name` stands among the columns of derived table `table`: -1 nowhere,
+    // -2 not among its named items but a '*' may stand for it.
+    int derivedPosition(int table, const QString &name);
+    // The items of the select list of the SELECT at s, whole (with their names).
+    void selectItems(int s, int e, std::vector<std::pair<int, int>> &items);
+    // The branches of the query [b, e): SELECTs joined by UNION, EXCEPT or INTERSECT.
+    void queryBranches(int b, int e, std::vector<std::pair<int, int>> &branches) const;
+    // The first item of the select list of the SELECT at s (after DISTINCT, TOP n ..).
+    int selectListBegin(int s, int e) const;
+    bool derivedRead_ = false;
+    std::vector<DerivedTable> derived_;
+    std::vector<QueryBlock> blocks_;
     struct KnownFormula {
         bool ok;
         QString formula;

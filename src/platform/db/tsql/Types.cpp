@@ -308,8 +308,12 @@ bool Translator::appendFormula(int b, int e, QString &f, QStringList &columns)
     if (b >= e || typeDepth_ > kMaxDepth)
         return false;
     const TypeDepth depth(*this);
-    if (tk(b).kind == K::LParen && match_[size_t(b)] == e - 1)
-        return !isKw(b + 1, e, kSELECT) && appendFormula(b + 1, e - 1, f, columns);
+    if (tk(b).kind == K::LParen && match_[size_t(b)] == e - 1) {
+        // A subquery's value is its one item's.
+        if (isKw(b + 1, e, kSELECT))
+            return appendQueryFormula(b + 1, e - 1, 0, false, true, f, columns);
+        return appendFormula(b + 1, e - 1, f, columns);
+    }
     // The last top-level '+' or '-' between operands splits the range, else the last '*', '/'
     // or '%': T-SQL reads both from the left.
     int additive = -1, multiplicative = -1;
@@ -404,15 +408,25 @@ bool Translator::appendFormula(int b, int e, QString &f, QStringList &columns)
     if (e == b + 1 && tk(b).kind == K::Word && atomType(b, e) != Type::Unknown)
         return false;
     if (isColumnRange(b, e)) {
+        // A derived table's column is typed by its select item; one a '*' stands for as the
+        // same name unqualified.
+        int cb = b;
+        if (int table = -1, position = -1; derivedColumn(b, e, table, position)) {
+            if (position >= 0) {
+                const DerivedTable &d = derived_[size_t(table)];
+                return appendQueryFormula(d.body + 1, match_[size_t(d.body)], position, d.recursive, false, f, columns);
+            }
+            cb = e - 1;
+        }
         if (!formulaColumnsWanted_) {
             f += QLatin1StringView("c0");
             return true;
         }
         // The same column is read again for each range that holds it: its text is written once.
-        const std::uint64_t key = rangeKey(b, e);
+        const std::uint64_t key = rangeKey(cb, e);
         auto known = columnArgs_.find(key);
         if (known == columnArgs_.end())
-            known = columnArgs_.emplace(key, columnArg(b, e)).first;
+            known = columnArgs_.emplace(key, columnArg(cb, e)).first;
         const QString &arg = known->second;
         if (arg.isEmpty())
             return false;
@@ -694,16 +708,7 @@ QVector<ResultColumnType> Translator::resultColumnTypes(int b, int e)
     for (int s = b; s < e; ++s) {
         if (!isKw(s, e, kSELECT))
             continue;
-        int j = s + 1;
-        if (isKw(j, e, kDISTINCT) || isKw(j, e, kALL))
-            ++j;
-        if (isKw(j, e, kTOP) && j + 1 < e) {
-            j = after(j + 1);
-            if (isKw(j, e, kPERCENT))
-                ++j;
-            if (isKw(j, e, kWITH) && isKw(j + 1, e, kTIES))
-                j += 2;
-        }
+        const int j = selectListBegin(s, e);
         // The list ends with its group when the SELECT stands in parentheses.
         int limit = e;
         for (int g = s - 1; g >= b; --g)
