@@ -115,6 +115,14 @@ const char *standardDatePattern(const CultureFacts &culture, char letter, const 
     return joined[at][letter == 'f' ? 0 : letter == 'F' ? 1 : letter == 'g' ? 2 : 3].c_str();
 }
 
+std::string firstCharacter(const char *text)
+{
+    size_t k = *text ? 1 : 0;
+    while (text[k] && (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80)
+        ++k;
+    return std::string(text, k);
+}
+
 std::string placeInPattern(const char *pattern, std::string_view number, std::string_view symbol)
 {
     std::string out;

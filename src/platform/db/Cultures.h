@@ -39,6 +39,9 @@ const CultureFacts *cultureNamed(std::string_view name);
 // no date format.
 const char *standardDatePattern(const CultureFacts &culture, char letter, const CultureFacts **names);
 
+// The first character of a UTF-8 text (the 't' pattern writes the designator's first).
+std::string firstCharacter(const char *text);
+
 // A formatted number (digits and separators, without its sign) put into a pattern of the
 // culture: the currency symbol or the percent sign where the culture puts it.
 std::string placeInPattern(const char *pattern, std::string_view number, std::string_view symbol);

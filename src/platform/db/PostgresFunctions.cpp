@@ -692,29 +692,6 @@ std::string perCulture(const std::function<std::string(const CultureFacts &)> &o
     return out + " ELSE " + of(all[0]) + " END";
 }
 
-// A culture's pattern ('-$n', 'n %') as SQL joining the number's text and the symbol.
-std::string patternSql(const char *pattern, const std::string &number, const char *symbol)
-{
-    std::string out, run;
-    auto flush = [&] {
-        if (!run.empty())
-            out += (out.empty() ? "" : " || ") + quoted(run);
-        run.clear();
-    };
-    for (const char *p = pattern; *p; ++p) {
-        if (*p == 'n') {
-            flush();
-            out += (out.empty() ? "" : " || ") + number;
-        } else if (*p == '$') {
-            run += symbol;
-        } else {
-            run += *p;
-        }
-    }
-    flush();
-    return out;
-}
-
 std::string names(const char *const *list, int n)
 {
     std::string out = "ARRAY[";
@@ -728,12 +705,6 @@ std::string names(const char *const *list, int n)
 std::vector<std::string> cultureDefinitions()
 {
     std::vector<std::string> out;
-    auto firstChar = [](const char *t) {
-        size_t k = *t ? 1 : 0;
-        while (t[k] && (static_cast<unsigned char>(t[k]) & 0xC0) == 0x80)
-            ++k;
-        return std::string(t, k);
-    };
     out.push_back("CREATE OR REPLACE FUNCTION public.tsql_name(kind text, t timestamp, lang text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ "
                   "SELECT CASE kind WHEN 'month' THEN (" +
                   perCulture([](const CultureFacts &c) { return names(c.months, 12); }) +
@@ -746,34 +717,40 @@ std::vector<std::string> cultureDefinitions()
                   ")[EXTRACT(DOW FROM t)::integer + 1] WHEN 'ampm' THEN CASE WHEN EXTRACT(HOUR FROM t) < 12 THEN " +
                   perCulture([](const CultureFacts &c) { return quoted(c.am); }) + " ELSE " +
                   perCulture([](const CultureFacts &c) { return quoted(c.pm); }) + " END ELSE CASE WHEN EXTRACT(HOUR FROM t) < 12 THEN " +
-                  perCulture([&](const CultureFacts &c) { return quoted(firstChar(c.am)); }) + " ELSE " +
-                  perCulture([&](const CultureFacts &c) { return quoted(firstChar(c.pm)); }) + " END END $$");
+                  perCulture([](const CultureFacts &c) { return quoted(firstCharacter(c.am)); }) + " ELSE " +
+                  perCulture([](const CultureFacts &c) { return quoted(firstCharacter(c.pm)); }) + " END END $$");
     // FORMAT's number patterns, given as a to_char pattern with ',' and '.': the culture's
     // separators, the percent sign or the currency symbol where the culture puts them, no sign
-    // before a zero, NULL for D of a fraction.
+    // before a zero, NULL for D of a fraction. Written so that PostgreSQL inlines them (one
+    // SELECT of an expression; STABLE as to_char is): the culture's pattern is a template whose
+    // '#' takes the digits.
     auto digitsOf = [](const std::string &value) {
-        return "regexp_replace(rtrim(btrim(to_char(" + value + ", pattern)), '.'), '^-([0.,]*)$', '\\1')";
+        return "translate(rtrim(to_char(abs(" + value + "), pattern), '.'), ',.', " +
+               perCulture([](const CultureFacts &c) { return quoted(std::string(c.group) + c.decimal); }) + ")";
     };
-    const std::string digits = digitsOf("CASE WHEN percent THEN x * 100 ELSE x END");
-    const std::string separators = perCulture([](const CultureFacts &c) {
-        return std::string(c.group) == "," && std::string(c.decimal) == "." ? std::string("s")
-                                                                             : "translate(s, ',.', " + quoted(std::string(c.group) + c.decimal) + ")";
-    });
-    auto placed = [](const char *CultureFacts::*positive, const char *CultureFacts::*negative, bool symbol) {
-        return perCulture([=](const CultureFacts &c) {
-            return "CASE WHEN left(t, 1) = '-' THEN " + patternSql(c.*negative, "substr(t, 2)", symbol ? c.currency : "") + " ELSE " +
-                   patternSql(c.*positive, "t", symbol ? c.currency : "") + " END";
-        });
+    auto negativeOf = [](const std::string &value) {
+        return "(" + value + " < 0 AND translate(to_char(abs(" + value + "), pattern), '0.,', '') <> '')";
     };
+    auto templateOf = [](const char *pattern, const char *symbol) {
+        std::string t;
+        for (const char *p = pattern; *p; ++p)
+            t += *p == 'n' ? std::string("#") : *p == '$' ? std::string(symbol) : std::string(1, *p);
+        return quoted(t);
+    };
+    auto placed = [&](const std::string &value, const char *CultureFacts::*positive, const char *CultureFacts::*negative, bool symbol) {
+        return "replace(CASE WHEN " + negativeOf(value) + " THEN " +
+               perCulture([&](const CultureFacts &c) { return templateOf(c.*negative, symbol ? c.currency : ""); }) + " ELSE " +
+               perCulture([&](const CultureFacts &c) { return templateOf(c.*positive, symbol ? c.currency : ""); }) + " END, '#', " +
+               digitsOf(value) + ")";
+    };
+    const std::string percentValue = "(CASE WHEN percent THEN x * 100 ELSE x END)";
     out.push_back("CREATE OR REPLACE FUNCTION public.tsql_format_number(x numeric, pattern text, percent boolean, whole boolean, lang text) "
-                  "RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN whole AND x <> trunc(x) THEN NULL WHEN NOT percent THEN t ELSE " +
-                  placed(&CultureFacts::percentPositive, &CultureFacts::percentNegative, false) + " END FROM (SELECT " + separators +
-                  " AS t FROM (SELECT " + digits + " AS s) a) b $$");
-    const std::string currencyDigits = digitsOf("x");
+                  "RETURNS text LANGUAGE sql STABLE AS $$ SELECT CASE WHEN whole AND x <> trunc(x) THEN NULL WHEN percent THEN " +
+                  placed(percentValue, &CultureFacts::percentPositive, &CultureFacts::percentNegative, false) +
+                  " ELSE CASE WHEN " + negativeOf("x") + " THEN '-' ELSE '' END || " + digitsOf("x") + " END $$");
     out.push_back("CREATE OR REPLACE FUNCTION public.tsql_format_currency(x numeric, pattern text, lang text) RETURNS text LANGUAGE sql "
-                  "IMMUTABLE AS $$ SELECT " +
-                  placed(&CultureFacts::currencyPositive, &CultureFacts::currencyNegative, true) + " FROM (SELECT " + separators +
-                  " AS t FROM (SELECT " + currencyDigits + " AS s) a) b $$");
+                  "STABLE AS $$ SELECT " +
+                  placed("x", &CultureFacts::currencyPositive, &CultureFacts::currencyNegative, true) + " $$");
     // x times 10^k, exactly: a negative power of ten as numeric keeps only 16 digits.
     out.push_back("CREATE OR REPLACE FUNCTION public.tsql_shift(x numeric, k integer) RETURNS numeric LANGUAGE sql IMMUTABLE AS "
                   "$$ SELECT CASE WHEN k >= 0 THEN x * power(10::numeric, k) ELSE round(x / power(10::numeric, -k), scale(x) - k) END $$");

@@ -2682,13 +2682,6 @@ void formatPattern(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             culture = names;
         }
     }
-    // 't' writes the first character of the designator (a UTF-8 sequence).
-    auto firstChar = [](const char *t) {
-        size_t k = *t ? 1 : 0;
-        while (t[k] && (static_cast<unsigned char>(t[k]) & 0xC0) == 0x80)
-            ++k;
-        return std::string(t, k);
-    };
     std::string out;
     char b[16];
     for (size_t k = 0; k < pattern.size();) {
@@ -2744,7 +2737,7 @@ void formatPattern(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         }
         case 't': {
             const char *designator = h < 12 ? culture->am : culture->pm;
-            out += run >= 2 ? std::string(designator) : firstChar(designator);
+            out += run >= 2 ? std::string(designator) : tov::db::firstCharacter(designator);
             k += run;
             continue;
         }

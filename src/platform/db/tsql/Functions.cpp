@@ -1450,10 +1450,6 @@ int Translator::emitFunction(int i, int e)
                 r = citext(u"tsql_format_exp(CAST(" % A(0) % u" AS numeric), " % decimals % u", '" % pattern[0] % u"', " % language % u')');
             break;
         }
-        // A one-letter pattern is a standard date format; G, D and F are number formats too.
-        QString datePattern = pattern;
-        const CultureFacts *names = culture;
-        const CultureFacts &checked = culture ? *culture : cultureFacts("tr");
         // G (general: the value's own digits, or the precision's significant ones) and X
         // (hexadecimal, of whole numbers) depend on the value's exact type: SQLite works it out
         // from the type formula, PostgreSQL has a function per type. G alone is a date pattern
@@ -1480,8 +1476,12 @@ int Translator::emitFunction(int i, int e)
             }
             break;
         }
-        // D and F (numberFormat takes them where the value is a number) and G stand for a date
-        // or a number: where the value's type cannot be told, the engine looks at it.
+        // A one-letter pattern is a standard date format. D and F (numberFormat takes them where
+        // the value is a number) and G stand for a number too: where the value's type cannot be
+        // told, the engine looks at it.
+        QString datePattern = pattern;
+        const CultureFacts *names = culture;
+        const CultureFacts &checked = culture ? *culture : cultureFacts("tr");
         bool either = false;
         if (pattern.size() == 1 && pattern[0].unicode() < 0x80) {
             const char letter = char(pattern[0].unicode());
