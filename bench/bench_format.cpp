@@ -18,6 +18,7 @@ struct Form {
     const char *name;
     const char *tsql;      // the form measured
     const char *reference; // the form it is measured against, translated as well
+    bool native = false;   // the reference is the engine's own text
 };
 
 const Form kForms[] = {
@@ -26,10 +27,17 @@ const Form kForms[] = {
     {"FORMAT 'd' / 'd.MM.yyyy'", "SELECT MAX(FORMAT(G, 'd')) FROM T", "SELECT MAX(FORMAT(G, 'd.MM.yyyy')) FROM T"},
 };
 
-void run(Connection &c, Engine engine, const char *label, int rows, int pairs)
+// On PostgreSQL the number pattern against the bare to_char it is made of.
+const Form kPostgresForms[] = {
+    {"FORMAT 'N2' / to_char", "SELECT MAX(FORMAT(D, 'N2')) FROM T", "SELECT MAX(to_char(D, 'FM999,999,999,990.00')) FROM T", true},
+};
+
+template <typename Forms>
+void run(Connection &c, Engine engine, const char *label, int rows, int pairs, const Forms &forms)
 {
-    for (const Form &f : kForms) {
-        const QString reference = TSqlTranslator::translateStatement(QString::fromLatin1(f.reference), engine);
+    for (const Form &f : forms) {
+        const QString reference = f.native ? QString::fromLatin1(f.reference)
+                                           : TSqlTranslator::translateStatement(QString::fromLatin1(f.reference), engine);
         const QueryRatios r = queryRatios(c, QString::fromLatin1(f.tsql), reference, pairs);
         std::printf("%-10s %7d rows, %-24s: %.3f (min %.3f, max %.3f)\n", label, rows, f.name, r.median, r.min, r.max);
     }
@@ -49,7 +57,7 @@ int main(int argc, char **argv)
                        QStringLiteral("INSERT INTO T (ID, D, G) SELECT i, (i * 7919 % 10000000) / 4.0, "
                                       "datetime('2024-01-01', '+' || (i % 5000) || ' hours') FROM n"),
                        rows);
-        run(c, Engine::SQLite, "SQLite", rows, pairs);
+        run(c, Engine::SQLite, "SQLite", rows, pairs, kForms);
     }
     const QString pg = qEnvironmentVariable("TOVARIN_TEST_PG");
     if (pg.isEmpty())
@@ -62,7 +70,8 @@ int main(int argc, char **argv)
                                     "timestamp '2024-01-01' + (i % 5000) * interval '1 hour' FROM generate_series(1, %1) i")
                          .arg(rows));
         c.execNative(QStringLiteral("ANALYZE T"));
-        run(c, Engine::PostgreSQL, "PostgreSQL", rows, pairs);
+        run(c, Engine::PostgreSQL, "PostgreSQL", rows, pairs, kForms);
+        run(c, Engine::PostgreSQL, "PostgreSQL", rows, pairs, kPostgresForms);
     }
     return 0;
 }
