@@ -430,6 +430,21 @@ TEST(TSqlTranslator, RefusalsSayWhere)
     }
 }
 
+// A comparison with a CASE that never ends reads no further than the text's own tokens, though
+// the tables of a longer text translated before are still there (the engine refuses the text;
+// AddressSanitizer sees a read past it).
+TEST(TSqlTranslator, AnUnendedCaseAfterAComparisonReadsOnlyItsOwnText)
+{
+    for (const Engine engine : {Engine::SQLite, Engine::PostgreSQL}) {
+        TSqlTranslator::translateUncached(QStringLiteral("SELECT A, B, C, D, E, F, G, H FROM T WHERE A = 1 AND B = 2 AND C = 3 AND D = 4 "
+                                                         "AND E = 5 AND F = 6 AND G = 7 AND H = 8 ORDER BY A, B, C, D"),
+                                          engine);
+        const SqlScript script = TSqlTranslator::translateUncached(QStringLiteral("UPDATE R SET A = 1 WHERE ID = T CASE WHEN"), engine);
+        ASSERT_EQ(script.size(), 1);
+        EXPECT_TRUE(script.front().sql.endsWith(QStringLiteral("CASE WHEN"))) << script.front().sql.toStdString();
+    }
+}
+
 TEST(TSqlTranslator, PlaceholdersMayMoveButNotRepeat)
 {
     // Each '?' comes out once; one the rewrite moved binds the caller's parameter of its place.
