@@ -1290,7 +1290,8 @@ void Translator::markComparedValues()
                 break;
             }
         }
-        return k;
+        // A CASE without its END runs to the end of the text (the statement is refused later).
+        return std::min(k, n);
     };
     auto markRight = [&](int j) {
         const int end = rightOperand(j);
