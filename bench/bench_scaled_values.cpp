@@ -32,9 +32,17 @@ int main(int argc, char **argv)
         {"money / 3 in WHERE", "SELECT COUNT(*) FROM T WHERE FIYAT / 3 > 100", "SELECT COUNT(*) FROM T WHERE FIYAT / 3.0 > 100", false},
         // A product with a fractional literal, rounded where it is compared.
         {"decimal * 1.1 in WHERE", "SELECT COUNT(*) FROM T WHERE TUTAR * 1.1 = 1320.55", "SELECT COUNT(*) FROM T WHERE TUTAR * 1.1 = 1320.55", false},
+        // The same as the operand of a simple CASE.
+        {"CASE dec * 1.1 WHEN ..", "SELECT COUNT(*) FROM T WHERE CASE TUTAR * 1.1 WHEN 1320.55 THEN 1 ELSE 0 END = 1",
+         "SELECT COUNT(*) FROM T WHERE CASE TUTAR * 1.1 WHEN 1320.55 THEN 1 ELSE 0 END = 1", false},
+        // A derived table's column, typed by its item.
+        {"derived money / 3, rows", "SELECT d.P / 3 FROM (SELECT FIYAT AS P FROM T) d", "SELECT d.P / 3.0 FROM (SELECT FIYAT AS P FROM T) d", true},
+        // The distinct values' sum checked, by their count.
+        {"AVG(DISTINCT money)", "SELECT AVG(DISTINCT FIYAT) FROM T", "SELECT AVG(DISTINCT FIYAT) FROM T", false},
+        {"AVG(DISTINCT int)", "SELECT AVG(DISTINCT ADET) FROM T", "SELECT AVG(DISTINCT ADET) FROM T", false},
     };
-    runSqliteForms(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, TUTAR DECIMAL REAL(18,2), FIYAT MONEY REAL(19,4))"),
-                   QStringLiteral("INSERT INTO T (ID, TUTAR, FIYAT) SELECT i, (i % 5000) / 4.0, (i % 7919) / 8.0 FROM n"), forms, pairs);
+    runSqliteForms(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, TUTAR DECIMAL REAL(18,2), FIYAT MONEY REAL(19,4), ADET INT)"),
+                   QStringLiteral("INSERT INTO T (ID, TUTAR, FIYAT, ADET) SELECT i, (i % 5000) / 4.0, (i % 7919) / 8.0, i % 1000 FROM n"), forms, pairs);
     const QString pg = qEnvironmentVariable("TOVARIN_TEST_PG");
     if (pg.isEmpty())
         return 0;

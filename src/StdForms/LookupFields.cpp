@@ -1,7 +1,10 @@
 #include "StdForms/LookupFields.h"
 
+#include "core/Messages.h"
+
 #include <QComboBox>
 #include <QHash>
+#include <algorithm>
 
 namespace tov::stdforms {
 
@@ -115,11 +118,30 @@ bool ClearLookupCell(tov::grid::GridView &grid, tov::db::DataSet &dataSet)
     if (grid.currentRow() >= 0 && grid.currentRow() != dataSet.recNo() - 1 && dataSet.state() == tov::db::DataSetState::Browse)
         dataSet.setRecNo(grid.currentRow() + 1);
     tov::db::Field *f = dataSet.findField(grid.columns()[column].fieldName);
-    if (!f || !f->isLookup() || f->isNull())
+    if (!f || !f->isLookup() || !HasValueToClear(*f))
         return false;
-    dataSet.edit();
-    f->clear();
+    ClearForDelete(*f);
     return true;
+}
+
+bool HasValueToClear(const tov::db::Field &field)
+{
+    if (!field.isLookup())
+        return !field.isNull();
+    // A key another program left naming no row of the lookup shows nothing, but it is stored.
+    const QVariantList keys = field.keyValues();
+    return std::any_of(keys.begin(), keys.end(), [](const QVariant &v) { return !v.isNull(); });
+}
+
+void ClearForDelete(tov::db::Field &field)
+{
+    tov::db::DataSet &ds = field.dataSet();
+    const QStringList names = field.isLookup() ? LookupKeyFields(field.definition()).split(u';') : QStringList{field.fieldName()};
+    for (const QString &name : names)
+        if (const tov::db::Field *key = ds.findField(name); key && key->isRequired())
+            tov::core::StopWithErrorFmt(QStringLiteral("'%1' alanı boş bırakılamaz; listeden bir değer seçiniz."), {key->fieldName()});
+    ds.edit();
+    field.clear();
 }
 
 } // namespace tov::stdforms

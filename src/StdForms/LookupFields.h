@@ -31,7 +31,14 @@ QColor LookupColumnColour();
 QColor CalculatedColumnColour();
 void StyleDerivedColumns(tov::grid::GridView &grid, tov::db::DataSet &dataSet);
 // Delete on a grid cell of a lookup field that has a value: the row goes into edit and the
-// lookup (its key) is cleared. False when the current cell is no such cell.
+// lookup (its keys) is cleared. False when the current cell is no such cell.
 bool ClearLookupCell(tov::grid::GridView &grid, tov::db::DataSet &dataSet);
+// Whether Delete finds something to clear: a lookup when any of its keys is set (also a key
+// that names no row of the lookup, which shows nothing), another field when it is not null.
+bool HasValueToClear(const tov::db::Field &field);
+// Clears a field as Delete does, the row going into edit first; a lookup clears all its keys.
+// A field or key that may not be empty (NOT NULL) refuses with a message naming it, and
+// nothing changes.
+void ClearForDelete(tov::db::Field &field);
 
 } // namespace tov::stdforms

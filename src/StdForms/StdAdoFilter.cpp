@@ -48,6 +48,33 @@ void TFStdAdo::RecordNoShow()
     LCount->setText(line);
 }
 
+namespace {
+
+// A filter box whose text the list cannot filter by is red, with the reason as its hint; once
+// it filters again it gets its own colours and hint back.
+void markFilterBox(QLineEdit &box, const QString &reason)
+{
+    static const QString red = QStringLiteral(" color: #c00000;");
+    const char *hint = "filterBoxHint";
+    QString sheet = box.styleSheet();
+    const bool marked = sheet.endsWith(red);
+    if (marked)
+        sheet.chop(red.size());
+    if (reason.isEmpty()) {
+        if (marked) {
+            box.setStyleSheet(sheet);
+            box.setToolTip(box.property(hint).toString());
+        }
+        return;
+    }
+    if (!marked)
+        box.setProperty(hint, box.toolTip());
+    box.setStyleSheet(sheet + red);
+    box.setToolTip(reason);
+}
+
+} // namespace
+
 void TFStdAdo::Filitrele()
 {
     ShowBusyCursor();
@@ -84,7 +111,10 @@ void TFStdAdo::Filitrele()
         if (name.compare(QStringLiteral("HESAPKODU"), Qt::CaseInsensitive) == 0)
             name = QStringLiteral("KODU");
         QLineEdit *box = filterBox(name);
-        if (!box || box->text().isEmpty())
+        if (!box)
+            continue;
+        markFilterBox(*box, {});
+        if (box->text().isEmpty())
             continue;
         const auto type = types.constFind(c.fieldName.toUpper());
         if (type == types.constEnd())
@@ -112,8 +142,11 @@ void TFStdAdo::Filitrele()
             try {
                 condition = u'(' + LookupKeyIn(*lookup, condition) + u')';
             } catch (const tov::grid::FilterError &e) {
-                SetStatusText(QString::fromStdString(e.what()));
-                condition.clear();
+                // The box keeps the text, red with the reason, so nobody takes the list for filtered by it.
+                const QString reason = QString::fromStdString(e.what());
+                SetStatusText(reason);
+                markFilterBox(*box, reason);
+                continue;
             }
         }
         if (!condition.isEmpty())

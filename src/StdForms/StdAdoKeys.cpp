@@ -151,9 +151,8 @@ bool TFStdAdo::FormKeyDown(QKeyEvent *event, QWidget *focused)
         if (key == Qt::Key_Delete && mods == Qt::NoModifier) {
             // A bound box clears its field (a lookup's box is bound to the key) in edit state.
             const QString bound = RecordControls ? RecordControls->fieldOf(combo) : QString();
-            if (!bound.isEmpty() && tDBG->isActive()) {
-                tDBG->edit();
-                tDBG->fieldByName(bound).clear();
+            if (!bound.isEmpty() && tDBG->isActive() && HasValueToClear(tDBG->fieldByName(bound))) {
+                ClearForDelete(tDBG->fieldByName(bound));
                 RecordControls->refresh();
             }
             combo->setCurrentIndex(-1);

@@ -126,9 +126,8 @@ bool TFStdDev::FormKeyDown(QKeyEvent *event, QWidget *focused)
             const QString field = controls->fieldOf(combo);
             if (field.isEmpty() || !controls->dataSet() || !controls->dataSet()->isActive())
                 continue;
-            if (key == Qt::Key_Delete && !combo->currentText().isEmpty()) {
-                controls->dataSet()->edit();
-                controls->dataSet()->fieldByName(field).clear();
+            if (key == Qt::Key_Delete && HasValueToClear(controls->dataSet()->fieldByName(field))) {
+                ClearForDelete(controls->dataSet()->fieldByName(field));
                 controls->refresh();
                 return true;
             }

@@ -3,6 +3,7 @@
 
 #include "StdForms/SolarDatePicker.h"
 #include "StdForms/StdDevInternal.h"
+#include "StdForms/StdDevSql.h"
 #include "core/Language.h"
 #include "core/Messages.h"
 #include "platform/ui/Guard.h"
@@ -304,6 +305,9 @@ TFStdDev::TFStdDev(QWidget *parent) : TFormML(parent)
     SBar->setVisible(false);
     outer->addWidget(SBar);
 
+    // The list filters on the server: a filter it cannot put into its SQL is not taken, so the
+    // filter row never shows a condition the rows do not follow.
+    DBG->setFilterCheck([this](const tov::grid::FilterNode &filter) { GridFilterSql(filter, tGrid ? tGrid : tDBG); });
     connectGuarded(DBG, &tov::grid::GridView::filterChanged, this, [this] { DBGDataControllerFilterBeforeChange(); });
     connectGuarded(DBG, &tov::grid::GridView::sortingChanged, this, [this] { DBGDataControllerSortingChanged(); });
     connectGuarded(DBG, &tov::grid::GridView::currentRowChanged, this, [this](int row) {

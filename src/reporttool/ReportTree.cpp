@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
+#include <QSet>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -251,6 +252,27 @@ void TfrmTree::Refresh()
     fillTree(LoadReportTreeRows(*listDb_, FDatabaseName, FAktif_Modul, userGroup_));
 }
 
+void TfrmTree::Reload(const QString &focusGuid)
+{
+    QSet<QString> expanded;
+    for (QTreeWidgetItemIterator it(TTree); *it; ++it)
+        if ((*it)->isExpanded())
+            expanded.insert(nodeGuid(*it).toUpper());
+    Refresh();
+    for (QTreeWidgetItemIterator it(TTree); *it; ++it)
+        if (expanded.contains(nodeGuid(*it).toUpper()))
+            (*it)->setExpanded(true);
+    QTreeWidgetItem *item = findNode(focusGuid);
+    if (!item)
+        item = TTree->topLevelItem(0);
+    if (!item)
+        return;
+    for (QTreeWidgetItem *p = item->parent(); p; p = p->parent())
+        p->setExpanded(true);
+    TTree->setCurrentItem(item);
+    TTree->scrollToItem(item);
+}
+
 QTreeWidgetItem *TfrmTree::makeNode(const ReportTreeRow &row)
 {
     auto *item = new QTreeWidgetItem;
@@ -442,12 +464,23 @@ void TfrmTree::ADeleteExecute()
                                             : QStringLiteral("Kırılımı silmek istediğinizden emin misiniz ?");
     if (!tov::core::AskConfirm(question))
         throw tov::ui::SilentAbort();
-    if (listDb_)
-        DeleteReportRow(*listDb_, FDatabaseName, nodeGuid(item));
+    if (!listDb_) {
+        delete item;
+        updateActions();
+        return;
+    }
+    DeleteReportRow(*listDb_, FDatabaseName, nodeGuid(item));
     if (nodeGuid(item).compare(preparedGuid, Qt::CaseInsensitive) == 0)
         preparedGuid.clear();
+    // The focus goes to a neighbour. The rows under a deleted category stay in the table, so the
+    // tree is read again and shows them where every later reading will: at the top.
+    QTreeWidgetItem *parent = item->parent();
+    const int at = parent ? parent->indexOfChild(item) : TTree->indexOfTopLevelItem(item);
+    QTreeWidgetItem *next = parent ? parent->child(at + 1) : TTree->topLevelItem(at + 1);
+    QTreeWidgetItem *before = at > 0 ? (parent ? parent->child(at - 1) : TTree->topLevelItem(at - 1)) : nullptr;
+    const QString focus = nodeGuid(next ? next : before ? before : parent);
     delete item;
-    updateActions();
+    Reload(focus);
 }
 
 void TfrmTree::ARenameExecute()
@@ -514,6 +547,9 @@ void TfrmTree::afterMove(QTreeWidgetItem *item)
     item->setExpanded(expanded);
     setNodeValue(item, MASTERGUID, nodeGuid(item->parent()));
     writeNode(item);
+    // The node's new place number ties with the sibling it passed, and the tree is read in
+    // place order: every node is numbered anew so the next reading shows the move.
+    Reorder();
 }
 
 void TfrmTree::AMoveUpExecute()
@@ -589,7 +625,20 @@ void TfrmTree::ACloneExecute()
                                                     QStringLiteral("Kopyası - ") + nodeValue(item, TITLE).toString());
     if (!title)
         return;
-    CloneReportRow(*listDb_, FDatabaseName, nodeGuid(item), *title);
+    const QString source = nodeGuid(item);
+    const QString copy = CloneReportRow(*listDb_, FDatabaseName, source, *title);
+    // The copy appears at once, focused, right after its source (it has the source's place
+    // number, so the order is written for it to stay there).
+    Reload(copy);
+    QTreeWidgetItem *copyNode = findNode(copy), *sourceNode = findNode(source);
+    if (copyNode && sourceNode && copyNode->parent() == sourceNode->parent()) {
+        QTreeWidgetItem *parent = copyNode->parent();
+        takeOut(TTree, copyNode);
+        putIn(TTree, parent, (parent ? parent->indexOfChild(sourceNode) : TTree->indexOfTopLevelItem(sourceNode)) + 1, copyNode);
+        TTree->setCurrentItem(copyNode);
+        TTree->scrollToItem(copyNode);
+        Reorder();
+    }
     tov::ui::prompts().message(tov::ui::MessageKind::Information, QString(), QStringLiteral("Kopya rapor oluşturuldu!"),
                                tov::ui::Buttons::Ok);
 }

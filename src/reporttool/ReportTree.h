@@ -53,6 +53,9 @@ public:
                         tov::db::Connection *listDb, const QString &userGroup);
     // Reads the tree again with the settings of the last PrepareReports.
     void Refresh();
+    // Refresh keeping the expanded categories open; then the node of focusGuid, when it is
+    // there, is focused with its categories opened (else the first node).
+    void Reload(const QString &focusGuid);
     // The focused node's GUID when it is a report (onlyReport) or any node; empty otherwise.
     // The report is prepared first when it is not the one prepared last.
     QString GetSelectedReportUUID(bool onlyReport);

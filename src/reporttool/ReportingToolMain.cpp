@@ -319,7 +319,12 @@ void TFReportingToolMain::RaporDuzenleExecute()
     if (guid.isEmpty() || !frmTree1->dsg)
         return;
     DesignReport(frmTree1->dsg.get(), FDatabaseName);
-    if (QTreeWidgetItem *node = frmTree1->focusedNode())
+    // The design window may have stored a copy, or turned the definition into an imported
+    // report: the tree is read again and stands on the report designed, titled as edited.
+    const QString designed = frmTree1->dsg->ReportIdText();
+    frmTree1->preparedGuid = designed;
+    frmTree1->Reload(frmTree1->findNode(designed) ? designed : guid);
+    if (QTreeWidgetItem *node = frmTree1->findNode(designed))
         TfrmTree::setNodeValue(node, TfrmTree::TITLE, frmTree1->dsg->ReportCaption());
 }
 
@@ -337,8 +342,12 @@ void TFReportingToolMain::DownloadExecute()
     const int module = frmTree1->Aktif_Modul();
     if (FDatabaseName == tov::core::CentralReportDatabaseName)
         DownloadReportsFromServer(DBList, DB, module);
-    else if (tov::core::FSDM)
+    else if (tov::core::FSDM) {
         DownloadReportsFromServer(&tov::core::FSDM->dbTOVARIN, &tov::core::FSDM->DB, module);
+        // The tree shows the database the reports came into: they appear at once.
+        if (frmTree1->listConnection() == &tov::core::FSDM->DB)
+            frmTree1->Reload(TfrmTree::nodeGuid(frmTree1->focusedNode()));
+    }
 }
 
 void TFReportingToolMain::showDefaultOutput()

@@ -1018,6 +1018,114 @@ TEST_P(StdAdoTest, ALookupOfTwoKeysIsChosenFilteredAndCleared)
     EXPECT_EQ(rooms(QStringLiteral("ODANO = 202 AND OTELID IS NULL AND TIPKODU IS NULL")), 1);
 }
 
+// Delete clears a lookup whose keys name no row of the lookup (keys another program left), in
+// the list's cell and in the generated page's box, of one key and of two.
+TEST_P(StdAdoTest, DeleteClearsKeysThatNameNoLookupRow)
+{
+    tov::test::MakeRegions(sdm().DB);
+    tov::test::MakeRoomTypes(sdm().DB);
+    ExecSql(QStringLiteral("DELETE FROM BOLGE WHERE SEHIR = 'İzmir'"), &sdm().DB); // guest 2 is of İzmir
+    ExecSql(QStringLiteral("INSERT INTO ODA (ODANO, OTELID, TIPKODU) VALUES (301, 3, 'STD')"), &sdm().DB);
+    TDDSet regions, types;
+    regions.eTableName = QStringLiteral("BOLGE");
+    types.eTableName = QStringLiteral("ODATIP");
+    struct Case {
+        const char *what, *form, *table, *idField;
+        int id;
+        tov::db::FieldDef lookup;
+        QStringList keys;
+    } cases[] = {
+        {"one key", "FKonukSehir", "KONUK", "KONUKID", 2, tov::test::RegionLookup(&regions), {QStringLiteral("SEHIR")}},
+        {"two keys", "FOdaTipi", "ODA", "ODANO", 301, tov::test::RoomTypeLookup(&types), {QStringLiteral("OTELID"), QStringLiteral("TIPKODU")}},
+    };
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto form = std::make_unique<TFStdAdo>();
+        form->setObjectName(QString::fromLatin1(c.form));
+        form->tDBG->eTableName = QString::fromLatin1(c.table);
+        form->tDBG->eOrder = QString::fromLatin1(c.idField);
+        form->tDBG->addField(c.lookup);
+        // Five fields at least, so that the record page is generated.
+        form->tDBG->addField(tov::db::FieldDef::calculated(QStringLiteral("ETIKET"), tov::db::FieldType::Text));
+        form->DoCreate();
+        form->RFOlustur();
+        form->show();
+        QApplication::processEvents();
+        TDDSet *ds = form->tDBG;
+        const QString idField = QString::fromLatin1(c.idField);
+        auto keysCleared = [&] {
+            bool cleared = true;
+            for (const QString &k : c.keys)
+                cleared = cleared && ds->fieldByName(k).isNull();
+            return cleared;
+        };
+        // The list's cell.
+        ASSERT_TRUE(ds->locate(idField, c.id));
+        EXPECT_TRUE(ds->fieldByName(c.lookup.name).isNull()) << "the keys name no row";
+        const int column = form->DBG->gridLayout().indexOf(c.lookup.name);
+        ASSERT_GE(column, 0);
+        form->DBG->setCurrentRow(ds->recNo() - 1);
+        form->DBG->setCurrentColumn(column);
+        form->DBG->setFocus();
+        EXPECT_TRUE(form->FormKeyDown(&del, form->DBG));
+        EXPECT_EQ(ds->state(), tov::db::DataSetState::Edit);
+        EXPECT_TRUE(keysCleared());
+        ds->cancel();
+        EXPECT_FALSE(keysCleared());
+        // The generated page's box, which shows nothing for such keys.
+        ASSERT_TRUE(form->SCB->widget());
+        auto *box = form->SCB->widget()->findChild<QComboBox *>(u'E' + c.lookup.name);
+        ASSERT_TRUE(box);
+        ASSERT_TRUE(ds->locate(idField, c.id));
+        form->RecordControls->refresh();
+        EXPECT_EQ(box->currentIndex(), -1);
+        form->FormKeyDown(&del, box);
+        EXPECT_TRUE(keysCleared());
+        ds->post();
+        QStringList nulls;
+        for (const QString &k : c.keys)
+            nulls << k + QStringLiteral(" IS NULL");
+        EXPECT_EQ(SqlLookup(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = %3 AND %4")
+                                .arg(QString::fromLatin1(c.table), idField)
+                                .arg(c.id)
+                                .arg(nulls.join(QStringLiteral(" AND "))))
+                      .toInt(),
+                  1);
+    }
+    EXPECT_TRUE(script_.exceptions().isEmpty()) << script_.exceptions().join(u'\n').toStdString();
+}
+
+// A filter box on a lookup the list cannot filter by (its lookup reads a derived table) is red
+// with the reason and takes no part in the list's filter; emptied, it is as it was.
+TEST_P(StdAdoTest, AFilterBoxTheListCannotUseIsMarked)
+{
+    tov::test::MakeRegions(sdm().DB);
+    layout({QStringLiteral("ADI=Adı,100"), QStringLiteral("BOLGEADI=Bölge,100")});
+    auto form = std::make_unique<TFKonukBolge>();
+    form->tBolge->eTableName = QStringLiteral("(SELECT SEHIR, BOLGEADI FROM BOLGE) B");
+    form->tBolge->eNotUseWithNoLock = true;
+    form->DoCreate();
+    form->show();
+    QApplication::processEvents();
+    QLineEdit *region = form->filterBox(QStringLiteral("BOLGEADI"));
+    QLineEdit *name = form->filterBox(QStringLiteral("ADI"));
+    ASSERT_TRUE(region && name);
+    const QString sheet = region->styleSheet(), hint = region->toolTip();
+    name->setText(QStringLiteral("a"));
+    region->setText(QStringLiteral("Ege"));
+    form->Filitrele();
+    EXPECT_EQ(form->tDBG->recordCount(), 2) << "Ali and Ayşe, by their names alone";
+    EXPECT_TRUE(region->styleSheet().contains(QStringLiteral("#c00000")));
+    EXPECT_TRUE(region->toolTip().startsWith(QStringLiteral("'BOLGEADI' sütununda süzme yapılamaz")));
+    EXPECT_EQ(name->styleSheet(), sheet) << "the name's box filters";
+    form->Filitrele(); // marked once
+    region->clear();
+    form->Filitrele();
+    EXPECT_EQ(region->styleSheet(), sheet);
+    EXPECT_EQ(region->toolTip(), hint);
+}
+
 TOV_ENGINE_TEST_SUITE(StdAdoTest);
 
 #include "StdAdoTest.moc"

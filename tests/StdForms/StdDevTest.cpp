@@ -674,6 +674,142 @@ TEST_P(StdDevTest, PastedRoomsKeepTheKeysTheirTypeNameAgreesWith)
     QApplication::clipboard()->clear();
 }
 
+// Delete clears a lookup whose keys name no row of the lookup (keys another program left), in
+// the list's cell and in a record-page box, of one key and of two; a key that may not be empty
+// refuses with a message and the row stays as it was read.
+TEST_P(StdDevTest, DeleteClearsKeysThatNameNoLookupRow)
+{
+    tov::test::MakeRegions(sdm().DB);
+    tov::test::MakeRoomTypes(sdm().DB);
+    exec(QStringLiteral("DELETE FROM BOLGE WHERE SEHIR = 'İzmir'"));                   // card 2 is of İzmir
+    exec(QStringLiteral("INSERT INTO ODA (ODANO, OTELID, TIPKODU) VALUES (301, 3, 'STD')")); // hotel 3 has no types
+    TFKartBolge cards;
+    TFOdalar rooms;
+    struct Case {
+        const char *what;
+        TFStdDev *form;
+        const char *table, *idField;
+        int id;
+        const char *lookup, *bound; // the record-page box is bound to the key (one) or the lookup (two)
+        QStringList keys;
+    } cases[] = {
+        {"one key", &cards, "KARTLAR", "KARTID", 2, "BOLGEADI", "SEHIR", {QStringLiteral("SEHIR")}},
+        {"two keys", &rooms, "ODA", "ODANO", 301, "TIPADI", "TIPADI", {QStringLiteral("OTELID"), QStringLiteral("TIPKODU")}},
+    };
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.form->DoCreate();
+        showActive(*c.form);
+        TDDSet *ds = c.form->tDBG;
+        const QString idField = QString::fromLatin1(c.idField), lookup = QString::fromLatin1(c.lookup);
+        auto stored = [&] {
+            QStringList nulls;
+            for (const QString &k : c.keys)
+                nulls << k + QStringLiteral(" IS NULL");
+            return SqlLookup(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = %3 AND %4")
+                                 .arg(QString::fromLatin1(c.table), idField)
+                                 .arg(c.id)
+                                 .arg(nulls.join(QStringLiteral(" AND "))))
+                       .toInt() == 1;
+        };
+        // The list's cell.
+        ASSERT_TRUE(ds->locate(idField, c.id));
+        EXPECT_TRUE(ds->fieldByName(lookup).isNull()) << "the keys name no row";
+        c.form->DBG->setCurrentRow(ds->recNo() - 1);
+        c.form->DBG->setCurrentColumn(c.form->DBG->gridLayout().indexOf(lookup));
+        c.form->DBG->setFocus();
+        EXPECT_TRUE(c.form->FormKeyDown(&del, c.form->DBG));
+        EXPECT_EQ(ds->state(), tov::db::DataSetState::Edit);
+        for (const QString &k : c.keys)
+            EXPECT_TRUE(ds->fieldByName(k).isNull()) << qPrintable(k);
+        ds->cancel();
+        // The record-page box, which shows nothing for such keys.
+        auto *box = new QComboBox(c.form->TSR);
+        FillLookupCombo(*box, ds->fieldByName(lookup).definition());
+        auto *controls = new DataControls(ds, c.form);
+        controls->bind(box, QString::fromLatin1(c.bound));
+        ASSERT_TRUE(ds->locate(idField, c.id));
+        controls->refresh();
+        EXPECT_EQ(box->currentIndex(), -1);
+        EXPECT_TRUE(c.form->FormKeyDown(&del, box));
+        c.form->AKaydetExecute();
+        EXPECT_TRUE(stored());
+        delete controls;
+    }
+    EXPECT_TRUE(script_.exceptions().isEmpty()) << script_.exceptions().join(u'\n').toStdString();
+
+    // A key column that may not be empty: Delete refuses, naming it, and nothing changes.
+    tov::db::TableSpec spec;
+    spec.name = QStringLiteral("KONAK");
+    spec.keyColumn = QStringLiteral("KONAKID");
+    spec.keyKind = tov::db::KeyKind::Integer;
+    for (const char *name : {"KONAKID", "ADI", "SEHIR"}) {
+        tov::db::ColumnInfo c;
+        c.name = QString::fromLatin1(name);
+        c.type = c.name == u"KONAKID" ? tov::db::FieldType::Integer : tov::db::FieldType::Text;
+        c.size = c.type == tov::db::FieldType::Text ? 50 : 0;
+        c.nullable = c.name == u"ADI";
+        spec.columns << c;
+    }
+    sdm().DB.dialect().createTable(spec);
+    exec(QStringLiteral("INSERT INTO KONAK (KONAKID, SEHIR) VALUES (1, 'Ankara'), (2, 'Konya')"));
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(row == 0 ? "a key naming a region" : "a key naming none");
+        TFKartBolge form;
+        form.tDBG->eTableName = QStringLiteral("KONAK");
+        form.DoCreate();
+        showActive(form);
+        form.DBG->setCurrentRow(row);
+        form.DBG->setCurrentColumn(form.DBG->gridLayout().indexOf(QStringLiteral("BOLGEADI")));
+        form.DBG->setFocus();
+        script_.answer(tov::ui::Answer::Ok);
+        tov::ui::guarded([&] { form.FormKeyDown(&del, form.DBG); }); // as the form's key filter runs it
+        ASSERT_FALSE(script_.log().isEmpty());
+        EXPECT_EQ(script_.log().back().text, QStringLiteral("'SEHIR' alanı boş bırakılamaz; listeden bir değer seçiniz."));
+        EXPECT_EQ(form.tDBG->state(), tov::db::DataSetState::Browse);
+        EXPECT_FALSE(form.tDBG->fieldByName(QStringLiteral("SEHIR")).isNull());
+    }
+}
+
+// A filter the list cannot put into its SQL (a lookup over a derived table) is not taken: the
+// list stays filtered as the grid's filter says, the refused text is marked with the reason,
+// and no error box interrupts the clerk typing.
+TEST_P(StdDevTest, AFilterTheListCannotMakeIsMarkedAndNotTaken)
+{
+    tov::test::MakeRegions(sdm().DB);
+    TFKartBolge form;
+    form.tBolge->eTableName = QStringLiteral("(SELECT SEHIR, BOLGEADI FROM BOLGE) B");
+    form.tBolge->eNotUseWithNoLock = true;
+    form.DoCreate();
+    showActive(form);
+    ASSERT_TRUE(form.tDBG->isActive());
+    tov::grid::GridView *grid = form.DBG;
+    EXPECT_EQ(grid->cellText(0, grid->gridLayout().indexOf(QStringLiteral("BOLGEADI"))), QStringLiteral("İç Anadolu"));
+    QLineEdit *name = grid->filterRowEditor(grid->gridLayout().indexOf(QStringLiteral("ADI")));
+    QLineEdit *region = grid->filterRowEditor(grid->gridLayout().indexOf(QStringLiteral("BOLGEADI")));
+    ASSERT_TRUE(name && region);
+    name->setText(QStringLiteral("ali"));
+    emit name->returnPressed();
+    EXPECT_EQ(form.tDBG->recordCount(), 2) << "Ali and Alize";
+
+    region->setText(QStringLiteral("Ege"));
+    emit region->returnPressed();
+    EXPECT_TRUE(script_.exceptions().isEmpty()) << script_.exceptions().join(u'\n').toStdString();
+    EXPECT_EQ(region->toolTip(), QStringLiteral("'BOLGEADI' sütununda süzme yapılamaz: '(SELECT SEHIR, BOLGEADI FROM BOLGE) B' adı "
+                                                "sorguda kullanılamıyor. Listeyi başka bir sütunda süzünüz."));
+    EXPECT_TRUE(region->styleSheet().contains(QStringLiteral("#c00000")));
+    EXPECT_TRUE(grid->filterRowText(QStringLiteral("BOLGEADI")).isEmpty());
+    EXPECT_EQ(form.tDBG->recordCount(), 2);
+    EXPECT_EQ(form.FGridFilter, GridFilterSql(grid->effectiveFilter(), form.tDBG)) << "the list follows the grid's filter";
+
+    // The name's filter can still change; cleared, the list is whole again.
+    name->setText(QString());
+    emit name->returnPressed();
+    EXPECT_EQ(form.tDBG->recordCount(), 4);
+    EXPECT_TRUE(form.FGridFilter.isEmpty());
+}
+
 TEST_P(StdDevTest, FirstCreationWritesTheFormlarRowAndTheNextReadsIt)
 {
     ListRecordLimit = QStringLiteral("250");

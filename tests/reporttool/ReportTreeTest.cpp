@@ -150,6 +150,9 @@ TEST_P(ReportTreeTest, MovesAreWrittenWithTheirNewPlaceAndCategory)
     run(tree->AAsagiTasi); // a category moves with its children
     EXPECT_EQ(shape(), QStringLiteral("Gelir,Muhasebe,Ön Büro{Oda Durumu,Misafir Listesi,Alt}"));
     EXPECT_EQ(rowValue(C1, QStringLiteral("ORDERNO")).toInt(), 2);
+    // The next reading shows every move.
+    tree->Refresh();
+    EXPECT_EQ(shape(), QStringLiteral("Gelir,Muhasebe,Ön Büro{Oda Durumu,Misafir Listesi,Alt}"));
 }
 
 TEST_P(ReportTreeTest, DropsGoOnlyOntoCategories)
@@ -235,9 +238,12 @@ TEST_P(ReportTreeTest, DeletingANodeDeletesItsOwnRowOnly)
     run(tree->AKategoriSil);
     EXPECT_EQ(script_.log().back().text, QStringLiteral("Kırılımı silmek istediğinizden emin misiniz ?"));
     EXPECT_EQ(tree->findNode(C2), nullptr);
-    EXPECT_EQ(tree->findNode(R3), nullptr) << "its children leave the tree";
     EXPECT_EQ(rowCount(), 7);
     EXPECT_EQ(rowValue(R3, QStringLiteral("MASTERGUID")).toString(), C2) << "the child row stays";
+    // The tree shows it where every reading does, and the focus is on the neighbour.
+    EXPECT_EQ(shape(), QStringLiteral("Ön Büro{Misafir Listesi,Oda Durumu},Gelir,Muhasebe"));
+    EXPECT_EQ(tree->focusedNode(), tree->findNode(R2));
+    EXPECT_TRUE(tree->findNode(C1)->isExpanded());
 
     focus(R1);
     script_.answer(Answer::Yes);
@@ -270,14 +276,30 @@ TEST_P(ReportTreeTest, CloneCopiesTheRowIntoTheSameCategoryAndPlace)
                                           {QStringLiteral("Misafirin 'Kopyası'")}).toString();
     ASSERT_FALSE(clone.isEmpty());
     EXPECT_EQ(rowValue(clone, QStringLiteral("MASTERGUID")).toString(), C1);
-    EXPECT_EQ(rowValue(clone, QStringLiteral("ORDERNO")).toInt(), 1);
     EXPECT_EQ(rowValue(clone, QStringLiteral("GRIDDESIGN")).toString(), QStringLiteral("tasarım"));
     EXPECT_EQ(rowValue(clone, QStringLiteral("KEYFIELDS")).toString(), QStringLiteral("ODANO"));
     EXPECT_TRUE(rowValue(clone, QStringLiteral("RPRNAME")).isNull());
     EXPECT_NE(rowValue(clone, QStringLiteral("REPORTID")).toInt(), rowValue(R1, QStringLiteral("REPORTID")).toInt());
-    EXPECT_EQ(tree->findNode(clone), nullptr) << "the tree is not read again";
+    // The copy is in the tree at once, focused, after its source, and stays there.
+    const QString withCopy = QStringLiteral("Ön Büro{Misafir Listesi,Misafirin 'Kopyası',Oda Durumu,Alt{Gelir}},Muhasebe");
+    EXPECT_EQ(shape(), withCopy);
+    ASSERT_NE(tree->findNode(clone), nullptr);
+    EXPECT_EQ(tree->focusedNode(), tree->findNode(clone));
+    EXPECT_EQ(rowValue(clone, QStringLiteral("ORDERNO")).toInt(), 2);
+    EXPECT_EQ(rowValue(R2, QStringLiteral("ORDERNO")).toInt(), 3);
     tree->Refresh();
-    EXPECT_EQ(shape(), QStringLiteral("Ön Büro{Misafir Listesi,Misafirin 'Kopyası',Oda Durumu,Alt{Gelir}},Muhasebe"));
+    EXPECT_EQ(shape(), withCopy);
+
+    // A copy of a report at the top, and a copy of the copy.
+    focus(R3);
+    tree->TTree->collapseAll();
+    script_.enter(QStringLiteral("Gelir 2"));
+    script_.answer(Answer::Ok);
+    run(tree->ACogalt);
+    EXPECT_EQ(shape(), QStringLiteral("Ön Büro{Misafir Listesi,Misafirin 'Kopyası',Oda Durumu,Alt{Gelir,Gelir 2}},Muhasebe"));
+    EXPECT_TRUE(tree->findNode(C2)->isExpanded()) << "the copy is shown";
+    EXPECT_FALSE(tree->findNode(C3)->isExpanded()) << "closed categories stay closed";
+    EXPECT_TRUE(script_.problems().isEmpty()) << script_.problems().join(u'\n').toStdString();
 }
 
 TEST_P(ReportTreeTest, SearchFindsTitlesByTheirStartAndWrapsAround)

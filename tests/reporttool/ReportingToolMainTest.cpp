@@ -170,14 +170,23 @@ TEST_P(ReportingToolMainTest, ReportsRunFromTheTreeAndCategoriesDoNot)
     EXPECT_EQ(shownList, &sdm().DB);
     EXPECT_EQ(w->frmTree1->dsg->ReportCaption(), QStringLiteral("Misafir Listesi")) << "prepared for the run";
 
-    // Designing it renames the node after the edited title.
+    // Designing it renames the node after the edited title; a copy made in the design window
+    // is in the tree when the window closes.
+    script_.enter(QStringLiteral("Misafir Kopyası"));
+    script_.answer(Answer::Ok);
     onModal([](TFReportingToolMain &d) {
         EXPECT_EQ(d.PC->currentWidget(), d.tsDesign);
         d.frmDesign1->txtReportTitle->setText(QStringLiteral("Konaklayanlar"));
         emit d.frmDesign1->txtReportTitle->textEdited(QStringLiteral("Konaklayanlar"));
+        d.frmDesign1->ACogalt->trigger();
     });
     w->ARaporDuzenle->trigger();
     EXPECT_EQ(w->frmTree1->findNode(REP)->text(0), QStringLiteral("Konaklayanlar"));
+    EXPECT_EQ(w->frmTree1->focusedNode(), w->frmTree1->findNode(REP));
+    const QString copy = sdm().DB.scalar(QStringLiteral("SELECT GUID FROM RAZEZOVURI..RT_REPORTS WHERE TITLE = ?"),
+                                         {QStringLiteral("Misafir Kopyası")}).toString();
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_NE(w->frmTree1->findNode(copy), nullptr);
     EXPECT_TRUE(script_.exceptions().isEmpty()) << script_.exceptions().join(u'\n').toStdString();
 }
 

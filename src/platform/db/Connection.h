@@ -258,6 +258,20 @@ private:
     bool readOnly_ = false;
     // SQLite: when the running statement must stop (ms since the epoch; 0: no limit).
     qint64 sqliteDeadline_ = 0;
+    // A WHILE loop of a text runs within the command timeout as a whole, or within
+    // kLoopSecondsWithoutTimeout where the connection has none: a loop that never ends must not
+    // hold the station for good. Counted from the outermost loop's start (ms since the epoch;
+    // 0: no loop runs); SQLite's statements inside it are interrupted at it too.
+    static constexpr int kLoopSecondsWithoutTimeout = 30;
+    qint64 loopDeadline_ = 0;
+    int loopSeconds() const { return commandTimeout_ > 0 ? commandTimeout_ : kLoopSecondsWithoutTimeout; }
+    bool loopTimedOut() const;
+    struct LoopDeadline {
+        explicit LoopDeadline(Connection &c);
+        ~LoopDeadline();
+        Connection &c_;
+        bool outermost_;
+    };
     static int sqliteProgress(void *self);
     struct SqliteDeadline {
         SqliteDeadline(Connection &c, ::sqlite3 *handle);

@@ -320,11 +320,21 @@ void FilterBuilderDialog::updatePreview()
 
 void FilterBuilderDialog::accept()
 {
+    FilterNode f;
     try {
-        filter();
+        f = filter();
     } catch (const FilterError &) {
         updatePreview();
         return;
+    }
+    if (check_ && !f.isEmpty()) {
+        try {
+            check_(f);
+        } catch (const FilterError &e) {
+            preview_->setStyleSheet(QStringLiteral("color: #c00000;"));
+            preview_->setText(QString::fromStdString(e.what()));
+            return;
+        }
     }
     QDialog::accept();
 }

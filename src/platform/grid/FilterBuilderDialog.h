@@ -28,6 +28,9 @@ public:
     void setFilter(const FilterNode &filter);
     // The tree as edited; throws FilterError for a value that does not read as its type.
     FilterNode filter() const;
+    // The grid's check (GridView::setFilterCheck): a refused filter keeps the dialog open with
+    // the reason in its preview line.
+    void setFilterCheck(FilterCheck check) { check_ = std::move(check); }
 
     QTreeWidget *tree() const { return tree_; }
     // Adds to the group of the selected item (the root when nothing is selected).
@@ -47,6 +50,7 @@ private:
     void updateEditors(QTreeWidgetItem *item);
 
     QVector<FilterField> fields_;
+    FilterCheck check_;
     QLocale locale_;
     QTreeWidget *tree_;
     QTreeWidgetItem *root_ = nullptr;

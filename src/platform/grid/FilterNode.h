@@ -27,6 +27,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A filter that reads well but that its owner will not apply (a list filtering on its server
+// cannot say it in SQL); what() is the reason, in the user's words.
+class FilterRefused : public FilterError {
+public:
+    using FilterError::FilterError;
+};
+
+struct FilterNode;
+// The owner's check of a whole filter before a grid takes it: throws FilterError to refuse.
+using FilterCheck = std::function<void(const FilterNode &)>;
+
 enum class FilterOp {
     Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual,
     Like, NotLike,        // one pattern: '%' any run, '_' one character

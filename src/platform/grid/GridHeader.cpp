@@ -228,10 +228,14 @@ void GridHeader::applyEditor(int column)
         e->setModified(false); // applied: the grid's filter holds it now
         e->setStyleSheet({});
         e->setToolTip({});
-    } catch (const FilterError &) {
-        // Red, and the reason where the clerk is typing.
+    } catch (const FilterError &error) {
+        // Red, and the reason where the clerk is typing: the text is no value of the column,
+        // or the grid's owner refused the filter it makes. Either way the rows are unfiltered
+        // by it.
         e->setStyleSheet(QStringLiteral("color: #c00000;"));
-        e->setToolTip(filterTextProblem(c.caption.isEmpty() ? c.fieldName : c.caption, e->text(), grid_->columnType(c.fieldName)));
+        e->setToolTip(dynamic_cast<const FilterRefused *>(&error)
+                          ? QString::fromStdString(error.what())
+                          : filterTextProblem(c.caption.isEmpty() ? c.fieldName : c.caption, e->text(), grid_->columnType(c.fieldName)));
         if (e->isVisible())
             QToolTip::showText(e->mapToGlobal(QPoint(0, e->height())), e->toolTip(), e);
     }

@@ -182,6 +182,11 @@ public:
     // Conditions without a type take their column's. Throws FilterError for a condition that
     // cannot be read (the filter stays as it was).
     void setFilter(const FilterNode &filter);
+    // Every new filter (typed in the filter row, built, set) passes the check first; a refused
+    // one throws FilterRefused and the grid keeps the filter it had, so the rows shown are
+    // always those of the filter it holds. The filter row marks the refused text red with the
+    // reason, as it does a text that is no value of its column.
+    void setFilterCheck(FilterCheck check) { filterCheck_ = std::move(check); }
     const FilterNode &filter() const { return filter_; }
     void clearFilter();
     void setFilterActive(bool active);
@@ -410,6 +415,7 @@ private:
     bool rebuildPending_ = false;
 
     FilterNode filter_;
+    FilterCheck filterCheck_;
     bool filterActive_ = true;
     std::unique_ptr<FilterMatcher> matcher_;
     bool serverMode_ = false;

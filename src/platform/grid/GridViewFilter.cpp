@@ -34,6 +34,15 @@ void GridView::setFilter(const FilterNode &filter)
 
 void GridView::applyFilter(const FilterNode &filter)
 {
+    if (filterCheck_ && !filter.isEmpty()) {
+        try {
+            filterCheck_(filter);
+        } catch (const FilterRefused &) {
+            throw;
+        } catch (const FilterError &e) {
+            throw FilterRefused(e.what());
+        }
+    }
     filter_ = filter;
     rebind();
     rebuild();
@@ -128,6 +137,7 @@ FilterBuilderDialog *GridView::showFilterBuilder()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setFilter(filter_);
+    dialog->setFilterCheck(filterCheck_);
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
         try {
             setFilter(dialog->filter()); // checked by the dialog before it closes

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -19,6 +20,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTreeWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace tov::grid;
@@ -650,6 +652,78 @@ TEST(GridView, FilterBuilderEditsTheConditionTree)
     FilterBuilderDialog *fromGrid = g.grid.showFilterBuilder();
     fromGrid->setFilter(FilterNode::condition("GECE", FilterOp::Greater, {qlonglong(5)}, ValueType::Integer));
     fromGrid->accept();
+    EXPECT_EQ(g.names(), QStringList({"Ali Rıza Doğan", "İpek Güneş"}));
+}
+
+// The owner's check refuses a filter the grid could read (a list filtering on its server that
+// cannot say it): the grid keeps the filter it had and its rows, the filter row's text is red
+// with the owner's reason, and the builder stays open saying it.
+TEST(GridView, AFilterItsOwnerRefusesIsNotTakenAndSaysWhy)
+{
+    GuestGrid g;
+    g.grid.setFilterRowVisible(true);
+    g.grid.show();
+    QApplication::processEvents();
+    const QString reason = QStringLiteral("'ULKE' sütununda süzme yapılamaz.");
+    g.grid.setFilterCheck([&](const FilterNode &f) {
+        std::function<bool(const FilterNode &)> names = [&](const FilterNode &n) {
+            if (n.isGroup())
+                return std::any_of(n.children.begin(), n.children.end(), names);
+            return n.field == u"ULKE";
+        };
+        if (names(f))
+            throw FilterError(reason.toStdString());
+    });
+    int changes = 0;
+    QObject::connect(&g.grid, &GridView::filterChanged, [&] { ++changes; });
+
+    QLineEdit *name = g.grid.filterRowEditor(g.grid.columnIndex("ADI"));
+    QLineEdit *country = g.grid.filterRowEditor(g.grid.columnIndex("ULKE"));
+    ASSERT_TRUE(name && country);
+    name->setText(QStringLiteral("a"));
+    emit name->returnPressed();
+    EXPECT_EQ(g.names(), QStringList({"Ayşe Yılmaz", "Ali Rıza Doğan"}));
+    EXPECT_EQ(changes, 1);
+
+    country->setText(QStringLiteral("Rusya"));
+    emit country->returnPressed();
+    EXPECT_EQ(changes, 1) << "nothing changed";
+    EXPECT_EQ(g.names(), QStringList({"Ayşe Yılmaz", "Ali Rıza Doğan"}));
+    EXPECT_TRUE(g.grid.filterRowText(QStringLiteral("ULKE")).isEmpty());
+    EXPECT_EQ(country->text(), QStringLiteral("Rusya")) << "what was typed stays, marked";
+    EXPECT_TRUE(country->styleSheet().contains(QStringLiteral("#c00000")));
+    EXPECT_EQ(country->toolTip(), reason);
+    // A text that is no value still says so in its own words.
+    QLineEdit *nights = g.grid.filterRowEditor(g.grid.columnIndex("GECE"));
+    nights->setText(QStringLiteral("üç"));
+    emit nights->returnPressed();
+    EXPECT_NE(nights->toolTip(), reason);
+    EXPECT_FALSE(nights->toolTip().isEmpty());
+
+    // Set by the program: refused with the reason, the filter as it was.
+    const FilterNode russia = FilterNode::condition("ULKE", FilterOp::Equal, {"Rusya"}, ValueType::Text);
+    try {
+        g.grid.setFilter(russia);
+        ADD_FAILURE() << "refused filter taken";
+    } catch (const FilterRefused &e) {
+        EXPECT_EQ(QString::fromStdString(e.what()), reason);
+    }
+    EXPECT_EQ(g.names(), QStringList({"Ayşe Yılmaz", "Ali Rıza Doğan"}));
+    g.grid.clearFilter(); // an empty filter is never refused
+    EXPECT_EQ(g.names().size(), 10);
+
+    // The builder keeps itself open with the reason.
+    FilterBuilderDialog *builder = g.grid.showFilterBuilder();
+    builder->setFilter(russia);
+    builder->accept();
+    EXPECT_TRUE(builder->isVisible());
+    EXPECT_EQ(g.names().size(), 10);
+    bool said = false;
+    for (QLabel *l : builder->findChildren<QLabel *>())
+        said = said || l->text() == reason;
+    EXPECT_TRUE(said);
+    builder->setFilter(FilterNode::condition("GECE", FilterOp::Greater, {qlonglong(5)}, ValueType::Integer));
+    builder->accept();
     EXPECT_EQ(g.names(), QStringList({"Ali Rıza Doğan", "İpek Güneş"}));
 }
 

@@ -3,6 +3,7 @@
 #include "platform/db/tsql/Translator.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace tov::db::tsql {
 
@@ -135,7 +136,7 @@ void Translator::readDerivedTables()
             continue;
         if (t.kw == kWITH) {
             // WITH name [(columns)] AS (query), .. : visible to the rest of its statement.
-            const int end = findEnd(q, n, StmtKind::With);
+            int end = -1;
             for (int j = q + 1; isName(j);) {
                 const int name = j++;
                 int columns = -1;
@@ -149,6 +150,8 @@ void Translator::readDerivedTables()
                 bool recursive = false;
                 for (int k = body + 1; k < close && !recursive; ++k)
                     recursive = (tk(k).kind == K::Word || tk(k).kind == K::QIdent) && partValue(k).compare(partValue(name), Qt::CaseInsensitive) == 0;
+                if (end < 0)
+                    end = findEnd(q, n, StmtKind::With);
                 ctes.push_back(Cte{name, body, columns, end, recursive});
                 j = close + 1;
                 if (j >= n || tk(j).kind != K::Comma)
@@ -238,19 +241,57 @@ int Translator::derivedPosition(int table, const QString &name)
     return star ? -2 : -1;
 }
 
+bool Translator::starColumn(int table, const QString &name, int &found, int &position)
+{
+    const DerivedTable &d = derived_[size_t(table)];
+    std::vector<std::pair<int, int>> branches;
+    queryBranches(d.body + 1, match_[size_t(d.body)], branches);
+    for (const QueryBlock &block : blocks_) {
+        if (block.b != branches[0].first)
+            continue;
+        for (const int inner : block.derived) {
+            const int at = derivedPosition(inner, name);
+            if (at >= 0) {
+                found = inner;
+                position = at;
+                return true;
+            }
+            if (at == -2 && starColumn(inner, name, found, position))
+                return true;
+        }
+    }
+    return false;
+}
+
 bool Translator::derivedColumn(int b, int e, int &table, int &position)
 {
     if (!derivedRead_)
         readDerivedTables();
     if (derived_.empty())
         return false;
+    // Asked again for each range that holds the column.
+    const std::uint64_t key = rangeKey(b, e);
+    if (const auto known = derivedColumns_.find(key); known != derivedColumns_.end()) {
+        std::tie(table, position) = known->second;
+        return table >= 0;
+    }
+    table = position = -1;
+    const bool found = findDerivedColumn(b, e, table, position);
+    if (!found)
+        table = -1;
+    derivedColumns_.emplace(key, std::pair{table, position});
+    return found;
+}
+
+bool Translator::findDerivedColumn(int b, int e, int &table, int &position)
+{
     // The queries around the column, the innermost first.
-    std::array<int, 16> around;
-    std::size_t count = 0;
-    for (std::size_t k = 0; k < blocks_.size() && count < around.size(); ++k)
+    std::vector<int> around;
+    for (std::size_t k = 0; k < blocks_.size(); ++k)
         if (blocks_[k].b <= b && b < blocks_[k].e)
-            around[count++] = int(k);
-    std::sort(around.begin(), around.begin() + count, [&](int x, int y) { return blocks_[size_t(x)].b > blocks_[size_t(y)].b; });
+            around.push_back(int(k));
+    std::sort(around.begin(), around.end(), [&](int x, int y) { return blocks_[size_t(x)].b > blocks_[size_t(y)].b; });
+    const std::size_t count = around.size();
     const QString name = partValue(e - 1);
     const QString qualifier = e - b >= 3 ? partValue(e - 3) : QString();
     for (std::size_t k = 0; k < count; ++k) {
@@ -262,6 +303,8 @@ bool Translator::derivedColumn(int b, int e, int &table, int &position)
             if (!qualifier.isEmpty() && partValue(dt.name).compare(qualifier, Qt::CaseInsensitive) != 0)
                 continue;
             const int at = derivedPosition(d, name);
+            if (at == -2 && starColumn(d, name, table, position))
+                return true;
             if (at >= 0 || (at == -2 && !qualifier.isEmpty())) {
                 table = d;
                 position = at >= 0 ? at : -1;

@@ -401,7 +401,10 @@ bool Translator::appendFormula(int b, int e, QString &f, QStringList &columns)
         return true;
     }
     if (e == b + 1 && paramsWhole_ && (tk(b).kind == K::Placeholder || tk(b).kind == K::Param)) {
-        f += u'p';
+        if (isWideParameter(b))
+            f += QLatin1StringView("i19"); // a value beyond int: a bigint, as SQL Server types it
+        else
+            f += u'p';
         return true;
     }
     // CURRENT_TIMESTAMP and the like are no columns.
@@ -592,10 +595,12 @@ bool Translator::isDecimalTyped(int b, int e)
 QString Translator::wholeCheck(const QString &formula, const QStringList &columns) const
 {
     // Columns only raise the type above the integers: with every column an int, a result that
-    // is no whole number is none whatever they hold.
+    // is no whole number is none whatever they hold. Smallmoney, whose range is checked at each
+    // step as SQL Server's is, comes of smallmoney columns with whole numbers (an int with every
+    // column an int) or of a cast or variable the text makes smallmoney.
     const QByteArray f = formula.toLatin1();
     const NumberType asInts = formulaType(std::string_view(f.constData(), size_t(f.size())), [](int) { return NumberType{NumberType::Integer, 10}; });
-    if (pg_ || asInts.kind != NumberType::Integer)
+    if (pg_ || (asInts.kind != NumberType::Integer && !(asInts.kind == NumberType::Money && asInts.precision == kSmallMoneyPrecision)))
         return {};
     const QString args = formulaArgs(formula, columns);
     // A long chain repeats its columns at every step; past this it goes unchecked.
@@ -838,6 +843,8 @@ void Translator::considerSegment(int b, int e, std::vector<Chain> &chains)
     Chain c;
     if (!splitChain(b, e, c.ops, c.signs))
         return;
+    c.b = b;
+    c.e = e;
     bool text = false, unknown = false, date = false;
     for (const Operand &o : c.ops) {
         text |= o.type == Type::Text;
@@ -846,17 +853,51 @@ void Translator::considerSegment(int b, int e, std::vector<Chain> &chains)
     }
     if (text && hasPlus) {
         c.mode = ChainMode::Concat;
-    } else if (!pg_ && !text && (date || unknown || !wholeCheckArgs(b, e).isEmpty())) {
+    } else if (!pg_ && !text && (date || unknown || !wholeCheckArgs(b, e).isEmpty() || hasStepCheck(c))) {
         // SQLite holds date-times as texts: "GIRIS + 1" and "GETDATE() - 3" would count with
         // the year. The engine's TSQL_ADD/TSQL_SUB decide by the values; they and TSQL_INT
-        // raise where whole numbers overflow.
+        // raise where whole numbers or smallmoney overflow, at the step that does.
         c.mode = ChainMode::Add;
     } else {
         return;
     }
-    c.b = b;
-    c.e = e;
     chains.push_back(std::move(c));
+}
+
+std::vector<QString> Translator::stepChecks(const Chain &c)
+{
+    // Each step of the chain is typed on its own, as SQL Server overflows at the step: the
+    // formula of the steps so far grows by one operand at a time.
+    std::vector<QString> checks(c.ops.size() - 1);
+    if (pg_)
+        return checks;
+    QString formula;
+    QStringList columns;
+    const ParamsWhole params(paramsWhole_, textHasParams_);
+    bool typed = typeFormula(c.ops[0].b, c.ops[0].e, formula, columns);
+    bool numbers = c.ops[0].type == Type::Number;
+    for (size_t k = 1; typed && k < c.ops.size(); ++k) {
+        numbers = numbers && c.ops[k].type == Type::Number;
+        QString right;
+        typed = typeFormula(c.ops[k].b, c.ops[k].e, right, columns);
+        if (!typed)
+            break;
+        formula = QChar::fromLatin1(c.signs[k - 1]) % u' ' % formula % u' ' % right;
+        if (!(numbers && fitsIntConstant(c.b, c.ops[k].e)))
+            checks[k - 1] = wholeCheck(formula, columns);
+    }
+    return checks;
+}
+
+bool Translator::hasStepCheck(const Chain &c)
+{
+    // One step is the whole, which wholeCheckArgs has asked about.
+    if (c.ops.size() < 3)
+        return false;
+    for (const QString &check : stepChecks(c))
+        if (!check.isEmpty())
+            return true;
+    return false;
 }
 
 void Translator::emitChain(const Chain &c)
@@ -882,19 +923,10 @@ void Translator::emitChain(const Chain &c)
     }
     QString acc = texts[0];
     bool accNumber = c.ops[0].type == Type::Number;
-    // Each step of the chain is typed on its own, as SQL Server overflows at the step: the
-    // formula of the steps so far grows by one operand at a time.
-    QString formula;
-    QStringList columns;
-    const ParamsWhole params(paramsWhole_, textHasParams_);
-    bool typed = !pg_ && typeFormula(c.ops[0].b, c.ops[0].e, formula, columns);
+    const std::vector<QString> checks = stepChecks(c);
     for (size_t k = 1; k < texts.size(); ++k) {
         const bool numbers = accNumber && c.ops[k].type == Type::Number;
-        QString right;
-        typed = typed && typeFormula(c.ops[k].b, c.ops[k].e, right, columns);
-        if (typed)
-            formula = QChar::fromLatin1(c.signs[k - 1]) % u' ' % formula % u' ' % right;
-        const QString check = typed && !(numbers && fitsIntConstant(c.b, c.ops[k].e)) ? wholeCheck(formula, columns) : QString();
+        const QString &check = checks[k - 1];
         if (numbers) {
             acc += c.signs[k - 1] == '+' ? QLatin1StringView(" + ") : QLatin1StringView(" - ");
             acc += texts[k];
