@@ -3,7 +3,7 @@
 // once per statement), on PostgreSQL a quotient rounded to SQL Server's scale (the scale worked
 // out once per statement), against the engine's own statement giving the unrounded value. A
 // chain is rounded at each step (a quotient, then the product of it), and so is a quotient in a
-// condition. Every
+// condition, and a decimal SUM is checked against its 38 digits. Every
 // row is read through the program's connection; the "engine only" forms take the maximum inside
 // the engine, so the rounding's own cost shows without the rows' transfer. With TOVARIN_TEST_PG
 // naming a PostgreSQL server, the same on a temporary table there. Figures at 10k, 100k and 1M
@@ -32,9 +32,17 @@ int main(int argc, char **argv)
         {"money / 3 in WHERE", "SELECT COUNT(*) FROM T WHERE FIYAT / 3 > 100", "SELECT COUNT(*) FROM T WHERE FIYAT / 3.0 > 100", false},
         // A product with a fractional literal, rounded where it is compared.
         {"decimal * 1.1 in WHERE", "SELECT COUNT(*) FROM T WHERE TUTAR * 1.1 = 1320.55", "SELECT COUNT(*) FROM T WHERE TUTAR * 1.1 = 1320.55", false},
+        // The same as the operand of a simple CASE.
+        {"CASE dec * 1.1 WHEN ..", "SELECT COUNT(*) FROM T WHERE CASE TUTAR * 1.1 WHEN 1320.55 THEN 1 ELSE 0 END = 1",
+         "SELECT COUNT(*) FROM T WHERE CASE TUTAR * 1.1 WHEN 1320.55 THEN 1 ELSE 0 END = 1", false},
+        // A derived table's column, typed by its item.
+        {"derived money / 3, rows", "SELECT d.P / 3 FROM (SELECT FIYAT AS P FROM T) d", "SELECT d.P / 3.0 FROM (SELECT FIYAT AS P FROM T) d", true},
+        // The distinct values' sum checked, by their count.
+        {"AVG(DISTINCT money)", "SELECT AVG(DISTINCT FIYAT) FROM T", "SELECT AVG(DISTINCT FIYAT) FROM T", false},
+        {"AVG(DISTINCT int)", "SELECT AVG(DISTINCT ADET) FROM T", "SELECT AVG(DISTINCT ADET) FROM T", false},
     };
-    runSqliteForms(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, TUTAR DECIMAL REAL(18,2), FIYAT MONEY REAL(19,4))"),
-                   QStringLiteral("INSERT INTO T (ID, TUTAR, FIYAT) SELECT i, (i % 5000) / 4.0, (i % 7919) / 8.0 FROM n"), forms, pairs);
+    runSqliteForms(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, TUTAR DECIMAL REAL(18,2), FIYAT MONEY REAL(19,4), ADET INT)"),
+                   QStringLiteral("INSERT INTO T (ID, TUTAR, FIYAT, ADET) SELECT i, (i % 5000) / 4.0, (i % 7919) / 8.0, i % 1000 FROM n"), forms, pairs);
     const QString pg = qEnvironmentVariable("TOVARIN_TEST_PG");
     if (pg.isEmpty())
         return 0;
@@ -43,6 +51,10 @@ int main(int argc, char **argv)
         {"pg decimal / 3, engine", "SELECT MAX(X) FROM (SELECT TUTAR / 3 AS X FROM T) s", "SELECT MAX(X) FROM (SELECT TUTAR / 3 AS X FROM T) s", false},
         {"pg decimal / 3 * 3, rows", "SELECT TUTAR / 3 * 3 FROM T", "SELECT TUTAR / 3 * 3 FROM T", true},
         {"pg decimal / 3 in WHERE", "SELECT COUNT(*) FROM T WHERE TUTAR / 3 > 100", "SELECT COUNT(*) FROM T WHERE TUTAR / 3 > 100", false},
+        // A decimal sum checked against its 38 digits once per group: one group, and a group a row.
+        {"pg SUM of decimal", "SELECT SUM(TUTAR) FROM T", "SELECT SUM(TUTAR) FROM T", false},
+        {"pg SUM of decimal, by row", "SELECT MAX(X) FROM (SELECT SUM(TUTAR) AS X FROM T GROUP BY ID) g",
+         "SELECT MAX(X) FROM (SELECT SUM(TUTAR) AS X FROM T GROUP BY ID) g", false},
     };
     runPostgresForms(pg, QStringLiteral("CREATE TEMPORARY TABLE T (ID integer PRIMARY KEY, TUTAR numeric(18,2), FIYAT public.tov_money)"),
                      QStringLiteral("INSERT INTO T SELECT i, (i % 5000) / 4.0, (i % 7919) / 8.0 FROM generate_series(1, %1) i"), pgForms, pairs);

@@ -2,11 +2,12 @@
 // int and bigint do, against the engine's own operators on the same rows. SQLite: a sum, a
 // product, a remainder, a quotient, a negative, SUM and AVG of int columns (TSQL_ADD, TSQL_INT,
 // TSQL_MOD and TSQL_AVG told the type formula, the columns' types read once per statement)
-// against SQLite's own '+', '*', '%', '/', '-', sum and avg. With TOVARIN_TEST_PG naming a
-// PostgreSQL server, the same there (int columns meet PostgreSQL's own operators; smallint
-// columns are reckoned in int through an inlined function; SUM is read back as an int, of
-// bigints as a bigint; AVG is told the count; smallmoney's operators check its range), on a
-// temporary table. Figures at 10k, 100k and 1M rows, median of the per-pair ratios.
+// against SQLite's own '+', '*', '%', '/', '-', sum and avg; smallmoney's range checked at
+// each step by the same functions against SQLite's own '*', '+' and '-'. With TOVARIN_TEST_PG
+// naming a PostgreSQL server, the same there (int columns meet PostgreSQL's own operators;
+// smallint columns are reckoned in int through an inlined function; SUM is read back as an
+// int, of bigints as a bigint; AVG is told the count; smallmoney's operators check its range),
+// on a temporary table. Figures at 10k, 100k and 1M rows, median of the per-pair ratios.
 #include "bench_query_pairs.h"
 #include "platform/db/Connection.h"
 
@@ -33,9 +34,15 @@ int main(int argc, char **argv)
         {"avg of int", "SELECT AVG(A) FROM T", "SELECT AVG(A) FROM T"},
         {"avg of int, 1000 groups", "SELECT MAX(X) FROM (SELECT AVG(A) AS X FROM T GROUP BY ID % 1000) g",
          "SELECT MAX(X) FROM (SELECT AVG(A) AS X FROM T GROUP BY ID % 1000) g"},
+        // Products past smallmoney's range, whose type is looked up (once per statement).
+        {"int * int past 214748", "SELECT MAX(A * C) FROM T", "SELECT MAX(A * C) FROM T"},
+        // smallmoney's range checked at each step: a product and a sum, a negative.
+        {"smallmoney * 2 + sm", "SELECT MAX(M * 2 + M) FROM T", "SELECT MAX(M * 2 + M) FROM T"},
+        {"-smallmoney", "SELECT MAX(-M) FROM T", "SELECT MAX(-M) FROM T"},
     };
-    runSqliteForms(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, A INT, B INT)"),
-                   QStringLiteral("INSERT INTO T (ID, A, B) SELECT i, i * 37 % 1000, 1 + i % 97 FROM n"), forms, pairs);
+    runSqliteForms(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, A INT, B INT, C INT, M SMALLMONEY REAL(10,4))"),
+                   QStringLiteral("INSERT INTO T (ID, A, B, C, M) SELECT i, i * 37 % 1000, 1 + i % 97, 1000 + i % 1000, (i % 5000) / 4.0 FROM n"),
+                   forms, pairs);
     const QString pg = qEnvironmentVariable("TOVARIN_TEST_PG");
     if (pg.isEmpty())
         return 0;

@@ -35,9 +35,9 @@ FieldKind DataSetRows::fieldKind(int index) const
 
 bool DataSetRows::isCurrency(int index) const
 {
-    // The money type: fixed point with four decimals.
-    const auto &info = data_.field(index).info();
-    return info.type == FieldType::Decimal && info.scale == 4 && info.precision >= 19;
+    // The money type, as the connection or the catalog tells it: a decimal(19,4) that is no
+    // money prints as the decimal it is.
+    return data_.field(index).info().money;
 }
 
 int DataSetRows::indexOf(const QString &name) const

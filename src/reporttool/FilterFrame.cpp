@@ -9,6 +9,7 @@
 #include "core/Messages.h"
 #include "core/SqlRoutines.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/SqlSplice.h"
 #include "platform/grid/GridView.h"
 #include "platform/report/ReportModel.h"
 #include "platform/ui/Guard.h"
@@ -530,7 +531,9 @@ void TfrmFilter::stepValue(QLineEdit *editor, bool up)
         Q->close();
         Q->setFetchBatchSize(100);
         Q->setCommandText(QStringLiteral("--- filtre değer listesi toplam 50000 kayıt \r") +
-                          QStringLiteral("SELECT TOP 50000 * FROM (") + baseSql_ + QStringLiteral(") T"));
+                          tov::db::wrapResultQuery(baseSql_, [](const QString &query) {
+                              return QStringLiteral("SELECT TOP 50000 * FROM (") + query + QStringLiteral(") T");
+                          }));
         qLimited_ = false;
         OpenQ(*Q);
         if (!Q->isActive())

@@ -1,4 +1,5 @@
 #include "reporttool/PreviewSql.h"
+#include "platform/db/SqlSplice.h"
 
 namespace tov::reporttool {
 
@@ -23,10 +24,13 @@ QString PreviewDataSql(const QString &finalSql, const QString &gridFilter, const
 {
     const QString order = gridOrder.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + gridOrder;
     if (!gridFilter.isEmpty())
-        return QStringLiteral("SELECT TOP 100 PERCENT * FROM (") + finalSql + QStringLiteral(") T WHERE 1=1 AND ") +
-               gridFilter + u' ' + order;
+        return tov::db::wrapResultQuery(finalSql, [&](const QString &query) {
+            return QStringLiteral("SELECT TOP 100 PERCENT * FROM (") + query + QStringLiteral(") T WHERE 1=1 AND ") + gridFilter + u' ' + order;
+        });
     if (!gridOrder.isEmpty())
-        return QStringLiteral("SELECT TOP 100 PERCENT * FROM (") + finalSql + QStringLiteral(") T ") + order;
+        return tov::db::wrapResultQuery(finalSql, [&](const QString &query) {
+            return QStringLiteral("SELECT TOP 100 PERCENT * FROM (") + query + QStringLiteral(") T ") + order;
+        });
     return finalSql + u' ';
 }
 

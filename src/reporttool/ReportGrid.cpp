@@ -3,6 +3,7 @@
 #include "StdForms/StdDev.h"
 #include "core/Messages.h"
 #include "platform/db/DbError.h"
+#include "platform/db/SqlSplice.h"
 #include "platform/db/TSqlTranslator.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/Guard.h"
@@ -401,14 +402,18 @@ QString ApplyFilterToSql(const QString &Sql, ReportFilterFrame *FilterFrame)
     const QString where = FilterFrame ? FilterFrame->GetWhere() : QString();
     if (where.isEmpty())
         return Sql;
-    return QStringLiteral("SELECT TOP 100 PERCENT * FROM (%1) T WHERE %2 ").arg(Sql, where);
+    // A script keeps its statements before the query it shows; only that query is wrapped.
+    return tov::db::wrapResultQuery(Sql, [&](const QString &query) {
+        return QStringLiteral("SELECT TOP 100 PERCENT * FROM (%1) T WHERE %2 ").arg(query, where);
+    });
 }
 
 QString WrapOrderBy(const QString &Sql, const QString &Order)
 {
     if (Order.isEmpty())
         return Sql;
-    return QStringLiteral("SELECT TOP 100 PERCENT * FROM (") + Sql + QStringLiteral(") T ORDER BY ") + Order;
+    return tov::db::wrapResultQuery(
+        Sql, [&](const QString &query) { return QStringLiteral("SELECT TOP 100 PERCENT * FROM (") + query + QStringLiteral(") T ORDER BY ") + Order; });
 }
 
 void ApplySummaryItems(GridView &View, const TTovReportDesigner &Designer)

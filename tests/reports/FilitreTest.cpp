@@ -186,7 +186,7 @@ TEST_P(QueryDialogTest, AHotelQueryInTSqlWritesItsAmountsAndDatesToAFile)
                 "FROM RQ_GELIR WHERE TUTAR > 0 ORDER BY ODANO\r\n"
                 "3\r\n"
                 "      GELİR LİSTESİ\r\n"
-                "{[ODANO] [GUN       ] [GIRIS:D   ] [~2TUTAR:N ] [~2PAY:N ]}\r\n");
+                "{[ODANO] [GUN       ] [GIRIS:D   ] [>TUTAR:N  ] [~2PAY:N ]}\r\n");
     TFFilitre &f = open(QStringLiteral("GELIR.RPR"));
     EXPECT_EQ(f.RGCiktiTuru->checkedId(), 3);
     set(f.TableCB[0], QStringLiteral("GIRIS"));

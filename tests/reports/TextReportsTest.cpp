@@ -243,6 +243,38 @@ TEST_P(TextReports, CodePageFileFromAnOlderInstallation)
     EXPECT_EQ(outputs_.lines[3], QStringLiteral(" 101     Ayşe Yılma Ayşe Yılma  1.250,50 "));
 }
 
+// Money columns of a query print with money's two decimals, as the currency fields of SQL
+// Server do, also where they are summed or moved by a whole number; a decimal(19,4) that is no
+// money and money times a decimal print as the decimals they are (no decimals without a flag).
+TEST_P(TextReports, MoneyOfAQueryPrintsTwoDecimals)
+{
+    tov::db::TableSpec t;
+    t.name = QStringLiteral("KASA");
+    tov::db::ColumnInfo money{QStringLiteral("TUTAR"), tov::db::FieldType::Decimal, 0, 19, 4};
+    money.money = true;
+    t.columns = {{QStringLiteral("ODANO"), tov::db::FieldType::Text, 6}, money, {QStringLiteral("ORAN"), tov::db::FieldType::Decimal, 0, 19, 4}};
+    sdm().DB.dialect().createTable(t);
+    sdm().DB.exec(QStringLiteral("INSERT INTO KASA VALUES ('101', 1000.50, 12.3456)"));
+    sdm().DB.exec(QStringLiteral("INSERT INTO KASA VALUES ('102', 250, 0.5)"));
+    record();
+    writeTemplate("KASA.RPR", {">>>>>>>>>>>>>>>",
+                               "SELECT K.ODANO, K.TUTAR, K.TUTAR * 2 AS CIFT, K.TUTAR * 1.5 AS BUCUK, K.ORAN, X.TOPLAM "
+                               "FROM KASA K CROSS JOIN (SELECT SUM(TUTAR) AS TOPLAM FROM KASA) X ORDER BY K.ODANO",
+                               "{[ODANO] [>TUTAR   ] [>CIFT    ] [>BUCUK   ] [>ORAN ] [>TOPLAM  ]}"});
+    ASSERT_TRUE(RunTextTemplate("KASA.RPR", nullptr, nullptr));
+    ASSERT_GE(outputs_.lines.size(), 2) << outputs_.lines.join(u'\n').toStdString();
+    EXPECT_EQ(outputs_.lines[0].toStdString(), " 101        1.000,50    2.001,00       1.501       12    1.250,50 ");
+    EXPECT_EQ(outputs_.lines[1].toStdString(), " 102          250,00      500,00         375        1    1.250,50 ");
+    if (GetParam() == tov::db::Engine::PostgreSQL) {
+        // The table's money columns were asked about once; later results read them from memory.
+        const int asked = sdm().DB.resultTypeLookups();
+        EXPECT_GE(asked, 1);
+        ASSERT_TRUE(RunTextTemplate("KASA.RPR", nullptr, nullptr));
+        EXPECT_EQ(outputs_.lines[0].toStdString(), " 101        1.000,50    2.001,00       1.501       12    1.250,50 ");
+        EXPECT_EQ(sdm().DB.resultTypeLookups(), asked);
+    }
+}
+
 TOV_ENGINE_TEST_SUITE(TextReports);
 
 TEST_P(TextReports, TypeFourEditsListLayoutsBehindThePassword)

@@ -12,6 +12,7 @@
 #include "reporttool/ReportGrid.h"
 #include "reporttool/ToolHosts.h"
 #include "platform/db/DataSet.h"
+#include "platform/grid/GridLayout.h"
 #include "platform/report/ReportPreview.h"
 #include "reports/Export.h"
 
@@ -197,6 +198,46 @@ TEST_P(HotelSqlReportTest, ARevenueScriptRunsAgainAndAgainWithItsTotals)
     w->ADinamikLazer->trigger();
     ASSERT_GE(w->frxPreview->pageCount(), 1);
     EXPECT_GE(w->frxPreview->report().find("SUIT", {-1, -1}).page, 0);
+    EXPECT_TRUE(script_.problems().isEmpty()) << script_.problems().join(u'\n').toStdString();
+}
+
+// A script report filtered by the clerk and sorted as designed: the filter, the designed order
+// and the grid's own filter wrap the query the script shows, while its variables and its
+// temporary table stay in front of that query.
+TEST_P(HotelSqlReportTest, AFilteredAndSortedScriptKeepsItsVariablesAndTemporaryTable)
+{
+    auto report0 = report(QStringLiteral(
+        "IF OBJECT_ID('tempdb..#gelir') IS NOT NULL DROP TABLE #gelir\n"
+        "DECLARE @bas datetime\n"
+        "SET @bas = '20240305'\n"
+        "SELECT ODATIPI, SUM(TUTAR) AS TUTAR INTO #gelir FROM HT_GELIR WHERE GIRIS >= @bas GROUP BY ODATIPI\n"
+        "SELECT ODATIPI, TUTAR, CONVERT(varchar, @bas, 104) AS BAS FROM #gelir"));
+    tov::grid::GridLayout layout;
+    tov::grid::GridColumn tutar;
+    tutar.fieldName = QStringLiteral("TUTAR");
+    tutar.sortOrder = tov::grid::SortOrder::Descending;
+    tutar.sortIndex = 0;
+    layout.columns << tutar;
+    report0->GridDesign() = tov::grid::layoutToText(layout).toUtf8();
+    TfrmFilter filter;
+    filter.PrepareFilter(report0.get());
+    filter.txtEkKosul->setText(QStringLiteral("TUTAR BETWEEN 1000 AND 1600"));
+    TTovReportDesigner *d = report0.get();
+    TFReportingToolPreview *w = TFReportingToolPreview::ShowReport(d, &filter, TTovReportTypes::ttovRTGrid, true);
+    ASSERT_TRUE(w) << script_.problems().join(u'\n').toStdString();
+    EXPECT_TRUE(script_.problems().isEmpty()) << script_.problems().join(u'\n').toStdString();
+    tov::db::DataSet &q = *w->QAdo;
+    auto rows = [&] {
+        QStringList out;
+        for (int r = 0; r < q.recordCount(); ++r)
+            out << q.valueAt(r, 0).toString() + u' ' + QString::number(q.valueAt(r, 1).toDouble(), 'f', 3) + u' ' + q.valueAt(r, 2).toString();
+        return out.join(u',').toStdString();
+    };
+    EXPECT_EQ(rows(), "DLX 1500.000 05.03.2024,SUIT 1234.567 05.03.2024");
+    // The grid's filter row asks the database again, around the same query.
+    w->cxGrid1->setFilterRowText(QStringLiteral("ODATIPI"), QStringLiteral("S"));
+    EXPECT_FALSE(w->FGridFilter.isEmpty());
+    EXPECT_EQ(rows(), "SUIT 1234.567 05.03.2024");
     EXPECT_TRUE(script_.problems().isEmpty()) << script_.problems().join(u'\n').toStdString();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ErrorTexts.h"
 #include "platform/db/PostgresFunctions.h"
+#include "platform/db/PostgresResultTypes.h"
 #include "platform/db/RowCodec.h"
 #include "platform/db/SqliteFunctions.h"
 #include "platform/db/TSqlTranslator.h"
@@ -214,6 +215,19 @@ FieldType typeFromDeclared(const QString &declared, int *size)
     if (t.contains(u"BLOB") || t == u"IMAGE" || t == u"VARBINARY" || t == u"BINARY" || t == u"BYTEA")
         return FieldType::Blob;
     return FieldType::Unknown;
+}
+
+// A column of a declared fixed-point type: its precision, scale and money mark ("MONEY REAL(19,4)",
+// "DECIMAL REAL(18,2)"), as the embedded database's catalog reads them.
+void applyDeclared(ColumnInfo &c, const QString &declared)
+{
+    int size = 0;
+    const FieldType t = typeFromDeclared(declared, &size);
+    if (t != FieldType::Unknown)
+        c.type = t;
+    c.size = size;
+    c.nativeType = declared;
+    setDeclaredDecimal(c, declared);
 }
 
 FieldType typeFromMeta(int metaTypeId)
@@ -474,6 +488,8 @@ void Connection::open(const QString &connectionString)
     connectionString_ = cs;
     inTransaction_ = false;
     dialect_ = Dialect::create(engine, *this);
+    if (engine == Engine::PostgreSQL)
+        pgTypes_ = std::make_unique<PostgresResultTypes>(db_, name_);
 
     try {
         if (engine == Engine::SQLite) {
@@ -524,8 +540,11 @@ void Connection::open(const QString &connectionString)
     }
 }
 
+int Connection::resultTypeLookups() const { return pgTypes_ ? pgTypes_->lookups() : 0; }
+
 void Connection::close()
 {
+    pgTypes_.reset(); // a new session may be another database
     finalizeStatements();
     tableVariableDrops_.clear(); // the session's temporary tables end with it
     droppedInTransaction_.clear();
@@ -556,7 +575,22 @@ Connection::SqliteDeadline::SqliteDeadline(Connection &c, ::sqlite3 *handle) : c
 {
     if (handle && c.commandTimeout_ > 0)
         c.sqliteDeadline_ = QDateTime::currentMSecsSinceEpoch() + qint64(c.commandTimeout_) * 1000;
+    if (handle && c.loopDeadline_ > 0 && (c.sqliteDeadline_ == 0 || c.loopDeadline_ < c.sqliteDeadline_))
+        c.sqliteDeadline_ = c.loopDeadline_;
 }
+
+Connection::LoopDeadline::LoopDeadline(Connection &c) : c_(c), outermost_(c.loopDeadline_ == 0)
+{
+    if (outermost_)
+        c.loopDeadline_ = QDateTime::currentMSecsSinceEpoch() + qint64(c.loopSeconds()) * 1000;
+}
+Connection::LoopDeadline::~LoopDeadline()
+{
+    if (outermost_)
+        c_.loopDeadline_ = 0;
+}
+
+bool Connection::loopTimedOut() const { return QDateTime::currentMSecsSinceEpoch() > loopDeadline_; }
 Connection::SqliteDeadline::~SqliteDeadline() { c_.sqliteDeadline_ = 0; }
 
 void Connection::setCommandTimeout(int seconds)
@@ -1177,7 +1211,7 @@ int Connection::exec(const QString &tsql, const QVariantList &params)
     refuseNul(tsql, tsql);
     ensureOpen();
     if (engine_ == Engine::SQLite) {
-        const std::shared_ptr<const SqlScript> script = TSqlTranslator::translate(tsql, engine_);
+        const std::shared_ptr<const SqlScript> script = TSqlTranslator::translate(tsql, engine_, TSqlTranslator::wideParameters(params));
         if (script->size() == 1 && script->front().kind == SqlStep::Kind::Statement && !script->front().returnsRows &&
             script->front().binds.isEmpty() && script->front().intoTable.isEmpty() && script->front().tableVariableDrop.isEmpty())
             if (sqlite3 *h = sqliteHandle(db_)) {
@@ -1198,7 +1232,8 @@ Connection::Outcome Connection::runTranslated(const QString &tsql, const QVarian
         out.rows = run(tsql, tsql, params, true, &out.affected, counted);
         return out;
     }
-    const std::shared_ptr<const SqlScript> script = TSqlTranslator::translate(tsql, engine_);
+    // A whole number past int is a bigint parameter, as SQL Server types it by its value.
+    const std::shared_ptr<const SqlScript> script = TSqlTranslator::translate(tsql, engine_, TSqlTranslator::wideParameters(params));
     if (!tableVariableDrops_.isEmpty())
         dropTableVariables(tsql);
     int nextParam = 0;
@@ -1239,26 +1274,79 @@ Connection::Outcome Connection::runTranslated(const QString &tsql, const QVarian
         return n;
     };
     // The placeholders of a branch that does not run still stand in the text: skip them.
-    std::function<void(const SqlScript &)> skipSteps = [&](const SqlScript &steps) {
-        for (const SqlStep &step : steps) {
-            nextParam += step.binds.isEmpty() ? countPlaceholders(step.sql) : callerParams(step);
-            skipSteps(step.thenSteps);
-            skipSteps(step.elseSteps);
-        }
+    std::function<void(const SqlStep &)> skipStep = [&](const SqlStep &step) {
+        nextParam += step.binds.isEmpty() ? countPlaceholders(step.sql) : callerParams(step);
+        for (const SqlStep &s : step.thenSteps)
+            skipStep(s);
+        for (const SqlStep &s : step.elseSteps)
+            skipStep(s);
     };
-    std::function<void(const SqlScript &)> runSteps = [&](const SqlScript &steps) {
+    auto skipSteps = [&](const SqlScript &steps) {
+        for (const SqlStep &step : steps)
+            skipStep(step);
+    };
+    // What a list of steps ends with: the last of them done, or a BREAK or CONTINUE of the loop
+    // around it.
+    enum class Flow { Next, Break, Continue };
+    // A loop runs within the command timeout as a whole (see loopTimedOut).
+    auto loopTimeout = [&] {
+        return DbError(ErrorKind::Other,
+                       QStringLiteral("Sorgu zaman aşımı süresi doldu: WHILE döngüsü %1 saniye içinde bitmedi ve durduruldu.")
+                           .arg(loopSeconds()),
+                       QString(), tsql);
+    };
+    std::function<Flow(const SqlScript &)> runSteps = [&](const SqlScript &steps) {
         for (const SqlStep &step : steps) {
+            if (loopDeadline_ > 0 && loopTimedOut())
+                throw loopTimeout();
             if (step.kind == SqlStep::Kind::If) {
                 auto cond = run(step.sql, tsql, take(step), true, nullptr);
                 const bool yes = cond->next() && cond->value(0).toInt() != 0;
                 cond.reset();
+                Flow flow;
                 if (yes) {
-                    runSteps(step.thenSteps);
+                    flow = runSteps(step.thenSteps);
                     skipSteps(step.elseSteps);
                 } else {
                     skipSteps(step.thenSteps);
-                    runSteps(step.elseSteps);
+                    flow = runSteps(step.elseSteps);
                 }
+                if (flow != Flow::Next)
+                    return flow;
+                continue;
+            }
+            if (step.kind == SqlStep::Kind::While) {
+                // Each round binds the same parameters of the text: the condition's and the body's.
+                const int first = nextParam;
+                skipStep(step);
+                const int after = nextParam;
+                const LoopDeadline deadline(*this);
+                while (true) {
+                    nextParam = first;
+                    if (loopTimedOut())
+                        throw loopTimeout();
+                    try {
+                        auto cond = run(step.sql, tsql, take(step), true, nullptr);
+                        const bool yes = cond->next() && cond->value(0).toInt() != 0;
+                        cond.reset();
+                        if (!yes || runSteps(step.thenSteps) == Flow::Break)
+                            break;
+                    } catch (const DbError &e) {
+                        // A statement the deadline interrupted: the loop's time is up.
+                        if (loopTimedOut() && (e.nativeCode() == u"9" || e.nativeCode() == u"57014"))
+                            throw loopTimeout();
+                        throw;
+                    }
+                }
+                nextParam = after;
+                continue;
+            }
+            if (step.kind == SqlStep::Kind::Break)
+                return Flow::Break;
+            if (step.kind == SqlStep::Kind::Continue)
+                return Flow::Continue;
+            if (step.kind == SqlStep::Kind::EndBatch) {
+                variables.clear(); // a GO line: the next batch declares its own
                 continue;
             }
             if (step.kind == SqlStep::Kind::Assign) {
@@ -1302,6 +1390,7 @@ Connection::Outcome Connection::runTranslated(const QString &tsql, const QVarian
             } else
                 out.affected = affected;
         }
+        return Flow::Next;
     };
     try {
         runSteps(*script);
@@ -1480,25 +1569,38 @@ Query Connection::query(const QString &tsql, const QVariantList &params)
         if (stmt) {
             if (const char *decl = sqlite3_column_decltype(stmt, i)) {
                 const QString declared = QString::fromUtf8(decl);
-                int size = 0;
-                const FieldType t = typeFromDeclared(declared, &size);
-                if (t != FieldType::Unknown)
-                    c.type = t;
-                c.size = size;
-                c.nativeType = declared;
+                applyDeclared(c, declared);
                 result.convert_[i] = convertFor(declared);
             } else if (!outcome.resultTypes.isEmpty()) {
                 // A computed column: a date the expression gives, or a date column it moves, is
-                // a date here too (only date types: numbers keep what the values tell).
+                // a date here too; money moved or summed stays money (SUM(TUTAR), TUTAR * 2).
+                // Other numbers keep what the values tell.
                 const QString declared = hintedDeclaredType(c.name, outcome.resultTypes);
                 if (const unsigned char conv = declared.isEmpty() ? AsIs : convertFor(declared); conv != AsIs) {
                     int size = 0;
                     c.type = typeFromDeclared(declared, &size);
                     result.convert_[i] = conv;
+                } else if (!declared.isEmpty()) {
+                    ColumnInfo typed;
+                    applyDeclared(typed, declared);
+                    if (typed.money) {
+                        c.type = typed.type;
+                        c.money = true;
+                        c.precision = typed.precision;
+                        c.scale = typed.scale;
+                    }
                 }
             }
+        } else if (engine_ == Engine::SqlServer && c.type == FieldType::Float && f.length() == 19 && f.precision() == 4) {
+            // The ODBC driver describes money as decimal(19,4).
+            c.type = FieldType::Decimal;
+            c.money = true;
+            c.precision = 19;
+            c.scale = 4;
         }
     }
+    if (pgTypes_)
+        pgTypes_->describe(rows->result(), result.columns_);
     result.q_ = std::move(rows);
     result.tables_ = std::move(outcome.tables);
     return result;

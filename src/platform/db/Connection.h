@@ -25,6 +25,7 @@ struct sqlite3_stmt;
 namespace tov::db {
 
 class Connection;
+class PostgresResultTypes;
 struct SqlStep;
 
 enum class TransactionStep { Begin, Commit, Rollback };
@@ -176,6 +177,8 @@ public:
     void removeObserver(ConnectionObserver *observer);
 
     QSqlDatabase &qtDatabase() { return db_; }
+    // PostgreSQL: the catalog queries run to learn the money columns of results (0 elsewhere).
+    int resultTypeLookups() const;
     QString connectionName() const { return name_; }
 
     // The connection's database (catalog) name, or the file of SQLite.
@@ -247,6 +250,7 @@ private:
     ConnectionString connectionString_;
     Engine engine_ = Engine::SQLite;
     std::unique_ptr<Dialect> dialect_;
+    std::unique_ptr<PostgresResultTypes> pgTypes_; // PostgreSQL: the money columns of results
     QVector<ConnectionObserver *> observers_;
     ConnectionFaults *faults_ = nullptr;
     bool inTransaction_ = false;
@@ -254,6 +258,20 @@ private:
     bool readOnly_ = false;
     // SQLite: when the running statement must stop (ms since the epoch; 0: no limit).
     qint64 sqliteDeadline_ = 0;
+    // A WHILE loop of a text runs within the command timeout as a whole, or within
+    // kLoopSecondsWithoutTimeout where the connection has none: a loop that never ends must not
+    // hold the station for good. Counted from the outermost loop's start (ms since the epoch;
+    // 0: no loop runs); SQLite's statements inside it are interrupted at it too.
+    static constexpr int kLoopSecondsWithoutTimeout = 30;
+    qint64 loopDeadline_ = 0;
+    int loopSeconds() const { return commandTimeout_ > 0 ? commandTimeout_ : kLoopSecondsWithoutTimeout; }
+    bool loopTimedOut() const;
+    struct LoopDeadline {
+        explicit LoopDeadline(Connection &c);
+        ~LoopDeadline();
+        Connection &c_;
+        bool outermost_;
+    };
     static int sqliteProgress(void *self);
     struct SqliteDeadline {
         SqliteDeadline(Connection &c, ::sqlite3 *handle);

@@ -6,7 +6,7 @@ namespace tov::db {
 namespace {
 
 // Raise the number when the set changes: a database holding an older set gets the new one.
-const char *const kMarker = "tsql_support_v17";
+const char *const kMarker = "tsql_support_v19";
 
 const char *const kDefinitions[] = {
     // T-SQL's datetime + n and datetime - n move by n days (fractions are parts of a day).
@@ -415,6 +415,19 @@ const char *const kDefinitions[] = {
     "IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = '-' AND oprleft = 0 AND oprright = 'public.tov_smallmoney'::regtype) THEN "
     "CREATE OPERATOR public.- (RIGHTARG = public.tov_smallmoney, FUNCTION = public.tsql_smallmoney_neg); "
     "END IF; END $$",
+    // ISNULL, COALESCE, IIF and CASE drop a domain, where T-SQL's result keeps smallmoney (beside
+    // whole numbers and NULL): tsql_keeptype(value, sample) gives the value back as the sample's
+    // type for smallmoney, checked against its range, so what is computed from it is checked at
+    // each step as a column's arithmetic is. For every other type it is an inlined identity; the
+    // sample, read by no body, is dropped from the statement.
+    "CREATE OR REPLACE FUNCTION public.tsql_keeptype(numeric, public.tov_smallmoney) RETURNS public.tov_smallmoney LANGUAGE sql "
+    "IMMUTABLE PARALLEL SAFE AS $$ SELECT CAST($1 AS public.tov_smallmoney) $$",
+    "DO $$ DECLARE it text; BEGIN "
+    "FOREACH it IN ARRAY ARRAY['smallint', 'integer', 'bigint', 'numeric', 'real', 'double precision', 'public.tov_money', "
+    "'public.tov_smallmoney', 'citext', 'text', 'timestamp', 'timestamptz', 'date', 'time', 'interval', 'bytea', 'boolean'] LOOP "
+    "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_keeptype(%1$s, %1$s) RETURNS %1$s LANGUAGE sql IMMUTABLE "
+    "PARALLEL SAFE AS $f$ SELECT $1 $f$', it); "
+    "END LOOP; END $$",
     // SQL Server refuses a float in '%' (float and int are incompatible there); PostgreSQL has
     // no '%' of double precision, so this one is found for a float (or real) on either side and
     // refuses it in the system's words. Whole numbers and decimals keep PostgreSQL's own, which
@@ -447,6 +460,12 @@ const char *const kDefinitions[] = {
     "COMBINEFUNC = int8pl, MSFUNC = int8pl, MINVFUNC = int8mi, MSTYPE = bigint, MFINALFUNC = public.tsql_bigint_sum, PARALLEL = SAFE)",
     "CREATE OR REPLACE FUNCTION public.tsql_sum(public.tov_bigint) RETURNS bigint LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT CAST($1 AS bigint) $$",
+    // A sum of decimals is a decimal(38, s) in T-SQL, past which it overflows, where PostgreSQL's
+    // numeric goes on: the sum keeps the values' scale, so its whole digits may be 38 - s. An
+    // ordinary total is told by two comparisons, once per group.
+    "CREATE OR REPLACE FUNCTION public.tsql_sum(numeric) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
+    "$$ SELECT CASE WHEN $1 IS NULL OR ($1 > -1e18 AND $1 < 1e18 AND scale($1) <= 20) OR abs($1) < power(10::numeric, 38 - scale($1)) "
+    "THEN $1 ELSE public.tsql_overflow(CAST($1 AS text), 'numeric') END $$",
     "DO $$ DECLARE it text; BEGIN "
     "FOREACH it IN ARRAY ARRAY['integer', 'bigint', 'numeric', 'real', 'double precision', 'public.tov_money', 'public.tov_smallmoney', 'money', 'timestamp', "
     "'timestamptz', 'date', 'time', 'interval', 'text'] LOOP "
@@ -455,7 +474,7 @@ const char *const kDefinitions[] = {
     "CONTINUE WHEN it = 'bigint'; "
     "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_summand(%1$s) RETURNS %1$s LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$f$ SELECT $1 $f$', it); "
-    "CONTINUE WHEN it IN ('integer', 'timestamp', 'timestamptz', 'date', 'time', 'text'); "
+    "CONTINUE WHEN it IN ('integer', 'numeric', 'timestamp', 'timestamptz', 'date', 'time', 'text'); "
     "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_sum(%1$s) RETURNS %1$s LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$f$ SELECT $1 $f$', it); "
     "END LOOP; END $$",
@@ -623,10 +642,13 @@ END $f$)sql",
     "END LOOP; END $$",
     // A value stored into a column (INSERT, UPDATE .. SET) as SQL Server converts it: PostgreSQL's
     // assignment casts round a numeric or a float into a whole number column, SQL Server's cut it
-    // toward zero (money rounds on both), and a bit takes 1 for any number but 0 (PostgreSQL's
-    // smallint would round 0.1 to 0). tsql_store gets the column's type as a formula item
-    // (tsql_coltype, once per statement); tsql_colname names the column of a position, where an
-    // INSERT names no columns.
+    // toward zero (money and smallmoney round on both), and a bit takes 1 for any number but 0
+    // (PostgreSQL's smallint would keep 5 and round 0.1 to 0). tsql_store gets what the column
+    // asks of the value (tsql_storekind, once per statement: 0 nothing, 1 cut toward zero, 2 a
+    // bit); tsql_colname names the column of a position, where an INSERT names no columns. The
+    // kind is read once in each body, so that PostgreSQL inlines the call into the statement:
+    // a value whose column asks nothing is then stored as it stands, a column's own type without
+    // a function call a row.
     R"sql(CREATE OR REPLACE FUNCTION public.tsql_colname(pos integer, tab text) RETURNS text LANGUAGE plpgsql STABLE AS $f$
 DECLARE t text := substring(tab from '[^.]*$'); rel regclass; nm text;
   up constant text := 'ABCDEFGHIJKLMNOPQRSTUVWXYZ'; low constant text := 'abcdefghijklmnopqrstuvwxyz';
@@ -637,15 +659,19 @@ BEGIN
    ORDER BY a.attnum OFFSET pos LIMIT 1;
   RETURN nm;
 END $f$)sql",
+    "CREATE OR REPLACE FUNCTION public.tsql_storekind(col text, tables text[]) RETURNS integer LANGUAGE sql STABLE AS "
+    "$$ SELECT CASE WHEN t = 'i1' THEN 2 WHEN left(t, 1) = 'i' THEN 1 ELSE 0 END FROM public.tsql_coltype(col, tables) t $$",
     "DO $$ DECLARE it text; BEGIN "
     "FOREACH it IN ARRAY ARRAY['numeric', 'double precision', 'real'] LOOP "
-    "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_store(%1$s, text) RETURNS %1$s LANGUAGE sql IMMUTABLE "
-    "PARALLEL SAFE AS $f$ SELECT CASE WHEN $2 = ''i1'' THEN CASE WHEN $1 <> 0 THEN 1 ELSE $1 END "
-    "WHEN left($2, 1) = ''i'' THEN trunc($1) ELSE $1 END $f$', it); "
+    "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_store(%1$s, integer) RETURNS %1$s LANGUAGE sql IMMUTABLE "
+    "PARALLEL SAFE AS $f$ SELECT CASE $2 WHEN 1 THEN trunc($1) WHEN 2 THEN CASE WHEN $1 <> 0 THEN 1 ELSE $1 END ELSE $1 END $f$', it); "
     "END LOOP; "
-    "FOREACH it IN ARRAY ARRAY['public.tov_money', 'smallint', 'integer', 'bigint', 'citext', 'text', 'timestamp', 'date', 'time', "
-    "'interval', 'bytea', 'boolean'] LOOP "
-    "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_store(%1$s, text) RETURNS %1$s LANGUAGE sql IMMUTABLE "
+    "FOREACH it IN ARRAY ARRAY['smallint', 'integer', 'bigint', 'public.tov_money', 'public.tov_smallmoney'] LOOP "
+    "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_store(%1$s, integer) RETURNS %1$s LANGUAGE sql IMMUTABLE "
+    "PARALLEL SAFE AS $f$ SELECT CASE $2 WHEN 2 THEN CASE WHEN $1 <> 0 THEN CAST(1 AS %1$s) ELSE $1 END ELSE $1 END $f$', it); "
+    "END LOOP; "
+    "FOREACH it IN ARRAY ARRAY['citext', 'text', 'timestamp', 'timestamptz', 'date', 'time', 'interval', 'bytea', 'boolean'] LOOP "
+    "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_store(%1$s, integer) RETURNS %1$s LANGUAGE sql IMMUTABLE "
     "PARALLEL SAFE AS $f$ SELECT $1 $f$', it); "
     "END LOOP; END $$",
     "DO $$ DECLARE it text; BEGIN "

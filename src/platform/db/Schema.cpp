@@ -31,4 +31,22 @@ const ColumnInfo *TableSpec::column(const QString &name) const
     return nullptr;
 }
 
+void setDeclaredDecimal(ColumnInfo &c, const QString &declared)
+{
+    if (c.type != FieldType::Decimal)
+        return;
+    const QString t = declared.trimmed().toUpper();
+    const qsizetype paren = t.indexOf(u'(');
+    if (paren >= 0) {
+        const QString inner = t.mid(paren + 1, t.indexOf(u')', paren) - paren - 1);
+        c.precision = inner.section(u',', 0, 0).trimmed().toInt();
+        c.scale = inner.section(u',', 1, 1).trimmed().toInt();
+    }
+    c.money = t.startsWith(u"MONEY") || t.startsWith(u"SMALLMONEY");
+    if (c.money && c.precision == 0) {
+        c.precision = 19;
+        c.scale = 4;
+    }
+}
+
 } // namespace tov::db

@@ -57,4 +57,9 @@ struct TableSpec {
     const ColumnInfo *column(const QString &name) const;
 };
 
+// A fixed-point column's precision, scale and money mark from the type its table declares on
+// the embedded database ("DECIMAL REAL(18,2)", "MONEY REAL(19,4)", "SMALLMONEY"): nothing for a
+// column of another type.
+void setDeclaredDecimal(ColumnInfo &c, const QString &declared);
+
 } // namespace tov::db

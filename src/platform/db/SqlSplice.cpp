@@ -198,4 +198,178 @@ bool isSingleExpression(const QString &text)
     return true;
 }
 
+namespace {
+
+enum class StatementKind { Select, With, Insert, Update, CreateView, AlterTable, Other };
+
+struct Statement {
+    StatementKind kind = StatementKind::Other;
+    size_t first = 0, last = 0; // tokens
+};
+
+StatementKind kindOf(const std::vector<tsql::Tok> &t, size_t k)
+{
+    const std::uint16_t next = k + 1 < t.size() ? t[k + 1].kw : std::uint16_t(tsql::kNone);
+    switch (t[k].kw) {
+    case tsql::kSELECT: return StatementKind::Select;
+    case tsql::kWITH: return StatementKind::With;
+    case tsql::kINSERT: return StatementKind::Insert;
+    case tsql::kUPDATE: return StatementKind::Update;
+    case tsql::kCREATE: return next == tsql::kVIEW ? StatementKind::CreateView : StatementKind::Other;
+    case tsql::kALTER: return next == tsql::kTABLE ? StatementKind::AlterTable : StatementKind::Other;
+    default: return StatementKind::Other;
+    }
+}
+
+// The statements of a script at depth 0, as the translator cuts them.
+std::vector<Statement> statementsOf(const std::vector<tsql::Tok> &t)
+{
+    using tsql::K;
+    std::vector<Statement> out;
+    bool open = false;
+    Statement cur;
+    int depth = 0, caseDepth = 0;
+    bool seenSelect = false, seenValues = false, seenSet = false, seenAction = false;
+    auto close = [&] {
+        if (open)
+            out.push_back(cur);
+        open = false;
+    };
+    auto start = [&](size_t k) {
+        close();
+        cur = Statement{kindOf(t, k), k, k};
+        open = true;
+        caseDepth = 0;
+        seenSelect = cur.kind == StatementKind::Select;
+        seenValues = seenSet = seenAction = false;
+    };
+    for (size_t k = 0; k < t.size(); ++k) {
+        const tsql::Tok &tok = t[k];
+        if (depth == 0 && tok.kind == K::Semi) {
+            close();
+            continue;
+        }
+        if (depth == 0 && tok.kind == K::Word) {
+            const std::uint16_t kw = tok.kw;
+            const std::uint16_t prev = k > 0 && t[k - 1].kind == K::Word ? t[k - 1].kw : std::uint16_t(tsql::kNone);
+            if (kw == tsql::kGO && (tok.line || k == 0) && (k + 1 >= t.size() || t[k + 1].line)) {
+                close();
+                continue;
+            }
+            // WITH name AS (..) or WITH name (columns) AS (..): common table expressions, not
+            // a table hint, WITH TIES or WITH ROLLUP.
+            const bool cte = kw == tsql::kWITH && k + 2 < t.size() && (t[k + 1].kind == K::Word || t[k + 1].kind == K::QIdent) &&
+                             t[k + 1].kw != tsql::kTIES && (t[k + 2].kw == tsql::kAS || t[k + 2].kind == K::LParen);
+            if (open && kw == tsql::kCASE) {
+                ++caseDepth;
+            } else if (open && kw == tsql::kEND && caseDepth > 0) {
+                --caseDepth;
+            } else if (caseDepth == 0 && (tsql::isStatementStart(kw) || cte)) {
+                bool continues = false;
+                if (open && cte) {
+                    continues = cur.kind == StatementKind::CreateView; // CREATE VIEW V AS WITH ..
+                } else if (open) {
+                    if ((kw == tsql::kDELETE || kw == tsql::kUPDATE) && prev == tsql::kON)
+                        continues = true;
+                    else if (kw == tsql::kFETCH && (prev == tsql::kROWS || prev == tsql::kROW))
+                        continues = true;
+                    else if (kw == tsql::kSELECT && (prev == tsql::kUNION || prev == tsql::kALL || prev == tsql::kEXCEPT || prev == tsql::kINTERSECT))
+                        continues = true;
+                    else if (kw == tsql::kSELECT && !seenSelect && !seenValues &&
+                             (cur.kind == StatementKind::Insert || cur.kind == StatementKind::With || cur.kind == StatementKind::CreateView))
+                        continues = seenSelect = true;
+                    else if (kw == tsql::kSET && cur.kind == StatementKind::Update && !seenSet)
+                        continues = seenSet = true;
+                    else if ((kw == tsql::kEXEC || kw == tsql::kEXECUTE) && cur.kind == StatementKind::Insert && !seenSelect && !seenValues)
+                        continues = true;
+                    else if ((kw == tsql::kALTER || kw == tsql::kDROP) && cur.kind == StatementKind::AlterTable && !seenAction)
+                        continues = seenAction = true;
+                    else if (kw == tsql::kIF && (prev == tsql::kTABLE || prev == tsql::kVIEW || prev == tsql::kINDEX))
+                        continues = true;
+                }
+                if (!continues) {
+                    start(k);
+                    continue;
+                }
+            }
+            if (kw == tsql::kVALUES)
+                seenValues = true;
+        }
+        if (!open)
+            start(k);
+        cur.last = k;
+        if (tok.kind == K::LParen)
+            ++depth;
+        else if (tok.kind == K::RParen && depth > 0)
+            --depth;
+    }
+    close();
+    return out;
+}
+
+// A SELECT that makes a table or sets variables shows no rows.
+bool showsRows(const QString &sql, const std::vector<tsql::Tok> &t, const Statement &s)
+{
+    using tsql::K;
+    int depth = 0;
+    bool firstItem = false;
+    for (size_t k = s.first; k <= s.last; ++k) {
+        const tsql::Tok &tok = t[k];
+        if (tok.kind == K::LParen)
+            ++depth;
+        else if (tok.kind == K::RParen)
+            --depth;
+        if (depth != 0)
+            continue;
+        if (tok.kw == tsql::kINTO && tok.kind == K::Word)
+            return false;
+        if (tok.kw == tsql::kSELECT && tok.kind == K::Word) {
+            firstItem = true;
+            continue;
+        }
+        if (firstItem && tok.kind == K::Word && (tok.kw == tsql::kDISTINCT || tok.kw == tsql::kALL || tok.kw == tsql::kPERCENT))
+            continue;
+        if (firstItem && tok.kind == K::Word && tok.kw == tsql::kTOP) {
+            // Its count: a number, or an expression in parentheses.
+            ++k;
+            for (int inner = 0; k <= s.last; ++k) {
+                inner += t[k].kind == K::LParen ? 1 : t[k].kind == K::RParen ? -1 : 0;
+                if (inner <= 0)
+                    break;
+            }
+            continue;
+        }
+        if (firstItem && tok.kind == K::Variable && k + 1 <= s.last && t[k + 1].kind == K::Op && t[k + 1].len == 1 &&
+            sql[t[k + 1].pos] == u'=')
+            return false;
+        firstItem = false;
+    }
+    return true;
+}
+
+} // namespace
+
+ScriptQuery lastResultQuery(const QString &sql)
+{
+    const std::vector<tsql::Tok> tokens = tsql::lex(sql, tsql::LexMode::Lenient);
+    const std::vector<Statement> statements = statementsOf(tokens);
+    for (auto s = statements.rbegin(); s != statements.rend(); ++s) {
+        if (s->kind != StatementKind::Select && s->kind != StatementKind::With)
+            continue;
+        if (!showsRows(sql, tokens, *s))
+            continue;
+        const tsql::Tok &last = tokens[s->last];
+        return {qsizetype(tokens[s->first].pos), qsizetype(last.pos) + last.len};
+    }
+    return {};
+}
+
+QString wrapResultQuery(const QString &sql, const std::function<QString(const QString &)> &wrap)
+{
+    const ScriptQuery q = lastResultQuery(sql);
+    if (q.start < 0)
+        return wrap(sql);
+    return sql.left(q.start) + wrap(sql.mid(q.start, q.end - q.start)) + sql.mid(q.end);
+}
+
 } // namespace tov::db

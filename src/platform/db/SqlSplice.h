@@ -6,6 +6,7 @@
 // is left alone.
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace tov::db {
 
@@ -28,5 +29,20 @@ qsizetype lastTopLevelOrderBy(const QString &sql);
 // quoted names, and its brackets balance: one expression that cannot end the statement it is
 // put into.
 bool isSingleExpression(const QString &text);
+
+// Where the query whose rows a script shows stands in it, [start, end): the last statement at
+// depth 0 that is a SELECT (with the WITH of its common table expressions), neither a SELECT
+// .. INTO nor an assignment to variables. Statements end at ';', GO or the keyword of the next
+// statement, as T-SQL reads them. start is -1 when the text holds no such query.
+struct ScriptQuery {
+    qsizetype start = -1;
+    qsizetype end = -1;
+};
+ScriptQuery lastResultQuery(const QString &sql);
+
+// The text with its result query replaced by wrap(query): the statements before it (variables,
+// temporary tables) stay in front of it and those after it behind it. A text in which no such
+// query is found is wrapped whole.
+QString wrapResultQuery(const QString &sql, const std::function<QString(const QString &)> &wrap);
 
 } // namespace tov::db

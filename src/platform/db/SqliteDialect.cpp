@@ -92,8 +92,6 @@ QVector<ColumnInfo> SqliteDialect::columns(const QString &table)
         if (paren >= 0) {
             const QString inner = t.mid(paren + 1, t.indexOf(u')') - paren - 1);
             size = inner.section(u',', 0, 0).trimmed().toInt();
-            c.scale = inner.section(u',', 1, 1).trimmed().toInt();
-            c.precision = size;
             t = t.left(paren).trimmed();
         }
         if (t == u"BIT" || t == u"BOOLEAN")
@@ -125,13 +123,7 @@ QVector<ColumnInfo> SqliteDialect::columns(const QString &table)
             c.type = FieldType::Blob;
         if (c.type == FieldType::Text)
             c.size = size;
-        if (c.type != FieldType::Decimal)
-            c.precision = c.scale = 0;
-        c.money = c.type == FieldType::Decimal && (t.startsWith(u"MONEY") || t.startsWith(u"SMALLMONEY"));
-        if (c.money && c.precision == 0) {
-            c.precision = 19;
-            c.scale = 4;
-        }
+        setDeclaredDecimal(c, c.nativeType);
         c.nullable = q.value(3).toInt() == 0;
         c.defaultText = q.value(4).toString();
         c.primaryKey = q.value(5).toInt() > 0;

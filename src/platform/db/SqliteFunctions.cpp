@@ -1111,13 +1111,13 @@ void conversionFailed(sqlite3_context *ctx, const Utf8 &t)
     resultError(ctx, std::string(kConversionFailedText) + ": '" + shown + "'");
 }
 
-bool wholeOverflow(sqlite3_context *ctx, int argc, sqlite3_value **argv, int at, bool whole, std::int64_t n, double d);
+bool rangeOverflow(sqlite3_context *ctx, int argc, sqlite3_value **argv, int at, bool whole, std::int64_t n, double d);
 
 // Gives a number that SQLite's own arithmetic made, unless SQL Server's would have overflowed
-// (see wholeOverflow): `whole` tells whether it is n (else d).
+// (see rangeOverflow): `whole` tells whether it is n (else d).
 void numberResult(sqlite3_context *ctx, int argc, sqlite3_value **argv, int at, bool whole, std::int64_t n, double d)
 {
-    if (wholeOverflow(ctx, argc, argv, at, whole, n, d))
+    if (rangeOverflow(ctx, argc, argv, at, whole, n, d))
         return;
     if (whole)
         sqlite3_result_int64(ctx, n);
@@ -1781,17 +1781,31 @@ void overflowed(sqlite3_context *ctx, const char *type)
     resultError(ctx, std::string(kArithmeticOverflowText) + " (" + type + ").");
 }
 
-// SQL Server reckons whole numbers in their type (tinyint and smallint in int): an int result
-// outside -2^31 .. 2^31-1, or a bigint one past 64 bits, is the overflow error, where SQLite
-// goes on to 64 bits and then to a float. The negative of a smallint stays a smallint (of a
-// tinyint, a smallint), so -(-32768) overflows there. The type is the formula's at argv[at]
-// (with its columns after it), worked out once for the statement; without one nothing is
-// checked. A value inside int's range needs no type, but for 32768. True when it raised.
-bool wholeOverflow(sqlite3_context *ctx, int argc, sqlite3_value **argv, int at, bool whole, std::int64_t n, double d)
+// smallmoney's range, as SQL Server's 4-byte money holds it.
+constexpr double kSmallMoneyLow = -214748.3648, kSmallMoneyHigh = 214748.3647;
+
+// SQL Server reckons each step in its result's type: whole numbers in theirs (tinyint and
+// smallint in int), where an int result outside -2^31 .. 2^31-1, or a bigint one past 64
+// bits, is the overflow error and SQLite goes on to 64 bits and then to a float; smallmoney
+// with smallmoney or a whole number in smallmoney, whose range is checked at each step too.
+// The negative of a smallint stays a smallint (of a tinyint, a smallint), so -(-32768)
+// overflows there. The type is the formula's at argv[at] (with its columns after it), worked
+// out once for the statement; without one nothing is checked. A value inside smallmoney's
+// range fits every type that is checked here but a smallint (for 32768), so its type is not
+// looked at. True when it raised.
+bool rangeOverflow(sqlite3_context *ctx, int argc, sqlite3_value **argv, int at, bool whole, std::int64_t n, double d)
 {
-    if (argc <= at || (whole ? n >= INT32_MIN && n <= INT32_MAX && n != 32768 : !(d < double(INT32_MIN) || d > double(INT32_MAX))))
+    if (argc <= at || (whole ? n >= -214748 && n <= 214748 && n != 32768 : d >= kSmallMoneyLow && d <= kSmallMoneyHigh))
         return false;
     const NumberType type = statementType(ctx, [&] { return typedTextType(sqlite3_context_db_handle(ctx), argc, argv, at); }, at);
+    if (type.kind == NumberType::Money) {
+        // The float's own last digits (a product of a fraction) do not overflow.
+        const double x = whole ? double(n) : d;
+        if (type.precision != kSmallMoneyPrecision || (x >= kSmallMoneyLow - 1e-9 && x <= kSmallMoneyHigh + 1e-9))
+            return false;
+        overflowed(ctx, "smallmoney");
+        return true;
+    }
     if (type.kind != NumberType::Integer)
         return false;
     if (type.precision < 10) {
@@ -1800,7 +1814,7 @@ bool wholeOverflow(sqlite3_context *ctx, int argc, sqlite3_value **argv, int at,
         overflowed(ctx, "smallint");
         return true;
     }
-    if (whole && n == 32768)
+    if (whole ? n >= INT32_MIN && n <= INT32_MAX : !(d < double(INT32_MIN) || d > double(INT32_MAX)))
         return false;
     const bool bigint = type.precision > 10;
     // A float here is a sum or product that left 64 bits.
@@ -1811,13 +1825,14 @@ bool wholeOverflow(sqlite3_context *ctx, int argc, sqlite3_value **argv, int at,
 }
 
 // TSQL_INT(x, formula, column, table count, table, .., ..): x, the result of SQLite's own '*',
-// unary '-' or SUM of whole numbers, unless SQL Server's would have overflowed.
+// '+', '-' or unary '-' of whole numbers or smallmoney, or SUM of whole numbers, unless SQL
+// Server's would have overflowed (see rangeOverflow).
 void wholeChecked(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     sqlite3_value *v = argv[0];
     const int t = sqlite3_value_type(v);
     if ((t == SQLITE_INTEGER || t == SQLITE_FLOAT) &&
-        wholeOverflow(ctx, argc, argv, 1, t == SQLITE_INTEGER, sqlite3_value_int64(v), sqlite3_value_double(v)))
+        rangeOverflow(ctx, argc, argv, 1, t == SQLITE_INTEGER, sqlite3_value_int64(v), sqlite3_value_double(v)))
         return;
     sqlite3_result_value(ctx, v);
 }
@@ -1934,9 +1949,6 @@ void toInt(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
     castToInt(ctx, argv[0], sqlite3_value_int(argv[1]), sqlite3_value_int(argv[2]) != 0, argc, argv, 3);
 }
-
-// smallmoney's range, as SQL Server's 4-byte money holds it.
-constexpr double kSmallMoneyLow = -214748.3648, kSmallMoneyHigh = 214748.3647;
 
 // The number as a decimal(p, s) (smallmoney: decimal(10, 4) within its range): rounded half
 // away from zero to the scale, more whole digits than p - s the overflow error naming `name`
@@ -2107,7 +2119,7 @@ void scaledValue(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return;
     }
     case NumberType::Integer:
-        if (wholeOverflow(ctx, argc, argv, 1, t == SQLITE_INTEGER, sqlite3_value_int64(v), sqlite3_value_double(v)))
+        if (rangeOverflow(ctx, argc, argv, 1, t == SQLITE_INTEGER, sqlite3_value_int64(v), sqlite3_value_double(v)))
             return;
         sqlite3_result_value(ctx, v);
         return;

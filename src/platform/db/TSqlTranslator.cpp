@@ -37,10 +37,15 @@ bool startsWithSelect(const QString &tsql)
 struct CacheKey {
     QString text;
     int engine;
-    bool operator==(const CacheKey &o) const { return engine == o.engine && text == o.text; }
+    QList<int> wide;
+    bool operator==(const CacheKey &o) const { return engine == o.engine && text == o.text && wide == o.wide; }
 };
 struct CacheKeyHash {
-    size_t operator()(const CacheKey &k) const { return size_t(qHash(k.text, size_t(k.engine))); }
+    size_t operator()(const CacheKey &k) const
+    {
+        const size_t h = size_t(qHash(k.text, size_t(k.engine)));
+        return k.wide.isEmpty() ? h : size_t(qHashRange(k.wide.begin(), k.wide.end(), h));
+    }
 };
 
 // Statement texts carry literal values, so a long session meets many of them once: the cache
@@ -61,7 +66,29 @@ Cache &cache()
 
 } // namespace
 
-SqlScript TSqlTranslator::translateUncached(const QString &tsql, Engine target)
+QList<int> TSqlTranslator::wideParameters(const QVariantList &params)
+{
+    QList<int> wide;
+    for (qsizetype k = 0; k < params.size(); ++k) {
+        const QVariant &v = params[k];
+        bool beyond = false;
+        switch (v.typeId()) {
+        case QMetaType::LongLong: {
+            const qlonglong n = v.toLongLong();
+            beyond = n < -2147483648LL || n > 2147483647LL;
+            break;
+        }
+        case QMetaType::ULongLong: beyond = v.toULongLong() > 2147483647ULL; break;
+        case QMetaType::UInt: beyond = v.toUInt() > 2147483647U; break;
+        default: break;
+        }
+        if (beyond)
+            wide << int(k);
+    }
+    return wide;
+}
+
+SqlScript TSqlTranslator::translateUncached(const QString &tsql, Engine target, const QList<int> &wide)
 {
     if (target == Engine::SqlServer) {
         SqlStep step;
@@ -70,24 +97,24 @@ SqlScript TSqlTranslator::translateUncached(const QString &tsql, Engine target)
         return {step};
     }
     tsql::Translator tr(tsql, target);
-    SqlScript script = tr.runAll();
+    SqlScript script = tr.runAll(wide);
     if (script.isEmpty())
         throw DbError(ErrorKind::Untranslatable, QStringLiteral("T-SQL %1 için çevrilemedi: boş komut").arg(engineName(target)),
                       QString(), tsql);
     return script;
 }
 
-std::shared_ptr<const SqlScript> TSqlTranslator::translate(const QString &tsql, Engine target)
+std::shared_ptr<const SqlScript> TSqlTranslator::translate(const QString &tsql, Engine target, const QList<int> &wide)
 {
     Cache &c = cache();
-    CacheKey key{tsql, int(target)};
+    CacheKey key{tsql, int(target), wide};
     {
         QMutexLocker lock(&c.mutex);
         const auto it = c.map.find(key);
         if (it != c.map.end())
             return it->second;
     }
-    auto script = std::make_shared<const SqlScript>(translateUncached(tsql, target));
+    auto script = std::make_shared<const SqlScript>(translateUncached(tsql, target, wide));
     {
         QMutexLocker lock(&c.mutex);
         if (c.map.size() >= kCacheLimit)

@@ -6,6 +6,7 @@
 #include "platform/db/Engine.h"
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
 #include <memory>
 
@@ -29,11 +30,14 @@ struct ResultColumnType {
     QStringList tables; // "table" or "database.table"
 };
 
+// WHILE cond stmt is a While step: its condition is evaluated as an If's, and its body
+// (thenSteps) runs while it gives 1; Break and Continue leave the innermost loop or start its
+// next round. EndBatch stands for a GO line after which the text's variables are gone.
 struct SqlStep {
-    enum class Kind { Statement, If, Assign };
+    enum class Kind { Statement, If, Assign, While, Break, Continue, EndBatch };
     Kind kind = Kind::Statement;
-    QString sql;                  // Statement: engine text. If: the condition SELECT. Assign: a SELECT.
-    QVector<SqlStep> thenSteps;   // If only
+    QString sql;                  // Statement: engine text. If, While: the condition SELECT. Assign: a SELECT.
+    QVector<SqlStep> thenSteps;   // If; While: the body
     QVector<SqlStep> elseSteps;   // If only
     bool returnsRows = false;     // Statement: a SELECT (or anything giving a result set)
     // What each '?' of sql binds, in order: an empty name is the caller's next parameter, "#k"
@@ -69,10 +73,16 @@ public:
     // Thread-safe; the cache is process-wide. Throws DbError(Untranslatable).
     // The script is shared with the cache: it stays valid as long as the caller holds it,
     // even when the cache forgets everything because it grew large.
-    static std::shared_ptr<const SqlScript> translate(const QString &tsql, Engine target);
+    // `wide`: the caller's parameters (by their place among the text's '?', from 0, ascending)
+    // whose whole-number values lie beyond int: SQL Server takes such a value as a bigint, so
+    // the translation types them so (the others stay ints). A translation is kept for each.
+    static std::shared_ptr<const SqlScript> translate(const QString &tsql, Engine target, const QList<int> &wide = {});
 
     // The same without consulting or filling the cache (benchmarks, tests).
-    static SqlScript translateUncached(const QString &tsql, Engine target);
+    static SqlScript translateUncached(const QString &tsql, Engine target, const QList<int> &wide = {});
+
+    // The parameters of `params` that `wide` names: whole numbers outside int's range.
+    static QList<int> wideParameters(const QVariantList &params);
 
     // Convenience for texts that must translate to exactly one plain statement (view bodies,
     // catalog work): throws DbError(Untranslatable) otherwise.

@@ -100,9 +100,10 @@ TEST_P(ErrorTextsTest, EngineErrorsReadInTurkishNamingTheObject)
             EXPECT_EQ(replacedEngineWords(QStringLiteral("Query Calismadi : ") + e.message()).toStdString(), e.engineText().toStdString());
         }
     }
-    // On SQLite a one-value read of a total too large for 64 bits reads as an arithmetic
-    // overflow, as a result set does (its own reading path).
-    for (const char *sql : {"SELECT SUM(A) FROM (SELECT 9223372036854775807 AS A UNION ALL SELECT 1 AS A) T"}) {
+    // On SQLite a one-value read of a bigint total too large for 64 bits reads as an arithmetic
+    // overflow, as a result set does (its own reading path). A whole literal past int is a
+    // decimal in T-SQL, whose sum would go on, so the values are cast.
+    for (const char *sql : {"SELECT SUM(A) FROM (SELECT CAST(9223372036854775807 AS bigint) AS A UNION ALL SELECT CAST(1 AS bigint) AS A) T"}) {
         if (pg)
             break;
         for (int asScalar = 0; asScalar < 2; ++asScalar) {

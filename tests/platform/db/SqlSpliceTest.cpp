@@ -57,3 +57,44 @@ TEST(SqlSplice, MissingWhereAddedWhenAsked)
         EXPECT_EQ(spliceWhereCondition(QString::fromUtf8(c.sql), QStringLiteral("C=3"), true).toStdString(),
                   std::string(c.expected));
 }
+
+// The query a script shows is its last SELECT that gives rows; a wrap takes that query alone.
+TEST(SqlSplice, TheScriptsResultQueryIsWrappedAlone)
+{
+    struct Case {
+        const char *sql, *query; // query: the text found, "" when none
+    } cases[] = {
+        {"SELECT A FROM K", "SELECT A FROM K"},
+        {"SELECT A FROM K;  ", "SELECT A FROM K"},
+        {"DECLARE @bas datetime\nSET @bas = '20240101'\nSELECT A FROM K WHERE D >= @bas ORDER BY A\n",
+         "SELECT A FROM K WHERE D >= @bas ORDER BY A"},
+        // A temporary table made by SELECT .. INTO, variables set by SELECT: no rows shown.
+        {"SELECT A INTO #t FROM K; SELECT @n = COUNT(*) FROM #t SELECT A, @n AS N FROM #t", "SELECT A, @n AS N FROM #t"},
+        {"SELECT TOP (5) @n = A FROM K SELECT @n AS N", "SELECT @n AS N"},
+        // Statements after the result stay behind it.
+        {"SELECT A INTO #t FROM K\nSELECT * FROM #t\nDROP TABLE #t", "SELECT * FROM #t"},
+        // UNION, CASE .. END, subqueries and INSERT .. SELECT are parts of their statements.
+        {"SELECT A FROM K UNION ALL SELECT B FROM L", "SELECT A FROM K UNION ALL SELECT B FROM L"},
+        {"SELECT CASE WHEN A > 0 THEN 1 ELSE 0 END AS P FROM K", "SELECT CASE WHEN A > 0 THEN 1 ELSE 0 END AS P FROM K"},
+        {"INSERT INTO #t SELECT A FROM K\nSELECT (SELECT MAX(A) FROM #t) AS M", "SELECT (SELECT MAX(A) FROM #t) AS M"},
+        {"UPDATE K SET A = 1 SELECT A FROM K WITH (NOLOCK)", "SELECT A FROM K WITH (NOLOCK)"},
+        {"SELECT TOP 3 WITH TIES A FROM K ORDER BY A", "SELECT TOP 3 WITH TIES A FROM K ORDER BY A"},
+        // A common table expression belongs to the query that reads it.
+        {"SET NOCOUNT ON;\nWITH G (T) AS (SELECT SUM(A) FROM K) SELECT T FROM G", "WITH G (T) AS (SELECT SUM(A) FROM K) SELECT T FROM G"},
+        // Words inside texts and comments are no statements.
+        {"SELECT 'x; SELECT y' AS A /* SELECT z */ FROM K -- SELECT w", "SELECT 'x; SELECT y' AS A /* SELECT z */ FROM K"},
+        {"GO\nSELECT A FROM K\nGO\n", "SELECT A FROM K"},
+        {"DECLARE @n int SET @n = 1", ""},
+        {"SELECT A INTO #t FROM K", ""},
+    };
+    for (const Case &c : cases) {
+        const QString sql = QString::fromUtf8(c.sql);
+        const tov::db::ScriptQuery q = tov::db::lastResultQuery(sql);
+        EXPECT_EQ(q.start < 0 ? std::string() : sql.mid(q.start, q.end - q.start).toStdString(), std::string(c.query)) << c.sql;
+    }
+    auto wrap = [](const QString &q) { return QStringLiteral("SELECT * FROM (") + q + QStringLiteral(") T"); };
+    EXPECT_EQ(tov::db::wrapResultQuery(QStringLiteral("DECLARE @a int SET @a = 1\nSELECT @a AS A;\nDROP TABLE #t"), wrap),
+              QStringLiteral("DECLARE @a int SET @a = 1\nSELECT * FROM (SELECT @a AS A) T;\nDROP TABLE #t"));
+    // Nothing found: the whole text, as before.
+    EXPECT_EQ(tov::db::wrapResultQuery(QStringLiteral("EXEC RAPOR"), wrap), QStringLiteral("SELECT * FROM (EXEC RAPOR) T"));
+}

@@ -10,6 +10,7 @@
 #include "support/TestDb.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <cmath>
 
 using namespace tov::db;
@@ -168,6 +169,57 @@ TEST_P(TSqlCases, VariablesAndParametersEachBindTheirOwnPlaces)
     // exec() runs a script with variables too.
     EXPECT_EQ(db().exec(QStringLiteral("DECLARE @id int = 4\nUPDATE R SET ADET = 7 WHERE ID = @id")), 1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT ADET FROM R WHERE ID = 4")).toInt(), 7);
+}
+
+TEST_P(TSqlCases, ALoopBindsTheSameParametersEachRound)
+{
+    // The condition's and the body's '?' take the same values each round; those after the loop
+    // take theirs, however the rounds ended (CONTINUE, the condition).
+    const QString tsql = QStringLiteral("DECLARE @i int = 0, @n int = 0\n"
+                                        "WHILE @i < ?\n"
+                                        "BEGIN\n"
+                                        "  SET @i = @i + ?\n"
+                                        "  IF @i > ? CONTINUE\n"
+                                        "  SET @n = @n + 1\n"
+                                        "END\n"
+                                        "SELECT @i, @n, ?");
+    Query q = db().query(tsql, {10, 3, 5, QStringLiteral("son")});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 12);
+    EXPECT_EQ(q.value(1).toInt(), 1);
+    EXPECT_EQ(q.value(2).toString(), QStringLiteral("son"));
+    // A loop that never runs skips its parameters too.
+    EXPECT_EQ(db().scalar(QStringLiteral("DECLARE @i int = 0\nWHILE @i > ? SET @i = @i + ?\nSELECT ?"), {1, 2, 42}).toInt(), 42);
+}
+
+// A loop that never ends stops at the command timeout, counted for the whole loop, with a
+// Turkish text; statements of its rounds that run long are stopped at the same moment. The
+// connection then runs the next text as usual.
+TEST_P(TSqlCases, ALoopStopsAtTheCommandTimeout)
+{
+    db().setCommandTimeout(1);
+    const QString texts[] = {
+        QStringLiteral("DECLARE @i int = 0\nWHILE 1 = 1 SET @i = @i + 1"),
+        QStringLiteral("DECLARE @i int = 0\nWHILE @i >= 0\nBEGIN\n  SET @i = @i + 1\n  IF @i > 5 CONTINUE\nEND"),
+        // Rows double each round: the rounds grow longer until one is cut off.
+        QStringLiteral("CREATE TABLE #x (A int)\nINSERT #x VALUES (1)\nWHILE 1 = 1 INSERT INTO #x SELECT A + 1 FROM #x"),
+    };
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            db().exec(text);
+            ADD_FAILURE() << "the loop ended";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Sorgu zaman aşımı süresi doldu: WHILE döngüsü 1 saniye içinde bitmedi ve durduruldu."));
+        }
+        EXPECT_GE(timer.elapsed(), 1000);
+        EXPECT_LT(timer.elapsed(), 4000);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM R")).toInt(), 4);
+        db().exec(QStringLiteral("IF OBJECT_ID('tempdb..#x') IS NOT NULL DROP TABLE #x"));
+    }
+    db().setCommandTimeout(0);
 }
 
 TEST_P(TSqlCases, ParametersBindInTheirPlacesAndCompareAsTextsDo)
@@ -469,9 +521,8 @@ TEST_P(TSqlCases, NumberCastsFailAsOnSqlServerAndTryGivesNull)
         }
     }
     // Arithmetic of smallmoney with smallmoney or a whole number stays smallmoney, within its
-    // range (where the value reaches the client or a table on SQLite, at each step on
-    // PostgreSQL, as on SQL Server); with money it is money, its SUM and AVG are money. A value
-    // beyond the range is not stored either.
+    // range at each step, as on SQL Server; with money it is money, its SUM and AVG are money.
+    // A value beyond the range is not stored either.
     expectRowOrError(db(), "SELECT S / 3, S - 400000, CONVERT(varchar, S), -S, S + r.FIYAT, 1 - S FROM #d JOIN R r ON r.ID = 2", {},
                      "66666.8333|-199999.5|200000.50|-200000.5|200600.75|-199999.5", "", true);
     expectRowOrError(db(), "SELECT SUM(S), MIN(S), MAX(S), AVG(S), CONVERT(varchar, MAX(S)), CONVERT(varchar, SUM(S) + SUM(S)) FROM #d", {},
@@ -486,26 +537,43 @@ TEST_P(TSqlCases, NumberCastsFailAsOnSqlServerAndTryGivesNull)
     expectRowOrError(db(), "SELECT S FROM #d", {}, "214748.3647", "", true);
 }
 
-TEST_P(TSqlCases, WholeNumberParametersReckonAsInts)
+TEST_P(TSqlCases, WholeNumberParametersAreIntsOrBigintsByTheirValues)
 {
-    // The caller's whole numbers are ints in arithmetic, as PostgreSQL reads a parameter next
-    // to an int: past int they overflow as an int parameter does on SQL Server.
+    // The caller's whole numbers are ints in arithmetic when they fit one, as SQL Server types a
+    // parameter by its value: past int they overflow as an int does. A value beyond int is a
+    // bigint, which overflows only past 64 bits. One text meets both kinds of value in turn,
+    // so a translation kept for one is not used for the other.
+    const char *const intOverflow = "Aritmetik taşma hatası: sayı veri türüne sığmıyor (int).";
+    const char *const bigintOverflow = "Aritmetik taşma hatası: sayı veri türüne sığmıyor (bigint).";
+    const qlonglong big = 3000000000LL;
     struct ParamCase {
         const char *sql;
         QVariantList params;
         const char *want; // nullptr: the overflow error
+        const char *error = nullptr;
     };
     const ParamCase cases[] = {
-        {"SELECT ? + 1", {2147483647}, nullptr},
-        {"SELECT ADET * ? FROM R WHERE ID = 1", {1000000000}, nullptr},
-        {"SELECT ? - ADET FROM R WHERE ID = 1", {-2147483647}, nullptr},
-        {"SELECT -ADET * ? FROM R WHERE ID = 1", {715827883}, nullptr},
-        {"DECLARE @p int = ?\nSELECT @p + ADET FROM R WHERE ID = 1", {2147483647}, nullptr},
+        {"SELECT ? + 1", {2147483647}, nullptr, intOverflow},
+        {"SELECT ? + 1", {big}, "3000000001"},
+        {"SELECT ? + 1", {qlonglong(2147483647)}, nullptr, intOverflow},
+        {"SELECT ? + 1", {-big}, "-2999999999"},
+        {"SELECT ADET * ? FROM R WHERE ID = 1", {1000000000}, nullptr, intOverflow},
+        {"SELECT ADET * ? FROM R WHERE ID = 1", {big}, "9000000000"},
+        {"SELECT ? - ADET FROM R WHERE ID = 1", {-2147483647}, nullptr, intOverflow},
+        {"SELECT -ADET * ? FROM R WHERE ID = 1", {715827883}, nullptr, intOverflow},
+        {"SELECT ? * 4", {qlonglong(3000000000000000000LL)}, nullptr, bigintOverflow},
+        {"DECLARE @p int = ?\nSELECT @p + ADET FROM R WHERE ID = 1", {2147483647}, nullptr, intOverflow},
+        {"DECLARE @p bigint = ?\nSELECT @p + ?, ? + 1 FROM R WHERE ID = 1", {big, 1, 5}, "3000000001|6"},
         {"SELECT ? + 1, ADET * ?, ? - ADET, ? / ADET FROM R WHERE ID = 1", {2147483646, 700000000, -2147483645, 7}, "2147483647|2100000000|-2147483648|2"},
+        {"SELECT ? + 1, ADET * ?, ? - ADET FROM R WHERE ID = 1", {2147483646, big, 2147483647}, "2147483647|9000000000|2147483644"},
+        // Compared with an int column, a bigint finds no row where an int would not fit.
+        {"SELECT COUNT(*) FROM R WHERE ID = ? OR ADET = ?", {big, 2}, "2"},
+        {"SELECT COUNT(*) FROM R WHERE ID < ?", {big}, "4"},
     };
     for (const ParamCase &c : cases) {
         SCOPED_TRACE(c.sql);
-        expectRowOrError(db(), c.sql, c.params, c.want, "Aritmetik taşma hatası: sayı veri türüne sığmıyor (int).", true);
+        SCOPED_TRACE(c.params.constFirst().toString().toStdString());
+        expectRowOrError(db(), c.sql, c.params, c.want, c.error, true);
     }
 }
 

@@ -154,3 +154,20 @@ TEST(TSqlTranslatorFuzz, NestedSelectListsDoNotRepeatTheirTextAtEachLevel)
         }
     }
 }
+
+TEST(TSqlTranslatorFuzz, UnfinishedCasesAndDerivedTablesEndWithinTheText)
+{
+    // Texts cut off where the comparisons' operands and the derived tables' columns are read:
+    // a CASE without END after a comparison once read past the last token.
+    int translated = 0, refused = 0;
+    for (const char *text : {"SELECT 1 FROM T WHERE A < CASE", "SELECT 1 FROM T WHERE A < CASE WHEN B", "SELECT CASE A * 1.1 WHEN",
+                             "SELECT CASE A WHEN 1 THEN", "SELECT 1 WHERE END * 1.1 = 2", "SELECT d.P / 3 FROM (SELECT FROM T) d",
+                             "WITH c AS () SELECT c.A / 3 FROM c", "WITH c (A) AS (SELECT) SELECT A * 1.1 FROM c WHERE A * 1.1 = 2",
+                             "SELECT x.A / 3 FROM (VALUES (1), 2) x (A)", "SELECT d.A / 3 FROM (SELECT * FROM (SELECT *) e) d",
+                             "SELECT (SELECT) / 3", "SELECT (SELECT 1, 2) / 3", "SELECT MAX(A) OVER ( / 3"}) {
+        feed(QString::fromLatin1(text), translated, refused);
+        if (HasFatalFailure())
+            return;
+    }
+    EXPECT_GT(translated + refused, 0);
+}

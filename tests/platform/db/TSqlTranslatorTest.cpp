@@ -149,7 +149,7 @@ TEST(TSqlTranslator, TopBecomesLimitOfItsOwnSelect)
          "SELECT A AS N FROM T LIMIT (SELECT (COUNT(*) * 50 + 99) / 100 FROM (SELECT A AS N FROM T) AS tov_pct)",
          "SELECT A AS N FROM T LIMIT (SELECT (COUNT(*) * 50 + 99) / 100 FROM (SELECT A AS N FROM T) AS tov_pct)"},
         {"INSERT INTO U (A) SELECT TOP 3 A FROM T", "INSERT INTO U (A) SELECT TSQL_STORE(A, 'A', 1, 'U', 'c0', 'A', 1, 'T') FROM T LIMIT 3",
-         "INSERT INTO U (A) SELECT public.tsql_store(A, (SELECT public.tsql_coltype('A', ARRAY['U']))) FROM T LIMIT 3"},
+         "INSERT INTO U (A) SELECT public.tsql_store(A, (SELECT public.tsql_storekind('A', ARRAY['U']))) FROM T LIMIT 3"},
     });
 }
 
@@ -225,7 +225,7 @@ TEST(TSqlTranslator, TypeConversions)
 TEST(TSqlTranslator, TextFunctions)
 {
     checkTable({
-        {"SELECT ISNULL(A, 0), ISNULL(B, '')", "SELECT IFNULL(A, 0), IFNULL(B, '')", "SELECT COALESCE(A, 0), COALESCE(B, '')"},
+        {"SELECT ISNULL(A, 0), ISNULL(B, '')", "SELECT IFNULL(A, 0), IFNULL(B, '')", "SELECT public.tsql_keeptype(COALESCE(A, 0), A), COALESCE(B, '')"},
         {"SELECT CHARINDEX('a', B), LEN(C)", "SELECT CHARINDEX('a', B), length(rtrim(C, ' '))",
          "SELECT strpos(CAST(B AS citext), CAST('a' AS citext)), length(rtrim(CAST(C AS text), ' '))"},
         {"SELECT SUBSTRING(D, 2, 3), SUBSTRING(D, N, 3), LEFT(E, 2), RIGHT(E, 2)",
@@ -269,7 +269,7 @@ TEST(TSqlTranslator, StringPlusRule)
          "TSQL_SCALED(TSQL_ADD(IFNULL(B, 0), C), '+ c0 c1', 'B', 1, 'T', 'C', 1, 'T') AS \"TSQL_ADD(IFNULL(B, 0), C)\", "
          "TSQL_SCALED(TSQL_ADD(A, B), '+ c0 c1', 'A', 1, 'T', 'B', 1, 'T') AS \"TSQL_ADD(A, B)\", "
          "TSQL_SCALED(TSQL_SUB(A, 1), '- c0 k1', 'A', 1, 'T') AS \"TSQL_SUB(A, 1)\", 2 - 1, TSQL_INT(COUNT(*) - 1, '- i10 k1') FROM T",
-         "SELECT A + 1, COALESCE(B, 0) + C, public.tsql_int(A) + public.tsql_int(B), A - 1, 2 - 1, COUNT(*) - 1 FROM T"},
+         "SELECT A + 1, public.tsql_keeptype(COALESCE(B, 0), B) + C, public.tsql_int(A) + public.tsql_int(B), A - 1, 2 - 1, COUNT(*) - 1 FROM T"},
         {"SELECT GETDATE() + 1", "SELECT TSQL_ADD(datetime('now','localtime'), 1)", "SELECT LOCALTIMESTAMP(0) + 1"},
         {"SELECT TOP 1 'a' + B FROM T WHERE C = 'd' + E", "SELECT 'a' || B FROM T WHERE C = 'd' || E LIMIT 1",
          "SELECT CAST('a' || B AS citext) FROM T WHERE C = CAST('d' || E AS citext) LIMIT 1"},
@@ -281,19 +281,19 @@ TEST(TSqlTranslator, UpdateAndDeleteWithFrom)
     checkTable({
         // The self form is a plain UPDATE, never a self cross join.
         {"UPDATE T SET A = ISNULL(A,0) + 1 FROM T (NOLOCK) WHERE B = 'x'", "UPDATE T SET A = TSQL_STORE(TSQL_SCALED(IFNULL(A, 0) + 1, '+ c0 k1', 'A', 1, 'T'), 'A', 1, 'T', '+ c0 k1', 'A', 1, 'T') WHERE B = 'x' COLLATE TRNOCASE",
-         "UPDATE T SET A = public.tsql_store(COALESCE(A, 0) + 1, (SELECT public.tsql_coltype('A', ARRAY['T']))) WHERE public.tsql_eq(B, 'x')"},
+         "UPDATE T SET A = public.tsql_store(public.tsql_keeptype(COALESCE(A, 0), A) + 1, (SELECT public.tsql_storekind('A', ARRAY['T']))) WHERE public.tsql_eq(B, 'x')"},
         {"UPDATE RES SET ANAHTAR=(SELECT COUNT(*) FROM L AS A WHERE A.KNO=RES.KNO) FROM RES WHERE KNO=5",
-         "UPDATE RES SET ANAHTAR = TSQL_STORE((SELECT COUNT(*) FROM L AS A WHERE A.KNO=RES.KNO), 'ANAHTAR', 1, 'RES', '') WHERE KNO=5",
+         "UPDATE RES SET ANAHTAR = TSQL_STORE((SELECT COUNT(*) FROM L AS A WHERE A.KNO=RES.KNO), 'ANAHTAR', 1, 'RES', 'i10') WHERE KNO=5",
          "UPDATE RES SET ANAHTAR = (SELECT COUNT(*) FROM L AS A WHERE A.KNO=RES.KNO) WHERE KNO='5'"},
         // A join: the target keeps its alias, the join condition moves into WHERE.
         {"UPDATE A SET A.X = B.Y FROM T A INNER JOIN U B ON B.ID = A.ID WHERE B.Z = 1",
          "UPDATE T AS A SET X = TSQL_STORE(B.Y, 'X', 2, 'A', 'T', 'c0', 'Y', 1, 'U') FROM U AS B WHERE (B.ID = A.ID) AND (B.Z = 1)",
-         "UPDATE T AS A SET X = public.tsql_store(B.Y, (SELECT public.tsql_coltype('X', ARRAY['A', 'T']))) FROM U AS B WHERE (B.ID = A.ID) AND (B.Z = '1')"},
+         "UPDATE T AS A SET X = public.tsql_store(B.Y, (SELECT public.tsql_storekind('X', ARRAY['A', 'T']))) FROM U AS B WHERE (B.ID = A.ID) AND (B.Z = '1')"},
         {"UPDATE T SET X = U.Y FROM T JOIN U ON U.ID = T.ID JOIN V ON V.ID = U.V",
          "UPDATE T SET X = TSQL_STORE(U.Y, 'X', 1, 'T', 'c0', 'Y', 1, 'U') FROM U, V WHERE (U.ID = T.ID) AND (V.ID = U.V)",
-         "UPDATE T SET X = public.tsql_store(U.Y, (SELECT public.tsql_coltype('X', ARRAY['T']))) FROM U, V WHERE (U.ID = T.ID) AND (V.ID = U.V)"},
+         "UPDATE T SET X = public.tsql_store(U.Y, (SELECT public.tsql_storekind('X', ARRAY['T']))) FROM U, V WHERE (U.ID = T.ID) AND (V.ID = U.V)"},
         {"UPDATE T SET X = U.Y FROM U WHERE U.ID = T.ID", "UPDATE T SET X = TSQL_STORE(U.Y, 'X', 1, 'T', 'c0', 'Y', 1, 'U') FROM U WHERE U.ID = T.ID",
-         "UPDATE T SET X = public.tsql_store(U.Y, (SELECT public.tsql_coltype('X', ARRAY['T']))) FROM U WHERE U.ID = T.ID"},
+         "UPDATE T SET X = public.tsql_store(U.Y, (SELECT public.tsql_storekind('X', ARRAY['T']))) FROM U WHERE U.ID = T.ID"},
         {"DELETE T WHERE A = 1", "DELETE FROM T WHERE A = 1", "DELETE FROM T WHERE A = '1'"},
         {"DELETE FROM T FROM T (NOLOCK) WHERE A = 1", "DELETE FROM T WHERE A = 1", "DELETE FROM T WHERE A = '1'"},
         {"DELETE A FROM T A WHERE A.B = 2", "DELETE FROM T AS A WHERE A.B = 2", "DELETE FROM T AS A WHERE A.B = '2'"},
@@ -402,7 +402,7 @@ TEST(TSqlTranslator, ConstructsWithoutCounterpartAreRefusedByName)
         {"ELSE SELECT 1", "IF olmadan ELSE"},
         {"IF EXISTS (SELECT 1)", "IF"},
         {"BEGIN SELECT 1", "END eksik"},
-        {"WHILE 1 = 1 BREAK", "WHILE"},
+        {"BREAK", "WHILE dışında BREAK"},
         {"", "boş"},
     };
     for (const Refusal &r : cases) {

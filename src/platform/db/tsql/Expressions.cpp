@@ -46,9 +46,11 @@ void Translator::emitRange(int b, int e)
     int termTok = -1; // the term's first item
     bool afterMulOp = false, afterOperand = false;
     bool callName = false, afterKeyword = false; // what the last item was: a name, a keyword
+    bool window = false;                         // the last item was the OVER of a call in the term
     // Where the term of each open CASE began (out_, token): its END makes the whole CASE an
     // operand, so CASE .. END / 3 divides and rounds it as any numerator.
     std::vector<std::pair<qsizetype, int>> caseStarts;
+    std::vector<std::pair<qsizetype, int>> caseOwn; // where each open CASE itself began (out_, token)
     int i = b;
     while (i < e) {
         {
@@ -104,9 +106,12 @@ void Translator::emitRange(int b, int e)
             continue;
         }
         const Tok &k = tk(i);
-        if (k.kind == K::Word && k.kw == kCASE)
+        if (k.kind == K::Word && k.kw == kCASE) {
             caseStarts.emplace_back(afterMulOp ? termOut : out_.size(), afterMulOp ? termTok : i);
+            caseOwn.emplace_back(out_.size(), i);
+        }
         const bool closesCase = k.kind == K::Word && k.kw == kEND && !caseStarts.empty();
+        const int afterEnd = i + 1; // the range of a CASE this END closes ends here
         {
             // Operands are names (also of functions, whose group follows as the next item),
             // literals, parameters and groups; a group after a keyword (IN, OVER, VALUES..)
@@ -138,9 +143,18 @@ void Translator::emitRange(int b, int e)
                 if (!afterMulOp)
                     termOut = -1;
                 afterOperand = false;
+            } else if (k.kind == K::Word && k.kw == kOVER && afterOperand && i + 1 < e && tk(i + 1).kind == K::LParen) {
+                // A window function's OVER (..) belongs to its call: the term goes on.
+                afterOperand = false;
+                window = true;
             } else if (k.kind == K::LParen && afterKeyword) {
-                termOut = -1;
-                afterMulOp = afterOperand = false;
+                if (window) {
+                    afterOperand = true;
+                } else {
+                    termOut = -1;
+                    afterOperand = false;
+                }
+                afterMulOp = false;
             } else if (name || k.kind == K::String || k.kind == K::NString || k.kind == K::Number || k.kind == K::HexNumber ||
                        k.kind == K::Param || k.kind == K::Placeholder || k.kind == K::Variable || k.kind == K::SysVar ||
                        k.kind == K::LParen) {
@@ -154,6 +168,7 @@ void Translator::emitRange(int b, int e)
                 termOut = -1;
                 afterMulOp = afterOperand = false;
             }
+            window = window && k.kind == K::Word && k.kw == kOVER;
             callName = name;
             afterKeyword = k.kind == K::Word && (k.kw == kOVER || k.kw == kIN || k.kw == kEXISTS || k.kw == kVALUES || k.kw == kAS ||
                                                  k.kw == kINTO || k.kw == kWITH || k.kw == kTABLE);
@@ -205,14 +220,22 @@ void Translator::emitRange(int b, int e)
             break;
         }
         case K::Param: put(i); ++i; break;
-        case K::Placeholder:
+        case K::Placeholder: {
             sp(i);
+            // A whole number beyond int is a bigint parameter, which PostgreSQL would take as
+            // the int it infers next to an int.
+            const bool wide = pg_ && isWideParameter(i);
+            if (wide)
+                out_ += QLatin1StringView("CAST(");
             out_ += QChar(kMarkOpen);
             out_ += QString::number(i);
             out_ += QChar(kMarkClose);
+            if (wide)
+                out_ += QLatin1StringView(" AS bigint)");
             hasPlaceholders_ = true;
             ++i;
             break;
+        }
         case K::Variable: {
             if (const TableVariable *tv = tableVariable(i)) {
                 // T-SQL takes a table variable only as a table: not as a value, an argument
@@ -262,7 +285,7 @@ void Translator::emitRange(int b, int e)
                 i = close + 1;
                 break;
             }
-            if (!pg_ && isKw(i + 1, close, kVALUES)) {
+            if (!pg_ && (isKw(i + 1, close, kVALUES) || isKw(i + 1, close, kSELECT))) {
                 const int r = emitValuesTable(i, e);
                 if (r >= 0) {
                     i = r;
@@ -297,6 +320,16 @@ void Translator::emitRange(int b, int e)
         if (closesCase) {
             std::tie(termOut, termTok) = caseStarts.back();
             caseStarts.pop_back();
+            if (pg_) {
+                qsizetype at = caseOwn.back().first;
+                while (at < out_.size() && out_[at] == u' ')
+                    ++at;
+                if (const QString sample = keptTypeSample(caseOwn.back().second, afterEnd); !sample.isEmpty()) {
+                    out_.insert(at, QLatin1StringView("public.tsql_keeptype("));
+                    out_ += u", " % sample % u')';
+                }
+            }
+            caseOwn.pop_back();
             afterOperand = true;
             afterMulOp = callName = afterKeyword = false;
         }
@@ -444,8 +477,10 @@ int Translator::emitTextEquality(int i, int b, int e)
         return -1; // nothing (or not an operand) after the comparison
     // Two literals are the literals' own affair; one side must be a text, or a '?' meets a
     // column (PostgreSQL gives the '?' the column's type, which picks the function's form).
+    // (A bigint parameter is a number: its own '=' with the column's.)
     auto isColumn = [&](int j) { return tk(j).kind == K::QIdent || tk(j).kind == K::Word; };
-    const bool parameter = (tk(i).kind == K::Placeholder && isColumn(right)) || (tk(right).kind == K::Placeholder && isColumn(i));
+    auto isParameter = [&](int j) { return tk(j).kind == K::Placeholder && !isWideParameter(j); };
+    const bool parameter = (isParameter(i) && isColumn(right)) || (isParameter(right) && isColumn(i));
     if (!loose(end) || (isLiteral(i) && isLiteral(right)) || !(isText(i) || isText(right) || parameter))
         return -1;
     sp(i);
@@ -1204,6 +1239,22 @@ void Translator::markComparedValues()
             }
             if (t.kind == K::LParen)
                 break;
+            if (t.kind == K::Word && t.kw == kEND) {
+                // CASE .. END is one operand (CASE .. END * 1.1 = 1320.55).
+                int depth = 0, c = k;
+                for (; c >= 0; --c) {
+                    if (tk(c).kind == K::RParen)
+                        c = match_[size_t(c)];
+                    else if (isKw(c, n, kEND))
+                        ++depth;
+                    else if (isKw(c, n, kCASE) && --depth == 0)
+                        break;
+                }
+                if (c < 0)
+                    return -1;
+                k = c;
+                continue;
+            }
             if (t.kind == K::Word && isStructural(t.kw)) {
                 switch (t.kw) {
                 case kAND: case kOR: case kNOT: case kWHERE: case kON: case kHAVING: case kWHEN: case kIF: case kWHILE: break;
@@ -1227,8 +1278,14 @@ void Translator::markComparedValues()
             }
             if (t.kind == K::RParen || t.kind == K::Comma || t.kind == K::Semi || isComparison(k, n))
                 break;
+            if (t.kind == K::Word && t.kw == kCASE) {
+                k = caseEnd(k, n);
+                if (k >= n)
+                    break;
+                continue;
+            }
             if (t.kind == K::Word && isStructural(t.kw)) {
-                if (t.kw == kCASE || t.kw == kOVER)
+                if (t.kw == kOVER)
                     return -1;
                 break;
             }
@@ -1267,6 +1324,17 @@ void Translator::markComparedValues()
                         break;
                     k = end + 1;
                 }
+            }
+        } else if (t.kind == K::Word && t.kw == kCASE && !isKw(i + 1, n, kWHEN)) {
+            // CASE x WHEN v THEN ..: x is compared with each v.
+            const int end = caseEnd(i, n);
+            int start = i + 1;
+            for (int k = start; k < end; k = isKw(k, end, kCASE) ? caseEnd(k, end) + 1 : after(k)) {
+                const bool when = isKw(k, end, kWHEN), then = isKw(k, end, kTHEN);
+                if ((when || then) && start >= 0)
+                    mark(start, k);
+                if (when || then || isKw(k, end, kELSE))
+                    start = when ? k + 1 : -1;
             }
         } else if (t.kind == K::Word && t.kw == kGROUP && isKw(i + 1, n, kBY)) {
             for (int k = i + 2; k < n;) {
@@ -1436,7 +1504,9 @@ bool Translator::emitCompound(int b, int e)
 }
 
 // (VALUES (..), (..)) [AS] t (a, b) on SQLite, which names the columns of VALUES column1,
-// column2 ..: a SELECT gives them their names. -1 when no column names follow.
+// column2 ..: a SELECT gives them their names. A derived table's column list, which SQLite
+// does not take, names them in a common table expression of its own. -1 when no column names
+// follow.
 int Translator::emitValuesTable(int g, int e)
 {
     const int close = match_[size_t(g)];
@@ -1447,14 +1517,18 @@ int Translator::emitValuesTable(int g, int e)
         tk(j + 1).kind != K::LParen)
         return -1;
     const int alias = j, cols = j + 1;
+    const bool values = isKw(g + 1, close, kVALUES);
     QStringList names;
     for (const auto &[cb, ce] : args(cols)) {
         if (ce != cb + 1 || (tk(cb).kind != K::Word && tk(cb).kind != K::QIdent))
-            fail(cb, QStringLiteral("VALUES sütun adı"));
-        names << QStringLiteral("column%1 AS %2").arg(names.size() + 1).arg(nameText(cb));
+            fail(cb, values ? QStringLiteral("VALUES sütun adı") : QStringLiteral("türetilmiş tablo sütun adı"));
+        names << (values ? QStringLiteral("column%1 AS %2").arg(names.size() + 1).arg(nameText(cb)) : nameText(cb));
     }
     sp(g);
-    out_ += QStringLiteral("(SELECT %1 FROM (%2)) AS %3").arg(names.join(QStringLiteral(", ")), sub(g + 1, close), nameText(alias));
+    if (values)
+        out_ += QStringLiteral("(SELECT %1 FROM (%2)) AS %3").arg(names.join(QStringLiteral(", ")), sub(g + 1, close), nameText(alias));
+    else
+        out_ += QStringLiteral("(WITH tov_d (%1) AS (%2) SELECT * FROM tov_d) AS %3").arg(names.join(QStringLiteral(", ")), sub(g + 1, close), nameText(alias));
     return match_[size_t(cols)] + 1;
 }
 

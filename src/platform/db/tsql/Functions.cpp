@@ -16,7 +16,7 @@ bool Translator::isFunctionKeyword(std::uint16_t k)
     case kRTRIM: case kTRIM: case kREPLACE: case kNEWID: case kROUND: case kCEILING: case kLOG: case kSPACE:
     case kREPLICATE: case kCHAR: case kNCHAR: case kASCII: case kUNICODE: case kIIF: case kCONCAT:
     case kCOUNT_BIG: case kSCOPE_IDENTITY: case kSTUFF: case kAVG: case kFORMAT: case kISDATE: case kCHOOSE: case kTRY_CONVERT: case kTRY_CAST: case kEOMONTH:
-    case kDATEFROMPARTS: case kDATETIMEFROMPARTS: case kTIMEFROMPARTS: case kSTRING_AGG: case kDATENAME: case kSUM:
+    case kDATEFROMPARTS: case kDATETIMEFROMPARTS: case kTIMEFROMPARTS: case kSTRING_AGG: case kDATENAME: case kSUM: case kCOALESCE:
         return true;
     default: return isRefusedFunction(k);
     }
@@ -465,6 +465,7 @@ bool Translator::typedLikeColumn(int b, int e, TypedColumn &tc, bool aggregated)
     const std::uint16_t k = kw(b, e);
     const bool call = b + 1 < e && tk(b + 1).kind == K::LParen && match_[size_t(b + 1)] == e - 1;
     if (call && (k == kSUM || k == kMIN || k == kMAX || k == kAVG)) {
+        tc.summed = tc.summed || k == kSUM || k == kAVG;
         int ib = b + 2;
         if (isKw(ib, e - 1, kDISTINCT) || isKw(ib, e - 1, kALL))
             ++ib;
@@ -474,18 +475,37 @@ bool Translator::typedLikeColumn(int b, int e, TypedColumn &tc, bool aggregated)
         const auto list = args(b + 1);
         if (list.size() < 2 || !typedLikeColumn(list[0].first, list[0].second, tc, aggregated))
             return false;
-        for (size_t a = 1; a < list.size(); ++a)
-            if (!plainNumber(list[a].first, list[a].second) && !typedLikeColumn(list[a].first, list[a].second, tc, aggregated))
+        for (size_t a = 1; a < list.size(); ++a) {
+            if (plainNumber(list[a].first, list[a].second))
+                tc.literal = true;
+            else if (!typedLikeColumn(list[a].first, list[a].second, tc, aggregated))
                 return false;
+        }
         tc.merged = true;
         return true;
+    }
+    if (call && k == kIIF) {
+        const auto list = args(b + 1);
+        if (list.size() != 3)
+            return false;
+        bool typed = false;
+        for (size_t a = 1; a < 3; ++a) {
+            if (plainNumber(list[a].first, list[a].second))
+                tc.literal = true;
+            else if (typedLikeColumn(list[a].first, list[a].second, tc, aggregated))
+                typed = true;
+            else
+                return false;
+        }
+        tc.merged = true;
+        return typed;
     }
     if (k == kCASE && caseEnd(b, e) == e - 1) {
         // CASE [x] WHEN .. THEN r .. [ELSE r] END: every result r the column or a whole number.
         bool typed = false;
         for (const auto &[rb, re] : caseResults(b, e)) {
             if (plainNumber(rb, re))
-                ;
+                tc.literal = true;
             else if (typedLikeColumn(rb, re, tc, aggregated))
                 typed = true;
             else
@@ -539,6 +559,21 @@ bool Translator::typedLikeColumn(int b, int e, TypedColumn &tc, bool aggregated)
     return typed;
 }
 
+QString Translator::keptTypeSample(int b, int e)
+{
+    TypedColumn tc;
+    if (!pg_ || !typedLikeColumn(b, e, tc) || !tc.merged || !tc.literal || tc.summed)
+        return {};
+    const QString column = sub(tc.b, tc.e);
+    return tc.aggregated ? QString(u"MIN(" % column % u')') : column;
+}
+
+QString Translator::keptType(const QString &x, int b, int e)
+{
+    const QString sample = keptTypeSample(b, e);
+    return sample.isEmpty() ? x : QString(u"public.tsql_keeptype(" % x % u", " % sample % u')');
+}
+
 QString Translator::moneyAware(const QString &x, const TypedColumn &tc, const std::function<QString(const QString &)> &text)
 {
     if (!tc.merged)
@@ -562,8 +597,10 @@ std::optional<QString> Translator::columnTextPostgres(const QString &x, int b, i
 {
     QString formula;
     QStringList columns;
-    // A lone column, literal or cast prints right from its own type.
-    if (!typeFormula(b, e, formula, columns) || !formula.contains(u' '))
+    // A lone column, literal or cast prints right from its own type; a derived table's column
+    // may have lost it (UNION and CASE drop the money domain).
+    int table = -1, position = -1;
+    if (!typeFormula(b, e, formula, columns) || (!formula.contains(u' ') && !(isColumnRange(b, e) && derivedColumn(b, e, table, position))))
         return std::nullopt;
     return QStringLiteral("public.tsql_typedtext(%1, (SELECT public.tsql_textscale('%2'%3)))").arg(x, formula, formulaColumns(columns));
 }
@@ -712,22 +749,33 @@ QString Translator::storedValue(const QString &x, int b, int e, const StoreTarge
         return x;
     int vb = b, ve = e;
     stripGroups(vb, ve);
-    // PostgreSQL's own assignment cast stores a whole number.
-    if (pg_ && staticKind(vb, ve) == NumberType::Integer)
-        return x;
+    // PostgreSQL's own assignment cast stores a whole number, a text and a date-time; a scalar
+    // subquery (SELECT COUNT(*) FROM ..) has the type of its one item.
+    if (pg_) {
+        if (isKw(vb, ve, kSELECT) && !isKw(vb + 1, ve, kTOP) && !isKw(vb + 1, ve, kDISTINCT)) {
+            const int end = selectListEnd(vb + 1, ve);
+            int item = vb + 1;
+            for (int q = item; q < end && item < end; q = after(q))
+                if (tk(q).kind == K::Comma)
+                    item = end; // several items: a row, not a value
+            int name = -1;
+            if (item < end)
+                std::tie(vb, ve) = itemExpression(item, end, name);
+        }
+        if (vb < ve && (staticKind(vb, ve) == NumberType::Integer || rangeType(vb, ve) == Type::Text || rangeType(vb, ve) == Type::DateTime))
+            return x;
+    }
+    const QString target = storeTarget(to.column, to.position, to.tables);
+    // PostgreSQL picks tsql_store's overload by the value's type, which it knows even where the
+    // translator does not (a column of a subquery, a function's result).
+    if (pg_)
+        return u"public.tsql_store(" % x % u", " % target % u')';
     QString formula;
     QStringList columns;
     if (!typeFormula(b, e, formula, columns)) {
-        // PostgreSQL's overloads take numbers, texts and date-times: a value of unknown type
-        // keeps the assignment's own cast.
-        if (pg_)
-            return x;
         formula.clear();
         columns.clear();
     }
-    const QString target = storeTarget(to.column, to.position, to.tables);
-    if (pg_)
-        return u"public.tsql_store(" % x % u", " % target % u')';
     return u"TSQL_STORE(" % x % u", " % target % formulaArgs(formula, columns) % u')';
 }
 
@@ -1023,6 +1071,18 @@ int Translator::emitFunction(int i, int e)
         need(2, 2);
         const QString value = A(0), otherwise = A(1);
         r = (pg_ ? QLatin1StringView("COALESCE(") : QLatin1StringView("IFNULL(")) % value % u", " % otherwise % u')';
+        r = keptType(r, i, close + 1);
+        break;
+    }
+    case kCOALESCE: {
+        // The engine's own, but for a type PostgreSQL's drops.
+        const QString sample = keptTypeSample(i, close + 1);
+        if (sample.isEmpty())
+            return -1;
+        QString all;
+        for (int a = 0; a < n; ++a)
+            all += (a ? QLatin1StringView(", ") : QLatin1StringView()) % A(a);
+        r = u"public.tsql_keeptype(COALESCE(" % all % u"), " % sample % u')';
         break;
     }
     case kGETDATE:
@@ -1281,7 +1341,7 @@ int Translator::emitFunction(int i, int e)
         break;
     case kIIF:
         need(3, 3);
-        r = QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(A(0), A(1), A(2));
+        r = keptType(QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(A(0), A(1), A(2)), i, close + 1);
         break;
     case kCONCAT: {
         need(2, 254);
@@ -1363,7 +1423,16 @@ int Translator::emitFunction(int i, int e)
         }
         // An average is a quotient: its type's scale (money's 4 decimals, a decimal's at least 6)
         // where it stands, in HAVING and ORDER BY too.
-        const QString average = QStringLiteral("TSQL_AVG(%1%2)").arg(all, distinct ? QString() : wholeCheckArgs(i, close + 1));
+        const QString check = wholeCheckArgs(i, close + 1);
+        QString average;
+        if (const QString value = distinct ? sub(g + 2, close) : QString(); distinct && !value.contains(QChar(kMarkOpen))) {
+            // SQLite's DISTINCT takes one argument: the sum of the distinct values, checked in
+            // their type as TSQL_AVG checks it, by their count (whole numbers give a whole one).
+            const QString sum = u"SUM(DISTINCT " % value % u')';
+            average = u'(' % (check.isEmpty() ? sum : u"TSQL_INT(" % sum % check % u')') % u" / COUNT(DISTINCT " % value % u"))";
+        } else {
+            average = u"TSQL_AVG(" % all % (distinct ? QString() : check) % u')';
+        }
         r = roundedValue(average, i, close + 1);
         if (r != average)
             roundedSteps_.insert_or_assign(rangeKey(i, close + 1), average);

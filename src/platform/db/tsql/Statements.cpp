@@ -72,8 +72,11 @@ int Translator::findEnd(int start, int e, StmtKind kind) const
 void Translator::parseStatements(int &i, int e, SqlScript &out, bool block)
 {
     while (true) {
-        while (i < e && (tk(i).kind == K::Semi || isGo(i, e)))
+        while (i < e && (tk(i).kind == K::Semi || isGo(i, e))) {
+            if (tk(i).kind != K::Semi)
+                endBatch(i, out, block);
             ++i;
+        }
         if (i >= e) {
             if (block)
                 fail(i, QStringLiteral("BEGIN için END eksik"));
@@ -224,6 +227,16 @@ void Translator::parseOne(int &i, int e, SqlScript &out)
         return;
     }
     case kIF: ifStatement(i, e, out); return;
+    case kWHILE: whileStatement(i, e, out); return;
+    case kBREAK:
+    case kCONTINUE:
+        // SQL Server refuses both outside a loop when it compiles the batch.
+        if (loopDepth_ == 0)
+            fail(i, QStringLiteral("WHILE dışında %1").arg(text(i).toString().toUpper()));
+        out.append(SqlStep());
+        out.back().kind = k.kw == kBREAK ? SqlStep::Kind::Break : SqlStep::Kind::Continue;
+        ++i;
+        return;
     case kBEGIN: {
         const std::uint16_t next = kw(i + 1, e);
         if (next == kTRAN || next == kTRANSACTION || next == kTRY || next == kCATCH || next == kDISTRIBUTED)
@@ -677,7 +690,7 @@ QString Translator::storeTarget(const QString &column, int position, const QStri
         } else {
             appendEnclosed(col, column, u'\'');
         }
-        return QStringLiteral("(SELECT public.tsql_coltype(%1, ARRAY[%2]))").arg(col, names);
+        return QStringLiteral("(SELECT public.tsql_storekind(%1, ARRAY[%2]))").arg(col, names);
     }
     target.reserve(column.size() + names.size() + 16);
     if (position >= 0)
@@ -779,7 +792,26 @@ QString Translator::deleteStatement(int b, int e)
     return finish(sql, b, e);
 }
 
-void Translator::ifStatement(int &i, int e, SqlScript &out)
+void Translator::endBatch(int at, SqlScript &out, bool block)
+{
+    // The batch would end inside the block: SQL Server reads the part before GO on its own.
+    if (block || loopDepth_ > 0)
+        fail(at, QStringLiteral("BEGIN .. END içinde GO"));
+    // A GO line ends the batch, and with it the variables declared in it: a later batch that
+    // names them is refused as SQL Server refuses an undeclared variable. A table variable's
+    // table stays until the text ends (another batch cannot name it).
+    if (!vars_.empty()) {
+        out.append(SqlStep());
+        out.back().kind = SqlStep::Kind::EndBatch;
+    }
+    vars_.clear();
+    if (!tableVars_.empty()) {
+        tableVars_.clear();
+        fromTablesMemo_.clear();
+    }
+}
+
+void Translator::conditionStep(int &i, int e, SqlStep &step, const char *what)
 {
     const int condB = i + 1;
     int depthCase = 0;
@@ -795,9 +827,7 @@ void Translator::ifStatement(int &i, int e, SqlScript &out)
             break;
     }
     if (condE == condB || condE >= e || tk(condE).kind == K::Semi)
-        fail(i, QStringLiteral("IF koşulu ya da komutu eksik"));
-    SqlStep step;
-    step.kind = SqlStep::Kind::If;
+        fail(i, QStringLiteral("%1 koşulu ya da komutu eksik").arg(QLatin1StringView(what)));
     out_.clear();
     forceSpace_ = false;
     emitRange(condB, condE);
@@ -805,7 +835,14 @@ void Translator::ifStatement(int &i, int e, SqlScript &out)
     step.binds = takeBinds();
     i = condE;
     if (isKw(i, e, kELSE) || isKw(i, e, kEND))
-        fail(i, QStringLiteral("IF komutu eksik"));
+        fail(i, QStringLiteral("%1 komutu eksik").arg(QLatin1StringView(what)));
+}
+
+void Translator::ifStatement(int &i, int e, SqlScript &out)
+{
+    SqlStep step;
+    step.kind = SqlStep::Kind::If;
+    conditionStep(i, e, step, "IF");
     parseOne(i, e, step.thenSteps);
     int j = i;
     while (j < e && tk(j).kind == K::Semi)
@@ -816,6 +853,18 @@ void Translator::ifStatement(int &i, int e, SqlScript &out)
             fail(j, QStringLiteral("ELSE komutu eksik"));
         parseOne(i, e, step.elseSteps);
     }
+    out.append(step);
+}
+
+// WHILE cond stmt: the connection evaluates the condition before each round of the body.
+void Translator::whileStatement(int &i, int e, SqlScript &out)
+{
+    SqlStep step;
+    step.kind = SqlStep::Kind::While;
+    conditionStep(i, e, step, "WHILE");
+    ++loopDepth_;
+    parseOne(i, e, step.thenSteps);
+    --loopDepth_;
     out.append(step);
 }
 

@@ -374,13 +374,24 @@ int Translator::emitName(int i, int e)
     return j;
 }
 
-SqlScript Translator::runAll()
+bool Translator::isWideParameter(int i) const
+{
+    return !wideTokens_.empty() && std::binary_search(wideTokens_.begin(), wideTokens_.end(), i);
+}
+
+SqlScript Translator::runAll(const QList<int> &wide)
 {
     try {
         lex(s_, t_);
         matchParens(t_, match_);
     } catch (const LexError &e) {
         failAt(e.pos, e.construct);
+    }
+    if (!wide.isEmpty()) {
+        int ordinal = 0;
+        for (int i = 0; i < int(t_.size()); ++i)
+            if (t_[size_t(i)].kind == K::Placeholder && wide.contains(ordinal++))
+                wideTokens_.push_back(i);
     }
     textHasParams_ = std::any_of(t_.begin(), t_.end(), [](const Tok &k) { return k.kind == K::Placeholder || k.kind == K::Param; });
     prepareSkip();

@@ -253,6 +253,12 @@ private:
     void considerSegment(int b, int e, std::vector<Chain> &chains);
 
     void emitChain(const Chain &c);
+    // SQLite: for each step of an Add chain, what TSQL_ADD, TSQL_SUB or TSQL_INT take after
+    // its values (see wholeCheckArgs) to overflow at that step; empty where nothing is checked.
+    std::vector<QString> stepChecks(const Chain &c);
+    // Some step before the last may overflow where the whole does not (smallmoney + smallmoney
+    // - money, int + int - bigint).
+    bool hasStepCheck(const Chain &c);
 
     // ------------------------------------------------------------ one range of tokens
 
@@ -335,10 +341,11 @@ private:
     bool emitStep(int i, int end, qsizetype termOut, int termTok, bool round);
     int emitNegation(int i, int e);
     // SQLite: what TSQL_ADD, TSQL_SUB and TSQL_INT take after their values so that whole-number
-    // arithmetic overflows where SQL Server's does (int past 2^31, bigint past 64 bits): ", 'the
-    // type formula of [b, e)', 'COL', n, 'table', ..". Empty when [b, e) cannot be a whole
-    // number whatever its columns hold (a decimal, a float, money, a date-time), or when the
-    // type of an operand cannot be told. A parameter is an int here (formula item p), as
+    // and smallmoney arithmetic overflows where SQL Server's does (int past 2^31, bigint past 64
+    // bits, smallmoney past its range, at each step): ", 'the type formula of [b, e)', 'COL',
+    // n, 'table', ..". Empty when [b, e) can be neither a whole number nor smallmoney whatever
+    // its columns hold (a decimal, a float, money, a date-time), or when the type of an operand
+    // cannot be told. A parameter is an int here (formula item p), as
     // PostgreSQL reads one next to an int: its T-SQL type is the caller's value's, not known
     // when translating; a value that is no whole number is not checked.
     QString wholeCheckArgs(int b, int e);
@@ -428,6 +435,47 @@ private:
     QString columnArg(int b, int e) const;
     bool typeFormulaOf(int b, int e, QString &formula, QStringList &columns); // typeFormula unkept
     bool appendFormula(int b, int e, QString &formula, QStringList &columns);  // typeFormulaOf written onto formula
+
+    // Columns of derived tables, common table expressions and (VALUES ..) AS t (c): such a
+    // column has the type of its select item (of every UNION branch, merged as SQL Server
+    // merges them; of the anchor of a recursive one), so it is typed like a table's column.
+    struct DerivedTable {
+        int name = -1;       // the alias token (or the common table expression's name)
+        int body = -1;       // the group holding its query or VALUES rows
+        int columnList = -1; // the group naming its columns, -1 none
+        bool recursive = false;
+    };
+    // The query a FROM list belongs to (a SELECT up to its UNION, an UPDATE or a DELETE) and
+    // what the list names.
+    struct QueryBlock {
+        int b = 0, e = 0;
+        std::vector<int> derived; // indices into derived_
+        std::vector<int> names;   // tokens naming its other tables (alias or last part)
+    };
+    void readDerivedTables();
+    // The derived table and position of the column [b, e) names: true with `position` -1 for a
+    // column a '*' of the derived table stands for (typed as an unqualified column). False
+    // where the column belongs to a table.
+    bool derivedColumn(int b, int e, int &table, int &position);
+    bool findDerivedColumn(int b, int e, int &table, int &position); // derivedColumn unkept
+    // The type formula of result column `position` of the query [b, e) (its UNION branches
+    // merged; only the first where `anchorOnly`); with `scalar` every branch has one column.
+    bool appendQueryFormula(int b, int e, int position, bool anchorOnly, bool scalar, QString &formula, QStringList &columns);
+    // Where the column `name` stands among the columns of derived table `table`: -1 nowhere,
+    // -2 not among its named items but a '*' may stand for it.
+    int derivedPosition(int table, const QString &name);
+    // The derived table (and position) of the query of `table` that a '*' there takes the
+    // column `name` from.
+    bool starColumn(int table, const QString &name, int &found, int &position);
+    // The items of the select list of the SELECT at s, whole (with their names).
+    void selectItems(int s, int e, std::vector<std::pair<int, int>> &items);
+    // The branches of the query [b, e): SELECTs joined by UNION, EXCEPT or INTERSECT.
+    void queryBranches(int b, int e, std::vector<std::pair<int, int>> &branches) const;
+    // The first item of the select list of the SELECT at s (after DISTINCT, TOP n ..).
+    int selectListBegin(int s, int e) const;
+    bool derivedRead_ = false;
+    std::vector<DerivedTable> derived_;
+    std::vector<QueryBlock> blocks_;
     struct KnownFormula {
         bool ok;
         QString formula;
@@ -438,6 +486,7 @@ private:
     std::pmr::monotonic_buffer_resource memo_{memoBuffer_.data(), memoBuffer_.size()};
     std::pmr::unordered_map<std::uint64_t, KnownFormula> formulas_{&memo_}; // typeFormula of whole ranges, by (b, e)
     std::pmr::unordered_map<std::uint64_t, QString> columnArgs_{&memo_};    // a column's arguments in a type formula, by (b, e)
+    std::pmr::unordered_map<std::uint64_t, std::pair<int, int>> derivedColumns_{&memo_}; // derivedColumn by (b, e); table -1: none
     static bool specFormula(const TypeSpec &ts, QString &formula);
     // [b, e) is one column: a name chain.
     bool isColumnRange(int b, int e) const;
@@ -448,9 +497,17 @@ private:
     struct TypedColumn {
         int b = -1, e = -1;      // the column
         bool aggregated = false; // inside SUM/MIN/MAX/AVG
-        bool merged = false;     // through ISNULL/COALESCE/CASE, where PostgreSQL drops a domain
+        bool merged = false;     // through ISNULL/COALESCE/IIF/CASE, where PostgreSQL drops a domain
+        bool literal = false;    // beside a whole number or NULL there
+        bool summed = false;     // inside SUM or AVG, whose type is not the column's
     };
     bool typedLikeColumn(int b, int e, TypedColumn &tc, bool aggregated = false);
+    // PostgreSQL: x, the ISNULL, COALESCE, IIF or CASE [b, e), as public.tsql_keeptype(x, sample)
+    // where T-SQL gives it one column's type beside whole numbers or NULL: the sample (the
+    // column, or its MIN) tells PostgreSQL that type, which its COALESCE and CASE drop when it
+    // is a domain (smallmoney keeps its range checks so). x itself elsewhere.
+    QString keptType(const QString &x, int b, int e);
+    QString keptTypeSample(int b, int e); // the sample, empty where none is needed
     // What a number cast on SQLite, where date-times are texts, is told of its source after its
     // own arguments: ", 1" for a date-time, ", 2" for a text, the type formula and its columns
     // (as TSQL_TYPEDTEXT takes them) where typeFormula tells the type, nothing otherwise.
@@ -535,7 +592,7 @@ private:
     void markInsertTargets(int b, int e);
     // The column a value is stored into (`column`, or where the INSERT names none its position
     // in the first of `tables`; else the first of them that has it): on SQLite the arguments of
-    // TSQL_STORE naming it, on PostgreSQL tsql_store's argument giving its type.
+    // TSQL_STORE naming it, on PostgreSQL tsql_store's argument saying what the column asks.
     QString storeTarget(const QString &column, int position, const QStringList &tables) const;
     // The column a value is stored into, as storeTarget takes it; its text is written only for
     // a value that needs it.
@@ -549,9 +606,11 @@ private:
     // x, the value written for [b, e), as the column `target` (storeTarget) holds it once stored:
     // on SQLite TSQL_STORE converts it to the column's declared type when the statement runs; on
     // PostgreSQL, whose assignment casts convert the rest as SQL Server does, tsql_store cuts a
-    // decimal or a float toward zero for a whole number column (and makes 1 of one for a bit). A
-    // value that is no number for sure (a text, NULL, DEFAULT), a whole number literal and a
-    // parameter (the caller's value, typed by the program) are stored as they are.
+    // decimal or a float toward zero for a whole number column (and makes 1 of a number for a
+    // bit), whatever the value's type (PostgreSQL picks the overload). A value that is no number
+    // for sure (a text, NULL, DEFAULT), a whole number literal and a parameter (the caller's
+    // value, typed by the program) are stored as they are, on PostgreSQL also a whole number,
+    // a text or a date-time by the text alone.
     QString storedValue(const QString &x, int b, int e, const StoreTarget &target);
     int emitOrderPosition(OrderBy &ob, int i, int e);
     void closeAlias(int at);
@@ -636,7 +695,12 @@ private:
     // DELETE [FROM] t [FROM t] [WHERE ..]
     QString deleteStatement(int b, int e);
 
+    // IF/WHILE cond: the condition as a SELECT giving 1 or 0 into step; i goes to its statement.
+    void conditionStep(int &i, int e, SqlStep &step, const char *what);
     void ifStatement(int &i, int e, SqlScript &out);
+    void whileStatement(int &i, int e, SqlScript &out);
+    // A GO line at token `at`: the batch's variables end there.
+    void endBatch(int at, SqlScript &out, bool block);
 
     // ------------------------------------------------------------ DDL
 
@@ -706,12 +770,14 @@ private:
     bool textHasParams_ = false;                    // the text holds a '?' or a :NAME
     QStringList binds_;                             // what the '?' of the last finished text bind
     std::unordered_map<QString, TypeSpec> vars_;    // the text's declared variables ("@name")
-    std::unordered_map<QString, TableVariable> tableVars_; // the text's table variables ("@name")
+    std::unordered_map<QString, TableVariable> tableVars_; // the batch's table variables ("@name")
+    std::unordered_map<QString, int> tableVarBatches_;    // how often the text declared each name (once a batch)
     SqlScript *script_ = nullptr;                   // the text's own steps, where table variables are made
     int topSelect_ = -1;                            // the statement's own SELECT, whose TOP (?) may go ahead
     QStringList topCounts_;                         // the counts of its TOPs (its own and its subqueries') that went ahead
     int depth_ = 0;
     int parseDepth_ = 0;
+    int loopDepth_ = 0;                             // WHILE bodies being read (BREAK/CONTINUE belong to one)
     int typeDepth_ = 0;
     mutable std::pmr::unordered_map<QString, QStringList> fromTablesMemo_{&memo_}; // fromTables by folded qualifier
 
@@ -725,7 +791,12 @@ public:
         skip_.assign(t_.size() + 1, false);
         scaledAt_.assign(t_.size() + 1, ScaledItem{});
     }
-    SqlScript runAll();
+    // `wide`: see TSqlTranslator::translate.
+    SqlScript runAll(const QList<int> &wide = {});
+
+private:
+    std::vector<int> wideTokens_; // the '?' tokens whose values are bigints, ascending
+    bool isWideParameter(int i) const;
 };
 
 } // namespace tov::db::tsql

@@ -308,8 +308,12 @@ bool Translator::appendFormula(int b, int e, QString &f, QStringList &columns)
     if (b >= e || typeDepth_ > kMaxDepth)
         return false;
     const TypeDepth depth(*this);
-    if (tk(b).kind == K::LParen && match_[size_t(b)] == e - 1)
-        return !isKw(b + 1, e, kSELECT) && appendFormula(b + 1, e - 1, f, columns);
+    if (tk(b).kind == K::LParen && match_[size_t(b)] == e - 1) {
+        // A subquery's value is its one item's.
+        if (isKw(b + 1, e, kSELECT))
+            return appendQueryFormula(b + 1, e - 1, 0, false, true, f, columns);
+        return appendFormula(b + 1, e - 1, f, columns);
+    }
     // The last top-level '+' or '-' between operands splits the range, else the last '*', '/'
     // or '%': T-SQL reads both from the left.
     int additive = -1, multiplicative = -1;
@@ -397,22 +401,35 @@ bool Translator::appendFormula(int b, int e, QString &f, QStringList &columns)
         return true;
     }
     if (e == b + 1 && paramsWhole_ && (tk(b).kind == K::Placeholder || tk(b).kind == K::Param)) {
-        f += u'p';
+        if (isWideParameter(b))
+            f += QLatin1StringView("i19"); // a value beyond int: a bigint, as SQL Server types it
+        else
+            f += u'p';
         return true;
     }
     // CURRENT_TIMESTAMP and the like are no columns.
     if (e == b + 1 && tk(b).kind == K::Word && atomType(b, e) != Type::Unknown)
         return false;
     if (isColumnRange(b, e)) {
+        // A derived table's column is typed by its select item; one a '*' stands for as the
+        // same name unqualified.
+        int cb = b;
+        if (int table = -1, position = -1; derivedColumn(b, e, table, position)) {
+            if (position >= 0) {
+                const DerivedTable &d = derived_[size_t(table)];
+                return appendQueryFormula(d.body + 1, match_[size_t(d.body)], position, d.recursive, false, f, columns);
+            }
+            cb = e - 1;
+        }
         if (!formulaColumnsWanted_) {
             f += QLatin1StringView("c0");
             return true;
         }
         // The same column is read again for each range that holds it: its text is written once.
-        const std::uint64_t key = rangeKey(b, e);
+        const std::uint64_t key = rangeKey(cb, e);
         auto known = columnArgs_.find(key);
         if (known == columnArgs_.end())
-            known = columnArgs_.emplace(key, columnArg(b, e)).first;
+            known = columnArgs_.emplace(key, columnArg(cb, e)).first;
         const QString &arg = known->second;
         if (arg.isEmpty())
             return false;
@@ -578,10 +595,12 @@ bool Translator::isDecimalTyped(int b, int e)
 QString Translator::wholeCheck(const QString &formula, const QStringList &columns) const
 {
     // Columns only raise the type above the integers: with every column an int, a result that
-    // is no whole number is none whatever they hold.
+    // is no whole number is none whatever they hold. Smallmoney, whose range is checked at each
+    // step as SQL Server's is, comes of smallmoney columns with whole numbers (an int with every
+    // column an int) or of a cast or variable the text makes smallmoney.
     const QByteArray f = formula.toLatin1();
     const NumberType asInts = formulaType(std::string_view(f.constData(), size_t(f.size())), [](int) { return NumberType{NumberType::Integer, 10}; });
-    if (pg_ || asInts.kind != NumberType::Integer)
+    if (pg_ || (asInts.kind != NumberType::Integer && !(asInts.kind == NumberType::Money && asInts.precision == kSmallMoneyPrecision)))
         return {};
     const QString args = formulaArgs(formula, columns);
     // A long chain repeats its columns at every step; past this it goes unchecked.
@@ -694,16 +713,7 @@ QVector<ResultColumnType> Translator::resultColumnTypes(int b, int e)
     for (int s = b; s < e; ++s) {
         if (!isKw(s, e, kSELECT))
             continue;
-        int j = s + 1;
-        if (isKw(j, e, kDISTINCT) || isKw(j, e, kALL))
-            ++j;
-        if (isKw(j, e, kTOP) && j + 1 < e) {
-            j = after(j + 1);
-            if (isKw(j, e, kPERCENT))
-                ++j;
-            if (isKw(j, e, kWITH) && isKw(j + 1, e, kTIES))
-                j += 2;
-        }
+        const int j = selectListBegin(s, e);
         // The list ends with its group when the SELECT stands in parentheses.
         int limit = e;
         for (int g = s - 1; g >= b; --g)
@@ -833,6 +843,8 @@ void Translator::considerSegment(int b, int e, std::vector<Chain> &chains)
     Chain c;
     if (!splitChain(b, e, c.ops, c.signs))
         return;
+    c.b = b;
+    c.e = e;
     bool text = false, unknown = false, date = false;
     for (const Operand &o : c.ops) {
         text |= o.type == Type::Text;
@@ -841,17 +853,51 @@ void Translator::considerSegment(int b, int e, std::vector<Chain> &chains)
     }
     if (text && hasPlus) {
         c.mode = ChainMode::Concat;
-    } else if (!pg_ && !text && (date || unknown || !wholeCheckArgs(b, e).isEmpty())) {
+    } else if (!pg_ && !text && (date || unknown || !wholeCheckArgs(b, e).isEmpty() || hasStepCheck(c))) {
         // SQLite holds date-times as texts: "GIRIS + 1" and "GETDATE() - 3" would count with
         // the year. The engine's TSQL_ADD/TSQL_SUB decide by the values; they and TSQL_INT
-        // raise where whole numbers overflow.
+        // raise where whole numbers or smallmoney overflow, at the step that does.
         c.mode = ChainMode::Add;
     } else {
         return;
     }
-    c.b = b;
-    c.e = e;
     chains.push_back(std::move(c));
+}
+
+std::vector<QString> Translator::stepChecks(const Chain &c)
+{
+    // Each step of the chain is typed on its own, as SQL Server overflows at the step: the
+    // formula of the steps so far grows by one operand at a time.
+    std::vector<QString> checks(c.ops.size() - 1);
+    if (pg_)
+        return checks;
+    QString formula;
+    QStringList columns;
+    const ParamsWhole params(paramsWhole_, textHasParams_);
+    bool typed = typeFormula(c.ops[0].b, c.ops[0].e, formula, columns);
+    bool numbers = c.ops[0].type == Type::Number;
+    for (size_t k = 1; typed && k < c.ops.size(); ++k) {
+        numbers = numbers && c.ops[k].type == Type::Number;
+        QString right;
+        typed = typeFormula(c.ops[k].b, c.ops[k].e, right, columns);
+        if (!typed)
+            break;
+        formula = QChar::fromLatin1(c.signs[k - 1]) % u' ' % formula % u' ' % right;
+        if (!(numbers && fitsIntConstant(c.b, c.ops[k].e)))
+            checks[k - 1] = wholeCheck(formula, columns);
+    }
+    return checks;
+}
+
+bool Translator::hasStepCheck(const Chain &c)
+{
+    // One step is the whole, which wholeCheckArgs has asked about.
+    if (c.ops.size() < 3)
+        return false;
+    for (const QString &check : stepChecks(c))
+        if (!check.isEmpty())
+            return true;
+    return false;
 }
 
 void Translator::emitChain(const Chain &c)
@@ -877,19 +923,10 @@ void Translator::emitChain(const Chain &c)
     }
     QString acc = texts[0];
     bool accNumber = c.ops[0].type == Type::Number;
-    // Each step of the chain is typed on its own, as SQL Server overflows at the step: the
-    // formula of the steps so far grows by one operand at a time.
-    QString formula;
-    QStringList columns;
-    const ParamsWhole params(paramsWhole_, textHasParams_);
-    bool typed = !pg_ && typeFormula(c.ops[0].b, c.ops[0].e, formula, columns);
+    const std::vector<QString> checks = stepChecks(c);
     for (size_t k = 1; k < texts.size(); ++k) {
         const bool numbers = accNumber && c.ops[k].type == Type::Number;
-        QString right;
-        typed = typed && typeFormula(c.ops[k].b, c.ops[k].e, right, columns);
-        if (typed)
-            formula = QChar::fromLatin1(c.signs[k - 1]) % u' ' % formula % u' ' % right;
-        const QString check = typed && !(numbers && fitsIntConstant(c.b, c.ops[k].e)) ? wholeCheck(formula, columns) : QString();
+        const QString &check = checks[k - 1];
         if (numbers) {
             acc += c.signs[k - 1] == '+' ? QLatin1StringView(" + ") : QLatin1StringView(" - ");
             acc += texts[k];

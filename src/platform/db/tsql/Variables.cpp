@@ -73,7 +73,10 @@ void Translator::declareTable(int nameAt, int tableAt, int end)
             fail(q, QStringLiteral("tablo değişkeni tanımında parametre ya da değişken"));
     const QString name = text(nameAt).toString().toLower();
     TableVariable tv;
-    tv.table = name;
+    // A name declared again after a GO is a table of its own: the earlier batch's lives on
+    // until the text ends.
+    const int earlier = tableVarBatches_[name]++;
+    tv.table = earlier ? name + u'~' + QString::number(earlier + 1) : name;
     QStringList domains;
     ColumnKeys identity;
     const QString what = QStringLiteral("DECLARE %1 TABLE").arg(text(nameAt).toString());
@@ -82,7 +85,7 @@ void Translator::declareTable(int nameAt, int tableAt, int end)
         tv.identity = int(tv.columns.indexOf(identity.raw));
     if (pg_)
         addDomainSteps(domains, *script_);
-    const QString table = quoteName(name);
+    const QString table = quoteName(tv.table);
     SqlStep create = statement(finish(QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(table, columns), tableAt, end), false);
     // PostgreSQL tells of a table that IF EXISTS did not find (one a rollback took) on the error
     // output: it is looked for first.
@@ -93,7 +96,7 @@ void Translator::declareTable(int nameAt, int tableAt, int end)
     // SQLite's row numbers start above the table's count in sqlite_sequence.
     if (identity.identity && !pg_ && identity.seed != 1)
         script_->append(statement(QStringLiteral("INSERT INTO temp.sqlite_sequence (name, seq) VALUES ('%1', %2)")
-                                      .arg(QString(name).replace(u'\'', QStringLiteral("''")), QString::number(identity.seed - 1)),
+                                      .arg(QString(tv.table).replace(u'\'', QStringLiteral("''")), QString::number(identity.seed - 1)),
                                   false));
     tableVars_.emplace(name, std::move(tv));
     fromTablesMemo_.clear(); // the FROM lists name one more table
