@@ -1280,8 +1280,6 @@ void Translator::markComparedValues()
                 break;
             if (t.kind == K::Word && t.kw == kCASE) {
                 k = caseEnd(k, n);
-                if (k >= n)
-                    break;
                 continue;
             }
             if (t.kind == K::Word && isStructural(t.kw)) {
