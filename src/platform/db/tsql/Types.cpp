@@ -13,7 +13,7 @@ bool Translator::isTextFunction(std::uint16_t k)
     switch (k) {
     case kLEFT: case kRIGHT: case kSUBSTRING: case kUPPER: case kLOWER: case kLTRIM: case kRTRIM: case kTRIM:
     case kREPLACE: case kSPACE: case kREPLICATE: case kCHAR: case kNCHAR: case kNEWID: case kCONCAT: case kSTUFF: case kFORMAT:
-    case kSTRING_AGG:
+    case kSTRING_AGG: case kSTR:
         return true;
     default: return false;
     }
