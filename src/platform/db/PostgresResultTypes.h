@@ -25,8 +25,8 @@ public:
     PostgresResultTypes(const PostgresResultTypes &) = delete;
     PostgresResultTypes &operator=(const PostgresResultTypes &) = delete;
 
-    // Sets precision, scale and the money mark of the result's numeric columns. At most one
-    // catalog query, for the tables not asked about before.
+    // Marks the result's money columns (money, decimal(19,4)); other columns stay as they are.
+    // At most one catalog query, for the tables not asked about before.
     void describe(const QSqlResult *result, QVector<ColumnInfo> &columns);
     int lookups() const { return lookups_; } // catalog queries run so far
 
