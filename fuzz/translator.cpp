@@ -16,10 +16,16 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     tov::fuzz::Input in(data, size);
-    const Engine engine = in.pick(2) ? Engine::PostgreSQL : Engine::SQLite;
+    // One byte: the engine (its lowest bit) and which of the first four '?' hold bigints.
+    const unsigned choice = in.pick(32);
+    const Engine engine = choice & 1 ? Engine::PostgreSQL : Engine::SQLite;
+    QList<int> wide;
+    for (int k = 0; k < 4; ++k)
+        if (choice & (2u << k))
+            wide << k;
     const QString tsql = in.rest();
     try {
-        (void)TSqlTranslator::translate(tsql, engine);
+        (void)TSqlTranslator::translate(tsql, engine, wide);
     } catch (const DbError &) {
     }
     return 0;

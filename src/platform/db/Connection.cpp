@@ -1295,16 +1295,18 @@ Connection::Outcome Connection::runTranslated(const QString &tsql, const QVarian
                            .arg(loopSeconds()),
                        QString(), tsql);
     };
+    // The condition of an IF or a WHILE: its SELECT gives 1 when it holds.
+    auto holds = [&](const SqlStep &step) {
+        const auto cond = run(step.sql, tsql, take(step), true, nullptr);
+        return cond->next() && cond->value(0).toInt() != 0;
+    };
     std::function<Flow(const SqlScript &)> runSteps = [&](const SqlScript &steps) {
         for (const SqlStep &step : steps) {
             if (loopDeadline_ > 0 && loopTimedOut())
                 throw loopTimeout();
             if (step.kind == SqlStep::Kind::If) {
-                auto cond = run(step.sql, tsql, take(step), true, nullptr);
-                const bool yes = cond->next() && cond->value(0).toInt() != 0;
-                cond.reset();
                 Flow flow;
-                if (yes) {
+                if (holds(step)) {
                     flow = runSteps(step.thenSteps);
                     skipSteps(step.elseSteps);
                 } else {
@@ -1326,10 +1328,7 @@ Connection::Outcome Connection::runTranslated(const QString &tsql, const QVarian
                     if (loopTimedOut())
                         throw loopTimeout();
                     try {
-                        auto cond = run(step.sql, tsql, take(step), true, nullptr);
-                        const bool yes = cond->next() && cond->value(0).toInt() != 0;
-                        cond.reset();
-                        if (!yes || runSteps(step.thenSteps) == Flow::Break)
+                        if (!holds(step) || runSteps(step.thenSteps) == Flow::Break)
                             break;
                     } catch (const DbError &e) {
                         // A statement the deadline interrupted: the loop's time is up.

@@ -94,19 +94,27 @@ void PostgresResultTypes::describe(const QSqlResult *result, QVector<ColumnInfo>
         QStringList oids;
         for (quint32 t : std::as_const(ask))
             oids << QString::number(t);
-        QSqlQuery q(QSqlDatabase::database(name_, false));
-        q.setForwardOnly(true);
-        ++lookups_;
-        if (q.exec(QStringLiteral("SELECT a.attrelid, a.attnum, t.typtype = 'd' AND t.typname IN ('tov_money', 'tov_smallmoney') "
-                                  "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
-                                  "WHERE a.attrelid IN (%1) AND a.attnum > 0 AND NOT a.attisdropped")
-                       .arg(oids.join(u',')))) {
-            for (quint32 t : std::as_const(ask))
-                tables_.remove(t);
-            while (q.next())
-                tables_[q.value(0).toUInt()].insert(q.value(1).toInt(), q.value(2).toBool());
-        } else if (!QSqlDatabase::database(name_, false).isOpen()) {
-            reset(); // the session broke: a new one next time
+        bool answered;
+        {
+            QSqlQuery q(QSqlDatabase::database(name_, false));
+            q.setForwardOnly(true);
+            ++lookups_;
+            answered = q.exec(QStringLiteral("SELECT a.attrelid, a.attnum, t.typtype = 'd' AND t.typname IN ('tov_money', 'tov_smallmoney') "
+                                             "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
+                                             "WHERE a.attrelid IN (%1) AND a.attnum > 0 AND NOT a.attisdropped")
+                                  .arg(oids.join(u',')));
+            if (answered) {
+                for (quint32 t : std::as_const(ask))
+                    tables_.remove(t);
+                while (q.next())
+                    tables_[q.value(0).toUInt()].insert(q.value(1).toInt(), q.value(2).toBool());
+            }
+        }
+        if (!answered) {
+            // A session that fails (a server restarted, a dropped link) is let go and not opened
+            // again before the connection itself opens anew; the results' own description serves.
+            QSqlDatabase::removeDatabase(name_);
+            failed_ = true;
         }
     }
     for (const Origin &o : std::as_const(fromTables)) {

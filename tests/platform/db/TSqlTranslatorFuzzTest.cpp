@@ -26,7 +26,7 @@ const char *const kTokens[] = {
     "Turkish_CI_AS", "OFFSET", "ROWS", "FETCH", "OVER", "{", "`", "\\", "İ", "\xF0\x9F\x98\x80",
     "DECLARE @v INT", "SET @v =", "@v =", "CROSS APPLY", "OUTER APPLY", "NEXT", "ONLY", "#t", "##g", "CREATE TABLE #t",
     "STUFF(", "TRY_CONVERT(", "TRY_CAST(", "EOMONTH(", "STRING_AGG(", "WITHIN GROUP", "AVG(", "ROUND(", "REPLICATE(",
-    "'20240305'", "'[a-c]%'", "'10'", "iso_week", "(VALUES (1, 'a'))", "v(a, b)",
+    "'20240305'", "'[a-c]%'", "'10'", "iso_week", "(VALUES (1, 'a'))", "v(a, b)", "WHILE", "BREAK", "CONTINUE", "WHILE @v < 3",
 };
 
 QString randomTokens(QRandomGenerator &rng)
