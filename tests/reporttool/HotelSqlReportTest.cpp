@@ -78,8 +78,8 @@ protected:
 // still saved and the tool goes on working.
 TEST_P(HotelSqlReportTest, ARefusalNamesTheDesignersLineAndTheToolGoesOn)
 {
-    const QString sql = QStringLiteral("DECLARE @i int\nSET @i = 0\n  WHILE @i < 3 SET @i = @i + 1\nSELECT @i AS SAYI");
-    const std::string place = "WHILE (satır 3, sütun 3:";
+    const QString sql = QStringLiteral("DECLARE @i int\nSET @i = 0\n  WAITFOR DELAY '00:00:01'\nSELECT @i AS SAYI");
+    const std::string place = "WAITFOR (satır 3, sütun 3:";
     auto d0 = report(QStringLiteral("SELECT ID, ODATIPI FROM HT_GELIR"));
     TfrmDesign frame;
     frame.resize(900, 600);
