@@ -1497,6 +1497,40 @@ unsigned char convertFor(const QString &declared)
 }
 } // namespace
 
+namespace {
+// Marks a computed column money when its declared type is money; other types leave it as the
+// values tell.
+void markDeclaredMoney(ColumnInfo &c, const QString &declared)
+{
+    ColumnInfo typed;
+    applyDeclared(typed, declared);
+    if (typed.money) {
+        c.type = typed.type;
+        c.money = true;
+        c.precision = typed.precision;
+        c.scale = typed.scale;
+    }
+}
+} // namespace
+
+QString Connection::resultMoneyType(const QString &column, const QVector<ResultColumnType> &hints)
+{
+    const auto hint = std::find_if(hints.begin(), hints.end(), [&](const ResultColumnType &h) { return h.name == column; });
+    sqlite3 *h = hint == hints.end() || hint->typeArgs.isEmpty() ? nullptr : sqliteHandle(db_);
+    if (!h)
+        return {};
+    // The declaration SELECT .. INTO would give the column (money, decimal, ..): "" where the
+    // formula's columns are not found.
+    const QByteArray text = QStringLiteral("SELECT TSQL_DECLTYPE(%1)").arg(hint->typeArgs).toUtf8();
+    sqlite3_stmt *st = nullptr;
+    QString declared;
+    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        if (const unsigned char *d = sqlite3_column_text(st, 0))
+            declared = QString::fromUtf8(reinterpret_cast<const char *>(d));
+    sqlite3_finalize(st);
+    return declared;
+}
+
 QString Connection::hintedDeclaredType(const QString &column, const QVector<ResultColumnType> &hints)
 {
     const auto hint = std::find_if(hints.begin(), hints.end(), [&](const ResultColumnType &h) { return h.name == column; });
@@ -1580,15 +1614,12 @@ Query Connection::query(const QString &tsql, const QVariantList &params)
                     int size = 0;
                     c.type = typeFromDeclared(declared, &size);
                     result.convert_[i] = conv;
-                } else if (!declared.isEmpty()) {
-                    ColumnInfo typed;
-                    applyDeclared(typed, declared);
-                    if (typed.money) {
-                        c.type = typed.type;
-                        c.money = true;
-                        c.precision = typed.precision;
-                        c.scale = typed.scale;
-                    }
+                } else {
+                    // The item's T-SQL type where the translator tells it (SUM(TUTAR) OVER (),
+                    // CAST(.. AS DECIMAL(19,4))), else the type of the money column it moves.
+                    const QString typed = resultMoneyType(c.name, outcome.resultTypes);
+                    if (!typed.isEmpty() || !declared.isEmpty())
+                        markDeclaredMoney(c, typed.isEmpty() ? declared : typed);
                 }
             }
         } else if (engine_ == Engine::SqlServer && c.type == FieldType::Float && f.length() == 19 && f.precision() == 4) {
@@ -1600,7 +1631,7 @@ Query Connection::query(const QString &tsql, const QVariantList &params)
         }
     }
     if (pgTypes_)
-        pgTypes_->describe(rows->result(), result.columns_);
+        pgTypes_->describe(rows->result(), result.columns_, outcome.resultTypes);
     result.q_ = std::move(rows);
     result.tables_ = std::move(outcome.tables);
     return result;

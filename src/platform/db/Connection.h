@@ -227,6 +227,8 @@ private:
     };
     // SQLite: the declared type of a result column the engine leaves untyped, from the hints.
     QString hintedDeclaredType(const QString &column, const QVector<ResultColumnType> &hints);
+    // SQLite: the declaration of a computed result column's T-SQL type, "" where unknown.
+    QString resultMoneyType(const QString &column, const QVector<ResultColumnType> &hints);
     Outcome runTranslated(const QString &tsql, const QVariantList &params, bool counted = false);
     void createIntoTable(const SqlStep &step, const QString &tsql);
     // Table variables of earlier texts (DECLARE @t TABLE), dropped before the next text runs

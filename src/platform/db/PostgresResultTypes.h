@@ -5,15 +5,21 @@
 // tells, once per table, which columns are of a money domain. The lookup runs on a session of
 // its own, opened for it and closed after it: the connection's own session is busy streaming
 // the result, and a desk holds no idle second session on the hotel's server.
-// An expression has no table: one of numeric(19,4) is taken for money, the type the money
-// domain gives (SUM, MIN, MAX and arithmetic of money, CAST AS MONEY).
+// An expression is typed by its T-SQL type where the translator writes its formula: the
+// formula's columns are read from the catalog by public.tsql_numtype, once per formula (ISNULL
+// of money is money, CAST AS DECIMAL(19,4) a decimal, as on SQL Server). One the formula does
+// not tell has no table: numeric(19,4) is taken for money, the type the money domain gives
+// (SUM, MIN, MAX and arithmetic of money, CAST AS MONEY).
 #include "platform/db/Schema.h"
+#include "platform/db/TSqlTranslator.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVector>
 
+class QSqlQuery;
 class QSqlResult;
 
 namespace tov::db {
@@ -26,17 +32,25 @@ public:
     PostgresResultTypes &operator=(const PostgresResultTypes &) = delete;
 
     // Marks the result's money columns (money, decimal(19,4)); other columns stay as they are.
-    // At most one catalog query, for the tables not asked about before.
-    void describe(const QSqlResult *result, QVector<ColumnInfo> &columns);
+    // `hints`: the translator's types of the computed columns, by name. At most one lookup
+    // session, for the tables and formulas not asked about before.
+    void describe(const QSqlResult *result, QVector<ColumnInfo> &columns, const QVector<ResultColumnType> &hints);
     int lookups() const { return lookups_; } // catalog queries run so far
 
 private:
+    // The money marks of the columns of these tables, on the lookup session.
+    bool askTables(QSqlQuery &q, const QSet<quint32> &ask);
+
     QSqlDatabase &main_;
     QString name_;
     bool failed_ = false; // a lookup failed (a server refusing a session): not tried again
+    bool noFormulas_ = false; // the type formulas could not be read: not asked again
     int lookups_ = 0;
     // Per table OID: the money mark of each column number.
     QHash<quint32, QHash<int, bool>> tables_;
+    // Per type formula (ResultColumnType::typeArgs): money or not; one whose columns were not
+    // found is not kept.
+    QHash<QString, bool> formulas_;
 };
 
 } // namespace tov::db

@@ -28,6 +28,10 @@ struct ResultColumnType {
     QString declared;
     QString column;
     QStringList tables; // "table" or "database.table"
+    // A computed item's T-SQL type formula and its columns as the engine's type function takes
+    // them (SQLite TSQL_DECLTYPE, PostgreSQL public.tsql_numtype: 'formula', 'COL', n, 'table',
+    // ..); empty where the translator cannot tell. Tells a money result from a decimal one.
+    QString typeArgs;
 };
 
 // WHILE cond stmt is a While step: its condition is evaluated as an If's, and its body
@@ -60,8 +64,9 @@ struct SqlStep {
     // drops it again. A table variable lives for its text only; the connection drops it when the
     // text is done, or, while the text's last result is still read, before its next text.
     QString tableVariableDrop;
-    // Statement on SQLite returning rows: the types of its computed date columns, by name
-    // (select lists of subqueries included, so a SELECT * over a derived table finds them).
+    // Statement returning rows: the types of its computed columns, by name (select lists of
+    // subqueries included, so a SELECT * over a derived table finds them): on SQLite the date
+    // columns, on both engines the type formula that tells money.
     QVector<ResultColumnType> resultTypes;
 };
 using SqlScript = QVector<SqlStep>;

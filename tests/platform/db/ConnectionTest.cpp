@@ -172,8 +172,18 @@ TEST_P(ConnectionTest, MoneyColumnsOfAResultAreMoney)
         {"SELECT * FROM (SELECT TUTAR AS T FROM KASA) X", true},
         {"SELECT SUM(TUTAR) AS T FROM KASA", true},
         {"SELECT TUTAR * 2 AS T FROM KASA", true},
-        {"SELECT ISNULL(TUTAR, 0) AS T FROM KASA", GetParam() != Engine::PostgreSQL},
+        {"SELECT ISNULL(TUTAR, 0) AS T FROM KASA", true},
+        {"SELECT COALESCE(TUTAR, ORAN) AS T FROM KASA", false},
+        {"SELECT CASE WHEN ODANO = '101' THEN TUTAR ELSE 0 END AS T FROM KASA", true},
+        {"SELECT SUM(TUTAR) OVER () AS T FROM KASA", true},
+        {"SELECT MAX(TUTAR) OVER (PARTITION BY ODANO) AS T FROM KASA", true},
+        {"SELECT CAST(TUTAR AS MONEY) AS T FROM KASA", true},
+        {"SELECT CAST(ORAN AS MONEY) + 1 AS T FROM KASA", true},
+        {"SELECT T FROM (SELECT ISNULL(TUTAR, 0) AS T FROM KASA) X", true},
         {"SELECT ORAN AS T FROM KASA", false},
+        {"SELECT CAST(TUTAR AS DECIMAL(19,4)) AS T FROM KASA", false},
+        {"SELECT CAST(1000.5 AS DECIMAL(19,4)) AS T FROM KASA", false},
+        {"SELECT SUM(ORAN) OVER () AS T FROM KASA", false},
         {"SELECT TUTAR * 1.5 AS T FROM KASA", false},
         {"SELECT TUTAR * ORAN AS T FROM KASA", false},
         {"SELECT COUNT(*) AS T FROM KASA", false},
@@ -189,10 +199,10 @@ TEST_P(ConnectionTest, MoneyColumnsOfAResultAreMoney)
     }
     if (GetParam() != Engine::PostgreSQL)
         return;
-    // The catalog was asked once for the table and once for the view; later results read them
-    // from memory.
+    // The catalog was asked for the table, the view and each new formula; later results read
+    // them from memory.
     const int asked = db().resultTypeLookups();
-    EXPECT_LE(asked, 3);
+    EXPECT_LE(asked, int(std::size(cases)));
     for (const auto &c : cases)
         db().query(QString::fromUtf8(c.select));
     EXPECT_EQ(db().resultTypeLookups(), asked);

@@ -716,8 +716,6 @@ int Translator::caseEnd(int i, int e)
 QVector<ResultColumnType> Translator::resultColumnTypes(int b, int e)
 {
     QVector<ResultColumnType> found;
-    if (pg_)
-        return found; // PostgreSQL types its results itself
     QStringList conflicting;
     for (int s = b; s < e; ++s) {
         if (!isKw(s, e, kSELECT))
@@ -746,7 +744,7 @@ QVector<ResultColumnType> Translator::resultColumnTypes(int b, int e)
                     auto same = std::find_if(found.begin(), found.end(), [&](const ResultColumnType &f) { return f.name == t->name; });
                     if (same == found.end()) {
                         found << *t;
-                    } else if (same->declared != t->declared || same->column != t->column) {
+                    } else if (same->declared != t->declared || same->column != t->column || same->typeArgs != t->typeArgs) {
                         // One name, two meanings in the text: no hint for it.
                         conflicting << t->name;
                         found.erase(same);
@@ -793,6 +791,13 @@ std::optional<ResultColumnType> Translator::resultColumnType(int b, int e)
     r.name = r.name.toUpper();
     if (isColumnRange(xb, xe))
         return std::nullopt; // a plain column: the engine gives its declared type
+    // The item's T-SQL type: money or not, whatever the engine makes of it.
+    QString formula;
+    QStringList columns;
+    if (typeFormula(xb, xe, formula, columns))
+        r.typeArgs = formulaArgs(formula, columns).mid(2);
+    if (pg_)
+        return r.typeArgs.isEmpty() ? std::nullopt : std::optional(r); // its dates it types itself
     auto fromColumn = [&](int cb, int ce) {
         TypedColumn tc;
         if (!typedLikeColumn(cb, ce, tc) || kw(cb, ce) == kAVG)
@@ -825,14 +830,14 @@ std::optional<ResultColumnType> Translator::resultColumnType(int b, int e)
             r.declared = target == kDATE ? QStringLiteral("DATE") : target == kTIME ? QStringLiteral("TIME") : QStringLiteral("DATETIME");
             return r;
         }
-        return std::nullopt;
+        return r.typeArgs.isEmpty() ? std::nullopt : std::optional(r);
     }
     if (rangeType(xb, xe) == Type::DateTime) {
         r.declared = QStringLiteral("DATETIME");
         return r;
     }
     // GIRIS + 1, MAX(GIRIS), ISNULL(GIRIS, NULL): the column's own type.
-    if (fromColumn(xb, xe))
+    if (fromColumn(xb, xe) || !r.typeArgs.isEmpty())
         return r;
     return std::nullopt;
 }
