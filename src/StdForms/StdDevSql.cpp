@@ -189,22 +189,12 @@ namespace {
 // A key value read from the lookup as a literal of the list's statement.
 QString keyLiteral(const QVariant &v)
 {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return QString::number(v.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QLocale::c().toString(v.toDouble(), 'g', 17);
-    case QMetaType::QDate:
-    case QMetaType::QDateTime:
-        return SqlDateTime(v.toDateTime());
-    default:
-        return SqlQuote(v.toString());
+    switch (tov::grid::valueTypeOfMetaType(v.typeId())) {
+    case tov::grid::ValueType::Integer: return QString::number(v.toLongLong());
+    case tov::grid::ValueType::Float: return QLocale::c().toString(v.toDouble(), 'g', 17);
+    case tov::grid::ValueType::Date:
+    case tov::grid::ValueType::DateTime: return SqlDateTime(v.toDateTime());
+    default: return SqlQuote(v.toString());
     }
 }
 
