@@ -104,7 +104,7 @@ QLocale SessionLocale()
 {
     if (tov::core::SessionIsTurkish())
         return QLocale(QLocale::Turkish, QLocale::Turkey);
-    const QLocale named(tov::core::LanguageCode.trimmed());
+    const QLocale named(tov::core::LanguageCode.trimmed().toLower());
     return named.language() == QLocale::C ? QLocale::system() : named;
 }
 

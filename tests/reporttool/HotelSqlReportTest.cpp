@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPointer>
@@ -222,6 +223,14 @@ TEST_P(HotelSqlReportTest, AFilteredAndSortedScriptKeepsItsVariablesAndTemporary
     report0->GridDesign() = tov::grid::layoutToText(layout).toUtf8();
     TfrmFilter filter;
     filter.PrepareFilter(report0.get());
+    // Stepping through a field's values reads the script's result too.
+    filter.setRowText(0, QStringLiteral("ODATIPI"));
+    auto *step = qobject_cast<QLineEdit *>(filter.firstEditor(0));
+    ASSERT_TRUE(step);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(step, &down);
+    EXPECT_TRUE(QStringList({"DLX", "STD", "SUIT"}).contains(step->text())) << step->text().toStdString();
+    step->clear();
     filter.txtEkKosul->setText(QStringLiteral("TUTAR BETWEEN 1000 AND 1600"));
     TTovReportDesigner *d = report0.get();
     TFReportingToolPreview *w = TFReportingToolPreview::ShowReport(d, &filter, TTovReportTypes::ttovRTGrid, true);
