@@ -6,8 +6,9 @@
 // each step by the same functions against SQLite's own '*', '+' and '-'. With TOVARIN_TEST_PG
 // naming a PostgreSQL server, the same there (int columns meet PostgreSQL's own operators;
 // smallint columns are reckoned in int through an inlined function; SUM is read back as an
-// int, of bigints as a bigint; AVG is told the count; smallmoney's operators check its range),
-// on a temporary table. Figures at 10k, 100k and 1M rows, median of the per-pair ratios.
+// int, of bigints as a bigint; AVG is told the count; smallmoney's operators check its range,
+// also through ISNULL), on a temporary table. Figures at 10k, 100k and 1M rows, median of the
+// per-pair ratios.
 #include "bench_query_pairs.h"
 #include "platform/db/Connection.h"
 
@@ -58,6 +59,9 @@ int main(int argc, char **argv)
          "SELECT MAX(X) FROM (SELECT AVG(A) AS X FROM T GROUP BY ID % 1000) g"},
         {"pg sum of bigint", "SELECT SUM(C) FROM T", "SELECT SUM(C) FROM T"},
         {"pg smallmoney*2+sm", "SELECT MAX(M * 2 + M) FROM T", "SELECT MAX(N * 2 + N) FROM T"},
+        // ISNULL of smallmoney keeps the domain (its range checked), of an int costs nothing.
+        {"pg ISNULL(smallmoney)*2", "SELECT MAX(ISNULL(M, 0) * 2) FROM T", "SELECT MAX(COALESCE(N, 0) * 2) FROM T"},
+        {"pg ISNULL(int)*2", "SELECT MAX(ISNULL(A, 0) * 2) FROM T", "SELECT MAX(COALESCE(A, 0) * 2) FROM T"},
     };
     runPostgresForms(pg, QStringLiteral("CREATE TEMPORARY TABLE T (ID integer PRIMARY KEY, A integer, B integer, S smallint, S2 smallint, C bigint, "
                                     "M public.tov_smallmoney, N numeric(19,4))"),

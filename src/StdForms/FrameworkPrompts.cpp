@@ -1,4 +1,5 @@
 #include "StdForms/FrameworkPrompts.h"
+#include "core/Globals.h"
 #include "core/SqlRoutines.h"
 #include <QLocale>
 #include <QCoreApplication>
@@ -99,8 +100,17 @@ std::optional<QString> FrameworkPrompts::askQuestion(const QString &question)
     return form.EBilgi->text();
 }
 
+QLocale SessionLocale()
+{
+    if (tov::core::SessionIsTurkish())
+        return QLocale(QLocale::Turkish, QLocale::Turkey);
+    const QLocale named(tov::core::LanguageCode.trimmed().toLower());
+    return named.language() == QLocale::C ? QLocale::system() : named;
+}
+
 bool InstallQtTranslations()
 {
+    QLocale::setDefault(SessionLocale());
     static QTranslator *installed = nullptr;
     if (installed) {
         QCoreApplication::removeTranslator(installed);

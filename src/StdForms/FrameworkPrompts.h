@@ -6,6 +6,8 @@
 // entries, file dialogs and the exception box are the plain Qt dialogs.
 #include "platform/dialogs/QtPrompts.h"
 
+#include <QLocale>
+
 namespace tov::stdforms {
 
 class FrameworkPrompts : public tov::ui::QtPrompts {
@@ -24,6 +26,13 @@ void InstallFrameworkPrompts();
 // Qt's own texts (the standard buttons of its dialogs, its context menus) in the session's
 // language: Qt's Turkish translations when the session is Turkish, none otherwise. False when
 // Turkish was asked for and Qt's translation files are not installed.
+// The program's numbers follow the same language: the widgets made from then on (every grid,
+// the report tool's among them) write "1.500,00" in a Turkish session, whatever the computer's
+// own locale is (SessionLocale).
 bool InstallQtTranslations();
+
+// The locale of the session's language: Turkish for a Turkish session, the language the code
+// names otherwise (the computer's own locale when it names none).
+QLocale SessionLocale();
 
 } // namespace tov::stdforms

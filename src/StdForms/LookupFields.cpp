@@ -112,7 +112,9 @@ void StyleDerivedColumns(tov::grid::GridView &grid, tov::db::DataSet &dataSet)
 bool ClearLookupCell(tov::grid::GridView &grid, tov::db::DataSet &dataSet)
 {
     const int column = grid.currentColumn();
-    if (!dataSet.isActive() || dataSet.isEmpty() || grid.isEditing() || column < 0 || column >= grid.columns().size())
+    // A Delete in an open editor or in the filter row edits the text there.
+    if (!dataSet.isActive() || dataSet.isEmpty() || grid.isEditing() || grid.filterRowHasFocus() || column < 0 ||
+        column >= grid.columns().size())
         return false;
     // The grid's row is the one the key is about.
     if (grid.currentRow() >= 0 && grid.currentRow() != dataSet.recNo() - 1 && dataSet.state() == tov::db::DataSetState::Browse)

@@ -209,6 +209,11 @@ void TFReportingToolPreview::setupView()
     v.setFilterRowVisible(true);
     v.setNavigatorVisible(true);
     v.setNavigatorInfoFormat(QStringLiteral("[RecordIndex] / [RecordCount]"));
+    // In grid mode the query filters: a grid filter it cannot say in SQL is not taken.
+    v.setFilterCheck([this](const tov::grid::FilterNode &filter) {
+        if (gridMode_)
+            GridFilterToSql(filter, gridFilterOptions());
+    });
     connect(&v, &tov::grid::GridView::filterChanged, this, [this] { tov::ui::guarded([&] { gridFilterChanged(); }); });
     connect(&v, &tov::grid::GridView::sortingChanged, this, [this] { tov::ui::guarded([&] { gridSortingChanged(); }); });
     v.show();
@@ -285,21 +290,25 @@ void TFReportingToolPreview::gridFilterChanged()
     FGridFilter.clear();
     if (!gridMode_)
         return;
-    tov::db::DataSet *data = serverModeView_ ? Q.get() : QAdo.get();
-    if (cxGrid1->filterActive() && !cxGrid1->filterText().isEmpty()) {
-        GridFilterSqlOptions o;
-        o.fieldOf = [data, this](const QString &name) -> GridFilterField {
-            GridFilterField f;
-            if (tov::db::Field *field = data && data->isActive() ? data->findField(name) : nullptr)
-                f.type = field->dataType();
-            if (const tov::grid::GridColumn *c = cxGrid1->column(name))
-                f.displayFormat = c->displayFormat;
-            return f;
-        };
-        o.dateLiteral = [](const QDate &d) { return tov::core::SqlDate(d); };
-        FGridFilter = GridFilterToSql(cxGrid1->filter(), o);
-    }
+    if (cxGrid1->filterActive() && !cxGrid1->filterText().isEmpty())
+        FGridFilter = GridFilterToSql(cxGrid1->filter(), gridFilterOptions());
     openData();
+}
+
+GridFilterSqlOptions TFReportingToolPreview::gridFilterOptions() const
+{
+    tov::db::DataSet *data = serverModeView_ ? Q.get() : QAdo.get();
+    GridFilterSqlOptions o;
+    o.fieldOf = [data, this](const QString &name) -> GridFilterField {
+        GridFilterField f;
+        if (tov::db::Field *field = data && data->isActive() ? data->findField(name) : nullptr)
+            f.type = field->dataType();
+        if (const tov::grid::GridColumn *c = cxGrid1->column(name))
+            f.displayFormat = c->displayFormat;
+        return f;
+    };
+    o.dateLiteral = [](const QDate &d) { return tov::core::SqlDate(d); };
+    return o;
 }
 
 void TFReportingToolPreview::gridSortingChanged()

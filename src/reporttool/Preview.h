@@ -3,6 +3,7 @@
 // banded report document (generated from the grid or the report's own design) and as a
 // spreadsheet; exports, printing, five saved grid views, and the grid's column filter and sort
 // turned into SQL in grid mode. Several previews may be open; each frees itself on close.
+#include "reporttool/GridFilterSql.h"
 #include "reporttool/ReportDesigner.h"
 #include "reporttool/ReportPrintLink.h"
 
@@ -139,6 +140,8 @@ public:
 
     // The grid's column filter turned into SQL (grid mode), and the grid mode sort.
     void gridFilterChanged();
+    // How the grid filter becomes the query's condition (the dataset's types, the columns' formats).
+    GridFilterSqlOptions gridFilterOptions() const;
     void gridSortingChanged();
 
     // FastReport progress.

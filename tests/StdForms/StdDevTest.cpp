@@ -724,6 +724,15 @@ TEST_P(StdDevTest, DeleteClearsKeysThatNameNoLookupRow)
         for (const QString &k : c.keys)
             EXPECT_TRUE(ds->fieldByName(k).isNull()) << qPrintable(k);
         ds->cancel();
+        // In the column's filter cell Delete edits the typed text and leaves the row alone.
+        QLineEdit *filter = c.form->DBG->filterRowEditor(c.form->DBG->gridLayout().indexOf(lookup));
+        ASSERT_NE(filter, nullptr);
+        c.form->DBG->focusFilterRow(c.form->DBG->gridLayout().indexOf(lookup));
+        QApplication::processEvents();
+        ASSERT_TRUE(c.form->DBG->filterRowHasFocus());
+        EXPECT_FALSE(c.form->FormKeyDown(&del, QApplication::focusWidget()));
+        EXPECT_EQ(ds->state(), tov::db::DataSetState::Browse);
+        EXPECT_FALSE(ds->fieldByName(c.keys[0]).isNull());
         // The record-page box, which shows nothing for such keys.
         auto *box = new QComboBox(c.form->TSR);
         FillLookupCombo(*box, ds->fieldByName(lookup).definition());

@@ -19,12 +19,14 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include "reporttool/FilterForm.h"
+#include "StdForms/FrameworkPrompts.h"
 #include <QPrinter>
 
 using namespace tov::reporttool;
@@ -78,8 +80,8 @@ protected:
 // still saved and the tool goes on working.
 TEST_P(HotelSqlReportTest, ARefusalNamesTheDesignersLineAndTheToolGoesOn)
 {
-    const QString sql = QStringLiteral("DECLARE @i int\nSET @i = 0\n  WAITFOR DELAY '00:00:01'\nSELECT @i AS SAYI");
-    const std::string place = "WAITFOR (satır 3, sütun 3:";
+    const QString sql = QStringLiteral("DECLARE @i int\nSET @i = 0\n  SELECT @i AS SAYI WHERE OBJECT_ID('HT_GELIR') > 0");
+    const std::string place = "OBJECT_ID() (satır 3, sütun 27:";
     auto d0 = report(QStringLiteral("SELECT ID, ODATIPI FROM HT_GELIR"));
     TfrmDesign frame;
     frame.resize(900, 600);
@@ -221,6 +223,14 @@ TEST_P(HotelSqlReportTest, AFilteredAndSortedScriptKeepsItsVariablesAndTemporary
     report0->GridDesign() = tov::grid::layoutToText(layout).toUtf8();
     TfrmFilter filter;
     filter.PrepareFilter(report0.get());
+    // Stepping through a field's values reads the script's result too.
+    filter.setRowText(0, QStringLiteral("ODATIPI"));
+    auto *step = qobject_cast<QLineEdit *>(filter.firstEditor(0));
+    ASSERT_TRUE(step);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(step, &down);
+    EXPECT_TRUE(QStringList({"DLX", "STD", "SUIT"}).contains(step->text())) << step->text().toStdString();
+    step->clear();
     filter.txtEkKosul->setText(QStringLiteral("TUTAR BETWEEN 1000 AND 1600"));
     TTovReportDesigner *d = report0.get();
     TFReportingToolPreview *w = TFReportingToolPreview::ShowReport(d, &filter, TTovReportTypes::ttovRTGrid, true);
@@ -239,6 +249,23 @@ TEST_P(HotelSqlReportTest, AFilteredAndSortedScriptKeepsItsVariablesAndTemporary
     EXPECT_FALSE(w->FGridFilter.isEmpty());
     EXPECT_EQ(rows(), "SUIT 1234.567 05.03.2024");
     EXPECT_TRUE(script_.problems().isEmpty()) << script_.problems().join(u'\n').toStdString();
+}
+
+// The grid writes numbers in the session's language, as FORMAT does beside it, also on a
+// computer whose own locale is C (the program sets its language at its start and at login).
+TEST_P(HotelSqlReportTest, TheGridsNumbersReadAsTheSessionsLanguage)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale::c());
+    tov::stdforms::InstallQtTranslations();
+    auto report0 = report(QStringLiteral("SELECT ODATIPI, TUTAR, FORMAT(TUTAR, 'N2', 'tr-TR') AS YAZIYLA, INDIRIM FROM HT_GELIR WHERE ID = 3"));
+    TTovReportDesigner *d = report0.get();
+    TFReportingToolPreview *w = TFReportingToolPreview::ShowReport(d, nullptr, TTovReportTypes::ttovRTGrid, true);
+    QLocale::setDefault(before);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->cxGrid1->cellText(0, 1).toStdString(), "1.500,00");
+    EXPECT_EQ(w->cxGrid1->cellText(0, 2).toStdString(), "1.500,00");
+    EXPECT_EQ(w->cxGrid1->cellText(0, 3).toStdString(), "100,10");
 }
 
 // Date idioms of hotel reports: day-first texts, the day's midnight, times of day, Turkish day

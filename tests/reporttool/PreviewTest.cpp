@@ -113,6 +113,40 @@ TEST_P(PreviewTest, GridModeTurnsTheGridsFilterAndSortIntoTheQuery)
     EXPECT_EQ(w->cxGrid1->rowOrder().size(), 1u);
 }
 
+// In grid mode a grid filter the query cannot take (a Boolean compared by size) is refused:
+// the grid's filter, the query's condition and the rows stay as they were.
+TEST_P(PreviewTest, GridModeRefusesAFilterTheQueryCannotTake)
+{
+    tov::db::TableSpec t;
+    t.name = "PVAKTIF";
+    t.columns = {{"ID", FieldType::Integer}, {"ADI", FieldType::Text, 40}, {"AKTIF", FieldType::Boolean}};
+    sdm().DB.dialect().createTable(t);
+    sdm().DB.exec(QStringLiteral("INSERT INTO PVAKTIF VALUES (1, 'Ali', 1), (2, 'Ayşe', 0), (3, 'Alize', 1)"));
+    auto report = makeReport();
+    report->ReportSql() = QStringList{"SELECT ID, ADI, AKTIF FROM PVAKTIF"};
+    TTovReportDesigner *d = report.get();
+    TFReportingToolPreview *w = TFReportingToolPreview::ShowReport(d, nullptr, TTovReportTypes::ttovRTGrid, true);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->gridMode());
+    w->cxGrid1->setFilterRowText("ADI", "al");
+    EXPECT_EQ(ids(*w->QAdo), (QStringList{"1", "3"}));
+    const QString condition = w->FGridFilter;
+    const tov::grid::FilterNode before = w->cxGrid1->filter();
+    auto root = before;
+    root.children.push_back(tov::grid::FilterNode::condition("AKTIF", tov::grid::FilterOp::Greater, {true}, tov::grid::ValueType::Boolean));
+    try {
+        w->cxGrid1->setFilter(root);
+        ADD_FAILURE() << "the grid took a filter the query cannot say";
+    } catch (const tov::grid::FilterRefused &e) {
+        EXPECT_STREQ(e.what(), "AKTIF için bu karşılaştırma yapılamaz.");
+    }
+    EXPECT_EQ(w->cxGrid1->filter(), before);
+    EXPECT_EQ(w->FGridFilter, condition);
+    EXPECT_EQ(ids(*w->QAdo), (QStringList{"1", "3"}));
+    EXPECT_TRUE(script_.exceptions().isEmpty()) << script_.exceptions().join(u'\n').toStdString();
+    w->close();
+}
+
 TEST_P(PreviewTest, SummariesKeepEveryRowInTheGridAndKeyFieldsMakeAServerModeView)
 {
     auto report = makeReport();

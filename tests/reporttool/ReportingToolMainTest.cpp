@@ -224,6 +224,25 @@ TEST_P(ReportingToolMainTest, TheDownloadCopiesTheModuleFromTheCentralRepository
     EXPECT_EQ(rowValue(CAT, QStringLiteral("TITLE")).toString(), QStringLiteral("Ön Büro")) << "existing rows keep their title";
 }
 
+// A tree of the local reports shows those the download brought at once.
+TEST_P(ReportingToolMainTest, ReportsDownloadedIntoTheTreesDatabaseAppearInIt)
+{
+    auto central = openCentral();
+    const QString newGuid = QStringLiteral("{A9000000-0000-0000-0000-000000000009}");
+    addRow(CAT, QStringLiteral("Merkez Kategori"), 0, {}, 0, 1, QStringLiteral("STD_REPORTS"), central.get());
+    addRow(newGuid, QStringLiteral("Yeni Rapor"), 1, CAT, 1, 1, QStringLiteral("STD_REPORTS"), central.get());
+    sdm().dbTOVARIN.open(centralConnectionString_);
+    TFReportingToolMain *w = TFReportingToolMain::ShowReports(&sdm().DB, 1, QStringLiteral("RAZEZOVURI"), nullptr, QStringLiteral("RES"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->frmTree1->findNode(newGuid), nullptr);
+    script_.answer(Answer::Yes);
+    w->ADownload->trigger();
+    EXPECT_EQ(rowValue(newGuid, QStringLiteral("TITLE")).toString(), QStringLiteral("Yeni Rapor"));
+    EXPECT_NE(w->frmTree1->findNode(newGuid), nullptr);
+    EXPECT_TRUE(script_.exceptions().isEmpty()) << script_.exceptions().join(u'\n').toStdString();
+    delete w;
+}
+
 TEST_P(ReportingToolMainTest, TheDesignWindowEditsOneDefinitionModally)
 {
     auto report = newReport();

@@ -217,8 +217,9 @@ FieldType typeFromDeclared(const QString &declared, int *size)
     return FieldType::Unknown;
 }
 
-// A column of a declared fixed-point type: its precision, scale and money mark ("MONEY REAL(19,4)",
-// "DECIMAL REAL(18,2)"), as the embedded database's catalog reads them.
+// A result column as the type its table declares tells it: the type and size, and for fixed
+// point the precision, scale and money mark ("MONEY REAL(19,4)", "DECIMAL REAL(18,2)"), as the
+// embedded database's catalog reads them.
 void applyDeclared(ColumnInfo &c, const QString &declared)
 {
     int size = 0;

@@ -1,12 +1,17 @@
 #include "platform/db/PostgresFunctions.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Cultures.h"
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace tov::db {
 
 namespace {
 
 // Raise the number when the set changes: a database holding an older set gets the new one.
-const char *const kMarker = "tsql_support_v19";
+const char *const kMarker = "tsql_support_v20";
 
 const char *const kDefinitions[] = {
     // T-SQL's datetime + n and datetime - n move by n days (fractions are parts of a day).
@@ -55,28 +60,29 @@ const char *const kDefinitions[] = {
     "$$ SELECT (EXTRACT(DOW FROM t)::integer + 7 - CASE WHEN lang = 'en' THEN 0 ELSE 1 END) % 7 + 1 $$",
     "CREATE OR REPLACE FUNCTION public.tsql_week(t timestamp, lang text) RETURNS integer LANGUAGE sql IMMUTABLE AS "
     "$$ SELECT (EXTRACT(DOY FROM t)::integer + public.tsql_weekday(date_trunc('year', t), lang) - 2) / 7 + 1 $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_name(kind text, t timestamp, lang text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ "
-    "SELECT CASE kind "
-    "WHEN 'month' THEN (CASE WHEN lang = 'en' THEN ARRAY['January','February','March','April','May','June','July','August',"
-    "'September','October','November','December'] ELSE ARRAY['Ocak','Şubat','Mart','Nisan','Mayıs','Haziran','Temmuz','Ağustos',"
-    "'Eylül','Ekim','Kasım','Aralık'] END)[EXTRACT(MONTH FROM t)::integer] "
-    "WHEN 'mon' THEN (CASE WHEN lang = 'en' THEN ARRAY['Jan','Feb','Mar','Apr','May','Jun','Jul','Aug','Sep','Oct','Nov','Dec'] "
-    "ELSE ARRAY['Oca','Şub','Mar','Nis','May','Haz','Tem','Ağu','Eyl','Eki','Kas','Ara'] END)[EXTRACT(MONTH FROM t)::integer] "
-    "WHEN 'weekday' THEN (CASE WHEN lang = 'en' THEN ARRAY['Sunday','Monday','Tuesday','Wednesday','Thursday','Friday','Saturday'] "
-    "ELSE ARRAY['Pazar','Pazartesi','Salı','Çarşamba','Perşembe','Cuma','Cumartesi'] END)[EXTRACT(DOW FROM t)::integer + 1] "
-    "WHEN 'wd' THEN (CASE WHEN lang = 'en' THEN ARRAY['Sun','Mon','Tue','Wed','Thu','Fri','Sat'] "
-    "ELSE ARRAY['Paz','Pzt','Sal','Çar','Per','Cum','Cmt'] END)[EXTRACT(DOW FROM t)::integer + 1] "
-    "WHEN 'ampm' THEN CASE WHEN EXTRACT(HOUR FROM t) < 12 THEN CASE WHEN lang = 'en' THEN 'AM' ELSE 'ÖÖ' END "
-    "ELSE CASE WHEN lang = 'en' THEN 'PM' ELSE 'ÖS' END END "
-    "ELSE CASE WHEN lang <> 'en' THEN 'Ö' WHEN EXTRACT(HOUR FROM t) < 12 THEN 'A' ELSE 'P' END END $$",
-    // FORMAT's number patterns, given as a to_char pattern: the culture's separators, the percent
-    // sign where the culture puts it, no sign before a zero, NULL for D of a fraction.
-    "CREATE OR REPLACE FUNCTION public.tsql_format_number(x numeric, pattern text, percent boolean, whole boolean, lang text) "
-    "RETURNS text LANGUAGE sql IMMUTABLE AS $$ "
-    "SELECT CASE WHEN whole AND x <> trunc(x) THEN NULL "
-    "WHEN NOT percent THEN t WHEN lang = 'en' THEN t || ' %' WHEN left(t, 1) = '-' THEN '-%' || substr(t, 2) ELSE '%' || t END "
-    "FROM (SELECT CASE WHEN lang = 'en' THEN s ELSE translate(s, ',.', '.,') END AS t "
-    "FROM (SELECT regexp_replace(rtrim(btrim(to_char(CASE WHEN percent THEN x * 100 ELSE x END, pattern)), '.'), '^-([0.,]*)$', '\\1') AS s) a) b $$",
+    // FORMAT's X: a whole number in hexadecimal (a negative one in its type's two's complement),
+    // at least p digits; NULL for other numbers, as .NET refuses them.
+    "DO $$ DECLARE it text; BEGIN "
+    "FOREACH it IN ARRAY ARRAY['smallint', 'integer', 'bigint'] LOOP "
+    "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_format_hex(x %s, p integer, upper boolean) RETURNS text LANGUAGE sql "
+    "IMMUTABLE AS $f$ SELECT CASE WHEN upper THEN upper(h) ELSE h END FROM (SELECT lpad(h, greatest(p, length(h)), ''0'') AS h "
+    "FROM (SELECT to_hex(%s) AS h) a) b $f$', it, CASE it WHEN 'smallint' THEN 'x::integer & 65535' ELSE 'x' END); "
+    "END LOOP; "
+    "FOREACH it IN ARRAY ARRAY['numeric', 'double precision', 'real'] LOOP "
+    "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_format_hex(x %s, p integer, upper boolean) RETURNS text LANGUAGE sql "
+    "IMMUTABLE AS $f$ SELECT NULL::text $f$', it); "
+    "END LOOP; END $$",
+    // STR(x, length, decimals): the float's text right-aligned in length, with fewer decimals where
+    // it does not fit and '*' times the length where its whole part does not.
+    "CREATE OR REPLACE FUNCTION public.tsql_str(x double precision, len bigint, places bigint) RETURNS text LANGUAGE plpgsql IMMUTABLE AS "
+    "$f$ DECLARE v numeric := x::numeric; s text; w text; BEGIN "
+    "IF x IS NULL OR len IS NULL OR places IS NULL OR len < 1 OR len > 8000 OR places < 0 THEN RETURN NULL; END IF; "
+    "s := round(v, least(places, 16)::integer)::text; "
+    "IF length(s) > len THEN w := round(v, 0)::text; "
+    "IF length(w) > len THEN RETURN repeat('*', len::integer); END IF; "
+    "s := round(v, greatest(len::integer - length(w) - 1, 0))::text; "
+    "IF length(s) > len THEN s := w; END IF; END IF; "
+    "RETURN lpad(s, len::integer); END $f$",
     // The errors of a cast, in PostgreSQL's own words (and codes), so that they read as its own
     // casts' errors do: a text that is no number, a number too large for its type, a type that
     // does not convert. Each names the value it is given, so that a call with constant
@@ -685,6 +691,137 @@ END $f$)sql",
     "END LOOP; END $$",
 };
 
+
+std::string quoted(std::string_view t)
+{
+    std::string out = "'";
+    for (char c : t)
+        out += c == '\'' ? std::string("''") : std::string(1, c);
+    return out + "'";
+}
+
+// CASE lang WHEN 'en' THEN .. END over the cultures, the first (Turkish) for every other key, as
+// SQLite's functions read an unknown key.
+std::string perCulture(const std::function<std::string(const CultureFacts &)> &of)
+{
+    int count = 0;
+    const CultureFacts *all = cultureList(count);
+    std::string out = "CASE lang";
+    for (int c = 1; c < count; ++c)
+        out += std::string(" WHEN ") + quoted(all[c].key) + " THEN " + of(all[c]);
+    return out + " ELSE " + of(all[0]) + " END";
+}
+
+std::string names(const char *const *list, int n)
+{
+    std::string out = "ARRAY[";
+    for (int k = 0; k < n; ++k)
+        out += (k ? "," : "") + quoted(list[k]);
+    return out + "]";
+}
+
+// The functions that write a culture's names and separators, made from the culture table that
+// SQLite's functions read, so both engines write the same text.
+std::vector<std::string> cultureDefinitions()
+{
+    std::vector<std::string> out;
+    out.push_back("CREATE OR REPLACE FUNCTION public.tsql_name(kind text, t timestamp, lang text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ "
+                  "SELECT CASE kind WHEN 'month' THEN (" +
+                  perCulture([](const CultureFacts &c) { return names(c.months, 12); }) +
+                  ")[EXTRACT(MONTH FROM t)::integer] WHEN 'mon' THEN (" +
+                  perCulture([](const CultureFacts &c) { return names(c.shortMonths, 12); }) +
+                  ")[EXTRACT(MONTH FROM t)::integer] WHEN 'weekday' THEN (" +
+                  perCulture([](const CultureFacts &c) { return names(c.days, 7); }) +
+                  ")[EXTRACT(DOW FROM t)::integer + 1] WHEN 'wd' THEN (" +
+                  perCulture([](const CultureFacts &c) { return names(c.shortDays, 7); }) +
+                  ")[EXTRACT(DOW FROM t)::integer + 1] WHEN 'ampm' THEN CASE WHEN EXTRACT(HOUR FROM t) < 12 THEN " +
+                  perCulture([](const CultureFacts &c) { return quoted(c.am); }) + " ELSE " +
+                  perCulture([](const CultureFacts &c) { return quoted(c.pm); }) + " END ELSE CASE WHEN EXTRACT(HOUR FROM t) < 12 THEN " +
+                  perCulture([](const CultureFacts &c) { return quoted(firstCharacter(c.am)); }) + " ELSE " +
+                  perCulture([](const CultureFacts &c) { return quoted(firstCharacter(c.pm)); }) + " END END $$");
+    // FORMAT's number patterns, given as a to_char pattern with ',' and '.': the culture's
+    // separators, the percent sign or the currency symbol where the culture puts them, no sign
+    // before a zero, NULL for D of a fraction. Written so that PostgreSQL inlines them (one
+    // SELECT of an expression; STABLE as to_char is): the culture's pattern is a template whose
+    // '#' takes the digits.
+    auto digitsOf = [](const std::string &value) {
+        return "translate(rtrim(to_char(abs(" + value + "), pattern), '.'), ',.', " +
+               perCulture([](const CultureFacts &c) { return quoted(std::string(c.group) + c.decimal); }) + ")";
+    };
+    auto negativeOf = [](const std::string &value) {
+        return "(" + value + " < 0 AND translate(to_char(abs(" + value + "), pattern), '0.,', '') <> '')";
+    };
+    auto templateOf = [](const char *pattern, const char *symbol) {
+        std::string t;
+        for (const char *p = pattern; *p; ++p)
+            t += *p == 'n' ? std::string("#") : *p == '$' ? std::string(symbol) : std::string(1, *p);
+        return quoted(t);
+    };
+    auto placed = [&](const std::string &value, const char *CultureFacts::*positive, const char *CultureFacts::*negative, bool symbol) {
+        return "replace(CASE WHEN " + negativeOf(value) + " THEN " +
+               perCulture([&](const CultureFacts &c) { return templateOf(c.*negative, symbol ? c.currency : ""); }) + " ELSE " +
+               perCulture([&](const CultureFacts &c) { return templateOf(c.*positive, symbol ? c.currency : ""); }) + " END, '#', " +
+               digitsOf(value) + ")";
+    };
+    const std::string percentValue = "(CASE WHEN percent THEN x * 100 ELSE x END)";
+    out.push_back("CREATE OR REPLACE FUNCTION public.tsql_format_number(x numeric, pattern text, percent boolean, whole boolean, lang text) "
+                  "RETURNS text LANGUAGE sql STABLE AS $$ SELECT CASE WHEN whole AND x <> trunc(x) THEN NULL WHEN percent THEN " +
+                  placed(percentValue, &CultureFacts::percentPositive, &CultureFacts::percentNegative, false) +
+                  " ELSE CASE WHEN " + negativeOf("x") + " THEN '-' ELSE '' END || " + digitsOf("x") + " END $$");
+    out.push_back("CREATE OR REPLACE FUNCTION public.tsql_format_currency(x numeric, pattern text, lang text) RETURNS text LANGUAGE sql "
+                  "STABLE AS $$ SELECT " +
+                  placed("x", &CultureFacts::currencyPositive, &CultureFacts::currencyNegative, true) + " $$");
+    // x times 10^k, exactly: a negative power of ten as numeric keeps only 16 digits.
+    out.push_back("CREATE OR REPLACE FUNCTION public.tsql_shift(x numeric, k integer) RETURNS numeric LANGUAGE sql IMMUTABLE AS "
+                  "$$ SELECT CASE WHEN k >= 0 THEN x * power(10::numeric, k) ELSE round(x / power(10::numeric, -k), scale(x) - k) END $$");
+    // FORMAT's E pattern: d.ddddddE+ddd, the mantissa rounded half away from zero.
+    out.push_back("CREATE OR REPLACE FUNCTION public.tsql_format_exp(x numeric, decimals integer, letter text, lang text) RETURNS text "
+                  "LANGUAGE plpgsql IMMUTABLE AS $f$ DECLARE e integer := 0; m numeric; t text; BEGIN "
+                  "IF x IS NULL THEN RETURN NULL; END IF; "
+                  "IF x = 0 THEN m := round(0::numeric, decimals); ELSE "
+                  "e := floor(log(abs(x)))::integer; m := public.tsql_shift(abs(x), -e); "
+                  "IF m < 1 THEN e := e - 1; ELSIF m >= 10 THEN e := e + 1; END IF; "
+                  "m := round(public.tsql_shift(abs(x), -e), decimals); "
+                  "IF m >= 10 THEN e := e + 1; m := round(public.tsql_shift(abs(x), -e), decimals); END IF; END IF; "
+                  "t := m::text; t := " +
+                  perCulture([](const CultureFacts &c) { return std::string(c.decimal) == "." ? std::string("t") : "replace(t, '.', " + quoted(c.decimal) + ")"; }) +
+                  "; RETURN CASE WHEN x < 0 THEN '-' ELSE '' END || t || letter || CASE WHEN e < 0 THEN '-' ELSE '+' END || "
+                  "lpad(abs(e)::text, 3, '0'); END $f$");
+    // FORMAT's G: without a precision a numeric's own digits, a whole number's, a float's 15
+    // significant ones (a real's 7); with one, that many significant digits, trailing zeros
+    // dropped, and the exponent form (1.5E+20) where the point lies past them or the number is
+    // below 0.0001. A date-time (never reached: the translator writes dates apart) gives NULL.
+    const std::string decimalOf = perCulture([](const CultureFacts &c) {
+        return std::string(c.decimal) == "." ? std::string("t") : "replace(t, '.', " + quoted(c.decimal) + ")";
+    });
+    out.push_back("CREATE OR REPLACE FUNCTION public.tsql_general(x numeric, p integer, letter text, lang text) RETURNS text "
+                  "LANGUAGE plpgsql IMMUTABLE AS $f$ DECLARE e integer; m numeric; a numeric := abs(x); t text; BEGIN "
+                  "IF x IS NULL THEN RETURN NULL; END IF; IF a = 0 THEN RETURN '0'; END IF; "
+                  "e := floor(log(a))::integer; m := public.tsql_shift(a, -e); "
+                  "IF m < 1 THEN e := e - 1; ELSIF m >= 10 THEN e := e + 1; END IF; "
+                  "m := round(public.tsql_shift(a, -e), p - 1); "
+                  "IF m >= 10 THEN e := e + 1; m := round(public.tsql_shift(a, -e), p - 1); END IF; "
+                  "m := trim_scale(m); "
+                  "IF e + 1 > p OR e < -4 THEN t := m::text || letter || CASE WHEN e < 0 THEN '-' ELSE '+' END || lpad(abs(e)::text, 2, '0'); "
+                  "ELSE t := trim_scale(public.tsql_shift(m, e))::text; END IF; "
+                  "t := " + decimalOf + "; RETURN CASE WHEN x < 0 THEN '-' ELSE '' END || t; END $f$");
+    out.push_back("CREATE OR REPLACE FUNCTION public.tsql_format_general(x numeric, p integer, letter text, lang text) RETURNS text "
+                  "LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN p > 0 THEN public.tsql_general(x, p, letter, lang) ELSE "
+                  "(SELECT " + decimalOf + " FROM (SELECT CAST(x AS text) AS t) a) END $$");
+    for (const char *type : {"smallint", "integer", "bigint"})
+        out.push_back(std::string("CREATE OR REPLACE FUNCTION public.tsql_format_general(x ") + type +
+                      ", p integer, letter text, lang text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN p > 0 THEN "
+                      "public.tsql_general(x::numeric, p, letter, lang) ELSE CAST(x AS text) END $$");
+    out.push_back("CREATE OR REPLACE FUNCTION public.tsql_format_general(x double precision, p integer, letter text, lang text) RETURNS text "
+                  "LANGUAGE sql IMMUTABLE AS $$ SELECT public.tsql_general(x::numeric, CASE WHEN p > 0 THEN p ELSE 15 END, letter, lang) $$");
+    out.push_back("CREATE OR REPLACE FUNCTION public.tsql_format_general(x real, p integer, letter text, lang text) RETURNS text "
+                  "LANGUAGE sql IMMUTABLE AS $$ SELECT public.tsql_general(x::double precision::numeric, CASE WHEN p > 0 THEN p ELSE 7 END, letter, lang) $$");
+    for (const char *type : {"timestamp", "timestamptz", "date"})
+        out.push_back(std::string("CREATE OR REPLACE FUNCTION public.tsql_format_general(x ") + type +
+                      ", p integer, letter text, lang text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT NULL::text $$");
+    return out;
+}
+
 } // namespace
 
 void installPostgresFunctions(Connection &c)
@@ -706,6 +843,8 @@ void installPostgresFunctions(Connection &c)
         if (!installed()) {
             for (const char *sql : kDefinitions)
                 c.execNative(QString::fromUtf8(sql));
+            for (const std::string &sql : cultureDefinitions())
+                c.execNative(QString::fromStdString(sql));
             c.execNative(QStringLiteral("CREATE OR REPLACE FUNCTION public.%1() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 1 $$")
                              .arg(QString::fromLatin1(kMarker)));
         }

@@ -27,36 +27,6 @@ PostgresResultTypes::PostgresResultTypes(QSqlDatabase &main, const QString &conn
 {
 }
 
-PostgresResultTypes::~PostgresResultTypes() { reset(); }
-
-void PostgresResultTypes::reset()
-{
-    if (QSqlDatabase::contains(name_))
-        QSqlDatabase::removeDatabase(name_);
-    tables_.clear();
-    failed_ = false;
-}
-
-bool PostgresResultTypes::ensureSession()
-{
-    if (failed_)
-        return false;
-    if (QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).isOpen())
-        return true;
-    bool ok;
-    {
-        QSqlDatabase db = QSqlDatabase::contains(name_) ? QSqlDatabase::database(name_, false) : QSqlDatabase::cloneDatabase(main_, name_);
-        ok = db.open();
-    }
-    if (!ok) {
-        // A server that refuses a second session (its limit reached) leaves the types to the
-        // results' own description; it is not asked again before the connection opens anew.
-        QSqlDatabase::removeDatabase(name_);
-        failed_ = true;
-    }
-    return ok;
-}
-
 void PostgresResultTypes::describe(const QSqlResult *result, QVector<ColumnInfo> &columns)
 {
     if (!result)
@@ -90,24 +60,33 @@ void PostgresResultTypes::describe(const QSqlResult *result, QVector<ColumnInfo>
         if (known == tables_.constEnd() || !known->contains(number))
             ask.insert(table); // not asked yet, or a column added since
     }
-    if (!ask.isEmpty() && ensureSession()) {
+    if (!ask.isEmpty() && !failed_) {
         QStringList oids;
         for (quint32 t : std::as_const(ask))
             oids << QString::number(t);
-        QSqlQuery q(QSqlDatabase::database(name_, false));
-        q.setForwardOnly(true);
-        ++lookups_;
-        if (q.exec(QStringLiteral("SELECT a.attrelid, a.attnum, t.typtype = 'd' AND t.typname IN ('tov_money', 'tov_smallmoney') "
-                                  "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
-                                  "WHERE a.attrelid IN (%1) AND a.attnum > 0 AND NOT a.attisdropped")
-                       .arg(oids.join(u',')))) {
-            for (quint32 t : std::as_const(ask))
-                tables_.remove(t);
-            while (q.next())
-                tables_[q.value(0).toUInt()].insert(q.value(1).toInt(), q.value(2).toBool());
-        } else if (!QSqlDatabase::database(name_, false).isOpen()) {
-            reset(); // the session broke: a new one next time
+        bool answered = false;
+        {
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(main_, name_);
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.setForwardOnly(true);
+                ++lookups_;
+                answered = q.exec(QStringLiteral("SELECT a.attrelid, a.attnum, t.typtype = 'd' AND t.typname IN ('tov_money', 'tov_smallmoney') "
+                                                 "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
+                                                 "WHERE a.attrelid IN (%1) AND a.attnum > 0 AND NOT a.attisdropped")
+                                      .arg(oids.join(u',')));
+                if (answered) {
+                    for (quint32 t : std::as_const(ask))
+                        tables_.remove(t);
+                    while (q.next())
+                        tables_[q.value(0).toUInt()].insert(q.value(1).toInt(), q.value(2).toBool());
+                }
+            }
         }
+        QSqlDatabase::removeDatabase(name_);
+        // A server that refuses the session (its limit reached, a link gone) is not asked again
+        // before the connection itself opens anew; the results' own description serves.
+        failed_ = !answered;
     }
     for (const Origin &o : std::as_const(fromTables)) {
         const auto known = tables_.constFind(o.table);
@@ -115,7 +94,7 @@ void PostgresResultTypes::describe(const QSqlResult *result, QVector<ColumnInfo>
             if (known->value(o.number))
                 markMoney(columns[o.column]);
         } else if (PQfmod(r, o.column) == kMoneyTypmod) {
-            // A table the other session cannot see (made in this session's open transaction).
+            // A table the lookup session cannot see (made in the connection's open transaction).
             markMoney(columns[o.column]);
         }
     }

@@ -1,5 +1,6 @@
 #include "platform/db/SqliteFunctions.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Cultures.h"
 #include "platform/db/NumberTypes.h"
 #include "platform/text/SqlLike.h"
 #include "platform/text/TurkishCase.h"
@@ -1392,34 +1393,42 @@ std::string roundedDigits(bool negative, std::string whole, std::string fraction
     return (negative && !zero ? "-" : "") + whole + (decimals ? "." + fraction : std::string());
 }
 
-std::string decimalDigits(const Number &v, int decimals)
+// The significant digits of a number (a float's 15, as SQL Server and .NET read it) and the
+// place of its decimal point (digits before it).
+void significantDigits(const Number &v, bool &negative, std::string &digits, int &point)
 {
-    decimals = std::clamp(decimals, 0, 38);
-    bool negative = false;
-    std::string digits; // significant digits
-    int point = 0;      // digits before the decimal point
+    negative = false;
+    digits.clear();
     if (v.integer) {
         negative = v.n < 0;
         digits = std::to_string(v.n);
         if (negative)
             digits.erase(0, 1);
         point = int(digits.size());
-    } else {
-        const double x = v.x;
-        if (!std::isfinite(x))
-            return std::isnan(x) ? "NaN" : x > 0 ? "Infinity" : "-Infinity";
-        char b[64];
-        const auto written = std::to_chars(b, b + sizeof b - 1, x, std::chars_format::scientific, 14);
-        *written.ptr = '\0';
-        const char *c = b;
-        negative = *c == '-';
-        if (negative)
-            ++c;
-        for (; *c && *c != 'e'; ++c)
-            if (*c >= '0' && *c <= '9')
-                digits += *c;
-        point = (*c == 'e' ? std::atoi(c + 1) : 0) + 1;
+        return;
     }
+    char b[64];
+    const auto written = std::to_chars(b, b + sizeof b - 1, v.x, std::chars_format::scientific, 14);
+    *written.ptr = '\0';
+    const char *c = b;
+    negative = *c == '-';
+    if (negative)
+        ++c;
+    for (; *c && *c != 'e'; ++c)
+        if (*c >= '0' && *c <= '9')
+            digits += *c;
+    point = (*c == 'e' ? std::atoi(c + 1) : 0) + 1;
+}
+
+std::string decimalDigits(const Number &v, int decimals)
+{
+    decimals = std::clamp(decimals, 0, 38);
+    if (!v.integer && !std::isfinite(v.x))
+        return std::isnan(v.x) ? "NaN" : v.x > 0 ? "Infinity" : "-Infinity";
+    bool negative = false;
+    std::string digits; // significant digits
+    int point = 0;      // digits before the decimal point
+    significantDigits(v, negative, digits, point);
     std::string whole, fraction;
     if (point <= 0) {
         whole = "0";
@@ -1434,14 +1443,14 @@ std::string decimalDigits(const Number &v, int decimals)
 }
 
 // Puts `separator` between the thousands of the whole part of a number text.
-void groupThousands(std::string &s, char separator)
+void groupThousands(std::string &s, std::string_view separator)
 {
     const size_t start = s.empty() || s[0] != '-' ? 0 : 1;
     size_t point = s.find('.');
     if (point == std::string::npos)
         point = s.size();
     for (std::int64_t at = std::int64_t(point) - 3; at > std::int64_t(start); at -= 3)
-        s.insert(size_t(at), 1, separator);
+        s.insert(size_t(at), separator);
 }
 
 // A decimal or money amount with a fixed number of decimals, optionally a comma between the
@@ -1450,7 +1459,7 @@ std::string fixedString(sqlite3_value *v, int scale, bool groups)
 {
     std::string s = decimalDigits(numberOf(v), scale);
     if (groups)
-        groupThousands(s, ',');
+        groupThousands(s, ",");
     return s;
 }
 
@@ -1651,7 +1660,7 @@ std::string moneyString(sqlite3_value *v, int decimals, bool groups)
         s = roundedDigits(negative, s.substr(negative ? 1 : 0, s.size() - 5 - (negative ? 1 : 0)), s.substr(s.size() - 4), decimals);
     }
     if (groups)
-        groupThousands(s, ',');
+        groupThousands(s, ",");
     return s;
 }
 
@@ -1806,7 +1815,8 @@ bool rangeOverflow(sqlite3_context *ctx, int argc, sqlite3_value **argv, int at,
         overflowed(ctx, "smallmoney");
         return true;
     }
-    if (type.kind != NumberType::Integer)
+    if (type.kind != NumberType::Integer ||
+        (whole ? n >= INT32_MIN && n <= INT32_MAX && n != 32768 : !(d < double(INT32_MIN) || d > double(INT32_MAX))))
         return false;
     if (type.precision < 10) {
         if (whole && n >= -32768 && n <= 32767)
@@ -1814,7 +1824,7 @@ bool rangeOverflow(sqlite3_context *ctx, int argc, sqlite3_value **argv, int at,
         overflowed(ctx, "smallint");
         return true;
     }
-    if (whole ? n >= INT32_MIN && n <= INT32_MAX : !(d < double(INT32_MIN) || d > double(INT32_MAX)))
+    if (whole && n == 32768)
         return false;
     const bool bigint = type.precision > 10;
     // A float here is a sum or product that left 64 bits.
@@ -2341,28 +2351,11 @@ void tryConvert(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 // ---------------------------------------------------------------- the session's language
 
-// What DATENAME and FORMAT write in each language: SQL Server's Turkish and English names, and
-// the .NET cultures tr-TR and en-US of FORMAT. Days start on Sunday.
-struct Culture {
-    const char *months[12], *shortMonths[12], *days[7], *shortDays[7], *am, *pm, *am1, *pm1;
-    char group, decimal;
-};
-
-const Culture &cultureOf(bool english)
+// The culture a function is told ('tr', 'en' .. as TSQL_LANGUAGE() gives them; see Cultures.h).
+const tov::db::CultureFacts &cultureOf(sqlite3_value *key)
 {
-    static const Culture turkish = {
-        {"Ocak", "Şubat", "Mart", "Nisan", "Mayıs", "Haziran", "Temmuz", "Ağustos", "Eylül", "Ekim", "Kasım", "Aralık"},
-        {"Oca", "Şub", "Mar", "Nis", "May", "Haz", "Tem", "Ağu", "Eyl", "Eki", "Kas", "Ara"},
-        {"Pazar", "Pazartesi", "Salı", "Çarşamba", "Perşembe", "Cuma", "Cumartesi"},
-        {"Paz", "Pzt", "Sal", "Çar", "Per", "Cum", "Cmt"},
-        "ÖÖ", "ÖS", "Ö", "Ö", '.', ','};
-    static const Culture english_ = {
-        {"January", "February", "March", "April", "May", "June", "July", "August", "September", "October", "November", "December"},
-        {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"},
-        {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"},
-        {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"},
-        "AM", "PM", "A", "P", ',', '.'};
-    return english ? english_ : turkish;
+    const unsigned char *t = key ? sqlite3_value_text(key) : nullptr;
+    return tov::db::cultureFacts(t ? std::string_view(reinterpret_cast<const char *>(t)) : std::string_view());
 }
 
 bool isEnglish(sqlite3_value *language)
@@ -2390,7 +2383,7 @@ void dateName(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     Moment m;
     if (!momentOf(ctx, argv[1], "DATENAME", m))
         return;
-    const Culture &c = cultureOf(isEnglish(argv[2]));
+    const tov::db::CultureFacts &c = cultureOf(argv[2]);
     int y = 0, mo = 0, d = 0;
     civilFromDays(m.days, y, mo, d);
     const unsigned char *part = sqlite3_value_text(argv[0]);
@@ -2398,10 +2391,58 @@ void dateName(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_text(ctx, month ? c.months[mo - 1] : c.days[weekdayOf(m.days)], -1, SQLITE_STATIC);
 }
 
+// FORMAT's number patterns (N, F, D, P, C and 0 # , .), rounded half away from zero as .NET
+// rounds; kind 1 is a percent, 2 an amount of the culture's currency. False where .NET refuses
+// the value (D of a fraction), for which SQL Server's FORMAT gives NULL.
+struct NumberPattern {
+    bool grouping = false;
+    int minWhole = 1, minDecimals = 0, maxDecimals = 0, kind = 0;
+    bool wholeOnly = false;
+};
+
+bool numberText(Number v, const NumberPattern &f, const tov::db::CultureFacts &c, std::string &out)
+{
+    if (f.wholeOnly && !v.integer && v.x != std::trunc(v.x))
+        return false;
+    if (f.kind == 1) {
+        if (v.integer && !__builtin_mul_overflow(v.n, std::int64_t(100), &v.n)) {
+        } else {
+            v.x = (v.integer ? double(v.n) : v.x) * 100;
+            v.integer = false;
+        }
+    }
+    std::string s = decimalDigits(v, f.maxDecimals);
+    const bool negative = !s.empty() && s[0] == '-';
+    if (negative)
+        s.erase(0, 1);
+    std::string whole = s, fraction;
+    if (const size_t point = s.find('.'); point != std::string::npos) {
+        whole = s.substr(0, point);
+        fraction = s.substr(point + 1);
+    }
+    while (int(fraction.size()) > f.minDecimals && fraction.back() == '0')
+        fraction.pop_back();
+    if (whole == "0" && f.minWhole == 0)
+        whole.clear();
+    if (int(whole.size()) < f.minWhole)
+        whole.insert(0, size_t(f.minWhole) - whole.size(), '0');
+    if (f.grouping)
+        groupThousands(whole, c.group);
+    out = whole;
+    if (!fraction.empty())
+        out += c.decimal + fraction;
+    if (f.kind == 0) {
+        if (negative)
+            out.insert(0, 1, '-');
+        return true;
+    }
+    const char *pattern = f.kind == 1 ? (negative ? c.percentNegative : c.percentPositive) : (negative ? c.currencyNegative : c.currencyPositive);
+    out = tov::db::placeInPattern(pattern, out, c.currency);
+    return true;
+}
+
 // TSQL_FORMATNUMBER(x, grouping, minimum whole digits, minimum decimals, maximum decimals,
-// percent, whole numbers only, language): FORMAT's number patterns (N, F, D, P and 0 # , .),
-// rounded half away from zero as .NET rounds; NULL where .NET refuses the value (D of a
-// fraction), as SQL Server's FORMAT gives.
+// kind, whole numbers only, culture): see numberText.
 void formatNumber(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (argc < 8 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
@@ -2412,71 +2453,268 @@ void formatNumber(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         resultError(ctx, "FORMAT: sayı değil");
         return;
     }
-    const bool grouping = sqlite3_value_int(argv[1]) != 0, percent = sqlite3_value_int(argv[5]) != 0;
-    const int minWhole = std::clamp(sqlite3_value_int(argv[2]), 0, 99), minDecimals = std::clamp(sqlite3_value_int(argv[3]), 0, 99);
-    const int maxDecimals = std::clamp(sqlite3_value_int(argv[4]), minDecimals, 99);
-    const Culture &c = cultureOf(isEnglish(argv[7]));
-    Number v = numberOf(argv[0]);
-    if (sqlite3_value_int(argv[6]) != 0 && !v.integer) {
-        if (v.x != std::trunc(v.x)) {
-            sqlite3_result_null(ctx);
-            return;
-        }
-    }
-    if (percent) {
-        if (v.integer && !__builtin_mul_overflow(v.n, std::int64_t(100), &v.n)) {
-        } else {
-            v.x = (v.integer ? double(v.n) : v.x) * 100;
-            v.integer = false;
-        }
-    }
-    std::string s = decimalDigits(v, maxDecimals);
-    const bool negative = !s.empty() && s[0] == '-';
-    if (negative)
-        s.erase(0, 1);
-    std::string whole = s, fraction;
-    if (const size_t point = s.find('.'); point != std::string::npos) {
-        whole = s.substr(0, point);
-        fraction = s.substr(point + 1);
-    }
-    while (int(fraction.size()) > minDecimals && fraction.back() == '0')
-        fraction.pop_back();
-    if (whole == "0" && minWhole == 0)
-        whole.clear();
-    if (int(whole.size()) < minWhole)
-        whole.insert(0, size_t(minWhole) - whole.size(), '0');
-    if (grouping)
-        groupThousands(whole, c.group);
-    std::string out = whole;
-    if (!fraction.empty())
-        out += c.decimal + fraction;
-    if (percent)
-        out = c.decimal == '.' ? out + " %" : "%" + out;
-    resultText(ctx, negative ? "-" + out : out);
+    NumberPattern f;
+    f.grouping = sqlite3_value_int(argv[1]) != 0;
+    f.minWhole = std::clamp(sqlite3_value_int(argv[2]), 0, 99);
+    f.minDecimals = std::clamp(sqlite3_value_int(argv[3]), 0, 99);
+    f.maxDecimals = std::clamp(sqlite3_value_int(argv[4]), f.minDecimals, 99);
+    f.kind = sqlite3_value_int(argv[5]);
+    f.wholeOnly = sqlite3_value_int(argv[6]) != 0;
+    std::string out;
+    if (numberText(numberOf(argv[0]), f, cultureOf(argv[7]), out))
+        resultText(ctx, out);
+    else
+        sqlite3_result_null(ctx);
 }
 
-// FORMAT(date, 'dd.MM.yyyy HH:mm', language): the date and time fields of a .NET pattern, month
-// and day names and the AM/PM designator of the culture (the translator lets no other pattern
-// through).
+// TSQL_FORMATEXP(x, decimals, exponent letter, culture): FORMAT's E pattern, d.ddddddE+ddd with
+// the culture's decimal separator, the mantissa rounded half away from zero from the value's
+// significant digits (a float's 15).
+void formatExponent(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (sqlite3_value_type(argv[0]) != SQLITE_INTEGER && sqlite3_value_type(argv[0]) != SQLITE_FLOAT) {
+        resultError(ctx, "FORMAT: sayı değil");
+        return;
+    }
+    const Number v = numberOf(argv[0]);
+    const int decimals = std::clamp(sqlite3_value_int(argv[1]), 0, 99);
+    const Utf8 letter = textOf(argv[2]);
+    const tov::db::CultureFacts &c = cultureOf(argv[3]);
+    bool negative = false;
+    std::string digits;
+    int point = 0;
+    significantDigits(v, negative, digits, point);
+    const size_t first = digits.find_first_not_of('0');
+    int exponent = 0;
+    if (first == std::string::npos) {
+        digits = std::string(size_t(decimals) + 1, '0');
+        negative = false;
+    } else {
+        digits.erase(0, first);
+        exponent = point - int(first) - 1;
+        // Rounded to 1 + decimals digits; 9.99..95 becomes 1.00..0 with the next exponent.
+        const std::string rounded = roundedDigits(false, digits.substr(0, 1), digits.substr(1), decimals);
+        digits.clear();
+        for (char ch : rounded)
+            if (ch != '.')
+                digits += ch;
+        if (digits.size() > size_t(decimals) + 1) {
+            digits.pop_back();
+            ++exponent;
+        }
+    }
+    std::string out = negative ? "-" : "";
+    out += digits[0];
+    if (decimals > 0)
+        out += c.decimal + digits.substr(1);
+    char b[16];
+    std::snprintf(b, sizeof b, "%c%c%03d", letter.n > 0 ? char(letter.p[0]) : 'E', exponent < 0 ? '-' : '+', std::abs(exponent));
+    resultText(ctx, out + b);
+}
+
+// FORMAT's G of a number of the type t: without a precision a decimal's or money's digits to its
+// scale, a whole number's digits, a float's 15 significant digits; with one, that many
+// significant digits. Trailing zeros go (but a decimal's own scale stays), and the exponent form
+// (1.5E+20, at least two exponent digits) stands where the point lies past the precision or the
+// number is below 0.0001.
+std::string generalText(const Number &v, const NumberType &t, int precision, char exponentLetter, const tov::db::CultureFacts &c)
+{
+    auto withSeparator = [&c](std::string s) {
+        if (const size_t point = s.find('.'); point != std::string::npos)
+            s.replace(point, 1, c.decimal);
+        return s;
+    };
+    if (precision <= 0 && (t.kind == NumberType::Decimal || t.kind == NumberType::Money))
+        return withSeparator(decimalDigits(v, t.kind == NumberType::Money ? 4 : t.scale));
+    const bool floating = t.kind == NumberType::Float || (t.kind != NumberType::Integer && !v.integer);
+    const int digitsKept = precision > 0 ? precision : floating ? 15 : 19;
+    bool negative = false;
+    std::string digits;
+    int point = 0;
+    significantDigits(v, negative, digits, point);
+    const size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos)
+        return "0";
+    digits.erase(0, first);
+    point -= int(first);
+    if (int(digits.size()) > digitsKept) {
+        const std::string rounded = roundedDigits(false, digits.substr(0, size_t(digitsKept)), digits.substr(size_t(digitsKept)), 0);
+        if (rounded.size() > size_t(digitsKept))
+            ++point;
+        digits = rounded.substr(0, size_t(digitsKept));
+    }
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    std::string out = negative ? "-" : "";
+    if (point > digitsKept || point < -3) {
+        out += digits[0];
+        if (digits.size() > 1)
+            out += c.decimal + digits.substr(1);
+        char b[16];
+        std::snprintf(b, sizeof b, "%c%c%02d", exponentLetter, point - 1 < 0 ? '-' : '+', std::abs(point - 1));
+        return out + b;
+    }
+    if (point <= 0)
+        return out + "0" + c.decimal + std::string(size_t(-point), '0') + digits;
+    if (int(digits.size()) <= point)
+        return out + digits + std::string(size_t(point) - digits.size(), '0');
+    return out + digits.substr(0, size_t(point)) + c.decimal + digits.substr(size_t(point));
+}
+
+// FORMAT's X of a whole number: its digits in hexadecimal, a negative one in the two's
+// complement of its type's width, at least `precision` digits. NULL for other numbers, as .NET
+// refuses them.
+bool hexText(const Number &v, const NumberType &t, int precision, bool upper, std::string &out)
+{
+    if (!v.integer)
+        return false;
+    if (t.kind != NumberType::Integer && t.kind != NumberType::Unknown)
+        return false;
+    // A constant is an int, or a bigint beyond.
+    const int bits = t.kind == NumberType::Integer && !t.constant ? (t.precision <= 3 ? 8 : t.precision <= 5 ? 16 : t.precision <= 10 ? 32 : 64)
+                     : v.n >= INT32_MIN && v.n <= INT32_MAX ? 32 : 64;
+    const std::uint64_t mask = bits == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << bits) - 1;
+    char b[32];
+    std::snprintf(b, sizeof b, upper ? "%llX" : "%llx", static_cast<unsigned long long>(std::uint64_t(v.n) & mask));
+    out = b;
+    if (int(out.size()) < precision)
+        out.insert(0, size_t(precision - int(out.size())), '0');
+    return true;
+}
+
+void formatPattern(sqlite3_context *ctx, int argc, sqlite3_value **argv);
+
+// TSQL_FORMATTYPED(x, pattern, culture, formula, columns..): FORMAT's G and X, which depend on
+// the value's type (worked out from the formula once for the statement). A date-time given G
+// alone is written in the culture's general date pattern.
+void formatTyped(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (argc < 4 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const Utf8 p = textOf(argv[1]);
+    const std::string pattern(reinterpret_cast<const char *>(p.p), size_t(p.n));
+    const bool hex = !pattern.empty() && (pattern[0] == 'X' || pattern[0] == 'x');
+    if (sqlite3_value_type(argv[0]) != SQLITE_INTEGER && sqlite3_value_type(argv[0]) != SQLITE_FLOAT) {
+        if (!hex && pattern.size() == 1) {
+            formatPattern(ctx, 3, argv);
+            return;
+        }
+        resultError(ctx, "FORMAT: sayı değil");
+        return;
+    }
+    const NumberType type = statementType(ctx, [&] { return typedTextType(sqlite3_context_db_handle(ctx), argc, argv, 3); }, 3);
+    const int precision = pattern.size() > 1 ? std::atoi(pattern.c_str() + 1) : -1;
+    const Number v = numberOf(argv[0]);
+    if (!hex) {
+        resultText(ctx, generalText(v, type, precision, pattern[0] == 'G' ? 'E' : 'e', cultureOf(argv[2])));
+        return;
+    }
+    std::string out;
+    if (hexText(v, type, precision, pattern[0] == 'X', out))
+        resultText(ctx, out);
+    else
+        sqlite3_result_null(ctx);
+}
+
+// TSQL_STR(x, length, decimals): STR's text of a float, right-aligned in `length` characters with
+// `decimals` places (at most 16), rounded half away from zero; fewer places where the number
+// does not fit, '*' times the length where its whole part does not. NULL for a length below 1
+// or past 8000, or negative places.
+void strNumber(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const std::int64_t length = sqlite3_value_int64(argv[1]), places = sqlite3_value_int64(argv[2]);
+    if (length < 1 || length > 8000 || places < 0) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const Number v = numberOf(argv[0]);
+    const int n = int(length);
+    std::string s = decimalDigits(v, int(std::min<std::int64_t>(places, 16)));
+    if (int(s.size()) > n) {
+        const std::string whole = decimalDigits(v, 0);
+        if (int(whole.size()) > n)
+            s = std::string(size_t(n), '*');
+        else
+            s = decimalDigits(v, std::max(n - int(whole.size()) - 1, 0));
+        if (int(s.size()) > n) // the rounding carried into another whole digit
+            s = decimalDigits(v, 0);
+    }
+    resultText(ctx, std::string(size_t(std::max(n - int(s.size()), 0)), ' ') + s);
+}
+
+// FORMAT(date, 'dd.MM.yyyy HH:mm', culture): the date and time fields of a .NET pattern, month
+// and day names, the AM/PM designator and the date separator ('/') of the culture, quoted and
+// escaped text as it stands; a one-letter pattern is the culture's standard one (d: short date,
+// D: long date, t, T, f, F, g, G, M, Y, and the invariant s, u, o, r). The translator lets no
+// other pattern through.
 void formatPattern(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv)) {
         sqlite3_result_null(ctx);
         return;
     }
+    const tov::db::CultureFacts *culture = &cultureOf(argc > 2 ? argv[2] : nullptr);
+    const Utf8 p = textOf(argv[1]);
+    std::string pattern(reinterpret_cast<const char *>(p.p), size_t(p.n));
+    // D and F are number patterns too, where the translator could not tell the value's type: a
+    // number takes them as numbers (D: whole digits, F: two decimals).
+    if (pattern.size() == 1 && std::strchr("DdFf", pattern[0]) &&
+        (sqlite3_value_type(argv[0]) == SQLITE_INTEGER || sqlite3_value_type(argv[0]) == SQLITE_FLOAT)) {
+        NumberPattern f;
+        if (pattern[0] == 'D' || pattern[0] == 'd')
+            f.wholeOnly = true;
+        else
+            f.minDecimals = f.maxDecimals = 2;
+        std::string out;
+        if (numberText(numberOf(argv[0]), f, *culture, out))
+            resultText(ctx, out);
+        else
+            sqlite3_result_null(ctx);
+        return;
+    }
     Moment m;
     if (!momentOf(ctx, argv[0], "FORMAT", m))
         return;
-    const Culture &culture = cultureOf(argc > 2 && isEnglish(argv[2]));
     int y = 0, mo = 0, d = 0;
     civilFromDays(m.days, y, mo, d);
     const int h = int(m.ms / 3600000), mi = int(m.ms / 60000 % 60), sec = int(m.ms / 1000 % 60), ms = int(m.ms % 1000);
-    const Utf8 p = textOf(argv[1]);
-    const std::string pattern(reinterpret_cast<const char *>(p.p), size_t(p.n));
+    if (pattern.size() == 1) {
+        const tov::db::CultureFacts *names = culture;
+        if (const char *standard = tov::db::standardDatePattern(*culture, pattern[0], &names)) {
+            pattern = standard;
+            culture = names;
+        }
+    }
     std::string out;
     char b[16];
     for (size_t k = 0; k < pattern.size();) {
         const char c = pattern[k];
+        if (c == '\'' || c == '"') {
+            const size_t close = pattern.find(c, k + 1);
+            out += pattern.substr(k + 1, close == std::string::npos ? std::string::npos : close - k - 1);
+            k = close == std::string::npos ? pattern.size() : close + 1;
+            continue;
+        }
+        if (c == '\\' && k + 1 < pattern.size()) {
+            out += pattern[k + 1];
+            k += 2;
+            continue;
+        }
+        if (c == '/') {
+            out += culture->dateSeparator;
+            ++k;
+            continue;
+        }
         size_t run = 1;
         while (k + run < pattern.size() && pattern[k + run] == c)
             ++run;
@@ -2485,7 +2723,7 @@ void formatPattern(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         case 'y': value = run >= 4 ? y : y % 100; width = run >= 4 ? 4 : 2; break;
         case 'M':
             if (run >= 3) {
-                out += run >= 4 ? culture.months[mo - 1] : culture.shortMonths[mo - 1];
+                out += run >= 4 ? culture->months[mo - 1] : culture->shortMonths[mo - 1];
                 k += run;
                 continue;
             }
@@ -2493,7 +2731,7 @@ void formatPattern(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             break;
         case 'd':
             if (run >= 3) {
-                out += run >= 4 ? culture.days[weekdayOf(m.days)] : culture.shortDays[weekdayOf(m.days)];
+                out += run >= 4 ? culture->days[weekdayOf(m.days)] : culture->shortDays[weekdayOf(m.days)];
                 k += run;
                 continue;
             }
@@ -2503,14 +2741,22 @@ void formatPattern(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         case 'h': value = h % 12 == 0 ? 12 : h % 12; break;
         case 'm': value = mi; break;
         case 's': value = sec; break;
-        case 'f': value = ms; width = 3; break;
-        case 't':
-            out += run >= 2 ? (h < 12 ? culture.am : culture.pm) : (h < 12 ? culture.am1 : culture.pm1);
+        case 'f': {
+            // Fractions of a second, cut to the run's digits (seven at most, as .NET's ticks).
+            std::snprintf(b, sizeof b, "%03d0000", ms);
+            out.append(b, std::min<size_t>(run, 7));
             k += run;
             continue;
+        }
+        case 't': {
+            const char *designator = h < 12 ? culture->am : culture->pm;
+            out += run >= 2 ? std::string(designator) : tov::db::firstCharacter(designator);
+            k += run;
+            continue;
+        }
         default: out.append(run, c); k += run; continue;
         }
-        std::snprintf(b, sizeof b, "%0*d", run == 1 && c != 'f' ? 1 : width, value);
+        std::snprintf(b, sizeof b, "%0*d", run == 1 ? 1 : width, value);
         out += b;
         k += run;
     }
@@ -2814,6 +3060,9 @@ bool registerSqliteFunctions(sqlite3 *handle)
         {"TSQL_FORMAT", 2, true, formatPattern},
         {"TSQL_FORMAT", 3, true, formatPattern},
         {"TSQL_FORMATNUMBER", 8, true, formatNumber},
+        {"TSQL_FORMATEXP", 4, true, formatExponent},
+        {"TSQL_FORMATTYPED", -1, true, formatTyped},
+        {"TSQL_STR", 3, true, strNumber},
         {"TSQL_DATENAME", 3, true, dateName},
     };
     if (sqlite3_create_function_v2(handle, "TSQL_AVG", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, averageStep,

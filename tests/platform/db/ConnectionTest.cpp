@@ -148,6 +148,66 @@ TEST_P(ConnectionTest, ComputedDateColumnsAreDates)
     EXPECT_TRUE(q.value(2).toDateTime().isValid());
 }
 
+// A result tells which of its columns are money, as SQL Server's currency fields do: money
+// columns, read plainly, through views and derived tables, summed or moved by a whole number.
+// A decimal(19,4) that is no money and money times a decimal are decimals. (PostgreSQL's
+// COALESCE drops the money domain: ISNULL of money reads as a decimal there.)
+TEST_P(ConnectionTest, MoneyColumnsOfAResultAreMoney)
+{
+    TableSpec t;
+    t.name = QStringLiteral("KASA");
+    ColumnInfo money{QStringLiteral("TUTAR"), FieldType::Decimal, 0, 19, 4};
+    money.money = true;
+    t.columns = {{QStringLiteral("ODANO"), FieldType::Text, 6}, money, {QStringLiteral("ORAN"), FieldType::Decimal, 0, 19, 4}};
+    db().dialect().createTable(t);
+    db().exec(QStringLiteral("INSERT INTO KASA VALUES ('101', 1000.50, 0.5)"));
+    db().exec(QStringLiteral("CREATE VIEW V_KASA AS SELECT ODANO, TUTAR AS TUTARI FROM KASA"));
+    const struct {
+        const char *select;
+        bool money;
+    } cases[] = {
+        {"SELECT ODANO, TUTAR AS T FROM KASA", true},
+        {"SELECT K.TUTAR T FROM KASA K", true},
+        {"SELECT TUTARI AS T FROM V_KASA", true},
+        {"SELECT * FROM (SELECT TUTAR AS T FROM KASA) X", true},
+        {"SELECT SUM(TUTAR) AS T FROM KASA", true},
+        {"SELECT TUTAR * 2 AS T FROM KASA", true},
+        {"SELECT ISNULL(TUTAR, 0) AS T FROM KASA", GetParam() != Engine::PostgreSQL},
+        {"SELECT ORAN AS T FROM KASA", false},
+        {"SELECT TUTAR * 1.5 AS T FROM KASA", false},
+        {"SELECT TUTAR * ORAN AS T FROM KASA", false},
+        {"SELECT COUNT(*) AS T FROM KASA", false},
+    };
+    for (const auto &c : cases) {
+        Query q = db().query(QString::fromUtf8(c.select));
+        const int at = q.indexOf(QStringLiteral("T"));
+        ASSERT_GE(at, 0) << c.select;
+        EXPECT_EQ(q.columns()[at].money, c.money) << c.select;
+        if (c.money)
+            EXPECT_EQ(q.columns()[at].type, FieldType::Decimal) << c.select;
+        ASSERT_TRUE(q.next()) << c.select;
+    }
+    if (GetParam() != Engine::PostgreSQL)
+        return;
+    // The catalog was asked once for the table and once for the view; later results read them
+    // from memory.
+    const int asked = db().resultTypeLookups();
+    EXPECT_LE(asked, 3);
+    for (const auto &c : cases)
+        db().query(QString::fromUtf8(c.select));
+    EXPECT_EQ(db().resultTypeLookups(), asked);
+    // A table of the connection's own open transaction is out of the catalog session's sight:
+    // its numeric(19,4) is read as money, the type the money domain gives.
+    db().begin();
+    t.name = QStringLiteral("KASA2");
+    db().dialect().createTable(t);
+    {
+        Query q = db().query(QStringLiteral("SELECT TUTAR FROM KASA2"));
+        EXPECT_TRUE(q.columns()[0].money);
+    }
+    db().rollback();
+}
+
 TEST_P(ConnectionTest, ErrorsCarryTheirKind)
 {
     makeRooms();

@@ -276,14 +276,15 @@ TEST_P(TSqlCases, TheSessionLanguageOfTheConnectionStringNamesMonthsAndDays)
 {
     const QString text = QStringLiteral("SELECT DATENAME(month, '2024-03-05'), DATENAME(weekday, '2024-03-05'), FORMAT(1234.5, 'N2'), "
                                         "FORMAT(CAST('2024-03-05 14:30' AS datetime), 'dddd h tt'), "
-                                        "DATEPART(weekday, '2024-03-10'), DATEPART(week, '2024-03-10'), DATENAME(week, '2024-01-07')");
+                                        "DATEPART(weekday, '2024-03-10'), DATEPART(week, '2024-03-10'), DATENAME(week, '2024-01-07'), "
+                                        "FORMAT(CAST('2024-03-05 14:30' AS datetime), 'd'), FORMAT(1234.5, 'C'), FORMAT(CAST('2024-03-05' AS datetime), 'dd/MM')");
     struct LanguageCase {
         const char *language;
         const char *want;
     };
-    for (const LanguageCase &c : {LanguageCase{"us_english", "March|Tuesday|1,234.50|Tuesday 2 PM|1|11|2"},
-                                  LanguageCase{"Turkish", "Mart|Salı|1.234,50|Salı 2 ÖS|7|10|1"},
-                                  LanguageCase{"", "Mart|Salı|1.234,50|Salı 2 ÖS|7|10|1"}}) {
+    for (const LanguageCase &c : {LanguageCase{"us_english", "March|Tuesday|1,234.50|Tuesday 2 PM|1|11|2|3/5/2024|$1,234.50|05/03"},
+                                  LanguageCase{"Turkish", "Mart|Salı|1.234,50|Salı 2 ÖS|7|10|1|5.03.2024|₺1.234,50|05.03"},
+                                  LanguageCase{"", "Mart|Salı|1.234,50|Salı 2 ÖS|7|10|1|5.03.2024|₺1.234,50|05.03"}}) {
         SCOPED_TRACE(c.language);
         ConnectionString cs = ConnectionString::parse(scratch().connectionString());
         if (*c.language)

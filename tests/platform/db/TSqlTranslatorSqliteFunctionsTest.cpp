@@ -336,8 +336,9 @@ TEST(SqliteFunctions, PlusDecidesByTheValues)
                  });
 }
 
-// Told the type formula of their result, the arithmetic functions raise where SQL Server's int
-// or bigint would overflow; without one (views made before) they keep SQLite's 64-bit sums.
+// Told the type formula of their result, the arithmetic functions raise where SQL Server's int,
+// bigint or smallmoney would overflow; without one (views made before) they keep SQLite's 64-bit
+// sums.
 TEST(SqliteFunctions, WholeNumbersOverflowWhereTheirTypeSays)
 {
     Sqlite db;
@@ -358,6 +359,16 @@ TEST(SqliteFunctions, WholeNumbersOverflowWhereTheirTypeSays)
                      {"TSQL_INT(3000000000, 'c0', 'X', 1, 'NOSUCHTABLE')", "3000000000"},
                      {"TSQL_INT(NULL, '* i10 i10')", "NULL"},
                      {"TSQL_INT('abc', '* i10 i10')", "abc"},
+                     // smallmoney's edges, a float's last digits beyond them, and the same sizes as ints.
+                     {"TSQL_INT(214748.3647, '* s k1')", "214748.3647"},
+                     {"TSQL_INT(214748.3647 + 1e-10, '* s k1') > 0", "1"},
+                     {"TSQL_INT(214748.3648, '* s k1')", "ERROR"},
+                     {"TSQL_SUB(-214748, 0.3649, '- s s')", "ERROR"},
+                     {"TSQL_ADD(214748, 1, '+ s k1')", "ERROR"},
+                     {"TSQL_ADD(214748, 1, '+ i10 k1')", "214749"},
+                     {"TSQL_ADD(214748, 1, '+ m k1')", "214749"},
+                     {"TSQL_INT(- 32768, 'i5')", "-32768"},
+                     {"TSQL_INT(32768, 'i5')", "ERROR"},
                      {"TSQL_MOD(7, 2, '% i10 k1')", "1"},
                      {"TSQL_MOD(7, 2.5, '% i10 f')", "ERROR"},
                      {"TSQL_MOD(NULL, 2, '% f k1')", "ERROR"},

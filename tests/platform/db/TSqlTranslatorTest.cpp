@@ -386,7 +386,7 @@ TEST(TSqlTranslator, ConstructsWithoutCounterpartAreRefusedByName)
         {"SELECT CONVERT(VARCHAR, A, 7)", "CONVERT biçimi 7"},
         {"SELECT CONVERT(VARCHAR, A, B)", "CONVERT biçimi"},
         {"SELECT CAST(A AS XML)", "XML"},
-        {"SELECT FORMAT(A, 'E3')", "FORMAT() biçimi 'E3'"},
+        {"SELECT FORMAT(A, 'Q3')", "FORMAT() biçimi 'Q3'"},
         {"SELECT FORMAT(A, 'N2', B)", "FORMAT() kültürü"},
         {"CREATE TABLE T (A INT)", "CREATE TABLE"},
         {"CREATE INDEX I ON T (A) WITH (IGNORE_DUP_KEY = ON)", "IGNORE_DUP_KEY"},
@@ -427,6 +427,21 @@ TEST(TSqlTranslator, RefusalsSayWhere)
         ADD_FAILURE();
     } catch (const DbError &e) {
         EXPECT_EQ(e.sql(), QStringLiteral("SELECT @X"));
+    }
+}
+
+// A comparison with a CASE that never ends reads no further than the text's own tokens, though
+// the tables of a longer text translated before are still there (the engine refuses the text;
+// AddressSanitizer sees a read past it).
+TEST(TSqlTranslator, AnUnendedCaseAfterAComparisonReadsOnlyItsOwnText)
+{
+    for (const Engine engine : {Engine::SQLite, Engine::PostgreSQL}) {
+        TSqlTranslator::translateUncached(QStringLiteral("SELECT A, B, C, D, E, F, G, H FROM T WHERE A = 1 AND B = 2 AND C = 3 AND D = 4 "
+                                                         "AND E = 5 AND F = 6 AND G = 7 AND H = 8 ORDER BY A, B, C, D"),
+                                          engine);
+        const SqlScript script = TSqlTranslator::translateUncached(QStringLiteral("UPDATE R SET A = 1 WHERE ID = T CASE WHEN"), engine);
+        ASSERT_EQ(script.size(), 1);
+        EXPECT_TRUE(script.front().sql.endsWith(QStringLiteral("CASE WHEN"))) << script.front().sql.toStdString();
     }
 }
 

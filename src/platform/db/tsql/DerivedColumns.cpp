@@ -212,20 +212,26 @@ int Translator::derivedPosition(int table, const QString &name)
         const QString n = tk(tok).kind == K::String ? text(tok).mid(1, text(tok).size() - 2).toString() : partValue(tok);
         return n.compare(name, Qt::CaseInsensitive) == 0;
     };
-    if (d.columnList >= 0) {
-        const RangeList list = args(d.columnList);
-        for (std::size_t k = 0; k < list.size(); ++k)
-            if (list[k].second == list[k].first + 1 && named(list[k].first))
-                return int(k);
-        return -1;
-    }
     const int close = match_[size_t(d.body)];
     std::vector<std::pair<int, int>> branches;
     queryBranches(d.body + 1, close, branches);
-    if (!isKw(branches[0].first, branches[0].second, kSELECT))
-        return -1;
+    const bool select = isKw(branches[0].first, branches[0].second, kSELECT);
     std::vector<std::pair<int, int>> items;
-    selectItems(branches[0].first, branches[0].second, items);
+    if (select)
+        selectItems(branches[0].first, branches[0].second, items);
+    if (d.columnList >= 0) {
+        // Named by position: the items up to it stand for one column each, no '*' among them.
+        const RangeList list = args(d.columnList);
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            if (select && (k >= items.size() || isOp(items[k].second - 1, items[k].second, "*")))
+                return -1;
+            if (list[k].second == list[k].first + 1 && named(list[k].first))
+                return int(k);
+        }
+        return -1;
+    }
+    if (!select)
+        return -1;
     bool star = false;
     for (std::size_t k = 0; k < items.size(); ++k) {
         const auto [ib, ie] = items[k];

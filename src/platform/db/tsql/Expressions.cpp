@@ -1280,8 +1280,6 @@ void Translator::markComparedValues()
                 break;
             if (t.kind == K::Word && t.kw == kCASE) {
                 k = caseEnd(k, n);
-                if (k >= n)
-                    break;
                 continue;
             }
             if (t.kind == K::Word && isStructural(t.kw)) {
@@ -1290,7 +1288,8 @@ void Translator::markComparedValues()
                 break;
             }
         }
-        return k;
+        // A CASE without its END runs to the end of the text (the statement is refused later).
+        return std::min(k, n);
     };
     auto markRight = [&](int j) {
         const int end = rightOperand(j);

@@ -3,6 +3,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <cstring>
 
 namespace tov::db::tsql {
@@ -17,6 +19,7 @@ bool Translator::isFunctionKeyword(std::uint16_t k)
     case kREPLICATE: case kCHAR: case kNCHAR: case kASCII: case kUNICODE: case kIIF: case kCONCAT:
     case kCOUNT_BIG: case kSCOPE_IDENTITY: case kSTUFF: case kAVG: case kFORMAT: case kISDATE: case kCHOOSE: case kTRY_CONVERT: case kTRY_CAST: case kEOMONTH:
     case kDATEFROMPARTS: case kDATETIMEFROMPARTS: case kTIMEFROMPARTS: case kSTRING_AGG: case kDATENAME: case kSUM: case kCOALESCE:
+    case kSTR:
         return true;
     default: return isRefusedFunction(k);
     }
@@ -1440,38 +1443,39 @@ int Translator::emitFunction(int i, int e)
         break;
     }
     case kFORMAT: {
-        // .NET patterns of numbers (N, F, D, P with a precision; 0 # , .) and of dates (day,
-        // month, year, hour, minute, second, month and day names, AM/PM) in the cultures tr-TR
-        // and en-US; without a culture, the session's language decides, as on SQL Server.
-        // Other patterns and cultures are refused.
+        // .NET patterns of numbers (N, F, D, P, C, E with a precision; 0 # , .) and of dates
+        // (the one-letter standard ones; day, month, year, hour, minute, second fields, month
+        // and day names, AM/PM, quoted text) in the cultures of Cultures.h; without a culture,
+        // the session's language decides, as on SQL Server. Other patterns and cultures are
+        // refused.
         need(2, 3);
         auto literalAt = [&](int a, const char *what) {
             if (list[size_t(a)].second != list[size_t(a)].first + 1 ||
                 (tk(list[size_t(a)].first).kind != K::String && tk(list[size_t(a)].first).kind != K::NString))
                 fail(list[size_t(a)].first, QStringLiteral("FORMAT() %1 (sabit metin olmalı)").arg(QString::fromUtf8(what)));
             const QStringView quoted = tk(list[size_t(a)].first).kind == K::NString ? text(list[size_t(a)].first).mid(1) : text(list[size_t(a)].first);
-            return quoted.mid(1, quoted.size() - 2).toString();
+            return quoted.mid(1, quoted.size() - 2).toString().replace(QStringLiteral("''"), QStringLiteral("'"));
         };
         const QString pattern = literalAt(1, "biçimi");
         QString language = pg_ ? QStringLiteral("tsql_language()") : QStringLiteral("TSQL_LANGUAGE()");
+        const CultureFacts *culture = nullptr;
         if (n == 3) {
-            const QString culture = literalAt(2, "kültürü").toLower();
-            if (culture == u"tr-tr" || culture == u"tr")
-                language = QStringLiteral("'tr'");
-            else if (culture == u"en-us" || culture == u"en")
-                language = QStringLiteral("'en'");
-            else
-                fail(list[2].first, QStringLiteral("FORMAT() kültürü '%1' (yalnız tr-TR, en-US)").arg(culture));
+            const QString name = literalAt(2, "kültürü");
+            culture = cultureNamed(name.toStdString());
+            if (!culture) {
+                int count = 0;
+                const CultureFacts *all = cultureList(count);
+                QStringList names;
+                for (int c = 0; c < count; ++c)
+                    names << QString::fromLatin1(all[c].name);
+                fail(list[2].first, QStringLiteral("FORMAT() kültürü '%1' (yalnız %2)").arg(name.toLower(), names.join(QStringLiteral(", "))));
+            }
+            language = u'\'' % QLatin1StringView(culture->key) % u'\'';
         }
         const Type valueType = rangeType(list[0].first, list[0].second);
-        NumberFormat nf;
-        if (numberFormat(pattern, valueType, nf, list[1].first)) {
-            if (!pg_) {
-                r = QStringLiteral("TSQL_FORMATNUMBER(%1, %2, %3, %4, %5, %6, %7, %8)")
-                        .arg(A(0), QString::number(nf.grouping ? 1 : 0), QString::number(nf.minWhole), QString::number(nf.minDecimals),
-                             QString::number(nf.maxDecimals), QString::number(nf.percent ? 1 : 0), QString::number(nf.wholeOnly ? 1 : 0), language);
-                break;
-            }
+        // A number pattern on PostgreSQL: to_char's pattern with ',' and '.', which the support
+        // functions give the culture's separators and signs.
+        auto numberPg = [&](const NumberFormat &nf, const QString &value) {
             QString whole;
             for (int k = 27; k >= 0; --k) {
                 whole += k < std::max(nf.minWhole, 1) ? u'0' : u'9';
@@ -1481,43 +1485,132 @@ int Translator::emitFunction(int i, int e)
             QString fraction;
             if (nf.maxDecimals > 0)
                 fraction = u'.' + QString(nf.minDecimals, u'0') + QString(nf.maxDecimals - nf.minDecimals, u'9');
-            r = citext(QStringLiteral("tsql_format_number(CAST(%1 AS numeric), 'FM%2%3', %4, %5, %6)")
-                           .arg(A(0), whole, fraction, nf.percent ? QStringLiteral("true") : QStringLiteral("false"),
-                                nf.wholeOnly ? QStringLiteral("true") : QStringLiteral("false"), language));
+            if (nf.currency)
+                return QString(u"tsql_format_currency(CAST(" % value % u" AS numeric), 'FM" % whole % fraction % u"', " % language % u')');
+            return QString(u"tsql_format_number(CAST(" % value % u" AS numeric), 'FM" % whole % fraction % u"', " %
+                           (nf.percent ? u"true" : u"false") % u", " % (nf.wholeOnly ? u"true" : u"false") % u", " % language % u')');
+        };
+        NumberFormat nf;
+        if (numberFormat(pattern, valueType, nf, list[1].first)) {
+            const int kind = nf.percent ? 1 : nf.currency ? 2 : 0;
+            if (!pg_)
+                r = u"TSQL_FORMATNUMBER(" % A(0) % u", " % QString::number(nf.grouping ? 1 : 0) % u", " % QString::number(nf.minWhole) %
+                    u", " % QString::number(nf.minDecimals) % u", " % QString::number(nf.maxDecimals) % u", " % QString::number(kind) %
+                    u", " % QString::number(nf.wholeOnly ? 1 : 0) % u", " % language % u')';
+            else
+                r = citext(numberPg(nf, A(0)));
             break;
         }
-        const QString pgPattern = formatPattern(pattern);
-        if (pgPattern.isEmpty())
-            fail(list[1].first, QStringLiteral("FORMAT() biçimi '%1' (yalnız sayı biçimleri N, F, D, P, 0 # , . ile gün, ay, yıl, saat, dakika, saniye)").arg(pattern));
+        // E: one digit, a point and the precision's digits (6 unless given), the exponent's
+        // sign and at least three digits.
+        if (!pattern.isEmpty() && (pattern[0] == u'E' || pattern[0] == u'e') && valueType != Type::DateTime &&
+            (pattern.size() == 1 || (pattern.size() <= 3 && pattern[1].isDigit() && (pattern.size() == 2 || pattern[2].isDigit())))) {
+            const QString decimals = pattern.size() == 1 ? QStringLiteral("6") : QString::number(pattern.mid(1).toInt());
+            if (!pg_)
+                r = u"TSQL_FORMATEXP(" % A(0) % u", " % decimals % u", '" % pattern[0] % u"', " % language % u')';
+            else
+                r = citext(u"tsql_format_exp(CAST(" % A(0) % u" AS numeric), " % decimals % u", '" % pattern[0] % u"', " % language % u')');
+            break;
+        }
+        // G (general: the value's own digits, or the precision's significant ones) and X
+        // (hexadecimal, of whole numbers) depend on the value's exact type: SQLite works it out
+        // from the type formula, PostgreSQL has a function per type. G alone is a date pattern
+        // too: of a value whose type cannot be told, PostgreSQL asks for the type below, SQLite's
+        // function writes a date-time as a date.
+        const QChar head = pattern.isEmpty() ? QChar() : pattern[0];
+        const bool general = head == u'G' || head == u'g', hex = head == u'X' || head == u'x';
+        const QString precisionDigits = pattern.mid(1);
+        const bool digitsOnly = precisionDigits.size() <= 2 && std::all_of(precisionDigits.begin(), precisionDigits.end(), [](QChar c) { return c.isDigit(); });
+        if (digitsOnly && (hex || (general && (pattern.size() > 1 || valueType == Type::Number || (!pg_ && valueType != Type::DateTime))))) {
+            if (valueType == Type::DateTime || valueType == Type::Text)
+                fail(list[1].first, QStringLiteral("FORMAT() biçimi '%1'").arg(pattern));
+            const QString precision = precisionDigits.isEmpty() ? QStringLiteral("-1") : QString::number(precisionDigits.toInt());
+            if (!pg_) {
+                QString formula;
+                QStringList columns;
+                if (!typeFormula(list[0].first, list[0].second, formula, columns))
+                    fail(list[1].first, QStringLiteral("FORMAT() biçimi '%1' (değerin türü belli değil)").arg(pattern));
+                r = u"TSQL_FORMATTYPED(" % A(0) % u", '" % pattern % u"', " % language % formulaArgs(formula, columns) % u')';
+            } else if (hex) {
+                r = citext(u"tsql_format_hex(" % A(0) % u", " % precision % u", " % (head == u'X' ? u"true" : u"false") % u')');
+            } else {
+                r = citext(u"tsql_format_general(" % A(0) % u", " % precision % u", '" % (head == u'G' ? u'E' : u'e') % u"', " % language % u')');
+            }
+            break;
+        }
+        // A one-letter pattern is a standard date format. D and F (numberFormat takes them where
+        // the value is a number) and G stand for a number too: where the value's type cannot be
+        // told, the engine looks at it.
+        QString datePattern = pattern;
+        const CultureFacts *names = culture;
+        const CultureFacts &checked = culture ? *culture : cultureFacts("tr");
+        bool either = false;
+        if (pattern.size() == 1 && pattern[0].unicode() < 0x80) {
+            const char letter = char(pattern[0].unicode());
+            if (std::strchr("GgDdFf", letter) && valueType != Type::DateTime) {
+                if (valueType == Type::Number || sub(list[0].first, list[0].second).contains(QChar(kMarkOpen)))
+                    fail(list[1].first, valueType == Type::Number ? QStringLiteral("FORMAT() biçimi '%1'").arg(pattern)
+                                                                  : QStringLiteral("FORMAT() biçimi '%1' (sayı mı tarih mi belli değil)").arg(pattern));
+                either = true;
+            }
+            const char *standard = standardDatePattern(checked, letter, &names);
+            if (!standard)
+                fail(list[1].first, QStringLiteral("FORMAT() biçimi '%1'").arg(pattern));
+            datePattern = QString::fromUtf8(standard);
+        }
+        if (formatPattern(datePattern, checked).isEmpty())
+            fail(list[1].first, QStringLiteral("FORMAT() biçimi '%1' (yalnız sayı biçimleri N, F, D, P, C, E, 0 # , . ile tarih biçimleri)").arg(pattern));
         if (!pg_) {
-            r = QStringLiteral("TSQL_FORMAT(%1, '%2', %3)").arg(A(0), QString(pattern).replace(u'\'', QStringLiteral("''")), language);
+            r = u"TSQL_FORMAT(" % A(0) % u", '" % QString(pattern).replace(u'\'', QStringLiteral("''")) % u"', " % language % u')';
             break;
         }
-        // Names stand in the pattern as marks: to_char writes the fields, tsql_name the names.
         const QString value = moment(list[0].first, list[0].second);
         // The value stands in every piece: a '?' is read once, in a subquery, and bound once.
         const bool once = value.contains(QChar(kMarkOpen));
         const QString t = once ? QStringLiteral("tov_f.d") : value;
-        QStringList pieces;
-        QString run;
-        for (int k = 0; k < pgPattern.size(); ++k) {
-            if (pgPattern[k] != QChar(kMarkOpen)) {
-                run += pgPattern[k];
-                continue;
-            }
-            if (!run.isEmpty())
-                pieces << QStringLiteral("to_char(%1, '%2')").arg(t, run);
-            run.clear();
-            static const char *const names[] = {"month", "mon", "weekday", "wd", "ampm", "ampm1"};
-            pieces << QStringLiteral("tsql_name('%1', %2, %3)").arg(QLatin1String(names[pgPattern[k + 1].unicode() - u'0']), t, language);
-            ++k;
+        if (culture) {
+            r = formatDatePg(datePattern, *culture, t, names == culture ? language : u'\'' % QLatin1StringView(names->key) % u'\'');
+        } else {
+            // The session's language decides the culture: Turkish or English.
+            auto as = [&](const char *key) {
+                const CultureFacts &c = cultureFacts(key);
+                const CultureFacts *own = &c;
+                const QString p = pattern.size() == 1 ? QString::fromUtf8(standardDatePattern(c, char(pattern[0].unicode()), &own)) : pattern;
+                return formatDatePg(p, c, t, own == &c ? language : u'\'' % QLatin1StringView(own->key) % u'\'');
+            };
+            const QString turkish = as("tr"), english = as("en");
+            r = turkish == english ? turkish : u"CASE WHEN " % language % u" = 'en' THEN " % english % u" ELSE " % turkish % u" END";
         }
-        if (!run.isEmpty())
-            pieces << QStringLiteral("to_char(%1, '%2')").arg(t, run);
-        r = pieces.size() == 1 ? pieces.front() : u'(' + pieces.join(QStringLiteral(" || ")) + u')';
         if (once)
             r = QStringLiteral("(SELECT %1 FROM (SELECT %2 AS d) AS tov_f)").arg(r, value);
+        if (either) {
+            const QString raw = A(0);
+            NumberFormat whole;
+            whole.wholeOnly = true;
+            NumberFormat fixed;
+            fixed.minDecimals = fixed.maxDecimals = 2;
+            const QChar letter = pattern[0].toUpper();
+            const QString number = letter == u'G' ? QString(u"tsql_format_general(" % raw % u", -1, '" % (pattern[0] == u'G' ? u'E' : u'e') % u"', " % language % u')')
+                                                  : numberPg(letter == u'D' ? whole : fixed, u"CAST(" % raw % u" AS text)");
+            r = u"CASE WHEN pg_typeof(" % raw % u") IN ('timestamp'::regtype, 'date'::regtype, 'timestamptz'::regtype) THEN " % r %
+                u" ELSE " % number % u" END";
+        }
         r = citext(r);
+        break;
+    }
+    case kSTR: {
+        // STR(x[, length[, decimals]]): x as a float, right-aligned in 10 characters with no
+        // decimals unless told.
+        need(1, 3);
+        TypeSpec ts;
+        ts.kw = kFLOAT;
+        ts.name = QStringLiteral("FLOAT");
+        const QString x = convertTo(ts, list[0].first, list[0].second, -1, i);
+        const QString length = n > 1 ? A(1) : QStringLiteral("10"), decimals = n > 2 ? A(2) : QStringLiteral("0");
+        if (pg_)
+            r = citext(u"tsql_str(" % x % u", CAST(" % length % u" AS bigint), CAST(" % decimals % u" AS bigint))");
+        else
+            r = u"TSQL_STR(" % x % u", " % length % u", " % decimals % u')';
         break;
     }
     case kISDATE: {
@@ -1654,15 +1747,15 @@ int Translator::emitFunction(int i, int e)
     return close + 1;
 }
 
-// A .NET number pattern: N, F, D or P with an optional precision, or a custom pattern of 0 # ,
-// and '.'. D and F alone are date formats when the value is a date-time, and are refused when
-// the value's type cannot be told. False for anything that is not a number pattern.
+// A .NET number pattern: N, F, D, P or C with an optional precision, or a custom pattern of 0 # ,
+// and '.'. D and F alone are number formats only when the value is a number (they are date
+// formats too). False for anything that is not a number pattern.
 bool Translator::numberFormat(const QString &pattern, Type valueType, NumberFormat &nf, int at) const
 {
     if (pattern.isEmpty())
         return false;
     const QChar letter = pattern[0].toUpper();
-    if (QStringLiteral("NFDP").contains(letter) && pattern[0].unicode() < 0x80) {
+    if (QStringLiteral("NFDPC").contains(letter) && pattern[0].unicode() < 0x80) {
         const QString digits = pattern.mid(1);
         bool ok = digits.isEmpty();
         const int precision = digits.isEmpty() ? -1 : digits.toInt(&ok);
@@ -1671,7 +1764,7 @@ bool Translator::numberFormat(const QString &pattern, Type valueType, NumberForm
         if (valueType == Type::DateTime)
             return false;
         if (digits.isEmpty() && (letter == u'D' || letter == u'F') && valueType != Type::Number)
-            fail(at, QStringLiteral("FORMAT() biçimi '%1' (sayı mı tarih mi belli değil)").arg(pattern));
+            return false;
         nf = NumberFormat{};
         if (letter == u'D') {
             nf.minWhole = std::max(precision, 1);
@@ -1680,6 +1773,7 @@ bool Translator::numberFormat(const QString &pattern, Type valueType, NumberForm
         }
         nf.grouping = letter != u'F';
         nf.percent = letter == u'P';
+        nf.currency = letter == u'C';
         nf.minDecimals = nf.maxDecimals = precision < 0 ? 2 : precision;
         return true;
     }
@@ -1708,9 +1802,10 @@ QString Translator::replicatePg(const QString &text, int b, int e)
 }
 
 // A .NET date pattern (dd.MM.yyyy HH:mm) as PostgreSQL's to_char pattern, with month and day
-// names and AM/PM as a kMarkOpen mark and a digit (see FORMAT); empty when it holds anything but
-// date and time fields and separators.
-QString Translator::formatPattern(const QString &pattern)
+// names and AM/PM as a kMarkOpen mark and a digit (see formatDatePg), the culture's date
+// separator for '/' and quoted text as to_char's; empty when it holds anything but date and time
+// fields, separators and quoted text.
+QString Translator::formatPattern(const QString &pattern, const CultureFacts &culture)
 {
     static const struct {
         const char *net;
@@ -1718,15 +1813,44 @@ QString Translator::formatPattern(const QString &pattern)
     } fields[] = {
         {"yyyy", "YYYY"}, {"yy", "YY"}, {"MM", "MM"}, {"M", "FMMM"}, {"dd", "DD"}, {"d", "FMDD"}, {"HH", "HH24"},
         {"H", "FMHH24"}, {"hh", "HH12"}, {"h", "FMHH12"}, {"mm", "MI"}, {"m", "FMMI"}, {"ss", "SS"}, {"s", "FMSS"},
-        {"fff", "MS"},
+        {"fff", "MS"}, {"f", "FF1"}, {"ff", "FF2"}, {"ffff", "FF4"}, {"fffff", "FF5"}, {"ffffff", "FF6"}, {"fffffff", "FF6\"0\""},
     };
-    // One letter alone is a standard format (d: short date, t: short time..): refused.
+    // One letter alone is a standard format, which the caller reads as its pattern.
     if (pattern.size() < 2)
         return {};
     QString out;
+    auto literal = [&out](QStringView t) {
+        if (t.isEmpty())
+            return;
+        out += u'"';
+        for (QChar c : t) {
+            if (c == u'"' || c == u'\\')
+                out += u'\\';
+            out += c == u'\'' ? QStringLiteral("''") : QString(c);
+        }
+        out += u'"';
+    };
     for (int k = 0; k < pattern.size();) {
         const QChar c = pattern[k];
-        if (c == u'.' || c == u'-' || c == u'/' || c == u':' || c == u' ' || c == u',' || c == u'(' || c == u')') {
+        if (c == u'\'' || c == u'"') {
+            const qsizetype close = pattern.indexOf(c, k + 1);
+            if (close < 0)
+                return {};
+            literal(QStringView(pattern).mid(k + 1, close - k - 1));
+            k = int(close) + 1;
+            continue;
+        }
+        if (c == u'\\' && k + 1 < pattern.size()) {
+            literal(QStringView(pattern).mid(k + 1, 1));
+            k += 2;
+            continue;
+        }
+        if (c == u'/') {
+            literal(QString::fromUtf8(culture.dateSeparator));
+            ++k;
+            continue;
+        }
+        if (c == u'.' || c == u'-' || c == u':' || c == u' ' || c == u',' || c == u'(' || c == u')') {
             out += c;
             ++k;
             continue;
@@ -1745,7 +1869,7 @@ QString Translator::formatPattern(const QString &pattern)
         }
         bool found = false;
         for (const auto &f : fields) {
-            if (QLatin1String(f.net) == pattern.mid(k, run)) {
+            if (QLatin1String(f.net) == QStringView(pattern).mid(k, run)) {
                 out += QLatin1String(f.pg);
                 found = true;
                 break;
@@ -1756,6 +1880,30 @@ QString Translator::formatPattern(const QString &pattern)
         k += run;
     }
     return out;
+}
+
+// FORMAT of a date-time on PostgreSQL: to_char pieces of the fields joined with tsql_name's
+// names of the culture (`language`: its key, or the session's language).
+QString Translator::formatDatePg(const QString &pattern, const CultureFacts &culture, const QString &value, const QString &language)
+{
+    const QString pgPattern = formatPattern(pattern, culture);
+    QStringList pieces;
+    QString run;
+    for (int k = 0; k < pgPattern.size(); ++k) {
+        if (pgPattern[k] != QChar(kMarkOpen)) {
+            run += pgPattern[k];
+            continue;
+        }
+        if (!run.isEmpty())
+            pieces << QStringLiteral("to_char(%1, '%2')").arg(value, run);
+        run.clear();
+        static const char *const names[] = {"month", "mon", "weekday", "wd", "ampm", "ampm1"};
+        pieces << QStringLiteral("tsql_name('%1', %2, %3)").arg(QLatin1String(names[pgPattern[k + 1].unicode() - u'0']), value, language);
+        ++k;
+    }
+    if (!run.isEmpty())
+        pieces << QStringLiteral("to_char(%1, '%2')").arg(value, run);
+    return pieces.size() == 1 ? pieces.front() : u'(' + pieces.join(QStringLiteral(" || ")) + u')';
 }
 
 } // namespace tov::db::tsql

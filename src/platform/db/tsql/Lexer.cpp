@@ -106,7 +106,7 @@ bool isRefusedFunction(std::uint16_t kw)
     case kOBJECT_ID: case kOBJECTPROPERTY: case kCOLUMNPROPERTY: case kOBJECT_NAME: case kDB_NAME: case kDB_ID:
     case kSCHEMA_NAME: case kHOST_NAME: case kHOST_ID: case kSUSER_SNAME: case kSUSER_NAME: case kUSER_NAME:
     case kUSER_ID: case kAPP_NAME: case kISNUMERIC:
-    case kPATINDEX: case kSOUNDEX: case kDIFFERENCE: case kQUOTENAME: case kSTR: case kDATALENGTH: case kCHECKSUM:
+    case kPATINDEX: case kSOUNDEX: case kDIFFERENCE: case kQUOTENAME: case kDATALENGTH: case kCHECKSUM:
     case kBINARY_CHECKSUM: case kNEWSEQUENTIALID: case kIDENT_CURRENT: case kIDENT_SEED: case kIDENT_INCR:
     case kPARSE: case kTRY_PARSE:
         return true;

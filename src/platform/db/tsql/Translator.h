@@ -7,6 +7,7 @@
 //   Expressions.cpp  expressions written out token by token
 //   Types.cpp        the type of an expression, and what '+' means
 //   Functions.cpp    functions, CAST and CONVERT
+#include "platform/db/Cultures.h"
 #include "platform/db/Engine.h"
 #include "platform/db/NumberTypes.h"
 #include "platform/db/TSqlTranslator.h"
@@ -542,11 +543,12 @@ private:
     QString moment(int b, int e);
     std::optional<QString> numberOrTimeMoment(int b, int e);
     QString replicatePg(const QString &text, int b, int e);
-    static QString formatPattern(const QString &pattern);
+    static QString formatPattern(const QString &pattern, const CultureFacts &culture);
+    QString formatDatePg(const QString &pattern, const CultureFacts &culture, const QString &value, const QString &language);
     struct NumberFormat {
         bool grouping = false;
         int minWhole = 1, minDecimals = 0, maxDecimals = 0;
-        bool percent = false, wholeOnly = false;
+        bool percent = false, currency = false, wholeOnly = false;
     };
     bool numberFormat(const QString &pattern, Type valueType, NumberFormat &nf, int at) const;
 

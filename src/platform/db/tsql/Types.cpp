@@ -13,7 +13,7 @@ bool Translator::isTextFunction(std::uint16_t k)
     switch (k) {
     case kLEFT: case kRIGHT: case kSUBSTRING: case kUPPER: case kLOWER: case kLTRIM: case kRTRIM: case kTRIM:
     case kREPLACE: case kSPACE: case kREPLICATE: case kCHAR: case kNCHAR: case kNEWID: case kCONCAT: case kSTUFF: case kFORMAT:
-    case kSTRING_AGG:
+    case kSTRING_AGG: case kSTR:
         return true;
     default: return false;
     }
@@ -461,6 +461,15 @@ bool Translator::appendFormula(int b, int e, QString &f, QStringList &columns)
     if (!(b + 1 < e && tk(b + 1).kind == K::LParen && match_[size_t(b + 1)] == e - 1) && tk(b).kind != K::Variable)
         return false;
     const std::uint16_t k = kw(b, e);
+    // The ranking functions of a window count rows in a bigint.
+    if (k == kNone && tk(b).kind == K::Word) {
+        const TokenText name = text(b);
+        for (const char16_t *ranking : {u"ROW_NUMBER", u"RANK", u"DENSE_RANK", u"NTILE"})
+            if (name.compare(QStringView(ranking), Qt::CaseInsensitive) == 0) {
+                f += QLatin1StringView("i19");
+                return true;
+            }
+    }
     if (tk(b).kind == K::Variable || k == kCAST || k == kCONVERT || k == kTRY_CAST || k == kTRY_CONVERT) {
         const auto ts = sourceSpec(b, e);
         QString spec;
