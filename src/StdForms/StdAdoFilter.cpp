@@ -140,7 +140,7 @@ void TFStdAdo::Filitrele()
             condition = FilterBoxCondition(name, *type, box->text(), dayOnly);
         if (!condition.isEmpty() && lookup) {
             try {
-                condition = u'(' + LookupKeyIn(*lookup, condition) + u')';
+                condition = u'(' + LookupKeyIn(*lookup, condition, {}, tDBG->connection()) + u')';
             } catch (const tov::grid::FilterError &e) {
                 // The box keeps the text, red with the reason, so nobody takes the list for filtered by it.
                 const QString reason = QString::fromStdString(e.what());

@@ -184,7 +184,68 @@ QHash<QString, QString> listColumnSources(tov::db::DataSet *ds)
 
 } // namespace
 
-QString LookupKeyIn(const tov::db::FieldDef &f, const QString &condition, const QHash<QString, QString> &listColumns)
+namespace {
+
+// A key value read from the lookup as a literal of the list's statement.
+QString keyLiteral(const QVariant &v)
+{
+    switch (tov::grid::valueTypeOfMetaType(v.typeId())) {
+    case tov::grid::ValueType::Integer: return QString::number(v.toLongLong());
+    case tov::grid::ValueType::Float: return QLocale::c().toString(v.toDouble(), 'g', 17);
+    case tov::grid::ValueType::Date:
+    case tov::grid::ValueType::DateTime: return SqlDateTime(v.toDateTime());
+    default: return SqlQuote(v.toString());
+    }
+}
+
+// The lookup rows of its own database that meet the condition, as a condition on the list's keys.
+QString keysFromLookupDatabase(const tov::db::FieldDef &f, const QStringList &keys, const QStringList &lookupKeys,
+                               const QString &table, const QString &condition)
+{
+    tov::db::DataSet rows;
+    rows.setConnection(f.lookupDataSet->connection());
+    rows.setReadsOnly(true);
+    rows.setFetchBatchSize(0);
+    rows.setCommandText(QStringLiteral("SELECT ") + lookupKeys.join(QStringLiteral(", ")) + QStringLiteral(" FROM [") +
+                        table.split(u'.').join(QStringLiteral("].[")) + QStringLiteral("] WHERE ") + condition);
+    try {
+        rows.open();
+    } catch (const std::exception &e) {
+        // The filter is refused with the reason, as any filter the list cannot make.
+        throw tov::grid::FilterError(QStringLiteral("'%1' sütununda süzme yapılamaz: arama tablosu okunamadı: %2")
+                                         .arg(f.name, QString::fromUtf8(e.what()))
+                                         .toStdString());
+    }
+    QStringList values, pairs;
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        QStringList literals;
+        for (int k = 0; k < keys.size(); ++k) {
+            const QVariant v = rows.valueAt(r, k);
+            if (v.isNull())
+                break;
+            literals << keyLiteral(v);
+        }
+        if (literals.size() != keys.size())
+            continue; // a row naming nothing matches no list row
+        if (keys.size() == 1) {
+            if (!values.contains(literals[0]))
+                values << literals[0];
+            continue;
+        }
+        QStringList equal;
+        for (int k = 0; k < keys.size(); ++k)
+            equal << keys[k] + QStringLiteral(" = ") + literals[k];
+        pairs << u'(' + equal.join(QStringLiteral(" AND ")) + u')';
+    }
+    if (keys.size() == 1)
+        return values.isEmpty() ? QStringLiteral("1 = 0") : keys[0] + QStringLiteral(" IN (") + values.join(QStringLiteral(", ")) + u')';
+    return pairs.isEmpty() ? QStringLiteral("1 = 0") : pairs.join(QStringLiteral(" OR "));
+}
+
+} // namespace
+
+QString LookupKeyIn(const tov::db::FieldDef &f, const QString &condition, const QHash<QString, QString> &listColumns,
+                    const tov::db::Connection *listConnection)
 {
     // A name that cannot stand in the statement refuses the filter of this column alone.
     auto named = [&](const QString &name) {
@@ -204,6 +265,8 @@ QString LookupKeyIn(const tov::db::FieldDef &f, const QString &condition, const 
     if (keys.isEmpty() || keys.size() != lookupKeys.size())
         throw tov::grid::FilterError(
             QStringLiteral("'%1' sütununun anahtarları arama tablosunun anahtarlarıyla eşleşmiyor; bu sütunda süzme yapılamaz.").arg(f.name).toStdString());
+    if (listConnection && f.lookupDataSet && f.lookupDataSet->connection() && f.lookupDataSet->connection() != listConnection)
+        return keysFromLookupDatabase(f, keys, lookupKeys, table, condition);
     if (keys.size() == 1)
         return keys[0] + QStringLiteral(" IN (SELECT ") + lookupKeys[0] + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + condition + u')';
     // Several keys: a lookup row whose every key equals the list row's, and the condition.
@@ -258,7 +321,7 @@ QString GridFilterSql(const tov::grid::FilterNode &root, tov::db::DataSet *field
                 tests << safe(k.trimmed()) + (c.compare == tov::grid::FilterOp::IsNull ? QStringLiteral(" IS NULL") : QStringLiteral(" IS NOT NULL"));
             return tests.join(c.compare == tov::grid::FilterOp::IsNull ? QStringLiteral(" OR ") : QStringLiteral(" AND "));
         }
-        return LookupKeyIn(f->definition(), written, sources);
+        return LookupKeyIn(f->definition(), written, sources, fields->connection());
     };
     q.text = [](const QString &text) { return SqlQuote(text); };
     q.dateTime = [](const QVariant &value, ValueType type) -> QString {

@@ -41,8 +41,13 @@ QString GridFilterSql(const tov::grid::FilterNode &root, tov::db::DataSet *field
 // AND ...)". The list's keys are named by their field names, or as listColumns (upper-case
 // field name to the column the list's statement takes) gives them, so the list may read a
 // table, a derived table or a join. Throws tov::grid::FilterError for a name that is no plain
-// identifier or key lists of different lengths.
-QString LookupKeyIn(const tov::db::FieldDef &lookup, const QString &condition, const QHash<QString, QString> &listColumns = {});
+// identifier or key lists of different lengths. A lookup whose dataset reads another database
+// than listConnection (the report rights' user groups live beside the hotel's data, the rights
+// in the setup database) cannot be a subquery of the list's statement: its matching keys are
+// read from its own database and the condition names them as values ("KEY IN ('A', 'B')",
+// "1 = 0" when none match).
+QString LookupKeyIn(const tov::db::FieldDef &lookup, const QString &condition, const QHash<QString, QString> &listColumns = {},
+                    const tov::db::Connection *listConnection = nullptr);
 // The parts joined with " AND ", empty ones left out.
 QString JoinConditions(const QStringList &parts);
 // The referencing table named by a foreign-key refusal's message, when the engine names it.

@@ -108,6 +108,27 @@ TEST_P(ReportUserRights, GroupsAreAddedOnceAndARightCanBeTakenAway)
     EXPECT_EQ(rightsRows(QStringLiteral("USERCODE='AYSE'")), 0) << "users who are no group get no row";
 }
 
+// The group names come from the hotel's user table, the rights from the setup database: the
+// filter on a name finds the groups in their own database and filters the rights by their codes.
+TEST_P(ReportUserRights, TheGroupNameAndReportTitleFilterTheList)
+{
+    open(QStringLiteral("REPORTID=0") + QString::number(reportId_), [&](TFReportUserRights *f) {
+        f->mnuKullaniciGruplariniEkle->trigger();
+        ASSERT_EQ(f->tDBG->recordCount(), 2);
+        f->DBG->setFilterRowText(QStringLiteral("USERGNAME"), QStringLiteral("muh"));
+        EXPECT_TRUE(script_.exceptions().isEmpty()) << script_.exceptions().join(u'\n').toStdString();
+        ASSERT_TRUE(f->tDBG->isActive());
+        EXPECT_EQ(f->tDBG->recordCount(), 1);
+        EXPECT_EQ(f->tDBG->fieldByName(QStringLiteral("USERCODE")).asString(), QStringLiteral("MUHASEBE"));
+        f->DBG->setFilterRowText(QStringLiteral("USERGNAME"), QStringLiteral("yok"));
+        EXPECT_EQ(f->tDBG->recordCount(), 0);
+        f->DBG->setFilterRowText(QStringLiteral("USERGNAME"), QString());
+        f->DBG->setFilterRowText(QStringLiteral("RAPORADI"), QStringLiteral("günlük"));
+        EXPECT_EQ(f->tDBG->recordCount(), 2);
+        EXPECT_TRUE(script_.exceptions().isEmpty()) << script_.exceptions().join(u'\n').toStdString();
+    });
+}
+
 TEST_P(ReportUserRights, TheFilterNamesTheReportWithItsLeadingZero)
 {
     open(QStringLiteral("REPORTID=0") + QString::number(reportId_ + 1), [&](TFReportUserRights *f) {

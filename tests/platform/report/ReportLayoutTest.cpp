@@ -18,7 +18,8 @@ Layout everyKind()
                               BandKind::Footer, BandKind::ReportSummary, BandKind::PageFooter};
     int n = 0;
     for (BandKind k : kinds) {
-        Band b = band(k, bandKindName(k) + QString::number(++n), 20 + n);
+        ++n;
+        Band b = band(k, bandKindName(k) + QString::number(n), 20 + n);
         if (k == BandKind::GroupHeader) {
             b.condition = QStringLiteral("frDB.\"ROOM\"");
             b.reprintOnNewPage = true;
