@@ -1495,9 +1495,7 @@ unsigned char convertFor(const QString &declared)
     default: return AsIs;
     }
 }
-} // namespace
 
-namespace {
 // Marks a computed column money when its declared type is money; other types leave it as the
 // values tell.
 void markDeclaredMoney(ColumnInfo &c, const QString &declared)
