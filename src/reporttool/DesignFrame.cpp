@@ -11,6 +11,7 @@
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompt.h"
 #include "reports/FastReportHost.h"
+#include "reporttool/PreviewSql.h"
 #include "reporttool/PropertyGrid.h"
 #include "reporttool/ReportDesigner.h"
 #include "reporttool/ReportGrid.h"
@@ -35,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QPrinter>
 #include <QSplitter>
 #include <QTabWidget>
@@ -60,6 +62,21 @@ const int kAlignValues[] = {0, 2, 1};
 const char *const kKindRows[] = {"DipHesaplama", "GrupDipHesaplama", "GrupHesaplama"};
 const char *const kFormatRows[] = {"DipFormat", "GrupDipFormat", "GrupFormat"};
 const char *const kSummaryCategories[] = {" Dip Toplam", " Grup Dip Toplam", " Grup Toplam"};
+
+// The grid's sorted columns as an ORDER BY list, skipping fields the result does not have (a
+// sorted column of a field the new SQL dropped); a name that is no plain word is bracketed.
+QString ResultOrderBy(const tov::grid::GridView &view, const std::function<bool(const QString &)> &hasField)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    QStringList parts;
+    for (const auto &[field, order] : view.sortColumns()) {
+        if (!hasField(field))
+            continue;
+        QString name = plain.match(field).hasMatch() ? field : u'[' + QString(field).replace(QStringLiteral("]"), QStringLiteral("]]")) + u']';
+        parts << (order == tov::grid::SortOrder::Descending ? name + QStringLiteral(" DESC") : name);
+    }
+    return parts.join(u',');
+}
 
 QAction *action(QObject *owner, const char *name, const QString &caption)
 {
@@ -385,6 +402,8 @@ void TfrmDesign::setUpView()
         if (index.column() < FGridView->columns().size())
             CellClick(FGridView->columns()[index.column()].fieldName, QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
     });
+    // The server-mode grid sorts nothing itself: a header click orders the query.
+    tov::ui::connectGuarded(v, &tov::grid::GridView::sortingChanged, this, [this] { applyGridOrder(); });
     tov::ui::connectGuarded(v, &tov::grid::GridView::focusedColumnChanged, this, [this](int column) {
         if (column < 0 || column >= FGridView->columns().size())
             return;
@@ -433,9 +452,18 @@ void TfrmDesign::ExecuteQuery()
         cbKeyFields->setCurrentText(fields.contains(FDesigner->KeyFields(), Qt::CaseInsensitive) ? FDesigner->KeyFields()
                                                                                                  : fields.value(0));
     }
+    executing_ = true;
+    struct Done {
+        TfrmDesign *f;
+        ~Done() { f->executing_ = false; }
+    } done{this};
     if (FGridView)
         SaveGridDesign(FGridView, *FDesigner);
-    Q->setCommandText(sql);
+    // The rows come in the grid's order, on the fields the result still has.
+    const QString order = FGridView ? ResultOrderBy(*FGridView, [&](const QString &f) { return fields.contains(f, Qt::CaseInsensitive); })
+                                    : QString();
+    Q->setCommandText(PreviewDataSql(sql, {}, order));
+    openOrder_ = order;
     Q->open();
     CaptionsFromFieldNames(*model_);
     if (FGridView) {
@@ -458,6 +486,32 @@ void TfrmDesign::ExecuteQuery()
         focused_.clear();
     focusedColumnChanged();
     updateActions();
+    executing_ = false;
+    // The design just read may sort otherwise than the grid did.
+    applyGridOrder();
+}
+
+void TfrmDesign::applyGridOrder()
+{
+    if (executing_ || !FDesigner || !FGridView || !Q || !Q->isActive())
+        return;
+    const QString order = ResultOrderBy(*FGridView, [this](const QString &f) { return Q->findField(f) != nullptr; });
+    if (order == openOrder_)
+        return;
+    const QString previous = Q->commandText();
+    Q->close();
+    Q->setCommandText(PreviewDataSql(FDesigner->GetSql(), {}, order));
+    try {
+        Q->open();
+    } catch (...) {
+        // The rows stay as they were shown.
+        Q->setCommandText(previous);
+        Q->open();
+        throw;
+    }
+    openOrder_ = order;
+    CaptionsFromFieldNames(*model_);
+    FGridView->refreshLookups();
 }
 
 void TfrmDesign::removeColumnsWithoutField()

@@ -162,6 +162,7 @@ private:
     void setLayoutKeepingFocus(const tov::grid::GridLayout &layout);
     void bindView();
     void removeColumnsWithoutField();
+    void applyGridOrder();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     TTovReportDesigner *FDesigner = nullptr;
@@ -174,6 +175,8 @@ private:
     std::unique_ptr<tov::db::DataSetModel> model_;
     ReportPrintLink printLink_;
     QString focused_; // the focused column's field
+    QString openOrder_; // the ORDER BY list of the statement Q is open on
+    bool executing_ = false;
 };
 
 } // namespace tov::reporttool

@@ -3,6 +3,7 @@
 // design back, cloning, copying a design between reports, the report id, the banded design
 // commands and the refresh from the central repository.
 #include "ReportToolFixture.h"
+#include "platform/grid/GridParts.h"
 #include "platform/grid/GridView.h"
 #include "platform/ui/Prompt.h"
 #include "reporttool/DesignFrame.h"
@@ -19,6 +20,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QTest>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -68,6 +71,23 @@ protected:
     }
     const tov::grid::GridColumn &column(const QString &field) const { return *frame->gridView()->column(field); }
     QVector<tov::reporttool::TTovGridSumItem> items() const { return report->SummaryItems; }
+    // A click on a column's title, as the designer sorts.
+    void clickHeader(const QString &field) const
+    {
+        auto *header = qobject_cast<tov::grid::detail::GridHeader *>(frame->gridView()->tableView()->horizontalHeader());
+        const int col = frame->gridView()->columnIndex(field);
+        const QPoint at(header->sectionViewportPosition(col) + header->sectionSize(col) / 2, header->bandHeight() + header->captionHeight() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    }
+    // The rooms in the order the grid shows them.
+    QStringList shownRooms() const
+    {
+        const int col = frame->gridView()->columnIndex(QStringLiteral("ODANO"));
+        QStringList rooms;
+        for (int row = 0; row < frame->query()->recordCount(); ++row)
+            rooms << frame->gridView()->cellText(row, col);
+        return rooms;
+    }
     QString comp(const QString &field) const { return tov::reporttool::ColumnComponentName(field); }
 
     std::unique_ptr<TTovReportDesigner> report;
@@ -126,6 +146,36 @@ TEST_P(DesignFrameTest, LoadRunsTheSqlIntoTheGridWithCaptionsFromTheFieldNames)
     EXPECT_NE(frame->cxVerticalGrid1->value(QStringLiteral("Alan Adı")), QStringLiteral("TUTAR"));
     EXPECT_FALSE(frame->FSelectedCells.contains(QStringLiteral("TUTAR")));
     EXPECT_NE(frame->AColCaption->text(), QStringLiteral("Tutar (TL)"));
+}
+
+TEST_P(DesignFrameTest, AHeaderClickOrdersTheRowsAndTheDesignKeepsTheOrder)
+{
+    sdm().DB.execNative(QStringLiteral("INSERT INTO DF_ODA VALUES (103, 'Zeynep', 90, '2024-03-03')"));
+    frame->ACalistir->trigger();
+    ASSERT_EQ(shownRooms(), (QStringList{QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103")}));
+
+    clickHeader(QStringLiteral("TUTAR"));
+    ASSERT_EQ(column(QStringLiteral("TUTAR")).sortOrder, tov::grid::SortOrder::Ascending);
+    EXPECT_EQ(shownRooms(), (QStringList{QStringLiteral("103"), QStringLiteral("101"), QStringLiteral("102")}));
+    clickHeader(QStringLiteral("TUTAR"));
+    EXPECT_EQ(shownRooms(), (QStringList{QStringLiteral("102"), QStringLiteral("101"), QStringLiteral("103")}));
+    clickHeader(QStringLiteral("MISAFIR_ADI"));
+    EXPECT_EQ(shownRooms(), (QStringList{QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103")})) << "Ahmet, Ayşe, Zeynep";
+
+    // Running the SQL again keeps the order; the saved design opens sorted.
+    clickHeader(QStringLiteral("MISAFIR_ADI"));
+    frame->ACalistir->trigger();
+    EXPECT_EQ(shownRooms(), (QStringList{QStringLiteral("103"), QStringLiteral("102"), QStringLiteral("101")}));
+    frame->AKaydet->trigger();
+    frame->Load(report.get());
+    EXPECT_EQ(column(QStringLiteral("MISAFIR_ADI")).sortOrder, tov::grid::SortOrder::Descending);
+    EXPECT_EQ(shownRooms(), (QStringList{QStringLiteral("103"), QStringLiteral("102"), QStringLiteral("101")}));
+
+    // A SQL without the sorted field runs unsorted instead of failing on the gone field.
+    frame->FMemo->editor()->setPlainText(QStringLiteral("SELECT ODANO, TUTAR FROM DF_ODA"));
+    frame->ACalistir->trigger();
+    EXPECT_EQ(script_.exceptions().size(), 0);
+    EXPECT_EQ(frame->query()->recordCount(), 3);
 }
 
 TEST_P(DesignFrameTest, PropertyEditsApplyToEverySelectedColumn)
