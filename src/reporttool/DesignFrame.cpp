@@ -402,8 +402,12 @@ void TfrmDesign::setUpView()
         if (index.column() < FGridView->columns().size())
             CellClick(FGridView->columns()[index.column()].fieldName, QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
     });
-    // The server-mode grid sorts nothing itself: a header click orders the query.
-    tov::ui::connectGuarded(v, &tov::grid::GridView::sortingChanged, this, [this] { applyGridOrder(); });
+    // The server-mode grid sorts nothing itself: a header click orders the query. The order is
+    // part of the design "Kaydet" stores, and the title row takes no focus that would mark it.
+    tov::ui::connectGuarded(v, &tov::grid::GridView::sortingChanged, this, [this] {
+        if (applyGridOrder())
+            markChanged();
+    });
     tov::ui::connectGuarded(v, &tov::grid::GridView::focusedColumnChanged, this, [this](int column) {
         if (column < 0 || column >= FGridView->columns().size())
             return;
@@ -491,13 +495,13 @@ void TfrmDesign::ExecuteQuery()
     applyGridOrder();
 }
 
-void TfrmDesign::applyGridOrder()
+bool TfrmDesign::applyGridOrder()
 {
     if (executing_ || !FDesigner || !FGridView || !Q || !Q->isActive())
-        return;
+        return false;
     const QString order = ResultOrderBy(*FGridView, [this](const QString &f) { return Q->findField(f) != nullptr; });
     if (order == openOrder_)
-        return;
+        return false;
     const QString previous = Q->commandText();
     Q->close();
     Q->setCommandText(PreviewDataSql(FDesigner->GetSql(), {}, order));
@@ -512,6 +516,7 @@ void TfrmDesign::applyGridOrder()
     openOrder_ = order;
     CaptionsFromFieldNames(*model_);
     FGridView->refreshLookups();
+    return true;
 }
 
 void TfrmDesign::removeColumnsWithoutField()

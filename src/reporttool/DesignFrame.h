@@ -162,7 +162,8 @@ private:
     void setLayoutKeepingFocus(const tov::grid::GridLayout &layout);
     void bindView();
     void removeColumnsWithoutField();
-    void applyGridOrder();
+    // Opens Q again when the grid's order differs from its statement's; true when it did.
+    bool applyGridOrder();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     TTovReportDesigner *FDesigner = nullptr;

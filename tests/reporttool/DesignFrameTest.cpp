@@ -153,9 +153,11 @@ TEST_P(DesignFrameTest, AHeaderClickOrdersTheRowsAndTheDesignKeepsTheOrder)
     sdm().DB.execNative(QStringLiteral("INSERT INTO DF_ODA VALUES (103, 'Zeynep', 90, '2024-03-03')"));
     frame->ACalistir->trigger();
     ASSERT_EQ(shownRooms(), (QStringList{QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103")}));
+    ASSERT_FALSE(frame->AKaydet->isEnabled());
 
     clickHeader(QStringLiteral("TUTAR"));
     ASSERT_EQ(column(QStringLiteral("TUTAR")).sortOrder, tov::grid::SortOrder::Ascending);
+    EXPECT_TRUE(frame->AKaydet->isEnabled()) << "the order is part of the design";
     EXPECT_EQ(shownRooms(), (QStringList{QStringLiteral("103"), QStringLiteral("101"), QStringLiteral("102")}));
     clickHeader(QStringLiteral("TUTAR"));
     EXPECT_EQ(shownRooms(), (QStringList{QStringLiteral("102"), QStringLiteral("101"), QStringLiteral("103")}));
@@ -167,9 +169,12 @@ TEST_P(DesignFrameTest, AHeaderClickOrdersTheRowsAndTheDesignKeepsTheOrder)
     frame->ACalistir->trigger();
     EXPECT_EQ(shownRooms(), (QStringList{QStringLiteral("103"), QStringLiteral("102"), QStringLiteral("101")}));
     frame->AKaydet->trigger();
-    frame->Load(report.get());
+    auto again = newReport();
+    again->LoadReport(report->ReportIdText(), false);
+    frame->Load(again.get());
     EXPECT_EQ(column(QStringLiteral("MISAFIR_ADI")).sortOrder, tov::grid::SortOrder::Descending);
     EXPECT_EQ(shownRooms(), (QStringList{QStringLiteral("103"), QStringLiteral("102"), QStringLiteral("101")}));
+    frame->Load(report.get());
 
     // A SQL without the sorted field runs unsorted instead of failing on the gone field.
     frame->FMemo->editor()->setPlainText(QStringLiteral("SELECT ODANO, TUTAR FROM DF_ODA"));
