@@ -1511,20 +1511,22 @@ void markDeclaredMoney(ColumnInfo &c, const QString &declared)
 }
 } // namespace
 
-QString Connection::resultMoneyType(const QString &column, const QVector<ResultColumnType> &hints)
+QStringList Connection::declaredTypes(const QStringList &formulas)
 {
-    const auto hint = std::find_if(hints.begin(), hints.end(), [&](const ResultColumnType &h) { return h.name == column; });
-    sqlite3 *h = hint == hints.end() || hint->typeArgs.isEmpty() ? nullptr : sqliteHandle(db_);
+    QStringList declared(formulas.size());
+    sqlite3 *h = formulas.isEmpty() ? nullptr : sqliteHandle(db_);
     if (!h)
-        return {};
-    // The declaration SELECT .. INTO would give the column (money, decimal, ..): "" where the
-    // formula's columns are not found.
-    const QByteArray text = QStringLiteral("SELECT TSQL_DECLTYPE(%1)").arg(hint->typeArgs).toUtf8();
+        return declared;
+    // The declarations SELECT .. INTO would give the columns (money, decimal, ..).
+    QString select = QStringLiteral("SELECT ");
+    for (qsizetype i = 0; i < formulas.size(); ++i)
+        select += (i ? QStringLiteral(", TSQL_DECLTYPE(") : QStringLiteral("TSQL_DECLTYPE(")) + formulas[i] + u')';
+    const QByteArray text = select.toUtf8();
     sqlite3_stmt *st = nullptr;
-    QString declared;
     if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        if (const unsigned char *d = sqlite3_column_text(st, 0))
-            declared = QString::fromUtf8(reinterpret_cast<const char *>(d));
+        for (int i = 0; i < int(formulas.size()); ++i)
+            if (const unsigned char *d = sqlite3_column_text(st, i))
+                declared[i] = QString::fromUtf8(reinterpret_cast<const char *>(d));
     sqlite3_finalize(st);
     return declared;
 }
@@ -1586,6 +1588,12 @@ Query Connection::query(const QString &tsql, const QVariantList &params)
         if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
             stmt = *static_cast<sqlite3_stmt *const *>(h.data());
     }
+    struct TypedColumn {
+        int index;
+        QString declared; // the money column it moves, if any
+        QString formula;  // its T-SQL type formula
+    };
+    QVector<TypedColumn> typedColumns;
     for (int i = 0; i < rec.count(); ++i) {
         const QSqlField f = rec.field(i);
         ColumnInfo &c = result.columns_[i];
@@ -1614,10 +1622,14 @@ Query Connection::query(const QString &tsql, const QVariantList &params)
                     result.convert_[i] = conv;
                 } else {
                     // The item's T-SQL type where the translator tells it (SUM(TUTAR) OVER (),
-                    // CAST(.. AS DECIMAL(19,4))), else the type of the money column it moves.
-                    const QString typed = resultMoneyType(c.name, outcome.resultTypes);
-                    if (!typed.isEmpty() || !declared.isEmpty())
-                        markDeclaredMoney(c, typed.isEmpty() ? declared : typed);
+                    // CAST(.. AS DECIMAL(19,4))), else the type of the money column it moves;
+                    // the formulas of all such columns are asked together below.
+                    const auto hint = std::find_if(outcome.resultTypes.begin(), outcome.resultTypes.end(),
+                                                   [&](const ResultColumnType &t) { return t.name == c.name; });
+                    if (hint != outcome.resultTypes.end() && !hint->typeArgs.isEmpty())
+                        typedColumns.append({i, declared, hint->typeArgs});
+                    else if (!declared.isEmpty())
+                        markDeclaredMoney(c, declared);
                 }
             }
         } else if (engine_ == Engine::SqlServer && c.type == FieldType::Float && f.length() == 19 && f.precision() == 4) {
@@ -1626,6 +1638,17 @@ Query Connection::query(const QString &tsql, const QVariantList &params)
             c.money = true;
             c.precision = 19;
             c.scale = 4;
+        }
+    }
+    if (!typedColumns.isEmpty()) {
+        QStringList formulas;
+        for (const TypedColumn &t : typedColumns)
+            formulas << t.formula;
+        const QStringList typed = declaredTypes(formulas);
+        for (qsizetype k = 0; k < typedColumns.size(); ++k) {
+            const QString &declared = typed[k].isEmpty() ? typedColumns[k].declared : typed[k];
+            if (!declared.isEmpty())
+                markDeclaredMoney(result.columns_[typedColumns[k].index], declared);
         }
     }
     if (pgTypes_)

@@ -227,8 +227,9 @@ private:
     };
     // SQLite: the declared type of a result column the engine leaves untyped, from the hints.
     QString hintedDeclaredType(const QString &column, const QVector<ResultColumnType> &hints);
-    // SQLite: the declaration of a computed result column's T-SQL type, "" where unknown.
-    QString resultMoneyType(const QString &column, const QVector<ResultColumnType> &hints);
+    // SQLite: the declarations of computed result columns' T-SQL types from their type formulas,
+    // asked in one statement; "" where a formula's columns are not found.
+    QStringList declaredTypes(const QStringList &formulas);
     Outcome runTranslated(const QString &tsql, const QVariantList &params, bool counted = false);
     void createIntoTable(const SqlStep &step, const QString &tsql);
     // Table variables of earlier texts (DECLARE @t TABLE), dropped before the next text runs
