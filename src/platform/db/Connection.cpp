@@ -974,41 +974,48 @@ bool postgresPreparable(const QString &text)
     return j == i || kinds.contains(text.mid(i, j - i).toUpper()) || text[i] == u'(';
 }
 
-// The values written into the text in the driver's own literal form, the form Qt's EXECUTE of a
-// prepared statement sends them in; each '?' outside literals, quoted names and comments takes
-// the next value.
-QString withValuesWritten(const QString &text, const QVariantList &values, const QSqlDriver &driver)
+// Where the '?' placeholders of an engine text stand: outside quoted texts and names and
+// comments, where the engine takes them as parameters.
+QVector<qsizetype> placeholderPositions(const QString &text)
 {
-    QString out;
-    out.reserve(text.size() + 16 * values.size());
-    int next = 0;
+    QVector<qsizetype> at;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c == u'\'' || c == u'"') {
             const qsizetype end = text.indexOf(c, i + 1);
-            const qsizetype stop = end < 0 ? text.size() : end + 1;
-            out += QStringView(text).mid(i, stop - i);
-            i = stop - 1;
+            i = end < 0 ? text.size() : end;
         } else if (c == u'-' && text.mid(i, 2) == u"--") {
-            qsizetype stop = i;
-            while (stop < text.size() && text[stop] != u'\n' && text[stop] != u'\r')
-                ++stop;
-            out += QStringView(text).mid(i, stop - i);
-            i = stop - 1;
+            while (i + 1 < text.size() && text[i + 1] != u'\n' && text[i + 1] != u'\r')
+                ++i;
         } else if (c == u'/' && text.mid(i, 2) == u"/*") {
             const qsizetype end = text.indexOf(QStringLiteral("*/"), i + 2);
-            const qsizetype stop = end < 0 ? text.size() : end + 2;
-            out += QStringView(text).mid(i, stop - i);
-            i = stop - 1;
-        } else if (c == u'?' && next < values.size()) {
-            const QVariant &v = values[next++];
-            QSqlField field(QString(), v.metaType());
-            field.setValue(v);
-            out += driver.formatValue(field);
-        } else {
-            out += c;
+            i = end < 0 ? text.size() : end + 1;
+        } else if (c == u'?') {
+            at << i;
         }
     }
+    return at;
+}
+
+// The values written into the text in the driver's own literal form, the form Qt's EXECUTE of a
+// prepared statement sends them in; each placeholder takes the next value.
+QString withValuesWritten(const QString &text, const QVariantList &values, const QSqlDriver &driver)
+{
+    QString out;
+    out.reserve(text.size() + 16 * values.size());
+    qsizetype from = 0;
+    int next = 0;
+    for (const qsizetype at : placeholderPositions(text)) {
+        if (next == values.size())
+            break;
+        out += QStringView(text).mid(from, at - from);
+        const QVariant &v = values[next++];
+        QSqlField field(QString(), v.metaType());
+        field.setValue(v);
+        out += driver.formatValue(field);
+        from = at + 1;
+    }
+    out += QStringView(text).mid(from);
     return out;
 }
 
@@ -1093,23 +1100,7 @@ std::unique_ptr<QSqlQuery> Connection::run(const QString &sql, const QString &ts
 namespace {
 
 // Splits a flat parameter list over the statements of a script by their '?' counts.
-int countPlaceholders(const QString &sql)
-{
-    int n = 0;
-    QChar quote;
-    for (int i = 0; i < sql.size(); ++i) {
-        const QChar c = sql[i];
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'\'' || c == u'"') {
-            quote = c;
-        } else if (c == u'?') {
-            ++n;
-        }
-    }
-    return n;
-}
+int countPlaceholders(const QString &sql) { return int(placeholderPositions(sql).size()); }
 
 } // namespace
 
