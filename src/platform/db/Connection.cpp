@@ -1625,10 +1625,7 @@ Query Connection::query(const QString &tsql, const QVariantList &params)
             }
         } else if (engine_ == Engine::SqlServer && c.type == FieldType::Float && f.length() == 19 && f.precision() == 4) {
             // The ODBC driver describes money as decimal(19,4).
-            c.type = FieldType::Decimal;
-            c.money = true;
-            c.precision = 19;
-            c.scale = 4;
+            markMoney(c);
         }
     }
     if (!typedColumns.isEmpty()) {

@@ -12,14 +12,6 @@ namespace {
 constexpr Oid kNumeric = 1700;
 // numeric(19,4) as a result describes it: precision and scale behind the varlena header.
 constexpr int kMoneyTypmod = ((19 << 16) | 4) + 4;
-
-void markMoney(ColumnInfo &c)
-{
-    c.type = FieldType::Decimal;
-    c.money = true;
-    c.precision = 19;
-    c.scale = 4;
-}
 } // namespace
 
 PostgresResultTypes::PostgresResultTypes(QSqlDatabase &main, const QString &connectionName)

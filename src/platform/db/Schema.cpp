@@ -31,6 +31,14 @@ const ColumnInfo *TableSpec::column(const QString &name) const
     return nullptr;
 }
 
+void markMoney(ColumnInfo &c)
+{
+    c.type = FieldType::Decimal;
+    c.money = true;
+    c.precision = 19;
+    c.scale = 4;
+}
+
 void setDeclaredDecimal(ColumnInfo &c, const QString &declared)
 {
     if (c.type != FieldType::Decimal)

@@ -61,5 +61,7 @@ struct TableSpec {
 // the embedded database ("DECIMAL REAL(18,2)", "MONEY REAL(19,4)", "SMALLMONEY"): nothing for a
 // column of another type.
 void setDeclaredDecimal(ColumnInfo &c, const QString &declared);
+// Marks a column as money: decimal(19,4), shown with 2 decimals as SQL Server's money.
+void markMoney(ColumnInfo &c);
 
 } // namespace tov::db
