@@ -1431,12 +1431,16 @@ int Translator::emitFunction(int i, int e)
         // count on PostgreSQL, by the type formula on SQLite, where DISTINCT takes one argument).
         if (pg_) {
             // The value, its sample and its count each read the argument (and the window): a
-            // '?' there would be bound three times.
+            // '?' there would be bound more than once.
             for (int q = g + 1; q < next; ++q)
                 if (tk(q).kind == K::Placeholder || tk(q).kind == K::Param)
                     fail(q, next > close + 1 ? QStringLiteral("AVG(?) OVER") : QStringLiteral("AVG(?)"));
-            r = u"tsql_avg_as(CAST(AVG(" % all % u')' % over % u" AS numeric), MIN(" % (distinct ? sub(g + 2, close) : all) % u')' % over %
-                u", COUNT(" % all % u')' % over % u')';
+            // Over a window: the frame's sum by its count, both moving with a sliding frame; the
+            // value tells the type.
+            if (!over.isEmpty())
+                r = u"public.tsql_window_avg(SUM(public.tsql_avg_summand(" % all % u"))" % over % u", COUNT(" % all % u')' % over % u", " % all % u')';
+            else
+                r = u"tsql_avg_as(CAST(AVG(" % all % u") AS numeric), MIN(" % (distinct ? sub(g + 2, close) : all) % u"), COUNT(" % all % u"))";
             sp(i);
             out_ += r;
             return next;
