@@ -1113,12 +1113,14 @@ void conversionFailed(sqlite3_context *ctx, const Utf8 &t)
 }
 
 bool rangeOverflow(sqlite3_context *ctx, int argc, sqlite3_value **argv, int at, bool whole, std::int64_t n, double d);
+bool operandOverflow(sqlite3_context *ctx, int argc, sqlite3_value **argv, int at, double a, double b);
 
-// Gives a number that SQLite's own arithmetic made, unless SQL Server's would have overflowed
-// (see rangeOverflow): `whole` tells whether it is n (else d).
-void numberResult(sqlite3_context *ctx, int argc, sqlite3_value **argv, int at, bool whole, std::int64_t n, double d)
+// Gives a + b or a - b that SQLite's own arithmetic made, unless SQL Server's would have
+// overflowed, converting an operand (see operandOverflow) or at the result (rangeOverflow):
+// `whole` tells whether it is n (else d).
+void numberResult(sqlite3_context *ctx, int argc, sqlite3_value **argv, int at, bool whole, std::int64_t n, double d, double a, double b)
 {
-    if (rangeOverflow(ctx, argc, argv, at, whole, n, d))
+    if (operandOverflow(ctx, argc, argv, at, a, b) || rangeOverflow(ctx, argc, argv, at, whole, n, d))
         return;
     if (whole)
         sqlite3_result_int64(ctx, n);
@@ -1143,7 +1145,8 @@ void tsqlAdd(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         std::int64_t sum = 0;
         const bool whole =
             ta == SQLITE_INTEGER && tb == SQLITE_INTEGER && !__builtin_add_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &sum);
-        numberResult(ctx, argc, argv, 2, whole, sum, whole ? 0.0 : sqlite3_value_double(argv[0]) + sqlite3_value_double(argv[1]));
+        const double a = sqlite3_value_double(argv[0]), b = sqlite3_value_double(argv[1]);
+        numberResult(ctx, argc, argv, 2, whole, sum, whole ? 0.0 : a + b, a, b);
         return;
     }
     if (!na && !nb) {
@@ -1239,7 +1242,7 @@ void tsqlSub(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     const bool numA = number(argv[0], da, ia, xa), numB = number(argv[1], db, ib, xb);
     if (numA && numB) {
         const bool whole = ia && ib && !__builtin_sub_overflow(xa, xb, &xa);
-        numberResult(ctx, argc, argv, 2, whole, xa, whole ? 0.0 : da - db);
+        numberResult(ctx, argc, argv, 2, whole, xa, whole ? 0.0 : da - db, da, db);
         return;
     }
     Moment ma, mb;
@@ -1638,6 +1641,8 @@ void remainder(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         divideByZero(ctx, 0, nullptr);
         return;
     }
+    if (operandOverflow(ctx, argc, argv, 2, sqlite3_value_double(argv[0]), sqlite3_value_double(argv[1])))
+        return;
     if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
         const std::int64_t a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
         sqlite3_result_int64(ctx, b == -1 ? 0 : a % b);
@@ -1815,6 +1820,15 @@ bool rangeOverflow(sqlite3_context *ctx, int argc, sqlite3_value **argv, int at,
         overflowed(ctx, "smallmoney");
         return true;
     }
+    if (type.kind == NumberType::Decimal) {
+        // A decimal whose digits would pass 38 is a decimal(38, s) (NumberTypes.h): beyond its
+        // 38 - s whole digits it overflows. Of fewer digits it holds every value of the step.
+        const double x = std::fabs(whole ? double(n) : d);
+        if (type.precision < 38 || x < std::pow(10.0, type.precision - type.scale) - 0.5 * std::pow(10.0, -type.scale))
+            return false;
+        overflowed(ctx, "decimal");
+        return true;
+    }
     if (type.kind != NumberType::Integer ||
         (whole ? n >= INT32_MIN && n <= INT32_MAX && n != 32768 : !(d < double(INT32_MIN) || d > double(INT32_MAX))))
         return false;
@@ -1832,6 +1846,35 @@ bool rangeOverflow(sqlite3_context *ctx, int argc, sqlite3_value **argv, int at,
         return false;
     overflowed(ctx, bigint ? "bigint" : "int");
     return true;
+}
+
+// SQL Server converts the operand of lower type precedence to the other's type before the
+// step: a whole number meeting smallmoney becomes smallmoney, and one beyond its range is the
+// overflow error though the step's result fits (S - 400000 of S = 200000). A smallmoney operand
+// lies inside the range already, so operands inside it pass without the type being looked at.
+bool operandOverflow(sqlite3_context *ctx, int argc, sqlite3_value **argv, int at, double a, double b)
+{
+    auto inside = [](double x) { return x >= kSmallMoneyLow - 1e-9 && x <= kSmallMoneyHigh + 1e-9; };
+    if (argc <= at || (inside(a) && inside(b)))
+        return false;
+    const NumberType type = statementType(ctx, [&] { return typedTextType(sqlite3_context_db_handle(ctx), argc, argv, at); }, at);
+    if (type.kind != NumberType::Money || type.precision != kSmallMoneyPrecision)
+        return false;
+    overflowed(ctx, "smallmoney");
+    return true;
+}
+
+// TSQL_SMALLMONEYOPERAND(x, formula, column, table count, table, .., ..): a whole number x
+// that is an operand of '*', '/' or '%' (whose other operand the step's own check does not
+// see), overflowing as SQL Server's conversion to smallmoney does where the step's type (the
+// formula) is smallmoney.
+void smallMoneyOperand(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    sqlite3_value *v = argv[0];
+    const int t = sqlite3_value_type(v);
+    if ((t == SQLITE_INTEGER || t == SQLITE_FLOAT) && operandOverflow(ctx, argc, argv, 1, sqlite3_value_double(v), 0))
+        return;
+    sqlite3_result_value(ctx, v);
 }
 
 // TSQL_INT(x, formula, column, table count, table, .., ..): x, the result of SQLite's own '*',
@@ -3079,6 +3122,7 @@ bool registerSqliteFunctions(sqlite3 *handle)
         {"TSQL_ADD", -1, false, tsqlAdd},
         {"TSQL_SUB", -1, false, tsqlSub},
         {"TSQL_INT", -1, false, wholeChecked},
+        {"TSQL_SMALLMONEYOPERAND", -1, false, smallMoneyOperand},
         // The casts raise for what does not convert or fit, which SQL Server does only where
         // the value is reached.
         {"TSQL_TOINT", -1, false, toInt},

@@ -724,8 +724,10 @@ QString Translator::roundedValue(QString x, int b, int e, QString *plain)
     }
     // TSQL_SCALED checks a whole number's range too: the same check of the whole value, written
     // inside (a TSQL_INT around it, or the type formula of TSQL_ADD/TSQL_SUB), goes.
-    const bool checked = !pg_ && (x.startsWith(QStringLiteral("TSQL_INT(")) || x.startsWith(QStringLiteral("TSQL_ADD(")) ||
-                                  x.startsWith(QStringLiteral("TSQL_SUB(")));
+    // TSQL_ADD/TSQL_SUB that convert an operand to smallmoney keep theirs.
+    const bool checked = !pg_ && (x.startsWith(QStringLiteral("TSQL_INT(")) ||
+                                  ((x.startsWith(QStringLiteral("TSQL_ADD(")) || x.startsWith(QStringLiteral("TSQL_SUB("))) &&
+                                   std::find(convertingChains_.begin(), convertingChains_.end(), rangeKey(b, e)) == convertingChains_.end()));
     if (const QString check = checked ? wholeCheck(formula, columns) : QString(); !check.isEmpty() && x.endsWith(check + u')')) {
         x.chop(check.size() + 1);
         if (x.startsWith(QStringLiteral("TSQL_INT(")))
