@@ -761,7 +761,7 @@ ErrorKind Connection::errorKindFor(Engine engine, const QString &code, const QSt
             kind = ErrorKind::LostConnection;
         else if (code == u"40001" || code == u"40P01" || code == u"55P03")
             kind = ErrorKind::Busy;
-        else if (code == u"42601" || code == u"42702")
+        else if (code == u"42601" || code == u"42702" || code == u"42P10")
             kind = ErrorKind::Syntax;
         return kind;
     case Engine::SqlServer: {
@@ -1203,7 +1203,7 @@ int Connection::exec(const QString &tsql, const QVariantList &params)
     refuseNul(tsql, tsql);
     ensureOpen();
     if (engine_ == Engine::SQLite) {
-        const std::shared_ptr<const SqlScript> script = TSqlTranslator::translate(tsql, engine_, TSqlTranslator::wideParameters(params));
+        const std::shared_ptr<const SqlScript> script = TSqlTranslator::translate(tsql, engine_, TSqlTranslator::parameterTypes(params));
         if (script->size() == 1 && script->front().kind == SqlStep::Kind::Statement && !script->front().returnsRows &&
             script->front().binds.isEmpty() && script->front().intoTable.isEmpty() && script->front().tableVariableDrop.isEmpty())
             if (sqlite3 *h = sqliteHandle(db_)) {
@@ -1225,7 +1225,7 @@ Connection::Outcome Connection::runTranslated(const QString &tsql, const QVarian
         return out;
     }
     // A whole number past int is a bigint parameter, as SQL Server types it by its value.
-    const std::shared_ptr<const SqlScript> script = TSqlTranslator::translate(tsql, engine_, TSqlTranslator::wideParameters(params));
+    const std::shared_ptr<const SqlScript> script = TSqlTranslator::translate(tsql, engine_, TSqlTranslator::parameterTypes(params));
     if (!tableVariableDrops_.isEmpty())
         dropTableVariables(tsql);
     int nextParam = 0;

@@ -2175,20 +2175,36 @@ NumberType storedColumnType(sqlite3 *db, sqlite3_value *column, sqlite3_value **
 // the column's type: a decimal rounded to its scale, money to 4 decimals (beyond the type the
 // overflow error), a whole number column taking a decimal or a float cut toward zero and money
 // rounded (the value's type from its formula, as TSQL_TYPEDTEXT takes it), its range checked,
-// a bit 1 for any other number than 0. The type is found once per statement; other columns
-// take the value as it is.
+// a bit 1 for any other number than 0; a blank text (spaces only) is 0 in a number column but
+// a decimal (the conversion error there) and 1900-01-01 in a date-time one. The type is found
+// once per statement; other columns and values take the value as it is.
 void storedValue(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     sqlite3_value *v = argv[0];
     const int t = sqlite3_value_type(v);
     const int tables = argc > 2 ? std::clamp(sqlite3_value_int(argv[2]), 0, argc - 3) : 0;
     const int formulaAt = 3 + tables;
-    if ((t != SQLITE_FLOAT && t != SQLITE_INTEGER) || formulaAt >= argc) {
+    const bool blank = t == SQLITE_TEXT && [&] {
+        const Utf8 text = textOf(v);
+        return std::all_of(text.p, text.p + text.n, [](unsigned char c) { return c == ' '; });
+    }();
+    if ((t != SQLITE_FLOAT && t != SQLITE_INTEGER && !blank) || formulaAt >= argc) {
         sqlite3_result_value(ctx, v);
         return;
     }
     sqlite3 *db = sqlite3_context_db_handle(ctx);
     const NumberType column = statementType(ctx, [&] { return storedColumnType(db, argv[1], argv + 3, tables); }, 1);
+    if (blank) {
+        switch (column.kind) {
+        case NumberType::Integer: sqlite3_result_int(ctx, 0); return;
+        case NumberType::Money: case NumberType::Float: sqlite3_result_double(ctx, 0); return;
+        case NumberType::Decimal: conversionFailed(ctx, textOf(v)); return;
+        case NumberType::DateTime: sqlite3_result_text(ctx, "1900-01-01 00:00:00", -1, SQLITE_STATIC); return;
+        case NumberType::Date: sqlite3_result_text(ctx, "1900-01-01", -1, SQLITE_STATIC); return;
+        case NumberType::Time: sqlite3_result_text(ctx, "00:00:00", -1, SQLITE_STATIC); return;
+        default: sqlite3_result_value(ctx, v); return;
+        }
+    }
     switch (column.kind) {
     case NumberType::Money: {
         const bool small = column.precision == kSmallMoneyPrecision;

@@ -1201,8 +1201,7 @@ void Translator::markSelectAliases(int b, int e, std::vector<std::pair<int, int>
                 intoItems_.push_back(isOp(xe - 1, xe, "*") ? std::pair{-1, -1} : std::pair{xb, xe});
             int target = -1;
             if (store && (store->columns.isEmpty() || position < store->columns.size()) && !storedAsIs(xb, xe)) {
-                storeTargets_.push_back(store->columns.isEmpty() ? StoreTarget{{}, position, store->tables}
-                                                                 : StoreTarget{store->columns[position], -1, store->tables});
+                storeTargets_.push_back(storeTargetOf(*store, position));
                 target = int(storeTargets_.size()) - 1;
             }
             ++position;
