@@ -659,6 +659,16 @@ END $f$)sql",
     // PostgreSQL could match to several overloads (an int next to an int column, read as a
     // float) has one of its own, so the choice is never left to its preferred types.
     "DO $$ BEGIN CREATE DOMAIN public.tov_bit AS smallint; EXCEPTION WHEN duplicate_object THEN NULL; END $$",
+    // The anchor of a recursive common table expression types its columns: its values keep
+    // their type, money included, without a length or a scale, so that the recursive part's
+    // (see tsql_storeas) meet them.
+    // (A type that PostgreSQL could read as several of them has its own.)
+    "DO $$ DECLARE v text; BEGIN "
+    "FOREACH v IN ARRAY ARRAY['anyelement', 'text', 'numeric', 'smallint', 'integer', 'bigint', 'double precision', 'real', "
+    "'public.tov_money', 'public.tov_smallmoney'] || CASE WHEN to_regtype('citext') IS NULL THEN '{}'::text[] ELSE ARRAY['citext'] END LOOP "
+    "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_anchor(%1$s) RETURNS %1$s LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
+    "$f$ SELECT $1 $f$', v); "
+    "END LOOP; END $$",
     // (Before, the column's type was looked up by name when the statement ran.)
     "DO $$ DECLARE f regprocedure; BEGIN FOR f IN SELECT p.oid FROM pg_catalog.pg_proc p WHERE p.pronamespace = 'public'::regnamespace "
     "AND p.proname IN ('tsql_store', 'tsql_storekind', 'tsql_colname') LOOP EXECUTE 'DROP FUNCTION ' || f; END LOOP; END $$",
@@ -669,7 +679,8 @@ END $f$)sql",
   texts constant text[] := CASE WHEN to_regtype('citext') IS NULL THEN ARRAY['text'] ELSE ARRAY['text', 'citext'] END;
   blanks constant text[] := ARRAY['smallint', 'integer', 'bigint', 'real', 'double precision', 'numeric', 'public.tov_money',
                                   'public.tov_smallmoney', 'public.tov_bit', 'timestamp', 'date', 'time'];
-  others constant text[] := ARRAY['timestamp', 'timestamptz', 'date', 'time', 'interval', 'bytea', 'boolean'];
+  others constant text[] := ARRAY['timestamp', 'timestamptz', 'date', 'time', 'interval', 'bytea', 'boolean', 'character varying',
+                                  'character', 'uuid'];
 BEGIN
   FOREACH v IN ARRAY whole || fraction || money || texts || others LOOP
     EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_storeas(%1$s, anyelement) RETURNS %1$s LANGUAGE sql IMMUTABLE '
@@ -682,6 +693,15 @@ BEGIN
       EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_storeas(%1$s, %2$s) RETURNS %1$s LANGUAGE sql IMMUTABLE '
                      'PARALLEL SAFE AS $f$ SELECT %3$s $f$', v, c,
                      CASE WHEN v = ANY (fraction) THEN format('CAST(trunc($1) AS %s)', v) ELSE '$1' END);
+    END LOOP;
+    -- (A numeric column would read as the money domains too.)
+    EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_storeas(%1$s, numeric) RETURNS %1$s LANGUAGE sql IMMUTABLE '
+                   'PARALLEL SAFE AS $f$ SELECT $1 $f$', v);
+    -- Money as the domain, which PostgreSQL's numeric arithmetic, CASE and COALESCE drop (a
+    -- recursive part's value then takes its anchor's type).
+    FOREACH c IN ARRAY money LOOP
+      EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_storeas(%1$s, %2$s) RETURNS %2$s LANGUAGE sql IMMUTABLE '
+                     'PARALLEL SAFE AS $f$ SELECT CAST($1 AS %2$s) $f$', v, c);
     END LOOP;
   END LOOP;
   -- A text is read as the column's type; a blank one (spaces only) as that type's zero.

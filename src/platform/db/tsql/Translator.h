@@ -606,6 +606,9 @@ private:
         int position = -1;
         QStringList tables;
         QString sample; // PostgreSQL: storeSample
+        // PostgreSQL: an item of a recursive common table expression's anchor (see
+        // markRecursiveWith), `column` the name it keeps (empty: its own).
+        bool anchor = false;
     };
     struct StoreSelect;
     // The target of the value at `position` of an INSERT's values or select items.
@@ -627,6 +630,11 @@ private:
     void closeAlias(int at);
     int emitOffset(int i, int e);
     bool isRecursiveWith(int i, int e) const;
+    // PostgreSQL, which types a recursive common table expression by its anchor and refuses a
+    // recursive part of another type (a money value that ISNULL or CASE made numeric, a decimal
+    // of another scale), where SQL Server's types agree: marks the select items of each
+    // recursive one of the WITH list at i (recursiveSelects_).
+    void markRecursiveWith(int i, int e);
     int emitApply(int i, int e);
     bool emitCompound(int b, int e);
     int emitValuesTable(int g, int e);
@@ -777,6 +785,20 @@ private:
         QStringList names;
     };
     std::unordered_map<int, StoreSelect> storeSelects_; // the SELECTs of INSERT .. SELECT, by keyword
+    // PostgreSQL: the SELECTs of recursive common table expressions, by keyword (see
+    // markRecursiveWith): their anchor's, whose items keep their type but no length or scale,
+    // and their recursive part's, whose items are stored as the anchor's (`ref`, the name the
+    // part reads the expression by) into the columns of `cte`.
+    struct RecursiveCte {
+        QStringList columns; // the column list, or the anchor's item names
+        bool listed = false;
+    };
+    struct RecursiveSelect {
+        int cte = -1;
+        QString ref; // empty: the anchor
+    };
+    std::vector<RecursiveCte> recursiveCtes_;
+    std::unordered_map<int, RecursiveSelect> recursiveSelects_;
     std::unordered_map<std::uint64_t, QString> roundedSteps_; // steps rounded where written, by rangeKey: their text unrounded
     int unroundedQuotients_ = 0;                    // PostgreSQL: quotients written without their rounding
     bool formulaColumnsWanted_ = true;              // false: typeFormula writes any column as c0, unnamed
