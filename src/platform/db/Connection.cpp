@@ -876,10 +876,13 @@ QString Connection::conversionText(const QString &code, const QString &text) con
     if ((engine_ == Engine::SqlServer && hasSqlServerNumber(code, {"8117"}) && text.contains(QStringLiteral("float"))) ||
         (engine_ == Engine::PostgreSQL && code == u"42804" && text.contains(QString::fromUtf8(kFloatModuloText))))
         return QString::fromUtf8(kFloatModuloText);
-    // smallmoney's range is the check of its domain on PostgreSQL, of its column on SQLite.
+    // smallmoney's range is the check of its domain on PostgreSQL, of its column on SQLite;
+    // tinyint's the check of its domain on PostgreSQL.
     if ((engine_ == Engine::PostgreSQL && code == u"23514" && text.contains(QStringLiteral("domain tov_smallmoney "))) ||
         (engine_ == Engine::SQLite && code == u"275" && text.contains(QStringLiteral("failed: tov_smallmoney"))))
         return QString::fromUtf8(kArithmeticOverflowText) + QStringLiteral(" (smallmoney).");
+    if (engine_ == Engine::PostgreSQL && code == u"23514" && text.contains(QStringLiteral("domain tov_tinyint ")))
+        return QString::fromUtf8(kArithmeticOverflowText) + QStringLiteral(" (tinyint).");
     const bool overflow = (engine_ == Engine::PostgreSQL && code == u"22003") ||
                           (engine_ == Engine::SqlServer && hasSqlServerNumber(code, {"8115", "220", "232", "248"}));
     if (overflow) {

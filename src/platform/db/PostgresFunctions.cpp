@@ -523,6 +523,7 @@ BEGIN
     IF ty = 'public.tov_smallmoney'::regtype THEN RETURN 's'; END IF;
     SELECT typname, typbasetype, CASE WHEN typbasetype <> 0 THEN typtypmod ELSE tm END INTO nm, base, tm FROM pg_catalog.pg_type WHERE oid = ty;
     IF nm = 'tov_bit' THEN RETURN 'i1'; END IF;
+    IF nm = 'tov_tinyint' THEN RETURN 'i3'; END IF;
     IF base <> 0 THEN ty := base; END IF;
     RETURN CASE ty
       WHEN 'integer'::regtype THEN 'i10' WHEN 'bigint'::regtype THEN 'i19' WHEN 'smallint'::regtype THEN 'i5'
@@ -691,6 +692,13 @@ END $f$)sql",
     // PostgreSQL could match to several overloads (an int next to an int column, read as a
     // float) has one of its own, so the choice is never left to its preferred types.
     "DO $$ BEGIN CREATE DOMAIN public.tov_bit AS smallint; EXCEPTION WHEN duplicate_object THEN NULL; END $$",
+    // tinyint: a smallint of 0 to 255, whose ~ stays within them (~200 is 55), as T-SQL's.
+    "DO $$ BEGIN CREATE DOMAIN public.tov_tinyint AS smallint CHECK (VALUE BETWEEN 0 AND 255); "
+    "EXCEPTION WHEN duplicate_object THEN NULL; END $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_tinynot(public.tov_tinyint) RETURNS public.tov_tinyint LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
+    "$$ SELECT CAST(~CAST($1 AS smallint) & 255 AS public.tov_tinyint) $$",
+    "DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = '~' AND oprleft = 0 AND oprright = 'public.tov_tinyint'::regtype) THEN "
+    "CREATE OPERATOR public.~ (RIGHTARG = public.tov_tinyint, FUNCTION = public.tsql_tinynot); END IF; END $$",
     // The anchor of a recursive common table expression types its columns: its values keep
     // their type, money included, without a length or a scale, so that the recursive part's
     // (see tsql_storeas) meet them.

@@ -2291,6 +2291,19 @@ void storedValue(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
 }
 
+// TSQL_COMPLEMENT(x, formula, column, table count, table, .., ..): ~x, of a tinyint (by its
+// type formula, as TSQL_TYPEDTEXT takes it) within 0 to 255 as T-SQL keeps it (~200 is 55).
+void complementValue(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const std::int64_t n = ~sqlite3_value_int64(argv[0]);
+    const NumberType type = statementType(ctx, [&] { return typedTextType(sqlite3_context_db_handle(ctx), argc, argv, 1); }, 1);
+    sqlite3_result_int64(ctx, type.kind == NumberType::Integer && type.precision == 3 ? n & 255 : n);
+}
+
 // TSQL_DECLTYPE(formula, column, table count, table, .., ..): the SQLite column declaration of
 // the T-SQL type of a value with that formula (as TSQL_TYPEDTEXT takes it), as the dialect
 // declares such a column (MONEY REAL(19,4), DECIMAL REAL(p,s), INT ..); NULL when it is none
@@ -3145,6 +3158,7 @@ bool registerSqliteFunctions(sqlite3 *handle)
         {"TSQL_TODECIMAL", -1, false, toDecimal},
         {"TSQL_SCALED", -1, false, scaledValue},
         {"TSQL_STORE", -1, false, storedValue},
+        {"TSQL_COMPLEMENT", -1, false, complementValue},
         {"TSQL_DECLTYPE", -1, false, declTypeFunction},
         {"TSQL_FLOAT", -1, false, toFloat},
         {"TSQL_TRY_INT", 1, false, tryIntOfOlderViews},

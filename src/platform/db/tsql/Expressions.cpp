@@ -148,10 +148,10 @@ void Translator::emitRange(int b, int e)
                         }
                     r = emitProduct(i, e, termOut, termTok);
                 }
-                else if (o == u"-" && !afterOperand && !pg_ && !(i > b && isKw(i - 1, e, kEND))) {
+                else if ((o == u"-" || o == u"~") && !afterOperand && !pg_ && !(i > b && isKw(i - 1, e, kEND))) {
                     // A sign: the term (if one starts here) begins with it.
                     const qsizetype at = out_.size();
-                    r = emitNegation(i, e);
+                    r = o == u"-" ? emitNegation(i, e) : emitComplement(i, e);
                     if (r >= 0 && !afterMulOp) {
                         termOut = at;
                         termTok = i;
@@ -822,6 +822,20 @@ int Translator::emitNegation(int i, int e)
     sp(i);
     // A blank after the sign: "--" would start a comment.
     out_ += u"TSQL_INT(- " % sub(i + 1, end) % check % u')';
+    return end;
+}
+
+int Translator::emitComplement(int i, int e)
+{
+    const int end = operandEnd(i + 1, e);
+    if (end < 0)
+        return -1;
+    QString formula;
+    QStringList columns;
+    if (!typeFormula(i + 1, end, formula, columns))
+        return -1;
+    sp(i);
+    out_ += u"TSQL_COMPLEMENT(" % sub(i + 1, end) % formulaArgs(formula, columns) % u')';
     return end;
 }
 

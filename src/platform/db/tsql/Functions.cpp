@@ -339,9 +339,9 @@ QString Translator::convertTo(const TypeSpec &ts, int b, int e, int style, int a
             return u"TSQL_TOINT(" % x % u", " % QString::number(kind) % u", 0" % castSourceSqlite(b, e, from) % u')';
         }
         // PostgreSQL rounds where T-SQL cuts toward zero; its casts raise on overflow, but a
-        // tinyint is a smallint there.
+        // tinyint is a smallint there (checked by tsql_tinyint's own text).
         const QString whole = wholeLiteral ? x : QStringLiteral("%1(%2)").arg(surelyNumber(b, e) ? QStringLiteral("trunc") : QStringLiteral("tsql_trunc"), x);
-        return kind == 3 ? QStringLiteral("tsql_tinyint(%1)").arg(whole) : QStringLiteral("CAST(%1 AS %2)").arg(whole, castType(ts));
+        return kind == 3 ? QStringLiteral("CAST(tsql_tinyint(%1) AS %2)").arg(whole, castType(ts)) : QStringLiteral("CAST(%1 AS %2)").arg(whole, castType(ts));
     }
     case kBIT:
         return pg_ ? QStringLiteral("CAST(CAST(CAST(%1 AS integer) <> 0 AS integer) AS smallint)").arg(x)

@@ -366,6 +366,8 @@ private:
     // (the step ending at `end`), converted as smallMoneyOperand says.
     void convertLeftOperand(int i, int end, qsizetype termOut, int termTok);
     int emitNegation(int i, int e);
+    // SQLite: ~x as TSQL_COMPLEMENT(x, formula, ..), which keeps a tinyint within 0 to 255.
+    int emitComplement(int i, int e);
     // SQLite: what TSQL_ADD, TSQL_SUB and TSQL_INT take after their values so that whole-number
     // and smallmoney arithmetic overflows where SQL Server's does (int past 2^31, bigint past 64
     // bits, smallmoney past its range, at each step): ", 'the type formula of [b, e)', 'COL',
