@@ -186,6 +186,10 @@ QString postgresText(const QString &code, const QString &fullText, const QString
             return syntaxText({});
         return {};
     }
+    // A value stored by its position names the table's columns up to it (tov_s, see the
+    // translator's storeSample): more values than columns fail there first.
+    if (code == u"42P10" && find(text, "^table \"tov_s\" has \\d+ columns available but \\d+ columns specified"))
+        return valueCountText();
     if (code == u"42702") {
         if (const Match m = find(text, "reference \"([^\"]+)\" is ambiguous"))
             return ambiguousText(named(m[1]));

@@ -339,9 +339,9 @@ QString Translator::convertTo(const TypeSpec &ts, int b, int e, int style, int a
             return u"TSQL_TOINT(" % x % u", " % QString::number(kind) % u", 0" % castSourceSqlite(b, e, from) % u')';
         }
         // PostgreSQL rounds where T-SQL cuts toward zero; its casts raise on overflow, but a
-        // tinyint is a smallint there.
+        // tinyint is a smallint there (checked by tsql_tinyint's own text).
         const QString whole = wholeLiteral ? x : QStringLiteral("%1(%2)").arg(surelyNumber(b, e) ? QStringLiteral("trunc") : QStringLiteral("tsql_trunc"), x);
-        return kind == 3 ? QStringLiteral("tsql_tinyint(%1)").arg(whole) : QStringLiteral("CAST(%1 AS %2)").arg(whole, castType(ts));
+        return kind == 3 ? QStringLiteral("CAST(tsql_tinyint(%1) AS %2)").arg(whole, castType(ts)) : QStringLiteral("CAST(%1 AS %2)").arg(whole, castType(ts));
     }
     case kBIT:
         return pg_ ? QStringLiteral("CAST(CAST(CAST(%1 AS integer) <> 0 AS integer) AS smallint)").arg(x)
@@ -747,10 +747,29 @@ bool Translator::storedAsIs(int b, int e) const
     stripGroups(b, e);
     if (e != b + 1)
         return false;
-    // (A bigint parameter is checked against the column's range, as SQL Server converts it.)
+    // (A bigint parameter is checked against the column's range, as SQL Server converts it; a
+    // float one is cut toward zero for a whole number column.)
     const Tok &t = tk(b);
-    return t.kind == K::String || t.kind == K::NString || (t.kind == K::Placeholder && !isWideParameter(b)) || t.kind == K::Param || isKw(b, e, kNULL) ||
-           isKw(b, e, kDEFAULT) || (t.kind == K::Number && !text(b).contains(u'.'));
+    switch (t.kind) {
+    case K::String: case K::NString: return !isBlankText(b);
+    case K::Placeholder: return !isWideParameter(b) && !isFloatParameter(b);
+    case K::Param: return true;
+    case K::Number: return text(b) == u"0" || text(b) == u"1"; // any number else may be no bit
+    default: return isKw(b, e, kNULL) || isKw(b, e, kDEFAULT);
+    }
+}
+
+bool Translator::isBlankText(int i) const
+{
+    const Tok &t = tk(i);
+    if (t.kind != K::String && t.kind != K::NString)
+        return false;
+    const QStringView s = text(i);
+    const qsizetype open = s.indexOf(u'\'');
+    for (qsizetype k = open + 1; k + 1 < s.size(); ++k)
+        if (s[k] != u' ')
+            return false;
+    return true;
 }
 
 QString Translator::storedValue(const QString &x, int b, int e, const StoreTarget &to)
@@ -759,9 +778,17 @@ QString Translator::storedValue(const QString &x, int b, int e, const StoreTarge
         return x;
     int vb = b, ve = e;
     stripGroups(vb, ve);
-    // PostgreSQL's own assignment cast stores a whole number, a text and a date-time; a scalar
-    // subquery (SELECT COUNT(*) FROM ..) has the type of its one item.
+    // PostgreSQL picks tsql_storeas's overload by the value's type, which it knows even where
+    // the translator does not (a column of a subquery, a function's result), and by the
+    // column's (the sample). A text or a date-time by the text alone is stored by PostgreSQL's
+    // own assignment cast; a scalar subquery (SELECT MAX(ADI) FROM ..) has the type of its one
+    // item.
     if (pg_) {
+        auto storedAs = [&](const QString &value) -> QString { return u"public.tsql_storeas(" % value % u", " % to.sample % u')'; };
+        if (ve == vb + 1 && isBlankText(vb))
+            return storedAs(u"CAST(" % x % u" AS text)");
+        if (ve == vb + 1 && tk(vb).kind == K::Placeholder && isFloatParameter(vb))
+            return storedAs(u"CAST(" % x % u" AS double precision)");
         if (isKw(vb, ve, kSELECT) && !isKw(vb + 1, ve, kTOP) && !isKw(vb + 1, ve, kDISTINCT)) {
             const int end = selectListEnd(vb + 1, ve);
             int item = vb + 1;
@@ -772,14 +799,11 @@ QString Translator::storedValue(const QString &x, int b, int e, const StoreTarge
             if (item < end)
                 std::tie(vb, ve) = itemExpression(item, end, name);
         }
-        if (vb < ve && (staticKind(vb, ve) == NumberType::Integer || rangeType(vb, ve) == Type::Text || rangeType(vb, ve) == Type::DateTime))
+        if (vb < ve && (rangeType(vb, ve) == Type::Text || rangeType(vb, ve) == Type::DateTime))
             return x;
+        return storedAs(x);
     }
     const QString target = storeTarget(to.column, to.position, to.tables);
-    // PostgreSQL picks tsql_store's overload by the value's type, which it knows even where the
-    // translator does not (a column of a subquery, a function's result).
-    if (pg_)
-        return u"public.tsql_store(" % x % u", " % target % u')';
     QString formula;
     QStringList columns;
     if (!typeFormula(b, e, formula, columns)) {

@@ -379,7 +379,12 @@ bool Translator::isWideParameter(int i) const
     return !wideTokens_.empty() && std::binary_search(wideTokens_.begin(), wideTokens_.end(), i);
 }
 
-SqlScript Translator::runAll(const QList<int> &wide)
+bool Translator::isFloatParameter(int i) const
+{
+    return !floatTokens_.empty() && std::binary_search(floatTokens_.begin(), floatTokens_.end(), i);
+}
+
+SqlScript Translator::runAll(const ParameterTypes &types)
 {
     try {
         lex(s_, t_);
@@ -387,11 +392,16 @@ SqlScript Translator::runAll(const QList<int> &wide)
     } catch (const LexError &e) {
         failAt(e.pos, e.construct);
     }
-    if (!wide.isEmpty()) {
+    if (!types.bigints.isEmpty() || !types.floats.isEmpty()) {
         int ordinal = 0;
         for (int i = 0; i < int(t_.size()); ++i)
-            if (t_[size_t(i)].kind == K::Placeholder && wide.contains(ordinal++))
-                wideTokens_.push_back(i);
+            if (t_[size_t(i)].kind == K::Placeholder) {
+                if (types.bigints.contains(ordinal))
+                    wideTokens_.push_back(i);
+                else if (types.floats.contains(ordinal))
+                    floatTokens_.push_back(i);
+                ++ordinal;
+            }
     }
     textHasParams_ = std::any_of(t_.begin(), t_.end(), [](const Tok &k) { return k.kind == K::Placeholder || k.kind == K::Param; });
     prepareSkip();

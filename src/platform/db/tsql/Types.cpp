@@ -322,7 +322,7 @@ bool Translator::appendFormula(int b, int e, QString &f, QStringList &columns)
         if (tk(j).kind == K::Op) {
             const TokenText o = text(j);
             if (expectOperand) {
-                if (o != u"-" && o != u"+")
+                if (o != u"-" && o != u"+" && o != u"~")
                     return false;
             } else if (o == u"+" || o == u"-") {
                 additive = j;
