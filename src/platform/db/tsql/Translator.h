@@ -365,6 +365,11 @@ private:
     // SQLite: the term written from out_[termOut] as the left operand of the operator at i
     // (the step ending at `end`), converted as smallMoneyOperand says.
     void convertLeftOperand(int i, int end, qsizetype termOut, int termTok);
+    // SQLite: the product or quotient [termTok, end) of the operator at op, rounded from
+    // out_[start] as TSQL_SCALED(x, ..), becomes TSQL_SCALEDSTEP(x, a, b, ..) given its column
+    // operands where the step may be smallmoney, whose function then sees a whole number that
+    // SQL Server would convert to it (TSQL_SCALED sees only the result).
+    void passStepOperands(qsizetype start, int termTok, int op, int end);
     int emitNegation(int i, int e);
     // SQLite: what TSQL_ADD, TSQL_SUB and TSQL_INT take after their values so that whole-number
     // and smallmoney arithmetic overflows where SQL Server's does (int past 2^31, bigint past 64
