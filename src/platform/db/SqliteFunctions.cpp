@@ -2893,15 +2893,38 @@ void roundNumber(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 // AVG as T-SQL computes it: the average of integers is an integer (cut toward zero), of
 // anything else a fraction number. TSQL_AVG(x, formula, column, table count, table, ..): the
 // type formula of the average, whole numbers are added up in their type as SQL Server's are,
-// an int sum past int (a bigint one past 64 bits) the overflow error.
-// SQLite hands out the state zero-filled, without running a constructor.
+// an int sum past int (a bigint one past 64 bits) the overflow error. It is a window function
+// too (`TSQL_AVG(x) OVER (..)`): a value that leaves a sliding frame is taken out again, so
+// the whole values' sum is kept exactly (in 128 bits, which a sum of 64-bit values cannot
+// pass) and the fractions' sum with its rounding error carried (Neumaier), and the type's
+// range is looked at where the average is given, the frame's sum alone deciding.
+// SQLite hands out the state zero-filled, without running a constructor, 8-byte aligned: the
+// 128-bit sum is kept as two words.
 struct Average {
-    std::int64_t count;
-    std::int64_t intSum;
-    double sum;
-    bool fractions; // a value that is no integer, or an integer sum that overflowed
-    bool typed;     // limit holds the type's
-    char limit;     // 0 none, 'i' int, 'b' bigint
+    std::int64_t count;     // values that are not NULL
+    std::int64_t fractions; // of them, values that are no integer
+    std::uint64_t wholeWords[2];
+    double sum, error; // the fractions' sum and what its additions lost
+    bool typed;        // limit holds the type's
+    char limit;        // 0 none, 'i' int, 'b' bigint
+
+    __int128 whole() const
+    {
+        __int128 v;
+        std::memcpy(&v, wholeWords, sizeof v);
+        return v;
+    }
+    void addWhole(std::int64_t x)
+    {
+        const __int128 v = whole() + x;
+        std::memcpy(wholeWords, &v, sizeof v);
+    }
+    void addFraction(double x)
+    {
+        const double t = sum + x;
+        error += std::fabs(sum) >= std::fabs(x) ? (sum - t) + x : (x - t) + sum;
+        sum = t;
+    }
 };
 
 void averageStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -2920,33 +2943,52 @@ void averageStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         }
     }
     ++a->count;
-    if (type == SQLITE_INTEGER && !a->fractions && !__builtin_add_overflow(a->intSum, sqlite3_value_int64(argv[0]), &a->intSum)) {
-        a->sum += double(sqlite3_value_int64(argv[0]));
-        return;
+    if (type == SQLITE_INTEGER) {
+        a->addWhole(sqlite3_value_int64(argv[0]));
+    } else {
+        ++a->fractions;
+        a->addFraction(sqlite3_value_double(argv[0]));
     }
-    if (type == SQLITE_INTEGER && !a->fractions && a->limit) {
-        overflowed(ctx, a->limit == 'b' ? "bigint" : "int");
-        return;
-    }
-    a->fractions = true;
-    a->sum += sqlite3_value_double(argv[0]);
 }
 
-void averageFinal(sqlite3_context *ctx)
+// A value that left the window's frame.
+void averageInverse(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    auto *a = static_cast<Average *>(sqlite3_aggregate_context(ctx, 0));
+    const int type = sqlite3_value_type(argv[0]);
+    auto *a = static_cast<Average *>(sqlite3_aggregate_context(ctx, sizeof(Average)));
+    if (type == SQLITE_NULL || !a || a->count == 0)
+        return;
+    --a->count;
+    if (type == SQLITE_INTEGER) {
+        a->addWhole(-sqlite3_value_int64(argv[0]));
+    } else if (--a->fractions == 0) {
+        a->sum = a->error = 0; // nothing of the rounding stays behind
+    } else {
+        a->addFraction(-sqlite3_value_double(argv[0]));
+    }
+}
+
+void averageValue(sqlite3_context *ctx)
+{
+    const auto *a = static_cast<const Average *>(sqlite3_aggregate_context(ctx, 0));
     if (!a || a->count == 0) {
         sqlite3_result_null(ctx);
         return;
     }
-    if (!a->fractions && a->limit == 'i' && (a->intSum < INT32_MIN || a->intSum > INT32_MAX)) {
+    const __int128 whole = a->whole();
+    const bool inBigint = whole >= INT64_MIN && whole <= INT64_MAX;
+    if (a->fractions == 0 && a->limit == 'i' && (whole < INT32_MIN || whole > INT32_MAX)) {
         overflowed(ctx, "int");
         return;
     }
-    if (!a->fractions)
-        sqlite3_result_int64(ctx, a->intSum / a->count);
+    if (a->fractions == 0 && a->limit == 'b' && !inBigint) {
+        overflowed(ctx, "bigint");
+        return;
+    }
+    if (a->fractions == 0 && inBigint)
+        sqlite3_result_int64(ctx, std::int64_t(whole / a->count)); // cut toward zero, as T-SQL's
     else
-        sqlite3_result_double(ctx, a->sum / double(a->count));
+        sqlite3_result_double(ctx, (double(whole) + (a->sum + a->error)) / double(a->count));
 }
 
 // STRING_AGG(value, separator) WITHIN GROUP (ORDER BY ..): TSQL_STRING_AGG(value, separator,
@@ -3131,9 +3173,10 @@ bool registerSqliteFunctions(sqlite3 *handle)
         {"TSQL_STR", 3, true, strNumber},
         {"TSQL_DATENAME", 3, true, dateName},
     };
-    if (sqlite3_create_function_v2(handle, "TSQL_AVG", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, averageStep,
-                                   averageFinal, nullptr) != SQLITE_OK ||
-        sqlite3_create_function_v2(handle, "TSQL_AVG", -1, SQLITE_UTF8, nullptr, nullptr, averageStep, averageFinal, nullptr) != SQLITE_OK ||
+    if (sqlite3_create_window_function(handle, "TSQL_AVG", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, averageStep, averageValue,
+                                       averageValue, averageInverse, nullptr) != SQLITE_OK ||
+        sqlite3_create_window_function(handle, "TSQL_AVG", -1, SQLITE_UTF8, nullptr, averageStep, averageValue, averageValue,
+                                       averageInverse, nullptr) != SQLITE_OK ||
         sqlite3_create_function_v2(handle, "TSQL_STRING_AGG", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, orderedAggStep,
                                    orderedAggFinal, nullptr) != SQLITE_OK)
         return false;
