@@ -762,8 +762,14 @@ void Translator::passStepOperands(qsizetype start, int termTok, int op, int end)
     if (pg_)
         return;
     const bool left = isColumnRange(termTok, op), right = isColumnRange(op + 1, end);
+    // Beside an int literal inside the range the step is smallmoney only where the other
+    // operand is: nothing converts that may fail.
+    auto fits = [&](int b, int e) {
+        qint64 v = 0;
+        return isIntegerLiteral(b, e, &v) && v >= -214748 && v <= 214748;
+    };
     const auto step = roundedSteps_.find(rangeKey(termTok, end));
-    if ((!left && !right) || step == roundedSteps_.end())
+    if ((!left && !right) || fits(termTok, op) || fits(op + 1, end) || step == roundedSteps_.end())
         return;
     while (start < out_.size() && out_[start] == u' ')
         ++start;
@@ -776,10 +782,12 @@ void Translator::passStepOperands(qsizetype start, int termTok, int op, int end)
     QStringList columns;
     if (!typeFormula(termTok, end, formula, columns) || !maySmallMoney(formula, columns))
         return;
+    const QString a = left ? sub(termTok, op) : QStringLiteral("NULL"), b = right ? sub(op + 1, end) : QStringLiteral("NULL");
+    if (left && a == b)
+        return; // one column with itself: one type
     const QString args = written.mid(scaled.size() + x.size()).toString();
     out_.truncate(start);
-    out_ += u"TSQL_SCALEDSTEP(" % x % u", " % (left ? sub(termTok, op) : QStringLiteral("NULL")) % u", " %
-            (right ? sub(op + 1, end) : QStringLiteral("NULL")) % args;
+    out_ += u"TSQL_SCALEDSTEP(" % x % u", " % a % u", " % b % args;
 }
 
 void Translator::convertLeftOperand(int i, int end, qsizetype termOut, int termTok)
