@@ -762,14 +762,8 @@ void Translator::passStepOperands(qsizetype start, int termTok, int op, int end)
     if (pg_)
         return;
     const bool left = isColumnRange(termTok, op), right = isColumnRange(op + 1, end);
-    // Beside an int literal inside the range the step is smallmoney only where the other
-    // operand is: nothing converts that may fail.
-    auto fits = [&](int b, int e) {
-        qint64 v = 0;
-        return isIntegerLiteral(b, e, &v) && v >= -214748 && v <= 214748;
-    };
     const auto step = roundedSteps_.find(rangeKey(termTok, end));
-    if ((!left && !right) || fits(termTok, op) || fits(op + 1, end) || step == roundedSteps_.end())
+    if ((!left && !right) || smallMoneyLiteral(termTok, op) || smallMoneyLiteral(op + 1, end) || step == roundedSteps_.end())
         return;
     while (start < out_.size() && out_[start] == u' ')
         ++start;

@@ -389,6 +389,10 @@ private:
     // The formula's type may be smallmoney, whose whole-number operands SQL Server converts to
     // smallmoney before the step: it is, or a column may make it so.
     bool maySmallMoney(const QString &formula, const QStringList &columns) const;
+    // [b, e) is an int literal inside smallmoney's range: it converts, and beside it a step is
+    // smallmoney only where the other operand is smallmoney already, so nothing converts that
+    // may fail.
+    bool smallMoneyLiteral(int b, int e) const;
     // SQLite: x, the text of the operand [ob, oe) of '*', '/' or '%' in the step [b, e), as
     // TSQL_SMALLMONEYOPERAND(x, ..) where it is an int literal beyond smallmoney's range and
     // the step may be smallmoney (the step's own check sees only its result); else x.
