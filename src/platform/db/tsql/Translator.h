@@ -365,6 +365,11 @@ private:
     // SQLite: the term written from out_[termOut] as the left operand of the operator at i
     // (the step ending at `end`), converted as smallMoneyOperand says.
     void convertLeftOperand(int i, int end, qsizetype termOut, int termTok);
+    // SQLite: the product or quotient [termTok, end) of the operator at op, rounded from
+    // out_[start] as TSQL_SCALED(x, ..), becomes TSQL_SCALEDSTEP(x, a, b, ..) given its column
+    // operands where the step may be smallmoney, whose function then sees a whole number that
+    // SQL Server would convert to it (TSQL_SCALED sees only the result).
+    void passStepOperands(qsizetype start, int termTok, int op, int end);
     int emitNegation(int i, int e);
     // SQLite: ~x as TSQL_COMPLEMENT(x, formula, ..), which keeps a tinyint within 0 to 255.
     int emitComplement(int i, int e);
@@ -386,6 +391,10 @@ private:
     // The formula's type may be smallmoney, whose whole-number operands SQL Server converts to
     // smallmoney before the step: it is, or a column may make it so.
     bool maySmallMoney(const QString &formula, const QStringList &columns) const;
+    // [b, e) is an int literal inside smallmoney's range: it converts, and beside it a step is
+    // smallmoney only where the other operand is smallmoney already, so nothing converts that
+    // may fail.
+    bool smallMoneyLiteral(int b, int e) const;
     // SQLite: x, the text of the operand [ob, oe) of '*', '/' or '%' in the step [b, e), as
     // TSQL_SMALLMONEYOPERAND(x, ..) where it is an int literal beyond smallmoney's range and
     // the step may be smallmoney (the step's own check sees only its result); else x.

@@ -651,12 +651,18 @@ bool Translator::maySmallMoney(const QString &formula, const QStringList &column
            (asInts.kind == NumberType::Integer && !columns.isEmpty());
 }
 
+bool Translator::smallMoneyLiteral(int b, int e) const
+{
+    qint64 v = 0;
+    return isIntegerLiteral(b, e, &v) && v >= -214748 && v <= 214748;
+}
+
 QString Translator::smallMoneyOperand(const QString &x, int ob, int oe, int b, int e)
 {
     // An int literal inside smallmoney's range converts; one past int is a decimal, which takes
     // the step.
     qint64 v = 0;
-    if (pg_ || !isIntegerLiteral(ob, oe, &v) || (v >= -214748 && v <= 214748) || v < INT32_MIN || v > INT32_MAX)
+    if (pg_ || smallMoneyLiteral(ob, oe) || !isIntegerLiteral(ob, oe, &v) || v < INT32_MIN || v > INT32_MAX)
         return x;
     QString formula;
     QStringList columns;
@@ -961,14 +967,9 @@ std::vector<QString> Translator::stepChecks(const Chain &c, std::vector<bool> *c
         }
         if (!(numbers && fitsIntConstant(c.b, c.ops[k].e)))
             checks[k - 1] = wholeCheck(formula, columns);
-        // An int literal inside smallmoney's range converts, and the other operand is then
-        // smallmoney already where the step is.
-        auto fits = [&](const Operand &o) {
-            qint64 v = 0;
-            return isIntegerLiteral(o.b, o.e, &v) && v >= -214748 && v <= 214748;
-        };
         if (converting && !checks[k - 1].isEmpty())
-            (*converting)[k - 1] = !fits(c.ops[k]) && !(k == 1 && fits(c.ops[0])) && maySmallMoney(formula, columns);
+            (*converting)[k - 1] = !smallMoneyLiteral(c.ops[k].b, c.ops[k].e) && !(k == 1 && smallMoneyLiteral(c.ops[0].b, c.ops[0].e)) &&
+                                   maySmallMoney(formula, columns);
     }
     return checks;
 }
