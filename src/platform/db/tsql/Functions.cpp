@@ -900,49 +900,58 @@ QString Translator::chainTable(int b, int e) const
 {
     if (const TableVariable *tv = tableVariable(b))
         return tv->table;
-    QStringList parts;
+    int first = -1, last = -1;
     for (int p = b; p < e; ++p)
-        if (tk(p).kind != K::Dot && !partIs(p, "dbo"))
-            parts << partValue(p);
-    if (parts.isEmpty())
+        if (tk(p).kind != K::Dot && !partIs(p, "dbo")) {
+            if (first < 0)
+                first = p;
+            last = p;
+        }
+    if (first < 0)
         return {};
-    return parts.size() >= 2 ? parts.first() + u'.' + parts.last() : parts.last();
+    return first != last ? partValue(first) + u'.' + partValue(last) : partValue(last);
 }
 
 QStringList Translator::tablesOfFromLists(const QString &qualifier) const
 {
-    const int n = int(t_.size());
-    auto isName = [&](int j) { return j < n && (tk(j).kind == K::QIdent || (tk(j).kind == K::Word && (tk(j).kw == kNone || !isStructural(tk(j).kw)))); };
-    QStringList named, all;
-    for (int q = 0; q < n; ++q) {
-        if (!isKw(q, n, kFROM) && !isKw(q, n, kJOIN) && !isKw(q, n, kUPDATE))
-            continue;
-        int j = q + 1;
-        while (isName(j) || tableVariable(j)) {
-            const int c = tableVariable(j) ? j + 1 : chainEnd(j, n);
-            const QString table = chainTable(j, c);
-            if (table.isEmpty())
-                break;
-            const QString last = partValue(c - 1);
-            j = c;
-            if (isKw(j, n, kAS))
-                ++j;
-            QString alias;
-            if (isName(j)) {
-                alias = partValue(j);
+    if (!fromNamesRead_) {
+        const int n = int(t_.size());
+        auto isName = [&](int j) { return j < n && (tk(j).kind == K::QIdent || (tk(j).kind == K::Word && (tk(j).kw == kNone || !isStructural(tk(j).kw)))); };
+        for (int q = 0; q < n; ++q) {
+            if (tk(q).kind != K::Word || (tk(q).kw != kFROM && tk(q).kw != kJOIN && tk(q).kw != kUPDATE))
+                continue;
+            int j = q + 1;
+            while (isName(j) || tableVariable(j)) {
+                const int c = tableVariable(j) ? j + 1 : chainEnd(j, n);
+                FromName name;
+                name.table = chainTable(j, c);
+                if (name.table.isEmpty())
+                    break;
+                name.last = partValue(c - 1);
+                j = c;
+                if (isKw(j, n, kAS))
+                    ++j;
+                if (isName(j)) {
+                    name.alias = partValue(j);
+                    ++j;
+                }
+                fromNames_.push_back(std::move(name));
+                if (j < n && tk(j).kind == K::LParen && isHintGroup(j))
+                    j = match_[size_t(j)] + 1;
+                if (j >= n || tk(j).kind != K::Comma)
+                    break;
                 ++j;
             }
-            if (!all.contains(table))
-                all << table;
-            if (!qualifier.isEmpty() && (alias.compare(qualifier, Qt::CaseInsensitive) == 0 ||
-                                         (alias.isEmpty() && last.compare(qualifier, Qt::CaseInsensitive) == 0)))
-                named << table;
-            if (j < n && tk(j).kind == K::LParen && isHintGroup(j))
-                j = match_[size_t(j)] + 1;
-            if (j >= n || tk(j).kind != K::Comma)
-                break;
-            ++j;
         }
+        fromNamesRead_ = true;
+    }
+    QStringList named, all;
+    for (const FromName &name : fromNames_) {
+        if (!all.contains(name.table))
+            all << name.table;
+        if (!qualifier.isEmpty() && (name.alias.compare(qualifier, Qt::CaseInsensitive) == 0 ||
+                                     (name.alias.isEmpty() && name.last.compare(qualifier, Qt::CaseInsensitive) == 0)))
+            named << name.table;
     }
     return qualifier.isEmpty() ? all : named;
 }

@@ -807,7 +807,7 @@ void Translator::endBatch(int at, SqlScript &out, bool block)
     vars_.clear();
     if (!tableVars_.empty()) {
         tableVars_.clear();
-        fromTablesMemo_.clear();
+        forgetFromTables();
     }
 }
 

@@ -782,6 +782,27 @@ private:
     int loopDepth_ = 0;                             // WHILE bodies being read (BREAK/CONTINUE belong to one)
     int typeDepth_ = 0;
     mutable std::pmr::unordered_map<QString, QStringList> fromTablesMemo_{&memo_}; // fromTables by folded qualifier
+    // columnArg by the column's name and qualifier as the text spells them (few per text).
+    struct ColumnArg {
+        QStringView qualifier, name;
+        QString arg;
+    };
+    mutable std::vector<ColumnArg> columnArgsByName_;
+    // The tables of the text's FROM and JOIN lists and UPDATE targets in the order they stand,
+    // read once for tablesOfFromLists.
+    struct FromName {
+        QString table, alias, last; // last: the name chain's last part
+    };
+    mutable std::vector<FromName> fromNames_;
+    mutable bool fromNamesRead_ = false;
+    // The FROM lists name another table (a table variable was declared or went with its batch).
+    void forgetFromTables()
+    {
+        fromTablesMemo_.clear();
+        columnArgsByName_.clear();
+        fromNames_.clear();
+        fromNamesRead_ = false;
+    }
 
     // The per-token tables of the thread's last translation, taken over for their room.
     struct Scratch;

@@ -255,9 +255,19 @@ bool Translator::specFormula(const TypeSpec &ts, QString &formula)
 // and their names; empty when the statement reads none.
 QString Translator::columnArg(int b, int e) const
 {
+    // A text names its columns again and again: each name is looked up once.
+    const QStringView qualifier = e - b >= 3 ? QStringView(text(e - 3)) : QStringView();
+    const QStringView name = text(e - 1);
+    for (const ColumnArg &known : columnArgsByName_)
+        if (known.name == name && known.qualifier == qualifier)
+            return known.arg;
+    if (columnArgsByName_.empty())
+        columnArgsByName_.reserve(16);
     const QStringList tables = fromTables(e - b >= 3 ? partValue(e - 3) : QString());
-    if (tables.isEmpty())
+    if (tables.isEmpty()) {
+        columnArgsByName_.push_back({qualifier, name, QString()});
         return {};
+    }
     QString arg;
     qsizetype size = tk(e - 1).len + 16;
     for (const QString &t : tables)
@@ -273,6 +283,7 @@ QString Translator::columnArg(int b, int e) const
         arg += QLatin1StringView(", ");
         appendEnclosed(arg, t, u'\'');
     }
+    columnArgsByName_.push_back({qualifier, name, arg});
     return arg;
 }
 

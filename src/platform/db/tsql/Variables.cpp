@@ -99,7 +99,7 @@ void Translator::declareTable(int nameAt, int tableAt, int end)
                                       .arg(QString(tv.table).replace(u'\'', QStringLiteral("''")), QString::number(identity.seed - 1)),
                                   false));
     tableVars_.emplace(name, std::move(tv));
-    fromTablesMemo_.clear(); // the FROM lists name one more table
+    forgetFromTables(); // the FROM lists name one more table
 }
 
 const TableVariable *Translator::tableVariable(int i) const
