@@ -659,8 +659,7 @@ NumberType::Kind Translator::staticKind(int b, int e)
     formulaColumnsWanted_ = wanted;
     if (!known)
         return NumberType::Unknown;
-    const QByteArray f = formula.toLatin1();
-    return formulaType(std::string_view(f.constData(), size_t(f.size())), [](int) { return NumberType{}; }).kind;
+    return formulaTypeOf(formula, FormulaColumns::Unknown).kind;
 }
 
 void Translator::emitOp(int i)

@@ -714,8 +714,7 @@ QString Translator::roundedValue(QString x, int b, int e, QString *plain)
         return x;
     // Without columns the type is known here: an integer or a float needs nothing.
     if (columns.isEmpty()) {
-        const QByteArray f = formula.toLatin1();
-        const NumberType type = formulaType(std::string_view(f.constData(), size_t(f.size())), [](int) { return NumberType{}; });
+        const NumberType type = formulaTypeOf(formula, FormulaColumns::Unknown);
         if (type.kind != NumberType::Money && type.kind != NumberType::Decimal)
             return x;
         // PostgreSQL is told the scale itself.

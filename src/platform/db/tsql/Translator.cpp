@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cstring>
 
+#include <QVarLengthArray>
+
 namespace tov::db::tsql {
 
 void appendNumber(QString &out, qint64 v)
@@ -31,6 +33,19 @@ void appendEnclosed(QString &out, QStringView v, char16_t quote)
             *d++ = c;
     }
     *d = QChar(quote);
+}
+
+NumberType formulaTypeOf(QStringView formula, FormulaColumns columns)
+{
+    QVarLengthArray<char, 256> latin1(formula.size());
+    for (qsizetype k = 0; k < formula.size(); ++k) {
+        const char16_t c = formula[k].unicode();
+        latin1[k] = c < 0x100 ? char(c) : '?';
+    }
+    const std::string_view f(latin1.constData(), size_t(latin1.size()));
+    if (columns == FormulaColumns::AsInts)
+        return formulaType(f, [](int) { return NumberType{NumberType::Integer, 10}; });
+    return formulaType(f, [](int) { return NumberType{}; });
 }
 
 struct Translator::Scratch {

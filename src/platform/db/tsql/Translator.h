@@ -58,6 +58,11 @@ constexpr int kMaxDepth = 100;
 void appendNumber(QString &out, qint64 v);
 void appendEnclosed(QString &out, QStringView v, char16_t quote); // v between quotes, each quote inside doubled
 
+// The type a type formula the translator wrote gives (formulaType), its columns taken as ints
+// or as unknown; the formula is read without a copy on the heap.
+enum class FormulaColumns { AsInts, Unknown };
+NumberType formulaTypeOf(QStringView formula, FormulaColumns columns);
+
 enum class Type { Unknown, Text, Number, DateTime };
 
 // DECLARE @t TABLE (..): a temporary table named "@t" made where the text starts running (a
