@@ -108,7 +108,12 @@ QString Translator::finish(QString sql, int b, int e)
         bool variables = false;
         for (int p = 0; p < sql.size(); ++p) {
             if (sql[p] != QChar(kMarkOpen)) {
-                done += sql[p];
+                // The text up to the next mark as it stands.
+                qsizetype next = sql.indexOf(QChar(kMarkOpen), p);
+                if (next < 0)
+                    next = sql.size();
+                done += QStringView(sql).mid(p, next - p);
+                p = int(next) - 1;
                 continue;
             }
             const int end = int(sql.indexOf(QChar(kMarkClose), p));
