@@ -266,7 +266,7 @@ void Translator::emitRange(int b, int e)
                 ++i;
                 break;
             }
-            const QString name = text(i).toString().toLower();
+            const QString name = lowerName(text(i));
             const auto var = vars_.find(name);
             if (var == vars_.end())
                 fail(i, QStringLiteral("T-SQL değişkeni %1 tanımlanmamış (DECLARE)").arg(text(i).toString()));
@@ -502,7 +502,7 @@ int Translator::emitTextEquality(int i, int b, int e)
             return true;
         if (tk(j).kind != K::Variable)
             return false;
-        const auto var = vars_.find(text(j).toString().toLower());
+        const auto var = vars_.find(lowerName(text(j)));
         return var != vars_.end() && typeOfTypeKw(var->second.kw) == Type::Text;
     };
     // Nothing on that side binds tighter than the comparison.

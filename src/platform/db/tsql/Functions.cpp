@@ -29,7 +29,7 @@ Translator::DatePart Translator::datePart(int b, int e)
 {
     if (e != b + 1 || (tk(b).kind != K::Word && tk(b).kind != K::String))
         fail(b, QStringLiteral("tarih bölümü"));
-    QString p = text(b).toString().toLower();
+    QString p = lowerName(text(b));
     if (tk(b).kind == K::String)
         p = p.mid(1, p.size() - 2);
     static const struct {
@@ -96,7 +96,7 @@ TypeSpec Translator::typeSpec(int b, int e)
     TypeSpec ts;
     if (b >= e || (tk(b).kind != K::Word && tk(b).kind != K::QIdent))
         fail(b, QStringLiteral("veri türü"));
-    ts.name = partValue(b).toUpper();
+    ts.name = tk(b).kind == K::QIdent ? upperName(identValue(b)) : upperName(text(b));
     ts.kw = tk(b).kind == K::Word ? tk(b).kw : lookupKeyword(ts.name);
     int j = b + 1;
     if (j < e && tk(j).kind == K::LParen) {
@@ -153,7 +153,7 @@ std::optional<TypeSpec> Translator::sourceSpec(int b, int e)
     if (b >= e)
         return std::nullopt;
     if (e == b + 1 && tk(b).kind == K::Variable) {
-        const auto var = vars_.find(text(b).toString().toLower());
+        const auto var = vars_.find(lowerName(text(b)));
         if (var != vars_.end())
             return var->second;
         return std::nullopt;

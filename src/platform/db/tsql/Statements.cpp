@@ -119,7 +119,7 @@ QString Translator::finish(QString sql, int b, int e)
             const int end = int(sql.indexOf(QChar(kMarkClose), p));
             if (sql[p + 1] == u'v') {
                 // A variable: bound by the connection, as often as it is used.
-                binds << text(sql.mid(p + 2, end - p - 2).toInt()).toString().toLower();
+                binds << lowerName(text(sql.mid(p + 2, end - p - 2).toInt()));
                 variables = true;
                 done += u'?';
                 p = end;

@@ -48,6 +48,37 @@ NumberType formulaTypeOf(QStringView formula, FormulaColumns columns)
     return formulaType(f, [](int) { return NumberType{}; });
 }
 
+namespace {
+
+template <bool Upper>
+QString asciiCase(QStringView v)
+{
+    QString r(v.size(), Qt::Uninitialized);
+    QChar *d = r.data();
+    for (qsizetype k = 0; k < v.size(); ++k) {
+        const char16_t c = v[k].unicode();
+        if (c >= 0x80)
+            return Upper ? v.toString().toUpper() : v.toString().toLower();
+        if (Upper)
+            d[k] = QChar(c >= 'a' && c <= 'z' ? char16_t(c - 32) : c);
+        else
+            d[k] = QChar(c >= 'A' && c <= 'Z' ? char16_t(c + 32) : c);
+    }
+    return r;
+}
+
+} // namespace
+
+QString upperName(QStringView v)
+{
+    return asciiCase<true>(v);
+}
+
+QString lowerName(QStringView v)
+{
+    return asciiCase<false>(v);
+}
+
 struct Translator::Scratch {
     std::vector<Tok> tokens;
     std::vector<int> match;
@@ -244,7 +275,7 @@ RangeList Translator::args(int g) const
 void Translator::appendQuoted(QString &out, QStringView name) const
 {
     if (pg_)
-        appendEnclosed(out, name.toString().toLower(), u'"');
+        appendEnclosed(out, lowerName(name), u'"');
     else
         appendEnclosed(out, name, u'"');
 }

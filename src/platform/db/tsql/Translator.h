@@ -61,6 +61,10 @@ void appendEnclosed(QString &out, QStringView v, char16_t quote); // v between q
 // The type a type formula the translator wrote gives (formulaType), its columns taken as ints
 // or as unknown; the formula is read without a copy on the heap.
 enum class FormulaColumns { AsInts, Unknown };
+// v.toString().toUpper() and .toLower(), without Unicode's tables for the ASCII names that
+// most are.
+QString upperName(QStringView v);
+QString lowerName(QStringView v);
 NumberType formulaTypeOf(QStringView formula, FormulaColumns columns);
 
 enum class Type { Unknown, Text, Number, DateTime };

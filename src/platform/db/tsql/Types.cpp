@@ -55,7 +55,7 @@ Type Translator::atomType(int b, int e)
     case K::HexNumber: return Type::Number;
     case K::SysVar: return Type::Number;
     case K::Variable: {
-        const auto var = vars_.find(text(b).toString().toLower());
+        const auto var = vars_.find(lowerName(text(b)));
         return var == vars_.end() ? Type::Unknown : typeOfTypeKw(var->second.kw);
     }
     case K::LParen: {
@@ -845,8 +845,9 @@ std::optional<ResultColumnType> Translator::resultColumnType(int b, int e)
         return std::nullopt; // the engine names it after its text
     if (isColumnRange(xb, xe))
         return std::nullopt; // a plain column: the engine gives its declared type
-    r.name = tk(nameTok).kind == K::String ? text(nameTok).mid(1, text(nameTok).size() - 2).toString() : partValue(nameTok);
-    r.name = r.name.toUpper();
+    r.name = tk(nameTok).kind == K::String ? upperName(text(nameTok).mid(1, text(nameTok).size() - 2))
+             : tk(nameTok).kind == K::QIdent ? upperName(identValue(nameTok))
+                                              : upperName(text(nameTok));
     // The item's T-SQL type: money or not, whatever the engine makes of it.
     QString formula;
     QStringList columns;
