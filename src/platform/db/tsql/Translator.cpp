@@ -140,22 +140,6 @@ void Translator::failAt(int pos, const QString &construct) const
                   QString(), s_.toString());
 }
 
-bool Translator::isComparison(int i, int e) const
-{
-    // = <> != < > <= >= !< !>
-    if (i >= e || tk(i).kind != K::Op)
-        return false;
-    const Tok &t = tk(i);
-    const char16_t c0 = s_[t.pos].unicode();
-    if (t.len == 1)
-        return c0 == u'=' || c0 == u'<' || c0 == u'>';
-    if (t.len != 2)
-        return false;
-    const char16_t c1 = s_[t.pos + 1].unicode();
-    return (c0 == u'<' && (c1 == u'>' || c1 == u'=')) || (c0 == u'>' && c1 == u'=') ||
-           (c0 == u'!' && (c1 == u'=' || c1 == u'<' || c1 == u'>'));
-}
-
 bool Translator::isGo(int i, int e) const
 {
     return isKw(i, e, kGO) && (tk(i).line || i == 0) && (i + 1 >= e || tk(i + 1).line);

@@ -168,7 +168,21 @@ private:
                 return false;
         return op[k] == 0;
     }
-    bool isComparison(int i, int e) const;
+    // = <> != < > <= >= !< !>, asked of nearly every token
+    bool isComparison(int i, int e) const
+    {
+        if (i >= e || tk(i).kind != K::Op)
+            return false;
+        const Tok &t = tk(i);
+        const char16_t c0 = s_[t.pos].unicode();
+        if (t.len == 1)
+            return c0 == u'=' || c0 == u'<' || c0 == u'>';
+        if (t.len != 2)
+            return false;
+        const char16_t c1 = s_[t.pos + 1].unicode();
+        return (c0 == u'<' && (c1 == u'>' || c1 == u'=')) || (c0 == u'>' && c1 == u'=') ||
+               (c0 == u'!' && (c1 == u'=' || c1 == u'<' || c1 == u'>'));
+    }
     // The token after a whole item: a group is skipped as one.
     int after(int i) const { return tk(i).kind == K::LParen ? match_[size_t(i)] + 1 : i + 1; }
 

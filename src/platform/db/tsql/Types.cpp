@@ -672,7 +672,7 @@ QString Translator::smallMoneyOperand(const QString &x, int ob, int oe, int b, i
     return u"TSQL_SMALLMONEYOPERAND(" % x % formulaArgs(formula, columns) % u')';
 }
 
-bool Translator::isSegmentBreak(int i, int e) const
+inline bool Translator::isSegmentBreak(int i, int e) const
 {
     const Tok &k = tk(i);
     switch (k.kind) {
