@@ -247,7 +247,7 @@ void Translator::emitRange(int b, int e)
             if (wide)
                 out_ += QLatin1StringView("CAST(");
             out_ += QChar(kMarkOpen);
-            out_ += QString::number(i);
+            appendNumber(out_, i);
             out_ += QChar(kMarkClose);
             if (wide)
                 out_ += QLatin1StringView(" AS bigint)");

@@ -616,13 +616,29 @@ void Translator::appendFormulaColumns(QString &out, const QStringList &columns) 
 {
     // 'COL', n, 'table', ..: on PostgreSQL the count goes as a text too, the functions taking
     // texts only.
-    static const QRegularExpression count(QStringLiteral("^('(?:[^']|'')*'), (\\d+)"));
     for (const QString &c : columns) {
         out += QLatin1StringView(", ");
-        if (pg_)
-            out += QString(c).replace(count, QStringLiteral("\\1, '\\2'"));
-        else
+        if (!pg_) {
             out += c;
+            continue;
+        }
+        // After the quoted name (a doubled quote inside it stands for one): ", n".
+        qsizetype k = 1;
+        while (k < c.size() && !(c[k] == u'\'' && (k + 1 == c.size() || c[k + 1] != u'\'')))
+            k += c[k] == u'\'' ? 2 : 1;
+        qsizetype digits = k + 3;
+        while (digits < c.size() && c[digits].isDigit() && c[digits].unicode() < 0x80)
+            ++digits;
+        if (!c.startsWith(u'\'') || k >= c.size() || !QStringView(c).mid(k + 1).startsWith(u", ") || digits == k + 3) {
+            out += c;
+            continue;
+        }
+        const QStringView v(c);
+        out += v.left(k + 3);
+        out += u'\'';
+        out += v.mid(k + 3, digits - k - 3);
+        out += u'\'';
+        out += v.mid(digits);
     }
 }
 

@@ -119,13 +119,13 @@ QString Translator::finish(QString sql, int b, int e)
             const int end = int(sql.indexOf(QChar(kMarkClose), p));
             if (sql[p + 1] == u'v') {
                 // A variable: bound by the connection, as often as it is used.
-                binds << lowerName(text(sql.mid(p + 2, end - p - 2).toInt()));
+                binds << lowerName(text(QStringView(sql).mid(p + 2, end - p - 2).toInt()));
                 variables = true;
                 done += u'?';
                 p = end;
                 continue;
             }
-            const int idx = sql.mid(p + 1, end - p - 1).toInt();
+            const int idx = QStringView(sql).mid(p + 1, end - p - 1).toInt();
             if (idx < b || idx >= e || std::find(written.begin(), written.end(), idx) != written.end())
                 fail(idx, QStringLiteral("'?' parametresi tekrarlanıyor"));
             written.push_back(idx);
