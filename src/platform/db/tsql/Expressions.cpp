@@ -252,7 +252,7 @@ void Translator::emitRange(int b, int e)
             if (wide)
                 out_ += QLatin1StringView("CAST(");
             out_ += QChar(kMarkOpen);
-            out_ += QString::number(i);
+            appendNumber(out_, i);
             out_ += QChar(kMarkClose);
             if (wide)
                 out_ += QLatin1StringView(" AS bigint)");
@@ -271,7 +271,7 @@ void Translator::emitRange(int b, int e)
                 ++i;
                 break;
             }
-            const QString name = text(i).toString().toLower();
+            const QString name = lowerName(text(i));
             const auto var = vars_.find(name);
             if (var == vars_.end())
                 fail(i, QStringLiteral("T-SQL değişkeni %1 tanımlanmamış (DECLARE)").arg(text(i).toString()));
@@ -507,7 +507,7 @@ int Translator::emitTextEquality(int i, int b, int e)
             return true;
         if (tk(j).kind != K::Variable)
             return false;
-        const auto var = vars_.find(text(j).toString().toLower());
+        const auto var = vars_.find(lowerName(text(j)));
         return var != vars_.end() && typeOfTypeKw(var->second.kw) == Type::Text;
     };
     // Nothing on that side binds tighter than the comparison.
@@ -664,8 +664,7 @@ NumberType::Kind Translator::staticKind(int b, int e)
     formulaColumnsWanted_ = wanted;
     if (!known)
         return NumberType::Unknown;
-    const QByteArray f = formula.toLatin1();
-    return formulaType(std::string_view(f.constData(), size_t(f.size())), [](int) { return NumberType{}; }).kind;
+    return formulaTypeOf(formula, FormulaColumns::Unknown).kind;
 }
 
 void Translator::emitOp(int i)

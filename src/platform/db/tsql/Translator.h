@@ -58,6 +58,15 @@ constexpr int kMaxDepth = 100;
 void appendNumber(QString &out, qint64 v);
 void appendEnclosed(QString &out, QStringView v, char16_t quote); // v between quotes, each quote inside doubled
 
+// The type a type formula the translator wrote gives (formulaType), its columns taken as ints
+// or as unknown; the formula is read without a copy on the heap.
+enum class FormulaColumns { AsInts, Unknown };
+// v.toString().toUpper() and .toLower(), without Unicode's tables for the ASCII names that
+// most are.
+QString upperName(QStringView v);
+QString lowerName(QStringView v);
+NumberType formulaTypeOf(QStringView formula, FormulaColumns columns);
+
 enum class Type { Unknown, Text, Number, DateTime };
 
 // DECLARE @t TABLE (..): a temporary table named "@t" made where the text starts running (a
@@ -159,7 +168,21 @@ private:
                 return false;
         return op[k] == 0;
     }
-    bool isComparison(int i, int e) const;
+    // = <> != < > <= >= !< !>, asked of nearly every token
+    bool isComparison(int i, int e) const
+    {
+        if (i >= e || tk(i).kind != K::Op)
+            return false;
+        const Tok &t = tk(i);
+        const char16_t c0 = s_[t.pos].unicode();
+        if (t.len == 1)
+            return c0 == u'=' || c0 == u'<' || c0 == u'>';
+        if (t.len != 2)
+            return false;
+        const char16_t c1 = s_[t.pos + 1].unicode();
+        return (c0 == u'<' && (c1 == u'>' || c1 == u'=')) || (c0 == u'>' && c1 == u'=') ||
+               (c0 == u'!' && (c1 == u'=' || c1 == u'<' || c1 == u'>'));
+    }
     // The token after a whole item: a group is skipped as one.
     int after(int i) const { return tk(i).kind == K::LParen ? match_[size_t(i)] + 1 : i + 1; }
 
@@ -862,6 +885,27 @@ private:
     int loopDepth_ = 0;                             // WHILE bodies being read (BREAK/CONTINUE belong to one)
     int typeDepth_ = 0;
     mutable std::pmr::unordered_map<QString, QStringList> fromTablesMemo_{&memo_}; // fromTables by folded qualifier
+    // columnArg by the column's name and qualifier as the text spells them (few per text).
+    struct ColumnArg {
+        QStringView qualifier, name;
+        QString arg;
+    };
+    mutable std::vector<ColumnArg> columnArgsByName_;
+    // The tables of the text's FROM and JOIN lists and UPDATE targets in the order they stand,
+    // read once for tablesOfFromLists.
+    struct FromName {
+        QString table, alias, last; // last: the name chain's last part
+    };
+    mutable std::vector<FromName> fromNames_;
+    mutable bool fromNamesRead_ = false;
+    // The FROM lists name another table (a table variable was declared or went with its batch).
+    void forgetFromTables()
+    {
+        fromTablesMemo_.clear();
+        columnArgsByName_.clear();
+        fromNames_.clear();
+        fromNamesRead_ = false;
+    }
 
     // The per-token tables of the thread's last translation, taken over for their room.
     struct Scratch;
