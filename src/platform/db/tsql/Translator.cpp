@@ -200,14 +200,14 @@ void Translator::sp(int i)
     // A dropped token (a hint) leaves its blank for the next one, but not before a comma.
     const bool blank = tk(i).space || (forceSpace_ && tk(i).kind != K::Comma && tk(i).kind != K::Semi);
     if (blank && !out_.isEmpty() && out_.back() != u' ')
-        out_ += u' ';
+        appendView(out_, u" ");
     forceSpace_ = false;
 }
 
 void Translator::put(int i)
 {
     sp(i);
-    out_ += text(i);
+    appendView(out_, text(i));
 }
 
 void Translator::skipped(int i)
@@ -304,7 +304,7 @@ void Translator::appendName(QString &out, int i) const
                 return;
             }
     }
-    out += w;
+    appendView(out, w);
 }
 
 QString Translator::nameText(int i) const

@@ -55,6 +55,16 @@ namespace tov::db::tsql {
 constexpr int kMaxDepth = 100;
 
 // Pieces written onto a text without a string of their own.
+// v written onto out by resizing it (its room grows as append's does): the translator's most
+// frequent write, a token or a blank, without QString::append's general path.
+inline void appendView(QString &out, QStringView v)
+{
+    const qsizetype at = out.size();
+    out.resize(at + v.size());
+    QChar *d = out.data() + at;
+    for (qsizetype k = 0; k < v.size(); ++k)
+        d[k] = v[k];
+}
 void appendNumber(QString &out, qint64 v);
 void appendEnclosed(QString &out, QStringView v, char16_t quote); // v between quotes, each quote inside doubled
 
