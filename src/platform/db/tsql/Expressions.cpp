@@ -73,7 +73,7 @@ void Translator::emitRange(int b, int e)
                         x = u"public.tsql_anchor(" % x % u')' % (to.column.isEmpty() ? QString() : u" AS " % to.column);
                 }
                 writingItem_ = writing;
-                out_ += x;
+                appendView(out_, x);
                 // A value an INSERT stores needs no name, nor does a long one get its text again
                 // (nested items would double it at each level).
                 if (it.unnamed && !pg_ && it.store < 0 && x.size() != plain.size() && plain.size() <= 256 &&

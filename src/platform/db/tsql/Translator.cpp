@@ -15,7 +15,9 @@ void appendNumber(QString &out, qint64 v)
 {
     char buf[24];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out += QLatin1StringView(buf, r.ptr - buf);
+    char16_t digits[24];
+    std::copy(buf, r.ptr, digits);
+    appendView(out, QStringView(digits, r.ptr - buf));
 }
 
 void appendEnclosed(QString &out, QStringView v, char16_t quote)

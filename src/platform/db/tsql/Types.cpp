@@ -371,11 +371,11 @@ bool Translator::appendFormula(int b, int e, QString &f, QStringList &columns)
         return false;
     if (const int op = additive >= 0 ? additive : multiplicative; op >= 0) {
         // Written before its operands: "op left right".
-        f += text(op);
-        f += u' ';
+        appendView(f, text(op));
+        appendView(f, u" ");
         if (!appendFormula(b, op, f, columns))
             return false;
-        f += u' ';
+        appendView(f, u" ");
         return appendFormula(op + 1, e, f, columns);
     }
     if (tk(b).kind == K::Op) // a sign keeps the type
@@ -449,7 +449,7 @@ bool Translator::appendFormula(int b, int e, QString &f, QStringList &columns)
             k = columns.size();
             columns << arg;
         }
-        f += u'c';
+        appendView(f, u"c");
         appendNumber(f, k);
         return true;
     }
@@ -461,7 +461,7 @@ bool Translator::appendFormula(int b, int e, QString &f, QStringList &columns)
             f += QLatin1StringView("u ");
         for (std::size_t a = from; a < list.size(); ++a) {
             if (a > from)
-                f += u' ';
+                appendView(f, u" ");
             if (!appendFormula(list[a].first, list[a].second, f, columns))
                 return false;
         }
