@@ -811,7 +811,7 @@ bool Translator::isWideWholeOperand(int i, int b, int e) const
     // decimal; elsewhere (a CAST's argument, a comparison) the integer keeps its exact value
     // and an index's type.
     QStringView n = text(i);
-    if (n.contains(u'.') || n.contains(u'e') || n.contains(u'E'))
+    if (holdsAny(n, u".eE"))
         return false;
     while (n.size() > 1 && n.front() == u'0')
         n = n.mid(1);

@@ -24,6 +24,7 @@
 #include <functional>
 #include <unordered_map>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 // How the translator works
@@ -66,6 +67,15 @@ inline void appendView(QString &out, QStringView v)
         d[k] = v[k];
 }
 void appendNumber(QString &out, qint64 v);
+
+// Whether v holds any of `chars` (a short token searched for a few characters).
+inline bool holdsAny(QStringView v, std::u16string_view chars)
+{
+    for (const QChar c : v)
+        if (chars.find(c.unicode()) != std::u16string_view::npos)
+            return true;
+    return false;
+}
 void appendEnclosed(QString &out, QStringView v, char16_t quote); // v between quotes, each quote inside doubled
 
 // The type a type formula the translator wrote gives (formulaType), its columns taken as ints

@@ -382,7 +382,7 @@ bool Translator::appendFormula(int b, int e, QString &f, QStringList &columns)
         return appendFormula(b + 1, e, f, columns);
     if (e == b + 1 && tk(b).kind == K::Number) {
         const QStringView n = text(b);
-        if (n.contains(u'e') || n.contains(u'E')) {
+        if (holdsAny(n, u"eE")) {
             f += u'f';
             return true;
         }
