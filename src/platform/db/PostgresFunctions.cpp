@@ -11,7 +11,7 @@ namespace tov::db {
 namespace {
 
 // Raise the number when the set changes: a database holding an older set gets the new one.
-const char *const kMarker = "tsql_support_v21";
+const char *const kMarker = "tsql_support_v22";
 
 const char *const kDefinitions[] = {
     // T-SQL's datetime + n and datetime - n move by n days (fractions are parts of a day).
@@ -497,6 +497,39 @@ const char *const kDefinitions[] = {
     "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_sum(%1$s) RETURNS %1$s LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$f$ SELECT $1 $f$', it); "
     "END LOOP; END $$",
+    // A window average (AVG(x) OVER (..)) is the frame's sum by its count, which PostgreSQL's
+    // own sums and counts move along a sliding frame; the value itself (the third argument)
+    // tells the type. Whole numbers are summed as bigints and divided as such, cut toward
+    // zero, an int's sum past int the overflow error, a bigint's summed in bigint (its own
+    // error); a decimal's has the values' scale, the average at least 6; money is summed as a
+    // numeric and stays money; a real is summed as the float SQL Server's average of it is.
+    "CREATE OR REPLACE FUNCTION public.tsql_avg_summand(bigint) RETURNS public.tov_bigint LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
+    "$$ SELECT CAST($1 AS public.tov_bigint) $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_avg_summand(real) RETURNS double precision LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
+    "$$ SELECT CAST($1 AS double precision) $$",
+    "DO $$ DECLARE it text; BEGIN "
+    "FOREACH it IN ARRAY ARRAY['smallint', 'integer', 'numeric', 'double precision', 'public.tov_money', 'public.tov_smallmoney'] LOOP "
+    "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_avg_summand(%1$s) RETURNS %2$s LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
+    "$f$ SELECT CAST($1 AS %2$s) $f$', it, CASE WHEN it LIKE 'public.%' THEN 'numeric' ELSE it END); "
+    "END LOOP; END $$",
+    "DO $$ DECLARE it text; BEGIN "
+    "FOREACH it IN ARRAY ARRAY['smallint', 'integer'] LOOP "
+    "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_window_avg(s bigint, n bigint, sample %1$s) RETURNS integer LANGUAGE sql "
+    "IMMUTABLE PARALLEL SAFE AS $f$ SELECT CASE WHEN s IS NULL THEN NULL WHEN s BETWEEN -2147483648 AND 2147483647 "
+    "THEN CAST(s / n AS integer) ELSE CAST(public.tsql_overflow(CAST(s AS text), ''integer'') AS integer) END $f$', it); "
+    "END LOOP; "
+    "FOREACH it IN ARRAY ARRAY['public.tov_money', 'public.tov_smallmoney'] LOOP "
+    "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_window_avg(s numeric, n bigint, sample %1$s) RETURNS public.tov_money "
+    "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$ SELECT CAST(s / n AS public.tov_money) $f$', it); "
+    "END LOOP; "
+    "FOREACH it IN ARRAY ARRAY['real', 'double precision'] LOOP "
+    "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_window_avg(s double precision, n bigint, sample %1$s) RETURNS double precision "
+    "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$ SELECT s / n $f$', it); "
+    "END LOOP; END $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_window_avg(s public.tov_bigint, n bigint, sample bigint) RETURNS bigint LANGUAGE sql "
+    "IMMUTABLE PARALLEL SAFE AS $$ SELECT CAST(s AS bigint) / n $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_window_avg(s numeric, n bigint, sample numeric) RETURNS numeric LANGUAGE sql IMMUTABLE "
+    "PARALLEL SAFE AS $$ SELECT round(s / n, GREATEST(scale(s), 6)) $$",
     // CONVERT(varchar, x) of a quotient, a CASE over two scales or a result capped at 38 digits:
     // PostgreSQL's numeric values carry their own scale, not the one SQL Server gives them. The
     // translator writes x's type formula (NumberTypes.h) and its columns with their tables;

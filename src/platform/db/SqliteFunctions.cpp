@@ -2128,15 +2128,16 @@ void toDecimal(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 // TSQL_TYPEDTEXT takes them): money rounded to 4 decimals, a decimal to its scale, the overflow
 // error beyond the type (smallmoney's range, a decimal's precision). Other values pass as they
 // are.
-void scaledValue(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+// `at` is where the formula stands (1; TSQL_SCALEDSTEP's operands come before it).
+void scaledValueAt(sqlite3_context *ctx, int argc, sqlite3_value **argv, int at)
 {
     sqlite3_value *v = argv[0];
     const int t = sqlite3_value_type(v);
-    if ((t != SQLITE_FLOAT && t != SQLITE_INTEGER) || argc < 2) {
+    if ((t != SQLITE_FLOAT && t != SQLITE_INTEGER) || argc <= at) {
         sqlite3_result_value(ctx, v);
         return;
     }
-    const NumberType type = statementType(ctx, [&] { return typedTextType(sqlite3_context_db_handle(ctx), argc, argv, 1); }, 1);
+    const NumberType type = statementType(ctx, [&] { return typedTextType(sqlite3_context_db_handle(ctx), argc, argv, at); }, at);
     switch (type.kind) {
     case NumberType::Money: {
         const bool small = type.precision == kSmallMoneyPrecision;
@@ -2172,12 +2173,32 @@ void scaledValue(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return;
     }
     case NumberType::Integer:
-        if (rangeOverflow(ctx, argc, argv, 1, t == SQLITE_INTEGER, sqlite3_value_int64(v), sqlite3_value_double(v)))
+        if (rangeOverflow(ctx, argc, argv, at, t == SQLITE_INTEGER, sqlite3_value_int64(v), sqlite3_value_double(v)))
             return;
         sqlite3_result_value(ctx, v);
         return;
     default: sqlite3_result_value(ctx, v); return;
     }
+}
+
+void scaledValue(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    scaledValueAt(ctx, argc, argv, 1);
+}
+
+// TSQL_SCALEDSTEP(value, a, b, formula, column, ..): TSQL_SCALED of a product or quotient
+// value = a * b (a / b) whose operands are columns, which SQL Server converts to smallmoney
+// first where the step is smallmoney: a whole number beyond its range overflows there, though
+// the result fits (0.5 * 300000, S / 400000). A NULL operand stands for one not given.
+void scaledStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    auto operand = [&](int k) {
+        const int t = sqlite3_value_type(argv[k]);
+        return t == SQLITE_INTEGER || t == SQLITE_FLOAT ? sqlite3_value_double(argv[k]) : 0.0;
+    };
+    if (argc > 3 && operandOverflow(ctx, argc, argv, 3, operand(1), operand(2)))
+        return;
+    scaledValueAt(ctx, argc, argv, 3);
 }
 
 // The column a value is stored into: its name (in the first of the tables that has it), or its
@@ -3157,6 +3178,7 @@ bool registerSqliteFunctions(sqlite3 *handle)
         {"TSQL_TOINT", -1, false, toInt},
         {"TSQL_TODECIMAL", -1, false, toDecimal},
         {"TSQL_SCALED", -1, false, scaledValue},
+        {"TSQL_SCALEDSTEP", -1, false, scaledStep},
         {"TSQL_STORE", -1, false, storedValue},
         {"TSQL_COMPLEMENT", -1, false, complementValue},
         {"TSQL_DECLTYPE", -1, false, declTypeFunction},

@@ -1,6 +1,7 @@
 #include "platform/db/TSqlTranslator.h"
 #include "platform/db/DbError.h"
 #include "platform/db/tsql/Translator.h"
+#include "platform/db/tsql/Batches.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -105,10 +106,20 @@ ParameterTypes TSqlTranslator::parameterTypes(const QVariantList &params)
 SqlScript TSqlTranslator::translateUncached(const QString &tsql, Engine target, const ParameterTypes &types)
 {
     if (target == Engine::SqlServer) {
-        SqlStep step;
-        step.sql = tsql;
-        step.returnsRows = startsWithSelect(tsql);
-        return {step};
+        // The text is the server's own, one step a batch: the server does not know GO.
+        SqlScript script;
+        for (tsql::Batch &batch : tsql::splitBatches(tsql)) {
+            SqlStep step;
+            step.returnsRows = startsWithSelect(batch.text);
+            step.sql = std::move(batch.text);
+            step.repeat = batch.repeat;
+            script.append(std::move(step));
+        }
+        if (script.isEmpty()) {
+            script.append(SqlStep());
+            script.back().sql = tsql;
+        }
+        return script;
     }
     tsql::Translator tr(tsql, target);
     SqlScript script = tr.runAll(types);

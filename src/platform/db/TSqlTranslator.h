@@ -68,6 +68,9 @@ struct SqlStep {
     // subqueries included, so a SELECT * over a derived table finds them): on SQLite the date
     // columns, on both engines the type formula that tells money.
     QVector<ResultColumnType> resultTypes;
+    // SQL Server, where each step is a batch of the text: the batch a "GO n" line ends runs n
+    // times.
+    int repeat = 1;
 };
 using SqlScript = QVector<SqlStep>;
 
@@ -84,7 +87,8 @@ struct ParameterTypes {
 class TSqlTranslator {
 public:
     // Translates a whole text (one or more statements separated by ';' or by a new statement
-    // keyword, as T-SQL allows). SqlServer returns the text unchanged as one step.
+    // keyword, as T-SQL allows). SqlServer returns the text unchanged, one step for each batch
+    // its GO lines end.
     // Thread-safe; the cache is process-wide. Throws DbError(Untranslatable).
     // The script is shared with the cache: it stays valid as long as the caller holds it,
     // even when the cache forgets everything because it grew large.

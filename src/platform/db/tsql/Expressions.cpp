@@ -252,7 +252,7 @@ void Translator::emitRange(int b, int e)
             if (wide)
                 out_ += QLatin1StringView("CAST(");
             out_ += QChar(kMarkOpen);
-            out_ += QString::number(i);
+            appendNumber(out_, i);
             out_ += QChar(kMarkClose);
             if (wide)
                 out_ += QLatin1StringView(" AS bigint)");
@@ -271,7 +271,7 @@ void Translator::emitRange(int b, int e)
                 ++i;
                 break;
             }
-            const QString name = text(i).toString().toLower();
+            const QString name = lowerName(text(i));
             const auto var = vars_.find(name);
             if (var == vars_.end())
                 fail(i, QStringLiteral("T-SQL değişkeni %1 tanımlanmamış (DECLARE)").arg(text(i).toString()));
@@ -507,7 +507,7 @@ int Translator::emitTextEquality(int i, int b, int e)
             return true;
         if (tk(j).kind != K::Variable)
             return false;
-        const auto var = vars_.find(text(j).toString().toLower());
+        const auto var = vars_.find(lowerName(text(j)));
         return var != vars_.end() && typeOfTypeKw(var->second.kw) == Type::Text;
     };
     // Nothing on that side binds tighter than the comparison.
@@ -664,8 +664,7 @@ NumberType::Kind Translator::staticKind(int b, int e)
     formulaColumnsWanted_ = wanted;
     if (!known)
         return NumberType::Unknown;
-    const QByteArray f = formula.toLatin1();
-    return formulaType(std::string_view(f.constData(), size_t(f.size())), [](int) { return NumberType{}; }).kind;
+    return formulaTypeOf(formula, FormulaColumns::Unknown).kind;
 }
 
 void Translator::emitOp(int i)
@@ -742,7 +741,11 @@ int Translator::emitProduct(int i, int e, qsizetype termOut, int termTok)
     qsizetype start = termOut;
     while (start < out_.size() && out_[start] == u' ')
         ++start;
-    if (emitStep(i, end, start, termTok, amounts) || check.isEmpty())
+    if (emitStep(i, end, start, termTok, amounts)) {
+        passStepOperands(start, termTok, i, end);
+        return end;
+    }
+    if (check.isEmpty())
         return end;
     const QString product = out_.mid(start);
     out_.truncate(start);
@@ -756,6 +759,33 @@ bool Translator::emitStep(int i, int end, qsizetype termOut, int termTok, bool r
     sp(i + 1);
     out_ += smallMoneyOperand(sub(i + 1, end), i + 1, end, termTok, end);
     return round && roundStep(termOut, termTok, end);
+}
+
+void Translator::passStepOperands(qsizetype start, int termTok, int op, int end)
+{
+    if (pg_)
+        return;
+    const bool left = isColumnRange(termTok, op), right = isColumnRange(op + 1, end);
+    const auto step = roundedSteps_.find(rangeKey(termTok, end));
+    if ((!left && !right) || smallMoneyLiteral(termTok, op) || smallMoneyLiteral(op + 1, end) || step == roundedSteps_.end())
+        return;
+    while (start < out_.size() && out_[start] == u' ')
+        ++start;
+    static constexpr QLatin1StringView scaled("TSQL_SCALED(");
+    const QString &x = step->second;
+    const QStringView written = QStringView(out_).mid(start);
+    if (!written.startsWith(scaled) || !written.mid(scaled.size()).startsWith(x))
+        return;
+    QString formula;
+    QStringList columns;
+    if (!typeFormula(termTok, end, formula, columns) || !maySmallMoney(formula, columns))
+        return;
+    const QString a = left ? sub(termTok, op) : QStringLiteral("NULL"), b = right ? sub(op + 1, end) : QStringLiteral("NULL");
+    if (left && a == b)
+        return; // one column with itself: one type
+    const QString args = written.mid(scaled.size() + x.size()).toString();
+    out_.truncate(start);
+    out_ += u"TSQL_SCALEDSTEP(" % x % u", " % a % u", " % b % args;
 }
 
 void Translator::convertLeftOperand(int i, int end, qsizetype termOut, int termTok)
@@ -969,7 +999,11 @@ int Translator::emitDivision(int i, int e, qsizetype termOut, int termTok)
     if (qint64 v = 0; !check.isEmpty() && isIntegerLiteral(termTok, i, &v) && v > INT32_MIN)
         check.clear();
     auto stepDone = [&](qsizetype start) {
-        if (roundStep(start, termTok, end) || check.isEmpty())
+        if (roundStep(start, termTok, end)) {
+            passStepOperands(start, termTok, i, end);
+            return end;
+        }
+        if (check.isEmpty())
             return end;
         while (start < out_.size() && out_[start] == u' ')
             ++start;

@@ -29,7 +29,7 @@ Translator::DatePart Translator::datePart(int b, int e)
 {
     if (e != b + 1 || (tk(b).kind != K::Word && tk(b).kind != K::String))
         fail(b, QStringLiteral("tarih bölümü"));
-    QString p = text(b).toString().toLower();
+    QString p = lowerName(text(b));
     if (tk(b).kind == K::String)
         p = p.mid(1, p.size() - 2);
     static const struct {
@@ -96,7 +96,7 @@ TypeSpec Translator::typeSpec(int b, int e)
     TypeSpec ts;
     if (b >= e || (tk(b).kind != K::Word && tk(b).kind != K::QIdent))
         fail(b, QStringLiteral("veri türü"));
-    ts.name = partValue(b).toUpper();
+    ts.name = tk(b).kind == K::QIdent ? upperName(identValue(b)) : upperName(text(b));
     ts.kw = tk(b).kind == K::Word ? tk(b).kw : lookupKeyword(ts.name);
     int j = b + 1;
     if (j < e && tk(j).kind == K::LParen) {
@@ -153,7 +153,7 @@ std::optional<TypeSpec> Translator::sourceSpec(int b, int e)
     if (b >= e)
         return std::nullopt;
     if (e == b + 1 && tk(b).kind == K::Variable) {
-        const auto var = vars_.find(text(b).toString().toLower());
+        const auto var = vars_.find(lowerName(text(b)));
         if (var != vars_.end())
             return var->second;
         return std::nullopt;
@@ -616,13 +616,29 @@ void Translator::appendFormulaColumns(QString &out, const QStringList &columns) 
 {
     // 'COL', n, 'table', ..: on PostgreSQL the count goes as a text too, the functions taking
     // texts only.
-    static const QRegularExpression count(QStringLiteral("^('(?:[^']|'')*'), (\\d+)"));
     for (const QString &c : columns) {
         out += QLatin1StringView(", ");
-        if (pg_)
-            out += QString(c).replace(count, QStringLiteral("\\1, '\\2'"));
-        else
+        if (!pg_) {
             out += c;
+            continue;
+        }
+        // After the quoted name (a doubled quote inside it stands for one): ", n".
+        qsizetype k = 1;
+        while (k < c.size() && !(c[k] == u'\'' && (k + 1 == c.size() || c[k + 1] != u'\'')))
+            k += c[k] == u'\'' ? 2 : 1;
+        qsizetype digits = k + 3;
+        while (digits < c.size() && c[digits].isDigit() && c[digits].unicode() < 0x80)
+            ++digits;
+        if (!c.startsWith(u'\'') || k >= c.size() || !QStringView(c).mid(k + 1).startsWith(u", ") || digits == k + 3) {
+            out += c;
+            continue;
+        }
+        const QStringView v(c);
+        out += v.left(k + 3);
+        out += u'\'';
+        out += v.mid(k + 3, digits - k - 3);
+        out += u'\'';
+        out += v.mid(digits);
     }
 }
 
@@ -714,8 +730,7 @@ QString Translator::roundedValue(QString x, int b, int e, QString *plain)
         return x;
     // Without columns the type is known here: an integer or a float needs nothing.
     if (columns.isEmpty()) {
-        const QByteArray f = formula.toLatin1();
-        const NumberType type = formulaType(std::string_view(f.constData(), size_t(f.size())), [](int) { return NumberType{}; });
+        const NumberType type = formulaTypeOf(formula, FormulaColumns::Unknown);
         if (type.kind != NumberType::Money && type.kind != NumberType::Decimal)
             return x;
         // PostgreSQL is told the scale itself.
@@ -930,49 +945,58 @@ QString Translator::chainTable(int b, int e) const
 {
     if (const TableVariable *tv = tableVariable(b))
         return tv->table;
-    QStringList parts;
+    int first = -1, last = -1;
     for (int p = b; p < e; ++p)
-        if (tk(p).kind != K::Dot && !partIs(p, "dbo"))
-            parts << partValue(p);
-    if (parts.isEmpty())
+        if (tk(p).kind != K::Dot && !partIs(p, "dbo")) {
+            if (first < 0)
+                first = p;
+            last = p;
+        }
+    if (first < 0)
         return {};
-    return parts.size() >= 2 ? parts.first() + u'.' + parts.last() : parts.last();
+    return first != last ? partValue(first) + u'.' + partValue(last) : partValue(last);
 }
 
 QStringList Translator::tablesOfFromLists(const QString &qualifier) const
 {
-    const int n = int(t_.size());
-    auto isName = [&](int j) { return j < n && (tk(j).kind == K::QIdent || (tk(j).kind == K::Word && (tk(j).kw == kNone || !isStructural(tk(j).kw)))); };
-    QStringList named, all;
-    for (int q = 0; q < n; ++q) {
-        if (!isKw(q, n, kFROM) && !isKw(q, n, kJOIN) && !isKw(q, n, kUPDATE))
-            continue;
-        int j = q + 1;
-        while (isName(j) || tableVariable(j)) {
-            const int c = tableVariable(j) ? j + 1 : chainEnd(j, n);
-            const QString table = chainTable(j, c);
-            if (table.isEmpty())
-                break;
-            const QString last = partValue(c - 1);
-            j = c;
-            if (isKw(j, n, kAS))
-                ++j;
-            QString alias;
-            if (isName(j)) {
-                alias = partValue(j);
+    if (!fromNamesRead_) {
+        const int n = int(t_.size());
+        auto isName = [&](int j) { return j < n && (tk(j).kind == K::QIdent || (tk(j).kind == K::Word && (tk(j).kw == kNone || !isStructural(tk(j).kw)))); };
+        for (int q = 0; q < n; ++q) {
+            if (tk(q).kind != K::Word || (tk(q).kw != kFROM && tk(q).kw != kJOIN && tk(q).kw != kUPDATE))
+                continue;
+            int j = q + 1;
+            while (isName(j) || tableVariable(j)) {
+                const int c = tableVariable(j) ? j + 1 : chainEnd(j, n);
+                FromName name;
+                name.table = chainTable(j, c);
+                if (name.table.isEmpty())
+                    break;
+                name.last = partValue(c - 1);
+                j = c;
+                if (isKw(j, n, kAS))
+                    ++j;
+                if (isName(j)) {
+                    name.alias = partValue(j);
+                    ++j;
+                }
+                fromNames_.push_back(std::move(name));
+                if (j < n && tk(j).kind == K::LParen && isHintGroup(j))
+                    j = match_[size_t(j)] + 1;
+                if (j >= n || tk(j).kind != K::Comma)
+                    break;
                 ++j;
             }
-            if (!all.contains(table))
-                all << table;
-            if (!qualifier.isEmpty() && (alias.compare(qualifier, Qt::CaseInsensitive) == 0 ||
-                                         (alias.isEmpty() && last.compare(qualifier, Qt::CaseInsensitive) == 0)))
-                named << table;
-            if (j < n && tk(j).kind == K::LParen && isHintGroup(j))
-                j = match_[size_t(j)] + 1;
-            if (j >= n || tk(j).kind != K::Comma)
-                break;
-            ++j;
         }
+        fromNamesRead_ = true;
+    }
+    QStringList named, all;
+    for (const FromName &name : fromNames_) {
+        if (!all.contains(name.table))
+            all << name.table;
+        if (!qualifier.isEmpty() && (name.alias.compare(qualifier, Qt::CaseInsensitive) == 0 ||
+                                     (name.alias.isEmpty() && name.last.compare(qualifier, Qt::CaseInsensitive) == 0)))
+            named << name.table;
     }
     return qualifier.isEmpty() ? all : named;
 }
@@ -1457,12 +1481,16 @@ int Translator::emitFunction(int i, int e)
         // count on PostgreSQL, by the type formula on SQLite, where DISTINCT takes one argument).
         if (pg_) {
             // The value, its sample and its count each read the argument (and the window): a
-            // '?' there would be bound three times.
+            // '?' there would be bound more than once.
             for (int q = g + 1; q < next; ++q)
                 if (tk(q).kind == K::Placeholder || tk(q).kind == K::Param)
                     fail(q, next > close + 1 ? QStringLiteral("AVG(?) OVER") : QStringLiteral("AVG(?)"));
-            r = u"tsql_avg_as(CAST(AVG(" % all % u')' % over % u" AS numeric), MIN(" % (distinct ? sub(g + 2, close) : all) % u')' % over %
-                u", COUNT(" % all % u')' % over % u')';
+            // Over a window: the frame's sum by its count, both moving with a sliding frame; the
+            // value tells the type.
+            if (!over.isEmpty())
+                r = u"public.tsql_window_avg(SUM(public.tsql_avg_summand(" % all % u"))" % over % u", COUNT(" % all % u')' % over % u", " % all % u')';
+            else
+                r = u"tsql_avg_as(CAST(AVG(" % all % u") AS numeric), MIN(" % (distinct ? sub(g + 2, close) : all) % u"), COUNT(" % all % u"))";
             sp(i);
             out_ += r;
             return next;

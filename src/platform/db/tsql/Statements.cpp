@@ -108,19 +108,24 @@ QString Translator::finish(QString sql, int b, int e)
         bool variables = false;
         for (int p = 0; p < sql.size(); ++p) {
             if (sql[p] != QChar(kMarkOpen)) {
-                done += sql[p];
+                // The text up to the next mark as it stands.
+                qsizetype next = sql.indexOf(QChar(kMarkOpen), p);
+                if (next < 0)
+                    next = sql.size();
+                done += QStringView(sql).mid(p, next - p);
+                p = int(next) - 1;
                 continue;
             }
             const int end = int(sql.indexOf(QChar(kMarkClose), p));
             if (sql[p + 1] == u'v') {
                 // A variable: bound by the connection, as often as it is used.
-                binds << text(sql.mid(p + 2, end - p - 2).toInt()).toString().toLower();
+                binds << lowerName(text(QStringView(sql).mid(p + 2, end - p - 2).toInt()));
                 variables = true;
                 done += u'?';
                 p = end;
                 continue;
             }
-            const int idx = sql.mid(p + 1, end - p - 1).toInt();
+            const int idx = QStringView(sql).mid(p + 1, end - p - 1).toInt();
             if (idx < b || idx >= e || std::find(written.begin(), written.end(), idx) != written.end())
                 fail(idx, QStringLiteral("'?' parametresi tekrarlanıyor"));
             written.push_back(idx);
@@ -829,7 +834,7 @@ void Translator::endBatch(int at, SqlScript &out, bool block)
     vars_.clear();
     if (!tableVars_.empty()) {
         tableVars_.clear();
-        fromTablesMemo_.clear();
+        forgetFromTables();
     }
 }
 

@@ -58,6 +58,15 @@ constexpr int kMaxDepth = 100;
 void appendNumber(QString &out, qint64 v);
 void appendEnclosed(QString &out, QStringView v, char16_t quote); // v between quotes, each quote inside doubled
 
+// The type a type formula the translator wrote gives (formulaType), its columns taken as ints
+// or as unknown; the formula is read without a copy on the heap.
+enum class FormulaColumns { AsInts, Unknown };
+// v.toString().toUpper() and .toLower(), without Unicode's tables for the ASCII names that
+// most are.
+QString upperName(QStringView v);
+QString lowerName(QStringView v);
+NumberType formulaTypeOf(QStringView formula, FormulaColumns columns);
+
 enum class Type { Unknown, Text, Number, DateTime };
 
 // DECLARE @t TABLE (..): a temporary table named "@t" made where the text starts running (a
@@ -159,7 +168,21 @@ private:
                 return false;
         return op[k] == 0;
     }
-    bool isComparison(int i, int e) const;
+    // = <> != < > <= >= !< !>, asked of nearly every token
+    bool isComparison(int i, int e) const
+    {
+        if (i >= e || tk(i).kind != K::Op)
+            return false;
+        const Tok &t = tk(i);
+        const char16_t c0 = s_[t.pos].unicode();
+        if (t.len == 1)
+            return c0 == u'=' || c0 == u'<' || c0 == u'>';
+        if (t.len != 2)
+            return false;
+        const char16_t c1 = s_[t.pos + 1].unicode();
+        return (c0 == u'<' && (c1 == u'>' || c1 == u'=')) || (c0 == u'>' && c1 == u'=') ||
+               (c0 == u'!' && (c1 == u'=' || c1 == u'<' || c1 == u'>'));
+    }
     // The token after a whole item: a group is skipped as one.
     int after(int i) const { return tk(i).kind == K::LParen ? match_[size_t(i)] + 1 : i + 1; }
 
@@ -365,6 +388,11 @@ private:
     // SQLite: the term written from out_[termOut] as the left operand of the operator at i
     // (the step ending at `end`), converted as smallMoneyOperand says.
     void convertLeftOperand(int i, int end, qsizetype termOut, int termTok);
+    // SQLite: the product or quotient [termTok, end) of the operator at op, rounded from
+    // out_[start] as TSQL_SCALED(x, ..), becomes TSQL_SCALEDSTEP(x, a, b, ..) given its column
+    // operands where the step may be smallmoney, whose function then sees a whole number that
+    // SQL Server would convert to it (TSQL_SCALED sees only the result).
+    void passStepOperands(qsizetype start, int termTok, int op, int end);
     int emitNegation(int i, int e);
     // SQLite: ~x as TSQL_COMPLEMENT(x, formula, ..), which keeps a tinyint within 0 to 255.
     int emitComplement(int i, int e);
@@ -386,6 +414,10 @@ private:
     // The formula's type may be smallmoney, whose whole-number operands SQL Server converts to
     // smallmoney before the step: it is, or a column may make it so.
     bool maySmallMoney(const QString &formula, const QStringList &columns) const;
+    // [b, e) is an int literal inside smallmoney's range: it converts, and beside it a step is
+    // smallmoney only where the other operand is smallmoney already, so nothing converts that
+    // may fail.
+    bool smallMoneyLiteral(int b, int e) const;
     // SQLite: x, the text of the operand [ob, oe) of '*', '/' or '%' in the step [b, e), as
     // TSQL_SMALLMONEYOPERAND(x, ..) where it is an int literal beyond smallmoney's range and
     // the step may be smallmoney (the step's own check sees only its result); else x.
@@ -853,6 +885,27 @@ private:
     int loopDepth_ = 0;                             // WHILE bodies being read (BREAK/CONTINUE belong to one)
     int typeDepth_ = 0;
     mutable std::pmr::unordered_map<QString, QStringList> fromTablesMemo_{&memo_}; // fromTables by folded qualifier
+    // columnArg by the column's name and qualifier as the text spells them (few per text).
+    struct ColumnArg {
+        QStringView qualifier, name;
+        QString arg;
+    };
+    mutable std::vector<ColumnArg> columnArgsByName_;
+    // The tables of the text's FROM and JOIN lists and UPDATE targets in the order they stand,
+    // read once for tablesOfFromLists.
+    struct FromName {
+        QString table, alias, last; // last: the name chain's last part
+    };
+    mutable std::vector<FromName> fromNames_;
+    mutable bool fromNamesRead_ = false;
+    // The FROM lists name another table (a table variable was declared or went with its batch).
+    void forgetFromTables()
+    {
+        fromTablesMemo_.clear();
+        columnArgsByName_.clear();
+        fromNames_.clear();
+        fromNamesRead_ = false;
+    }
 
     // The per-token tables of the thread's last translation, taken over for their room.
     struct Scratch;
