@@ -1,5 +1,6 @@
-// The T-SQL translator's public entry on any text, for both engines it translates for: a
-// translation or a named refusal, never a crash or a hang.
+// The T-SQL translator's public entry on any text, for both engines it translates for, and the
+// cut of a SQL Server text into its batches: a translation or a named refusal, never a crash or
+// a hang.
 #include "FuzzInput.h"
 #include "platform/db/DbError.h"
 #include "platform/db/TSqlTranslator.h"
@@ -26,6 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString tsql = in.rest();
     try {
         (void)TSqlTranslator::translate(tsql, engine, wide);
+    } catch (const DbError &) {
+    }
+    try {
+        (void)TSqlTranslator::translateUncached(tsql, Engine::SqlServer);
     } catch (const DbError &) {
     }
     return 0;
