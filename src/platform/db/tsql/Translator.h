@@ -466,6 +466,8 @@ private:
     // the tables. False when an operand's type cannot be told (a subquery, a text, a parameter).
     bool typeFormula(int b, int e, QString &formula, QStringList &columns);
     QString columnArg(int b, int e) const;
+    // The arguments naming the column whose name token is `name` among `tables`.
+    QString columnArgOf(int name, const QStringList &tables) const;
     bool typeFormulaOf(int b, int e, QString &formula, QStringList &columns); // typeFormula unkept
     bool appendFormula(int b, int e, QString &formula, QStringList &columns);  // typeFormulaOf written onto formula
 
@@ -484,6 +486,7 @@ private:
         int b = 0, e = 0;
         std::vector<int> derived; // indices into derived_
         std::vector<int> names;   // tokens naming its other tables (alias or last part)
+        QStringList tables;       // those tables, as a type formula's column names them
     };
     void readDerivedTables();
     // The derived table and position of the column [b, e) names: true with `position` -1 for a
@@ -500,6 +503,13 @@ private:
     // The derived table (and position) of the query of `table` that a '*' there takes the
     // column `name` from.
     bool starColumn(int table, const QString &name, int &found, int &position);
+    // True where the query of derived table `table` is several branches (UNION ..) typed alike.
+    bool severalBranches(int table);
+    // The type formula of the column (name token `nameTok`) that the '*' items of the branches
+    // of derived table `table` stand for, the branches merged.
+    bool appendStarFormula(int table, int nameTok, QString &formula, QStringList &columns);
+    // The same in one branch [b, e) with its select items.
+    bool appendBranchStarFormula(int b, const std::vector<std::pair<int, int>> &items, int nameTok, QString &formula, QStringList &columns);
     // The items of the select list of the SELECT at s, whole (with their names).
     void selectItems(int s, int e, std::vector<std::pair<int, int>> &items);
     // The branches of the query [b, e): SELECTs joined by UNION, EXCEPT or INTERSECT.

@@ -258,15 +258,20 @@ QString Translator::columnArg(int b, int e) const
     const QStringList tables = fromTables(e - b >= 3 ? partValue(e - 3) : QString());
     if (tables.isEmpty())
         return {};
+    return columnArgOf(e - 1, tables);
+}
+
+QString Translator::columnArgOf(int name, const QStringList &tables) const
+{
     QString arg;
-    qsizetype size = tk(e - 1).len + 16;
+    qsizetype size = tk(name).len + 16;
     for (const QString &t : tables)
         size += t.size() + 4;
     arg.reserve(size);
-    if (tk(e - 1).kind == K::QIdent)
-        appendEnclosed(arg, identValue(e - 1), u'\'');
+    if (tk(name).kind == K::QIdent)
+        appendEnclosed(arg, identValue(name), u'\'');
     else
-        appendEnclosed(arg, text(e - 1), u'\'');
+        appendEnclosed(arg, text(name), u'\'');
     arg += QLatin1StringView(", ");
     appendNumber(arg, tables.size());
     for (const QString &t : tables) {
@@ -419,6 +424,9 @@ bool Translator::appendFormula(int b, int e, QString &f, QStringList &columns)
                 const DerivedTable &d = derived_[size_t(table)];
                 return appendQueryFormula(d.body + 1, match_[size_t(d.body)], position, d.recursive, false, f, columns);
             }
+            // Over several branches, the column of each branch's own tables.
+            if (severalBranches(table))
+                return appendStarFormula(table, e - 1, f, columns);
             cb = e - 1;
         }
         if (!formulaColumnsWanted_) {
