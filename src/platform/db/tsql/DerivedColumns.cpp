@@ -117,7 +117,7 @@ void Translator::readDerivedTables()
                 end = j;
                 break;
             }
-        blocks_.push_back(QueryBlock{start, end, {}, {}});
+        blocks_.push_back(QueryBlock{start, end, {}, {}, {}});
         return blocks_.back();
     };
     std::vector<int> open; // the groups around q
