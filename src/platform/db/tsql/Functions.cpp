@@ -1439,10 +1439,13 @@ int Translator::emitFunction(int i, int e)
                     fail(q, next > close + 1 ? QStringLiteral("AVG(?) OVER") : QStringLiteral("AVG(?)"));
             // Over a window: the frame's sum by its count, both moving with a sliding frame; the
             // value tells the type.
-            if (!over.isEmpty())
-                r = u"public.tsql_window_avg(SUM(public.tsql_avg_summand(" % all % u"))" % over % u", COUNT(" % all % u')' % over % u", " % all % u')';
-            else
+            if (!over.isEmpty()) {
+                const QString value = sub(isKw(g + 1, close, kALL) ? g + 2 : g + 1, close);
+                r = u"public.tsql_window_avg(SUM(public.tsql_avg_summand(" % value % u"))" % over % u", COUNT(" % value % u')' % over % u", " %
+                    value % u')';
+            } else {
                 r = u"tsql_avg_as(CAST(AVG(" % all % u") AS numeric), MIN(" % (distinct ? sub(g + 2, close) : all) % u"), COUNT(" % all % u"))";
+            }
             sp(i);
             out_ += r;
             return next;
