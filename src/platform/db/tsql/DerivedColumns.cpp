@@ -330,14 +330,7 @@ bool Translator::appendBranchStarFormula(int b, const std::vector<std::pair<int,
             tables << block->tables[qsizetype(t)];
     if (tables.isEmpty())
         return false;
-    const QString arg = columnArgOf(nameTok, tables);
-    qsizetype k = columns.indexOf(arg);
-    if (k < 0) {
-        k = columns.size();
-        columns << arg;
-    }
-    f += u'c';
-    appendNumber(f, k);
+    appendColumnItem(columnArgOf(nameTok, tables), f, columns);
     return true;
 }
 

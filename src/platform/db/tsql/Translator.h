@@ -468,6 +468,8 @@ private:
     QString columnArg(int b, int e) const;
     // The arguments naming the column whose name token is `name` among `tables`.
     QString columnArgOf(int name, const QStringList &tables) const;
+    // Writes the formula item (cN) of the column `arg` names, added to `columns` once.
+    static void appendColumnItem(const QString &arg, QString &formula, QStringList &columns);
     bool typeFormulaOf(int b, int e, QString &formula, QStringList &columns); // typeFormula unkept
     bool appendFormula(int b, int e, QString &formula, QStringList &columns);  // typeFormulaOf written onto formula
 

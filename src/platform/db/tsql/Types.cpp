@@ -261,6 +261,17 @@ QString Translator::columnArg(int b, int e) const
     return columnArgOf(e - 1, tables);
 }
 
+void Translator::appendColumnItem(const QString &arg, QString &f, QStringList &columns)
+{
+    qsizetype k = columns.indexOf(arg);
+    if (k < 0) {
+        k = columns.size();
+        columns << arg;
+    }
+    f += u'c';
+    appendNumber(f, k);
+}
+
 QString Translator::columnArgOf(int name, const QStringList &tables) const
 {
     QString arg;
@@ -441,13 +452,7 @@ bool Translator::appendFormula(int b, int e, QString &f, QStringList &columns)
         const QString &arg = known->second;
         if (arg.isEmpty())
             return false;
-        qsizetype k = columns.indexOf(arg);
-        if (k < 0) {
-            k = columns.size();
-            columns << arg;
-        }
-        f += u'c';
-        appendNumber(f, k);
+        appendColumnItem(arg, f, columns);
         return true;
     }
     // The results of a CASE or COALESCE merge pairwise: "u u r1 r2 r3".
