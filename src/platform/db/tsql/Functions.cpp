@@ -1460,7 +1460,7 @@ int Translator::emitFunction(int i, int e)
             const QString sum = u"SUM(DISTINCT " % value % u')';
             average = u'(' % (check.isEmpty() ? sum : u"TSQL_INT(" % sum % check % u')') % u" / COUNT(DISTINCT " % value % u"))";
         } else {
-            average = u"TSQL_AVG(" % all % (distinct ? QString() : check) % u')' % over;
+            average = u"TSQL_AVG(" % all % (distinct || check.isEmpty() ? QString() : u", TSQL_AVGKIND(" % QStringView(check).mid(2) % u')') % u')' % over;
         }
         r = roundedValue(average, i, next);
         if (r != average)
