@@ -2275,10 +2275,6 @@ void storedValue(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
 }
 
-// TSQL_DECLTYPE(formula, column, table count, table, .., ..): the SQLite column declaration of
-// the T-SQL type of a value with that formula (as TSQL_TYPEDTEXT takes it), as the dialect
-// declares such a column (MONEY REAL(19,4), DECIMAL REAL(p,s), INT ..); NULL when it is none
-// of the number or date-time types. SELECT .. INTO declares its computed columns so.
 // TSQL_AVGKIND(formula, column, table count, table, ..): what TSQL_AVG adds whole numbers up
 // in, 1 int, 2 bigint, 0 none.
 void averageKind(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -2287,6 +2283,10 @@ void averageKind(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_int(ctx, t.kind != NumberType::Integer ? 0 : t.precision > 10 ? 2 : 1);
 }
 
+// TSQL_DECLTYPE(formula, column, table count, table, .., ..): the SQLite column declaration of
+// the T-SQL type of a value with that formula (as TSQL_TYPEDTEXT takes it), as the dialect
+// declares such a column (MONEY REAL(19,4), DECIMAL REAL(p,s), INT ..); NULL when it is none
+// of the number or date-time types. SELECT .. INTO declares its computed columns so.
 void declTypeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     const NumberType t = typedTextType(sqlite3_context_db_handle(ctx), argc, argv, 0);
