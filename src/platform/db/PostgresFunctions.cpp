@@ -11,7 +11,7 @@ namespace tov::db {
 namespace {
 
 // Raise the number when the set changes: a database holding an older set gets the new one.
-const char *const kMarker = "tsql_support_v22";
+const char *const kMarker = "tsql_support_v23";
 
 const char *const kDefinitions[] = {
     // T-SQL's datetime + n and datetime - n move by n days (fractions are parts of a day).
@@ -539,7 +539,7 @@ const char *const kDefinitions[] = {
     // tsql_typedtext writes each value with that scale (NULL: the value's own).
     // tsql_coltype: a column's type as a formula item ('' when unknown), from the first table
     // that has it.
-    R"sql(CREATE OR REPLACE FUNCTION public.tsql_coltype(col text, tables text[]) RETURNS text LANGUAGE plpgsql STABLE AS $f$
+    R"sql(CREATE OR REPLACE FUNCTION public.tsql_coltype(col text, tables text[]) RETURNS text LANGUAGE plpgsql STABLE PARALLEL SAFE AS $f$
 DECLARE t text; rel regclass; ty oid; tm int; base oid; nm text;
   -- Names fold as PostgreSQL folds unquoted ones (A-Z only: a Turkish lower() makes I an ı).
   up constant text := 'ABCDEFGHIJKLMNOPQRSTUVWXYZ'; low constant text := 'abcdefghijklmnopqrstuvwxyz';
@@ -567,11 +567,14 @@ BEGIN
   END LOOP;
   RETURN '';
 END $f$)sql",
+    // They only read the catalog, and are marked parallel safe: a statement naming one (every
+    // statement with a quotient or a decimal step) would otherwise never be planned in parallel,
+    // also where the inlined identity of an int's step drops the call again.
     // tsql_numtype(formula, column, table count, table, .., column, ..): 'i<p>', 'm', 'd<p>,<s>',
     // 'f', 't' (a date-time) or '' (unknown). The prefix formula is read from its end with a
     // stack: k p s c hold each operand's kind (1 integer, 2 money, 3 decimal, 4 float,
     // 5 date-time, 0 unknown), precision, scale and whether it is a whole number constant.
-    R"sql(CREATE OR REPLACE FUNCTION public.tsql_numtype(formula text, VARIADIC cols text[] DEFAULT '{}') RETURNS text LANGUAGE plpgsql STABLE AS $f$
+    R"sql(CREATE OR REPLACE FUNCTION public.tsql_numtype(formula text, VARIADIC cols text[] DEFAULT '{}') RETURNS text LANGUAGE plpgsql STABLE PARALLEL SAFE AS $f$
 DECLARE
   items text[] := string_to_array(formula, ' ');
   ctypes text[] := '{}';
@@ -669,7 +672,7 @@ BEGIN
   RETURN CASE k[1] WHEN 1 THEN 'i' || p[1] WHEN 2 THEN 'm' WHEN 3 THEN 'd' || p[1] || ',' || s[1] WHEN 4 THEN 'f' WHEN 5 THEN 't' ELSE '' END;
 END $f$)sql",
     "CREATE OR REPLACE FUNCTION public.tsql_textscale(formula text, VARIADIC cols text[] DEFAULT '{}') RETURNS integer "
-    "LANGUAGE sql STABLE AS $$ SELECT CASE left(t, 1) WHEN 'd' THEN CAST(split_part(t, ',', 2) AS integer) WHEN 'm' THEN 2 END "
+    "LANGUAGE sql STABLE PARALLEL SAFE AS $$ SELECT CASE left(t, 1) WHEN 'd' THEN CAST(split_part(t, ',', 2) AS integer) WHEN 'm' THEN 2 END "
     "FROM public.tsql_numtype(formula, VARIADIC cols) t $$",
     "CREATE OR REPLACE FUNCTION public.tsql_typedtext(numeric, integer) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT CAST(round($1, coalesce($2, scale($1))) AS text) $$",
@@ -680,7 +683,7 @@ END $f$)sql",
     // A quotient as it reaches the client or a table: rounded to the scale SQL Server gives it
     // (money's operators round to 4 decimals themselves; other types pass as they are).
     "CREATE OR REPLACE FUNCTION public.tsql_valuescale(formula text, VARIADIC cols text[] DEFAULT '{}') RETURNS integer "
-    "LANGUAGE sql STABLE AS $$ SELECT CASE left(t, 1) WHEN 'd' THEN CAST(split_part(t, ',', 2) AS integer) WHEN 'm' THEN 4 END "
+    "LANGUAGE sql STABLE PARALLEL SAFE AS $$ SELECT CASE left(t, 1) WHEN 'd' THEN CAST(split_part(t, ',', 2) AS integer) WHEN 'm' THEN 4 END "
     "FROM public.tsql_numtype(formula, VARIADIC cols) t $$",
     "CREATE OR REPLACE FUNCTION public.tsql_scaled(numeric, integer) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT round($1, coalesce($2, scale($1))) $$",
@@ -701,7 +704,7 @@ END $f$)sql",
     // fewer digits (-1) the value already has its type's scale, and for every other type the
     // inlined identity drops the InitPlan from the statement.
     "CREATE OR REPLACE FUNCTION public.tsql_typmod(formula text, VARIADIC cols text[] DEFAULT '{}') RETURNS integer "
-    "LANGUAGE sql STABLE AS $$ SELECT CASE WHEN t LIKE 'd38,%' THEN ((38 << 16) | CAST(split_part(t, ',', 2) AS integer)) + 4 ELSE -1 END "
+    "LANGUAGE sql STABLE PARALLEL SAFE AS $$ SELECT CASE WHEN t LIKE 'd38,%' THEN ((38 << 16) | CAST(split_part(t, ',', 2) AS integer)) + 4 ELSE -1 END "
     "FROM public.tsql_numtype(formula, VARIADIC cols) t $$",
     "CREATE OR REPLACE FUNCTION public.tsql_decstep(numeric, integer) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT pg_catalog.\"numeric\"($1, $2) $$",
