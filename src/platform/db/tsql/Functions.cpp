@@ -767,7 +767,7 @@ bool Translator::storedAsIs(int b, int e) const
     const Tok &t = tk(b);
     switch (t.kind) {
     case K::String: case K::NString: return !isBlankText(b);
-    case K::Placeholder: return !isWideParameter(b) && !isFloatParameter(b);
+    case K::Placeholder: return !isWideParameter(b) && !isFloatParameter(b) && !isBlankParameter(b);
     case K::Param: return true;
     case K::Number: return text(b) == u"0" || text(b) == u"1"; // any number else may be no bit
     default: return isKw(b, e, kNULL) || isKw(b, e, kDEFAULT);
@@ -800,7 +800,7 @@ QString Translator::storedValue(const QString &x, int b, int e, const StoreTarge
     // item.
     if (pg_) {
         auto storedAs = [&](const QString &value) -> QString { return u"public.tsql_storeas(" % value % u", " % to.sample % u')'; };
-        if (ve == vb + 1 && isBlankText(vb))
+        if (ve == vb + 1 && (isBlankText(vb) || (tk(vb).kind == K::Placeholder && isBlankParameter(vb))))
             return storedAs(u"CAST(" % x % u" AS text)");
         if (ve == vb + 1 && tk(vb).kind == K::Placeholder && isFloatParameter(vb))
             return storedAs(u"CAST(" % x % u" AS double precision)");

@@ -414,6 +414,11 @@ bool Translator::isFloatParameter(int i) const
     return !floatTokens_.empty() && std::binary_search(floatTokens_.begin(), floatTokens_.end(), i);
 }
 
+bool Translator::isBlankParameter(int i) const
+{
+    return !blankTokens_.empty() && std::binary_search(blankTokens_.begin(), blankTokens_.end(), i);
+}
+
 SqlScript Translator::runAll(const ParameterTypes &types)
 {
     try {
@@ -422,7 +427,7 @@ SqlScript Translator::runAll(const ParameterTypes &types)
     } catch (const LexError &e) {
         failAt(e.pos, e.construct);
     }
-    if (!types.bigints.isEmpty() || !types.floats.isEmpty()) {
+    if (!types.bigints.isEmpty() || !types.floats.isEmpty() || !types.blanks.isEmpty()) {
         int ordinal = 0;
         for (int i = 0; i < int(t_.size()); ++i)
             if (t_[size_t(i)].kind == K::Placeholder) {
@@ -430,6 +435,8 @@ SqlScript Translator::runAll(const ParameterTypes &types)
                     wideTokens_.push_back(i);
                 else if (types.floats.contains(ordinal))
                     floatTokens_.push_back(i);
+                else if (types.blanks.contains(ordinal))
+                    blankTokens_.push_back(i);
                 ++ordinal;
             }
     }

@@ -692,7 +692,7 @@ private:
     // The target of the value at `position` of an INSERT's values or select items.
     StoreTarget storeTargetOf(const StoreSelect &store, int position) const;
     // A value stored as it stands: a text but a blank one, NULL, DEFAULT, the literal 0 or 1, a
-    // parameter but a bigint or a float one.
+    // parameter but a bigint, a float or a blank one.
     bool storedAsIs(int b, int e) const;
     // A text literal of blanks only (or empty).
     bool isBlankText(int i) const;
@@ -935,8 +935,10 @@ public:
 private:
     std::vector<int> wideTokens_;  // the '?' tokens whose values are bigints, ascending
     std::vector<int> floatTokens_; // the '?' tokens whose values are floats, ascending
+    std::vector<int> blankTokens_; // the '?' tokens whose values are texts of blanks, ascending
     bool isWideParameter(int i) const;
     bool isFloatParameter(int i) const;
+    bool isBlankParameter(int i) const;
 };
 
 } // namespace tov::db::tsql
