@@ -73,8 +73,16 @@ void Translator::parseStatements(int &i, int e, SqlScript &out, bool block)
 {
     while (true) {
         while (i < e && (tk(i).kind == K::Semi || isGo(i, e))) {
-            if (tk(i).kind != K::Semi)
+            if (tk(i).kind != K::Semi) {
                 endBatch(i, out, block);
+                // A batch sent again is a script of its own each time (its variables anew), which
+                // the connection does not run; once is a plain GO.
+                if (i + 1 < e && !tk(i + 1).line && tk(i + 1).kind == K::Number) {
+                    ++i;
+                    if (text(i) != u"1")
+                        fail(i - 1, QStringLiteral("GO ile tekrar sayısı"));
+                }
+            }
             ++i;
         }
         if (i >= e) {

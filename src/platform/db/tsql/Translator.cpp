@@ -112,7 +112,10 @@ bool Translator::isComparison(int i, int e) const
 
 bool Translator::isGo(int i, int e) const
 {
-    return isKw(i, e, kGO) && (tk(i).line || i == 0) && (i + 1 >= e || tk(i + 1).line);
+    if (!isKw(i, e, kGO) || !(tk(i).line || i == 0))
+        return false;
+    // Alone on its line, or with a count ("GO 3": SQL Server's tools send the batch 3 times).
+    return i + 1 >= e || tk(i + 1).line || (tk(i + 1).kind == K::Number && (i + 2 >= e || tk(i + 2).line));
 }
 
 bool Translator::isHintGroup(int g) const
