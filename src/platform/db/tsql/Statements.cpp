@@ -1,5 +1,6 @@
 // Statements and scripts: where each statement ends, SELECT, UPDATE, DELETE, IF and BEGIN blocks.
 #include "platform/db/tsql/Translator.h"
+#include "platform/db/tsql/Batches.h"
 
 #include <algorithm>
 
@@ -77,11 +78,10 @@ void Translator::parseStatements(int &i, int e, SqlScript &out, bool block)
                 endBatch(i, out, block);
                 // A batch sent again is a script of its own each time (its variables anew), which
                 // the connection does not run; once is a plain GO.
-                if (i + 1 < e && !tk(i + 1).line && tk(i + 1).kind == K::Number) {
-                    ++i;
-                    if (text(i) != u"1")
-                        fail(i - 1, QStringLiteral("GO ile tekrar sayısı"));
-                }
+                const int last = goLineEnd(t_, i, e);
+                if (last > i && text(last) != u"1")
+                    fail(i, QStringLiteral("GO ile tekrar sayısı"));
+                i = last;
             }
             ++i;
         }

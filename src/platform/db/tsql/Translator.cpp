@@ -2,6 +2,7 @@
 #include "platform/db/tsql/Translator.h"
 #include "platform/db/TSqlTranslator.h"
 #include "platform/db/DbError.h"
+#include "platform/db/tsql/Batches.h"
 
 #include <algorithm>
 #include <charconv>
@@ -110,13 +111,7 @@ bool Translator::isComparison(int i, int e) const
            (c0 == u'!' && (c1 == u'=' || c1 == u'<' || c1 == u'>'));
 }
 
-bool Translator::isGo(int i, int e) const
-{
-    if (!isKw(i, e, kGO) || !(tk(i).line || i == 0))
-        return false;
-    // Alone on its line, or with a count ("GO 3": SQL Server's tools send the batch 3 times).
-    return i + 1 >= e || tk(i + 1).line || (tk(i + 1).kind == K::Number && (i + 2 >= e || tk(i + 2).line));
-}
+bool Translator::isGo(int i, int e) const { return goLineEnd(t_, i, e) >= 0; }
 
 bool Translator::isHintGroup(int g) const
 {
