@@ -780,7 +780,7 @@ ErrorKind Connection::errorKindFor(Engine engine, const QString &code, const QSt
             kind = ErrorKind::LostConnection;
         else if (code == u"40001" || code == u"40P01" || code == u"55P03")
             kind = ErrorKind::Busy;
-        else if (code == u"42601" || code == u"42702")
+        else if (code == u"42601" || code == u"42702" || code == u"42P10")
             kind = ErrorKind::Syntax;
         return kind;
     case Engine::SqlServer: {
@@ -895,10 +895,13 @@ QString Connection::conversionText(const QString &code, const QString &text) con
     if ((engine_ == Engine::SqlServer && hasSqlServerNumber(code, {"8117"}) && text.contains(QStringLiteral("float"))) ||
         (engine_ == Engine::PostgreSQL && code == u"42804" && text.contains(QString::fromUtf8(kFloatModuloText))))
         return QString::fromUtf8(kFloatModuloText);
-    // smallmoney's range is the check of its domain on PostgreSQL, of its column on SQLite.
+    // smallmoney's range is the check of its domain on PostgreSQL, of its column on SQLite;
+    // tinyint's the check of its domain on PostgreSQL.
     if ((engine_ == Engine::PostgreSQL && code == u"23514" && text.contains(QStringLiteral("domain tov_smallmoney "))) ||
         (engine_ == Engine::SQLite && code == u"275" && text.contains(QStringLiteral("failed: tov_smallmoney"))))
         return QString::fromUtf8(kArithmeticOverflowText) + QStringLiteral(" (smallmoney).");
+    if (engine_ == Engine::PostgreSQL && code == u"23514" && text.contains(QStringLiteral("domain tov_tinyint ")))
+        return QString::fromUtf8(kArithmeticOverflowText) + QStringLiteral(" (tinyint).");
     const bool overflow = (engine_ == Engine::PostgreSQL && code == u"22003") ||
                           (engine_ == Engine::SqlServer && hasSqlServerNumber(code, {"8115", "220", "232", "248"}));
     if (overflow) {
@@ -1222,7 +1225,7 @@ int Connection::exec(const QString &tsql, const QVariantList &params)
     refuseNul(tsql, tsql);
     ensureOpen();
     if (engine_ == Engine::SQLite) {
-        const std::shared_ptr<const SqlScript> script = TSqlTranslator::translate(tsql, engine_, TSqlTranslator::wideParameters(params));
+        const std::shared_ptr<const SqlScript> script = TSqlTranslator::translate(tsql, engine_, TSqlTranslator::parameterTypes(params));
         if (script->size() == 1 && script->front().kind == SqlStep::Kind::Statement && !script->front().returnsRows &&
             script->front().binds.isEmpty() && script->front().intoTable.isEmpty() && script->front().tableVariableDrop.isEmpty())
             if (sqlite3 *h = sqliteHandle(db_)) {
@@ -1261,7 +1264,7 @@ Connection::Outcome Connection::runTranslated(const QString &tsql, const QVarian
         return out;
     }
     // A whole number past int is a bigint parameter, as SQL Server types it by its value.
-    const std::shared_ptr<const SqlScript> script = TSqlTranslator::translate(tsql, engine_, TSqlTranslator::wideParameters(params));
+    const std::shared_ptr<const SqlScript> script = TSqlTranslator::translate(tsql, engine_, TSqlTranslator::parameterTypes(params));
     if (!tableVariableDrops_.isEmpty())
         dropTableVariables(tsql);
     int nextParam = 0;

@@ -310,6 +310,13 @@ TEST_P(TSqlCases, ParametersBindInTheirPlacesAndCompareAsTextsDo)
         // Parameters cast to numbers: texts read as numbers, a date-time as its day count.
         {nullptr, {QStringLiteral("12"), 5, QStringLiteral("2024-03-05 14:30:00")}, "SELECT CAST(? AS int) + CAST(? AS int) + CAST(CAST(? AS datetime) AS int)", "45372"},
         {nullptr, {2500.25, QStringLiteral(" 7 ")}, "SELECT CAST(CAST(? AS decimal(10,1)) AS varchar(20)) + '/' + CAST(TRY_CAST(? AS tinyint) AS varchar)", "2500.3/7"},
+        // A caller's number with a fraction is a float: cut toward zero into a whole number
+        // column, 1 in a bit unless it is 0, rounded to a decimal's scale.
+        {"UPDATE R SET ADET = ? WHERE ID = 1", {2.7}, "SELECT ADET FROM R WHERE ID = 1", "2"},
+        {"CREATE TABLE #f (I int, S smallint, B bit, D decimal(5,1))\nINSERT INTO #f VALUES (?, ?, ?, ?)", {-2.7, 3.9, 0.3, 2.25},
+         "SELECT CAST(I AS varchar) + '/' + CAST(S AS varchar) + '/' + CAST(B AS varchar) + '/' + CAST(D AS varchar) FROM #f", "-2/3/1/2.3"},
+        {"CREATE TABLE #f (I int, B bit)\nINSERT INTO #f (I, B) SELECT ?, ? FROM R WHERE ID = 1\nUPDATE #f SET B = ?", {9.99, 0.0, -0.5},
+         "SELECT CAST(I AS varchar) + '/' + CAST(B AS varchar) FROM #f", "9/1"},
         // Trailing blanks do not count between a column and a parameter either.
         {nullptr, {QStringLiteral("ÖMER"), QStringLiteral("ali  "), 2}, "SELECT COUNT(*) FROM R WHERE ADI = ? OR ? = ADI OR ID = ?", "3"},
     };
