@@ -140,11 +140,6 @@ void Translator::failAt(int pos, const QString &construct) const
                   QString(), s_.toString());
 }
 
-bool Translator::isGo(int i, int e) const
-{
-    return isKw(i, e, kGO) && (tk(i).line || i == 0) && (i + 1 >= e || tk(i + 1).line);
-}
-
 bool Translator::isHintGroup(int g) const
 {
     if (g >= int(t_.size()) || tk(g).kind != K::LParen)

@@ -11,6 +11,7 @@
 #include "platform/db/Engine.h"
 #include "platform/db/NumberTypes.h"
 #include "platform/db/TSqlTranslator.h"
+#include "platform/db/tsql/Batches.h"
 #include "platform/db/tsql/Lexer.h"
 
 #include <QString>
@@ -186,7 +187,7 @@ private:
     // The token after a whole item: a group is skipped as one.
     int after(int i) const { return tk(i).kind == K::LParen ? match_[size_t(i)] + 1 : i + 1; }
 
-    bool isGo(int i, int e) const;
+    bool isGo(int i, int e) const { return isKw(i, e, kGO) && goLineEnd(t_, i, e) >= 0; }
 
     // A group that holds only table hints: (NOLOCK), (NOLOCK, INDEX(IX)), (INDEX = IX).
     bool isHintGroup(int g) const;
