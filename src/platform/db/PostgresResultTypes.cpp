@@ -19,6 +19,13 @@ PostgresResultTypes::PostgresResultTypes(QSqlDatabase &main, const QString &conn
 {
 }
 
+void PostgresResultTypes::forget()
+{
+    tables_.clear();
+    formulas_.clear();
+    unseen_.clear();
+}
+
 bool PostgresResultTypes::askTables(QSqlQuery &q, const QSet<quint32> &ask)
 {
     QStringList oids;
@@ -63,7 +70,7 @@ void PostgresResultTypes::describe(const QSqlResult *result, QVector<ColumnInfo>
         const auto hint = std::find_if(hints.begin(), hints.end(), [&](const ResultColumnType &h) { return h.name == columns[i].name; });
         if (hint != hints.end() && !hint->typeArgs.isEmpty()) {
             typed.push_back({i, hint->typeArgs});
-            if (!formulas_.contains(hint->typeArgs) && !askFormulas.contains(hint->typeArgs))
+            if (!formulas_.contains(hint->typeArgs) && !unseen_.contains(hint->typeArgs) && !askFormulas.contains(hint->typeArgs))
                 askFormulas << hint->typeArgs;
         }
         const quint32 table = PQftable(r, i);
@@ -94,9 +101,12 @@ void PostgresResultTypes::describe(const QSqlResult *result, QVector<ColumnInfo>
                     // 'm' money, 's' smallmoney, '' a column not found (not kept).
                     // A database without the support functions keeps the description's rule.
                     noFormulas_ = !(q.exec(QStringLiteral("SELECT ") + calls.join(u", ")) && q.next());
-                    for (int k = 0; !noFormulas_ && k < askFormulas.size(); ++k)
+                    for (int k = 0; !noFormulas_ && k < askFormulas.size(); ++k) {
                         if (const QString t = q.value(k).toString(); !t.isEmpty())
                             formulas_.insert(askFormulas[k], t == u"m" || t == u"s");
+                        else
+                            unseen_.insert(askFormulas[k]);
+                    }
                     q.finish();
                 }
                 if (!ask.isEmpty())

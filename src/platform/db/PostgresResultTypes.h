@@ -9,7 +9,8 @@
 // formula's columns are read from the catalog by public.tsql_numtype, once per formula (ISNULL
 // of money is money, CAST AS DECIMAL(19,4) a decimal, as on SQL Server). One the formula does
 // not tell has no table: numeric(19,4) is taken for money, the type the money domain gives
-// (SUM, MIN, MAX and arithmetic of money, CAST AS MONEY).
+// (SUM, MIN, MAX and arithmetic of money, CAST AS MONEY). The answers are kept until the
+// connection runs a statement that changes the schema.
 #include "platform/db/Schema.h"
 #include "platform/db/TSqlTranslator.h"
 
@@ -37,6 +38,12 @@ public:
     void describe(const QSqlResult *result, QVector<ColumnInfo> &columns, const QVector<ResultColumnType> &hints);
     int lookups() const { return lookups_; } // catalog queries run so far
 
+    // Forgets every answer: a statement of the connection changed the schema (a column's type,
+    // a table made anew), or a rollback may have undone such a change.
+    void forget();
+    // The connection's transaction ended: its tables are in the lookup session's sight now.
+    void transactionEnded() { unseen_.clear(); }
+
 private:
     // The money marks of the columns of these tables, on the lookup session.
     bool askTables(QSqlQuery &q, const QSet<quint32> &ask);
@@ -48,9 +55,13 @@ private:
     int lookups_ = 0;
     // Per table OID: the money mark of each column number.
     QHash<quint32, QHash<int, bool>> tables_;
-    // Per type formula (ResultColumnType::typeArgs): money or not; one whose columns were not
-    // found is not kept.
+    // Per type formula (ResultColumnType::typeArgs): money or not.
     QHash<QString, bool> formulas_;
+    // Formulas whose columns the lookup session did not find: a #temp table, which no other
+    // session sees, or a table of the connection's open transaction. The description's rule
+    // serves them, without a lookup session, until the schema changes through the connection
+    // or its transaction ends.
+    QSet<QString> unseen_;
 };
 
 } // namespace tov::db
