@@ -3,7 +3,7 @@
 // once per statement), on PostgreSQL a quotient rounded to SQL Server's scale (the scale worked
 // out once per statement), against the engine's own statement giving the unrounded value. A
 // chain is rounded at each step (a quotient, then the product of it), and so is a quotient in a
-// condition, and a decimal SUM is checked against its 38 digits. Every
+// condition, and a decimal SUM, sum or product is checked against its 38 digits. Every
 // row is read through the program's connection; the "engine only" forms take the maximum inside
 // the engine, so the rounding's own cost shows without the rows' transfer. With TOVARIN_TEST_PG
 // naming a PostgreSQL server, the same on a temporary table there. Figures at 10k, 100k and 1M
@@ -55,8 +55,15 @@ int main(int argc, char **argv)
         {"pg SUM of decimal", "SELECT SUM(TUTAR) FROM T", "SELECT SUM(TUTAR) FROM T", false},
         {"pg SUM of decimal, by row", "SELECT MAX(X) FROM (SELECT SUM(TUTAR) AS X FROM T GROUP BY ID) g",
          "SELECT MAX(X) FROM (SELECT SUM(TUTAR) AS X FROM T GROUP BY ID) g", false},
+        // Decimal sums and products take decimal(38, s) where their digits would pass 38: the
+        // type once per statement, numeric's own length coercion a row. Of narrower decimals
+        // the coercion only passes the value on.
+        {"pg dec + dec, engine", "SELECT MAX(TUTAR + TUTAR) FROM T", "SELECT MAX(TUTAR + TUTAR) FROM T", false},
+        {"pg dec * 1.18, engine", "SELECT MAX(TUTAR * 1.18) FROM T", "SELECT MAX(TUTAR * 1.18) FROM T", false},
+        {"pg dec * 1.18, rows", "SELECT TUTAR * 1.18 FROM T", "SELECT TUTAR * 1.18 FROM T", true},
+        {"pg dec(38) * dec(38)", "SELECT MAX(W * W) FROM T", "SELECT MAX(W * W) FROM T", false},
     };
-    runPostgresForms(pg, QStringLiteral("CREATE TEMPORARY TABLE T (ID integer PRIMARY KEY, TUTAR numeric(18,2), FIYAT public.tov_money)"),
-                     QStringLiteral("INSERT INTO T SELECT i, (i % 5000) / 4.0, (i % 7919) / 8.0 FROM generate_series(1, %1) i"), pgForms, pairs);
+    runPostgresForms(pg, QStringLiteral("CREATE TEMPORARY TABLE T (ID integer PRIMARY KEY, TUTAR numeric(18,2), FIYAT public.tov_money, W numeric(38,10))"),
+                     QStringLiteral("INSERT INTO T SELECT i, (i % 5000) / 4.0, (i % 7919) / 8.0, (i % 5000) / 4.0 FROM generate_series(1, %1) i"), pgForms, pairs);
     return 0;
 }

@@ -7,7 +7,8 @@
 // naming a PostgreSQL server, the same there (int columns meet PostgreSQL's own operators;
 // smallint columns are reckoned in int through an inlined function; SUM is read back as an
 // int, of bigints as a bigint; AVG is told the count; smallmoney's operators check its range,
-// also through ISNULL), on a temporary table. Figures at 10k, 100k and 1M rows, median of the
+// also through ISNULL, and a whole number meeting it is converted to it first), on a
+// temporary table. Figures at 10k, 100k and 1M rows, median of the
 // per-pair ratios.
 #include "bench_query_pairs.h"
 #include "platform/db/Connection.h"
@@ -40,6 +41,8 @@ int main(int argc, char **argv)
         // smallmoney's range checked at each step: a product and a sum, a negative.
         {"smallmoney * 2 + sm", "SELECT MAX(M * 2 + M) FROM T", "SELECT MAX(M * 2 + M) FROM T"},
         {"-smallmoney", "SELECT MAX(-M) FROM T", "SELECT MAX(-M) FROM T"},
+        // An int column meeting smallmoney, converted to it (its range looked at) before the step.
+        {"smallmoney - int", "SELECT MAX(M - A) FROM T", "SELECT MAX(M - A) FROM T"},
     };
     runSqliteForms(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, A INT, B INT, C INT, M SMALLMONEY REAL(10,4))"),
                    QStringLiteral("INSERT INTO T (ID, A, B, C, M) SELECT i, i * 37 % 1000, 1 + i % 97, 1000 + i % 1000, (i % 5000) / 4.0 FROM n"),
@@ -62,6 +65,10 @@ int main(int argc, char **argv)
         // ISNULL of smallmoney keeps the domain (its range checked), of an int costs nothing.
         {"pg ISNULL(smallmoney)*2", "SELECT MAX(ISNULL(M, 0) * 2) FROM T", "SELECT MAX(COALESCE(N, 0) * 2) FROM T"},
         {"pg ISNULL(int)*2", "SELECT MAX(ISNULL(A, 0) * 2) FROM T", "SELECT MAX(COALESCE(A, 0) * 2) FROM T"},
+        // A whole number converted to smallmoney before the step: an int column's range looked
+        // at each row, a literal inside it at planning only.
+        {"pg smallmoney - int", "SELECT MAX(M - A) FROM T", "SELECT MAX(N - A) FROM T"},
+        {"pg smallmoney * 2", "SELECT MAX(M * 2) FROM T", "SELECT MAX(N * 2) FROM T"},
     };
     runPostgresForms(pg, QStringLiteral("CREATE TEMPORARY TABLE T (ID integer PRIMARY KEY, A integer, B integer, S smallint, S2 smallint, C bigint, "
                                     "M public.tov_smallmoney, N numeric(19,4))"),

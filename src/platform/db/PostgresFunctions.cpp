@@ -11,7 +11,7 @@ namespace tov::db {
 namespace {
 
 // Raise the number when the set changes: a database holding an older set gets the new one.
-const char *const kMarker = "tsql_support_v20";
+const char *const kMarker = "tsql_support_v21";
 
 const char *const kDefinitions[] = {
     // T-SQL's datetime + n and datetime - n move by n days (fractions are parts of a day).
@@ -397,21 +397,34 @@ const char *const kDefinitions[] = {
     "IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = '-' AND oprleft = 0 AND oprright = 'public.tov_money'::regtype) THEN "
     "CREATE OPERATOR public.- (RIGHTARG = public.tov_money, FUNCTION = public.tsql_money_neg); "
     "END IF; END $$",
+    // A whole number meeting smallmoney is converted to smallmoney first, as SQL Server converts
+    // the operand of lower type precedence: one beyond its range is the overflow error, though
+    // the step's result would fit (S - 400000). The other operand is named too, so that a
+    // constant beyond the range is not raised while planning, where no row may reach it.
+    "CREATE OR REPLACE FUNCTION public.tsql_smallmoney_operand(numeric, numeric) RETURNS numeric LANGUAGE plpgsql IMMUTABLE "
+    "PARALLEL SAFE AS $$ BEGIN IF $1 IS NULL THEN RETURN NULL; END IF; "
+    "RAISE EXCEPTION USING ERRCODE = '22003', MESSAGE = format('smallmoney out of range: %s', $1); END $$",
     // smallmoney with smallmoney or a whole number is smallmoney, checked against its range at
-    // each step as SQL Server's is; with money it is money.
-    "DO $$ DECLARE op text; fn text; it text; rt text; BEGIN "
+    // each step as SQL Server's is; with money it is money. An int or bigint operand is looked
+    // at inside the inlined body, so a literal inside the range costs nothing when it runs.
+    "DO $$ DECLARE op text; fn text; it text; rt text; a1 text; a2 text; BEGIN "
     "FOREACH op IN ARRAY ARRAY['+', '-', '*', '/'] LOOP "
     "fn := CASE op WHEN '+' THEN 'add' WHEN '-' THEN 'sub' WHEN '*' THEN 'mul' ELSE 'div' END; "
     "FOREACH it IN ARRAY ARRAY['smallint', 'integer', 'bigint', 'public.tov_smallmoney', 'public.tov_money'] LOOP "
     "rt := CASE it WHEN 'public.tov_money' THEN it ELSE 'public.tov_smallmoney' END; "
+    "a1 := 'CAST($1 AS numeric)'; a2 := 'CAST($2 AS numeric)'; "
+    "IF it IN ('integer', 'bigint') THEN "
+    "a1 := 'CASE WHEN $1 BETWEEN -214748 AND 214748 THEN CAST($1 AS numeric) ELSE public.tsql_smallmoney_operand($1, $2) END'; "
+    "a2 := 'CASE WHEN $2 BETWEEN -214748 AND 214748 THEN CAST($2 AS numeric) ELSE public.tsql_smallmoney_operand($2, $1) END'; "
+    "END IF; "
     "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_smallmoney_%s(public.tov_smallmoney, %s) RETURNS %s LANGUAGE sql "
-    "IMMUTABLE PARALLEL SAFE AS $f$ SELECT CAST(CAST($1 AS numeric) %s CAST($2 AS numeric) AS %s) $f$', fn, it, rt, op, rt); "
+    "IMMUTABLE PARALLEL SAFE AS $f$ SELECT CAST(CAST($1 AS numeric) %s %s AS %s) $f$', fn, it, rt, op, a2, rt); "
     "IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = op AND oprleft = 'public.tov_smallmoney'::regtype AND oprright = it::regtype) THEN "
     "EXECUTE format('CREATE OPERATOR public.%s (LEFTARG = public.tov_smallmoney, RIGHTARG = %s, FUNCTION = public.tsql_smallmoney_%s)', op, it, fn); "
     "END IF; "
     "CONTINUE WHEN it = 'public.tov_smallmoney'; "
     "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_smallmoney_%s(%s, public.tov_smallmoney) RETURNS %s LANGUAGE sql "
-    "IMMUTABLE PARALLEL SAFE AS $f$ SELECT CAST(CAST($1 AS numeric) %s CAST($2 AS numeric) AS %s) $f$', fn, it, rt, op, rt); "
+    "IMMUTABLE PARALLEL SAFE AS $f$ SELECT CAST(%s %s CAST($2 AS numeric) AS %s) $f$', fn, it, rt, a1, op, rt); "
     "IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = op AND oprleft = it::regtype AND oprright = 'public.tov_smallmoney'::regtype) THEN "
     "EXECUTE format('CREATE OPERATOR public.%s (LEFTARG = %s, RIGHTARG = public.tov_smallmoney, FUNCTION = public.tsql_smallmoney_%s)', op, it, fn); "
     "END IF; "
@@ -644,6 +657,25 @@ END $f$)sql",
     "DO $$ DECLARE it text; BEGIN "
     "FOREACH it IN ARRAY ARRAY['smallint', 'integer', 'bigint', 'real', 'double precision', 'interval'] LOOP "
     "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_scaled(%1$s, integer) RETURNS %1$s LANGUAGE sql IMMUTABLE "
+    "PARALLEL SAFE AS $f$ SELECT $1 $f$', it); "
+    "END LOOP; END $$",
+    // A decimal sum, difference or product is a decimal(38, s) in T-SQL where its digits would
+    // pass 38 (NumberTypes.h), rounded to s and past 38 - s whole digits the overflow error;
+    // PostgreSQL's numeric goes on. tsql_decstep(x, typmod) gives x that type where the step's
+    // type formula, worked out once per statement (tsql_typmod, an InitPlan), is a decimal of
+    // 38 digits: numeric's own length coercion rounds and raises, reading x once. For a type of
+    // fewer digits (-1) the value already has its type's scale, and for every other type the
+    // inlined identity drops the InitPlan from the statement.
+    "CREATE OR REPLACE FUNCTION public.tsql_typmod(formula text, VARIADIC cols text[] DEFAULT '{}') RETURNS integer "
+    "LANGUAGE sql STABLE AS $$ SELECT CASE WHEN t LIKE 'd38,%' THEN ((38 << 16) | CAST(split_part(t, ',', 2) AS integer)) + 4 ELSE -1 END "
+    "FROM public.tsql_numtype(formula, VARIADIC cols) t $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_decstep(numeric, integer) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
+    "$$ SELECT pg_catalog.\"numeric\"($1, $2) $$",
+    "DO $$ DECLARE it text; BEGIN "
+    "FOREACH it IN ARRAY ARRAY['smallint', 'integer', 'bigint', 'real', 'double precision', 'public.tov_money', 'public.tov_smallmoney', "
+    "'money', 'timestamp', 'timestamptz', 'date', 'time', 'interval', 'text', 'citext'] LOOP "
+    "CONTINUE WHEN to_regtype(it) IS NULL; "
+    "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_decstep(%1$s, integer) RETURNS %1$s LANGUAGE sql IMMUTABLE "
     "PARALLEL SAFE AS $f$ SELECT $1 $f$', it); "
     "END LOOP; END $$",
     // A value stored into a column (INSERT, UPDATE .. SET) as SQL Server converts it: PostgreSQL's

@@ -1113,12 +1113,14 @@ void conversionFailed(sqlite3_context *ctx, const Utf8 &t)
 }
 
 bool rangeOverflow(sqlite3_context *ctx, int argc, sqlite3_value **argv, int at, bool whole, std::int64_t n, double d);
+bool operandOverflow(sqlite3_context *ctx, int argc, sqlite3_value **argv, int at, double a, double b);
 
-// Gives a number that SQLite's own arithmetic made, unless SQL Server's would have overflowed
-// (see rangeOverflow): `whole` tells whether it is n (else d).
-void numberResult(sqlite3_context *ctx, int argc, sqlite3_value **argv, int at, bool whole, std::int64_t n, double d)
+// Gives a + b or a - b that SQLite's own arithmetic made, unless SQL Server's would have
+// overflowed, converting an operand (see operandOverflow) or at the result (rangeOverflow):
+// `whole` tells whether it is n (else d).
+void numberResult(sqlite3_context *ctx, int argc, sqlite3_value **argv, int at, bool whole, std::int64_t n, double d, double a, double b)
 {
-    if (rangeOverflow(ctx, argc, argv, at, whole, n, d))
+    if (operandOverflow(ctx, argc, argv, at, a, b) || rangeOverflow(ctx, argc, argv, at, whole, n, d))
         return;
     if (whole)
         sqlite3_result_int64(ctx, n);
@@ -1143,7 +1145,8 @@ void tsqlAdd(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         std::int64_t sum = 0;
         const bool whole =
             ta == SQLITE_INTEGER && tb == SQLITE_INTEGER && !__builtin_add_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &sum);
-        numberResult(ctx, argc, argv, 2, whole, sum, whole ? 0.0 : sqlite3_value_double(argv[0]) + sqlite3_value_double(argv[1]));
+        const double a = sqlite3_value_double(argv[0]), b = sqlite3_value_double(argv[1]);
+        numberResult(ctx, argc, argv, 2, whole, sum, whole ? 0.0 : a + b, a, b);
         return;
     }
     if (!na && !nb) {
@@ -1239,7 +1242,7 @@ void tsqlSub(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     const bool numA = number(argv[0], da, ia, xa), numB = number(argv[1], db, ib, xb);
     if (numA && numB) {
         const bool whole = ia && ib && !__builtin_sub_overflow(xa, xb, &xa);
-        numberResult(ctx, argc, argv, 2, whole, xa, whole ? 0.0 : da - db);
+        numberResult(ctx, argc, argv, 2, whole, xa, whole ? 0.0 : da - db, da, db);
         return;
     }
     Moment ma, mb;
@@ -1638,6 +1641,8 @@ void remainder(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         divideByZero(ctx, 0, nullptr);
         return;
     }
+    if (operandOverflow(ctx, argc, argv, 2, sqlite3_value_double(argv[0]), sqlite3_value_double(argv[1])))
+        return;
     if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
         const std::int64_t a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
         sqlite3_result_int64(ctx, b == -1 ? 0 : a % b);
@@ -1815,6 +1820,15 @@ bool rangeOverflow(sqlite3_context *ctx, int argc, sqlite3_value **argv, int at,
         overflowed(ctx, "smallmoney");
         return true;
     }
+    if (type.kind == NumberType::Decimal) {
+        // A decimal whose digits would pass 38 is a decimal(38, s) (NumberTypes.h): beyond its
+        // 38 - s whole digits it overflows. Of fewer digits it holds every value of the step.
+        const double x = std::fabs(whole ? double(n) : d);
+        if (type.precision < 38 || x < std::pow(10.0, type.precision - type.scale) - 0.5 * std::pow(10.0, -type.scale))
+            return false;
+        overflowed(ctx, "decimal");
+        return true;
+    }
     if (type.kind != NumberType::Integer ||
         (whole ? n >= INT32_MIN && n <= INT32_MAX && n != 32768 : !(d < double(INT32_MIN) || d > double(INT32_MAX))))
         return false;
@@ -1832,6 +1846,35 @@ bool rangeOverflow(sqlite3_context *ctx, int argc, sqlite3_value **argv, int at,
         return false;
     overflowed(ctx, bigint ? "bigint" : "int");
     return true;
+}
+
+// SQL Server converts the operand of lower type precedence to the other's type before the
+// step: a whole number meeting smallmoney becomes smallmoney, and one beyond its range is the
+// overflow error though the step's result fits (S - 400000 of S = 200000). A smallmoney operand
+// lies inside the range already, so operands inside it pass without the type being looked at.
+bool operandOverflow(sqlite3_context *ctx, int argc, sqlite3_value **argv, int at, double a, double b)
+{
+    auto inside = [](double x) { return x >= kSmallMoneyLow - 1e-9 && x <= kSmallMoneyHigh + 1e-9; };
+    if (argc <= at || (inside(a) && inside(b)))
+        return false;
+    const NumberType type = statementType(ctx, [&] { return typedTextType(sqlite3_context_db_handle(ctx), argc, argv, at); }, at);
+    if (type.kind != NumberType::Money || type.precision != kSmallMoneyPrecision)
+        return false;
+    overflowed(ctx, "smallmoney");
+    return true;
+}
+
+// TSQL_SMALLMONEYOPERAND(x, formula, column, table count, table, .., ..): a whole number x
+// that is an operand of '*', '/' or '%' (whose other operand the step's own check does not
+// see), overflowing as SQL Server's conversion to smallmoney does where the step's type (the
+// formula) is smallmoney.
+void smallMoneyOperand(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    sqlite3_value *v = argv[0];
+    const int t = sqlite3_value_type(v);
+    if ((t == SQLITE_INTEGER || t == SQLITE_FLOAT) && operandOverflow(ctx, argc, argv, 1, sqlite3_value_double(v), 0))
+        return;
+    sqlite3_result_value(ctx, v);
 }
 
 // TSQL_INT(x, formula, column, table count, table, .., ..): x, the result of SQLite's own '*',
@@ -2829,15 +2872,38 @@ void roundNumber(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 // AVG as T-SQL computes it: the average of integers is an integer (cut toward zero), of
 // anything else a fraction number. TSQL_AVG(x, formula, column, table count, table, ..): the
 // type formula of the average, whole numbers are added up in their type as SQL Server's are,
-// an int sum past int (a bigint one past 64 bits) the overflow error.
-// SQLite hands out the state zero-filled, without running a constructor.
+// an int sum past int (a bigint one past 64 bits) the overflow error. It is a window function
+// too (`TSQL_AVG(x) OVER (..)`): a value that leaves a sliding frame is taken out again, so
+// the whole values' sum is kept exactly (in 128 bits, which a sum of 64-bit values cannot
+// pass) and the fractions' sum with its rounding error carried (Neumaier), and the type's
+// range is looked at where the average is given, the frame's sum alone deciding.
+// SQLite hands out the state zero-filled, without running a constructor, 8-byte aligned: the
+// 128-bit sum is kept as two words.
 struct Average {
-    std::int64_t count;
-    std::int64_t intSum;
-    double sum;
-    bool fractions; // a value that is no integer, or an integer sum that overflowed
-    bool typed;     // limit holds the type's
-    char limit;     // 0 none, 'i' int, 'b' bigint
+    std::int64_t count;     // values that are not NULL
+    std::int64_t fractions; // of them, values that are no integer
+    std::uint64_t wholeWords[2];
+    double sum, error; // the fractions' sum and what its additions lost
+    bool typed;        // limit holds the type's
+    char limit;        // 0 none, 'i' int, 'b' bigint
+
+    __int128 whole() const
+    {
+        __int128 v;
+        std::memcpy(&v, wholeWords, sizeof v);
+        return v;
+    }
+    void addWhole(std::int64_t x)
+    {
+        const __int128 v = whole() + x;
+        std::memcpy(wholeWords, &v, sizeof v);
+    }
+    void addFraction(double x)
+    {
+        const double t = sum + x;
+        error += std::fabs(sum) >= std::fabs(x) ? (sum - t) + x : (x - t) + sum;
+        sum = t;
+    }
 };
 
 void averageStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -2856,33 +2922,52 @@ void averageStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         }
     }
     ++a->count;
-    if (type == SQLITE_INTEGER && !a->fractions && !__builtin_add_overflow(a->intSum, sqlite3_value_int64(argv[0]), &a->intSum)) {
-        a->sum += double(sqlite3_value_int64(argv[0]));
-        return;
+    if (type == SQLITE_INTEGER) {
+        a->addWhole(sqlite3_value_int64(argv[0]));
+    } else {
+        ++a->fractions;
+        a->addFraction(sqlite3_value_double(argv[0]));
     }
-    if (type == SQLITE_INTEGER && !a->fractions && a->limit) {
-        overflowed(ctx, a->limit == 'b' ? "bigint" : "int");
-        return;
-    }
-    a->fractions = true;
-    a->sum += sqlite3_value_double(argv[0]);
 }
 
-void averageFinal(sqlite3_context *ctx)
+// A value that left the window's frame.
+void averageInverse(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    auto *a = static_cast<Average *>(sqlite3_aggregate_context(ctx, 0));
+    const int type = sqlite3_value_type(argv[0]);
+    auto *a = static_cast<Average *>(sqlite3_aggregate_context(ctx, sizeof(Average)));
+    if (type == SQLITE_NULL || !a || a->count == 0)
+        return;
+    --a->count;
+    if (type == SQLITE_INTEGER) {
+        a->addWhole(-sqlite3_value_int64(argv[0]));
+    } else if (--a->fractions == 0) {
+        a->sum = a->error = 0; // nothing of the rounding stays behind
+    } else {
+        a->addFraction(-sqlite3_value_double(argv[0]));
+    }
+}
+
+void averageValue(sqlite3_context *ctx)
+{
+    const auto *a = static_cast<const Average *>(sqlite3_aggregate_context(ctx, 0));
     if (!a || a->count == 0) {
         sqlite3_result_null(ctx);
         return;
     }
-    if (!a->fractions && a->limit == 'i' && (a->intSum < INT32_MIN || a->intSum > INT32_MAX)) {
+    const __int128 whole = a->whole();
+    const bool inBigint = whole >= INT64_MIN && whole <= INT64_MAX;
+    if (a->fractions == 0 && a->limit == 'i' && (whole < INT32_MIN || whole > INT32_MAX)) {
         overflowed(ctx, "int");
         return;
     }
-    if (!a->fractions)
-        sqlite3_result_int64(ctx, a->intSum / a->count);
+    if (a->fractions == 0 && a->limit == 'b' && !inBigint) {
+        overflowed(ctx, "bigint");
+        return;
+    }
+    if (a->fractions == 0 && inBigint)
+        sqlite3_result_int64(ctx, std::int64_t(whole / a->count)); // cut toward zero, as T-SQL's
     else
-        sqlite3_result_double(ctx, a->sum / double(a->count));
+        sqlite3_result_double(ctx, (double(whole) + (a->sum + a->error)) / double(a->count));
 }
 
 // STRING_AGG(value, separator) WITHIN GROUP (ORDER BY ..): TSQL_STRING_AGG(value, separator,
@@ -3037,6 +3122,7 @@ bool registerSqliteFunctions(sqlite3 *handle)
         {"TSQL_ADD", -1, false, tsqlAdd},
         {"TSQL_SUB", -1, false, tsqlSub},
         {"TSQL_INT", -1, false, wholeChecked},
+        {"TSQL_SMALLMONEYOPERAND", -1, false, smallMoneyOperand},
         // The casts raise for what does not convert or fit, which SQL Server does only where
         // the value is reached.
         {"TSQL_TOINT", -1, false, toInt},
@@ -3065,9 +3151,10 @@ bool registerSqliteFunctions(sqlite3 *handle)
         {"TSQL_STR", 3, true, strNumber},
         {"TSQL_DATENAME", 3, true, dateName},
     };
-    if (sqlite3_create_function_v2(handle, "TSQL_AVG", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, averageStep,
-                                   averageFinal, nullptr) != SQLITE_OK ||
-        sqlite3_create_function_v2(handle, "TSQL_AVG", -1, SQLITE_UTF8, nullptr, nullptr, averageStep, averageFinal, nullptr) != SQLITE_OK ||
+    if (sqlite3_create_window_function(handle, "TSQL_AVG", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, averageStep, averageValue,
+                                       averageValue, averageInverse, nullptr) != SQLITE_OK ||
+        sqlite3_create_window_function(handle, "TSQL_AVG", -1, SQLITE_UTF8, nullptr, averageStep, averageValue, averageValue,
+                                       averageInverse, nullptr) != SQLITE_OK ||
         sqlite3_create_function_v2(handle, "TSQL_STRING_AGG", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, orderedAggStep,
                                    orderedAggFinal, nullptr) != SQLITE_OK)
         return false;

@@ -524,11 +524,14 @@ TEST_P(TSqlCases, NumberCastsFailAsOnSqlServerAndTryGivesNull)
     // Arithmetic of smallmoney with smallmoney or a whole number stays smallmoney, within its
     // range at each step, as on SQL Server; with money it is money, its SUM and AVG are money.
     // A value beyond the range is not stored either.
-    expectRowOrError(db(), "SELECT S / 3, S - 400000, CONVERT(varchar, S), -S, S + r.FIYAT, 1 - S FROM #d JOIN R r ON r.ID = 2", {},
-                     "66666.8333|-199999.5|200000.50|-200000.5|200600.75|-199999.5", "", true);
+    expectRowOrError(db(), "SELECT S / 3, S - 100000, CONVERT(varchar, S), -S, S + r.FIYAT, 1 - S FROM #d JOIN R r ON r.ID = 2", {},
+                     "66666.8333|100000.5|200000.50|-200000.5|200600.75|-199999.5", "", true);
     expectRowOrError(db(), "SELECT SUM(S), MIN(S), MAX(S), AVG(S), CONVERT(varchar, MAX(S)), CONVERT(varchar, SUM(S) + SUM(S)) FROM #d", {},
                      "200000.5|200000.5|200000.5|200000.5|200000.50|400001.00", "", true);
+    // A whole number meeting smallmoney is converted to it first: beyond the range it overflows,
+    // though the step's result would fit.
     for (const char *sql : {"SELECT S + S FROM #d", "SELECT S * 2 AS X FROM #d", "SELECT 3 * S FROM #d", "UPDATE #d SET S = S * 1000",
+                            "SELECT S - 400000 FROM #d", "SELECT S / 400000 FROM #d", "SELECT ID FROM #d WHERE S - 400000 < 0",
                             "UPDATE #d SET S = S + 14748.3648", "INSERT INTO #d (ID, S) VALUES (2, 300000)",
                             "INSERT INTO #d (ID, S) VALUES (2, -214748.3649)", "INSERT INTO #d (ID, S) SELECT 2, S * 2 FROM #d"}) {
         SCOPED_TRACE(sql);

@@ -183,7 +183,8 @@ TEST(TSqlTranslator, TextEqualityIgnoresTrailingBlanksOnlyWhereItIsWhole)
          "SELECT A FROM T WHERE NOT NOT public.tsql_eq(t.B, 'x ') OR public.tsql_eq('y', \"c\")"},
         {"SELECT A FROM T WHERE B = 'x' + C OR D + B = 'y' OR B = 'z' COLLATE Turkish_CI_AS",
          "SELECT A FROM T WHERE B = 'x' || C OR TSQL_ADD(D, B, '+ c0 c1', 'D', 1, 'T', 'B', 1, 'T') = 'y' COLLATE TRNOCASE OR B = 'z' COLLATE TRNOCASE",
-         "SELECT A FROM T WHERE B = CAST('x' || C AS citext) OR public.tsql_int(D) + public.tsql_int(B) = 'y' OR B = 'z'"},
+         "SELECT A FROM T WHERE B = CAST('x' || C AS citext) OR public.tsql_decstep(public.tsql_int(D) + public.tsql_int(B), (SELECT "
+         "public.tsql_typmod('+ c0 c1', 'D', '1', 'T', 'B', '1', 'T'))) = 'y' OR B = 'z'"},
         {"UPDATE T SET B = 'x' WHERE C = '1'", "UPDATE T SET B = 'x' WHERE C = '1'", "UPDATE T SET B = 'x' WHERE public.tsql_eq(C, '1')"},
         {"SELECT Ad = 'x', B FROM T WHERE B IN ('a ', 'b')", "SELECT 'x' COLLATE TRNOCASE AS Ad, B FROM T WHERE B IN ('a ', 'b')",
          "SELECT 'x' AS Ad, B FROM T WHERE (public.tsql_eq(B, 'a ') OR public.tsql_eq(B, 'b'))"},
@@ -260,16 +261,25 @@ TEST(TSqlTranslator, StringPlusRule)
         {"SELECT CASE WHEN A = 1 THEN 'y' ELSE 'z' END + B FROM T", "SELECT CASE WHEN A = 1 THEN 'y' ELSE 'z' END || B FROM T",
          "SELECT CAST(CASE WHEN A = '1' THEN 'y' ELSE 'z' END || B AS citext) FROM T"},
         // Operands with their own operators keep them.
-        {"SELECT 'n=' + N * 2 FROM T", "SELECT 'n=' || (TSQL_INT(N * 2, '* c0 k1', 'N', 1, 'T')) FROM T", "SELECT CAST('n=' || (N * 2) AS citext) FROM T"},
+        {"SELECT 'n=' + N * 2 FROM T", "SELECT 'n=' || (TSQL_INT(N * 2, '* c0 k1', 'N', 1, 'T')) FROM T",
+         "SELECT CAST('n=' || (public.tsql_decstep(N * 2, (SELECT public.tsql_typmod('* c0 k1', 'N', '1', 'T')))) AS citext) FROM T"},
         // Known numbers add; where a column's type is not known (it may hold date-times, which
-        // SQLite keeps as texts) SQLite decides by the values, for '+' and '-' alike.
+        // SQLite keeps as texts) SQLite decides by the values, for '+' and '-' alike. Where a
+        // column may be smallmoney, the other operand may be a whole number converted to it, so
+        // TSQL_ADD keeps its check. On PostgreSQL a step a column may make a decimal of 38
+        // digits takes that type, worked out once per statement.
         {"SELECT A + 1, ISNULL(B, 0) + C, A + B, A - 1, 2 - 1, COUNT(*) - 1 FROM T",
          // Amounts reach the client with their type's scale; they keep the names SQLite gives them.
          "SELECT TSQL_SCALED(TSQL_ADD(A, 1), '+ c0 k1', 'A', 1, 'T') AS \"TSQL_ADD(A, 1)\", "
-         "TSQL_SCALED(TSQL_ADD(IFNULL(B, 0), C), '+ c0 c1', 'B', 1, 'T', 'C', 1, 'T') AS \"TSQL_ADD(IFNULL(B, 0), C)\", "
-         "TSQL_SCALED(TSQL_ADD(A, B), '+ c0 c1', 'A', 1, 'T', 'B', 1, 'T') AS \"TSQL_ADD(A, B)\", "
+         "TSQL_SCALED(TSQL_ADD(IFNULL(B, 0), C, '+ c0 c1', 'B', 1, 'T', 'C', 1, 'T'), '+ c0 c1', 'B', 1, 'T', 'C', 1, 'T') AS "
+         "\"TSQL_ADD(IFNULL(B, 0), C, '+ c0 c1', 'B', 1, 'T', 'C', 1, 'T')\", "
+         "TSQL_SCALED(TSQL_ADD(A, B, '+ c0 c1', 'A', 1, 'T', 'B', 1, 'T'), '+ c0 c1', 'A', 1, 'T', 'B', 1, 'T') AS "
+         "\"TSQL_ADD(A, B, '+ c0 c1', 'A', 1, 'T', 'B', 1, 'T')\", "
          "TSQL_SCALED(TSQL_SUB(A, 1), '- c0 k1', 'A', 1, 'T') AS \"TSQL_SUB(A, 1)\", 2 - 1, TSQL_INT(COUNT(*) - 1, '- i10 k1') FROM T",
-         "SELECT A + 1, public.tsql_keeptype(COALESCE(B, 0), B) + C, public.tsql_int(A) + public.tsql_int(B), A - 1, 2 - 1, COUNT(*) - 1 FROM T"},
+         "SELECT public.tsql_decstep(A + 1, (SELECT public.tsql_typmod('+ c0 k1', 'A', '1', 'T'))), "
+         "public.tsql_decstep(public.tsql_keeptype(COALESCE(B, 0), B) + C, (SELECT public.tsql_typmod('+ c0 c1', 'B', '1', 'T', 'C', '1', 'T'))), "
+         "public.tsql_decstep(public.tsql_int(A) + public.tsql_int(B), (SELECT public.tsql_typmod('+ c0 c1', 'A', '1', 'T', 'B', '1', 'T'))), "
+         "public.tsql_decstep(A - 1, (SELECT public.tsql_typmod('- c0 k1', 'A', '1', 'T'))), 2 - 1, COUNT(*) - 1 FROM T"},
         {"SELECT GETDATE() + 1", "SELECT TSQL_ADD(datetime('now','localtime'), 1)", "SELECT LOCALTIMESTAMP(0) + 1"},
         {"SELECT TOP 1 'a' + B FROM T WHERE C = 'd' + E", "SELECT 'a' || B FROM T WHERE C = 'd' || E LIMIT 1",
          "SELECT CAST('a' || B AS citext) FROM T WHERE C = CAST('d' || E AS citext) LIMIT 1"},
@@ -281,7 +291,8 @@ TEST(TSqlTranslator, UpdateAndDeleteWithFrom)
     checkTable({
         // The self form is a plain UPDATE, never a self cross join.
         {"UPDATE T SET A = ISNULL(A,0) + 1 FROM T (NOLOCK) WHERE B = 'x'", "UPDATE T SET A = TSQL_STORE(TSQL_SCALED(IFNULL(A, 0) + 1, '+ c0 k1', 'A', 1, 'T'), 'A', 1, 'T', '+ c0 k1', 'A', 1, 'T') WHERE B = 'x' COLLATE TRNOCASE",
-         "UPDATE T SET A = public.tsql_store(public.tsql_keeptype(COALESCE(A, 0), A) + 1, (SELECT public.tsql_storekind('A', ARRAY['T']))) WHERE public.tsql_eq(B, 'x')"},
+         "UPDATE T SET A = public.tsql_store(public.tsql_decstep(public.tsql_keeptype(COALESCE(A, 0), A) + 1, (SELECT public.tsql_typmod('+ c0 k1', "
+         "'A', '1', 'T'))), (SELECT public.tsql_storekind('A', ARRAY['T']))) WHERE public.tsql_eq(B, 'x')"},
         {"UPDATE RES SET ANAHTAR=(SELECT COUNT(*) FROM L AS A WHERE A.KNO=RES.KNO) FROM RES WHERE KNO=5",
          "UPDATE RES SET ANAHTAR = TSQL_STORE((SELECT COUNT(*) FROM L AS A WHERE A.KNO=RES.KNO), 'ANAHTAR', 1, 'RES', 'i10') WHERE KNO=5",
          "UPDATE RES SET ANAHTAR = (SELECT COUNT(*) FROM L AS A WHERE A.KNO=RES.KNO) WHERE KNO='5'"},

@@ -51,8 +51,11 @@ void Translator::emitRange(int b, int e)
     // operand, so CASE .. END / 3 divides and rounds it as any numerator.
     std::vector<std::pair<qsizetype, int>> caseStarts;
     std::vector<std::pair<qsizetype, int>> caseOwn; // where each open CASE itself began (out_, token)
+    std::vector<PendingStep> steps;                 // PostgreSQL: decimal steps being written
     int i = b;
     while (i < e) {
+        if (!steps.empty())
+            closeSteps(steps, i);
         {
             // A select-list item as it reaches the client; the item itself is written inside.
             const ScaledItem it = scaledAt_[size_t(i)];
@@ -88,7 +91,14 @@ void Translator::emitRange(int b, int e)
         }
         while (nextChain < chains.size() && chains[nextChain].b < i)
             ++nextChain;
-        if (nextChain < chains.size() && chains[nextChain].b == i) {
+        if (nextChain < chains.size() && chains[nextChain].b == i && chains[nextChain].mode == ChainMode::Decimal) {
+            // Written as it stands; each checked step is wrapped once its last operand is.
+            const Chain &c = chains[nextChain];
+            for (size_t k = 1; k < c.ops.size(); ++k)
+                if (!c.checks[k - 1].isEmpty())
+                    steps.push_back({c.ops[k].e, out_.size(), c.checks[k - 1]});
+            ++nextChain;
+        } else if (nextChain < chains.size() && chains[nextChain].b == i) {
             emitChain(chains[nextChain]);
             i = chains[nextChain].e;
             ++nextChain;
@@ -122,8 +132,17 @@ void Translator::emitRange(int b, int e)
                 int r = -1;
                 if (o == u"/" || o == u"%")
                     r = emitDivision(i, e, afterOperand ? termOut : -1, termTok);
-                else if (o == u"*" && afterOperand)
+                else if (o == u"*" && afterOperand) {
+                    if (pg_ && termOut >= 0)
+                        if (const int end = operandEnd(i + 1, e); end > 0) {
+                            QString formula;
+                            QStringList columns;
+                            if (typeFormula(termTok, end, formula, columns))
+                                if (QString check = decimalStepCheck(formula, columns); !check.isEmpty())
+                                    steps.push_back({end, termOut, std::move(check)});
+                        }
                     r = emitProduct(i, e, termOut, termTok);
+                }
                 else if (o == u"-" && !afterOperand && !pg_ && !(i > b && isKw(i - 1, e, kEND))) {
                     // A sign: the term (if one starts here) begins with it.
                     const qsizetype at = out_.size();
@@ -334,6 +353,8 @@ void Translator::emitRange(int b, int e)
             afterMulOp = callName = afterKeyword = false;
         }
     }
+    if (!steps.empty())
+        closeSteps(steps, i);
     if (!aliasAt_.empty())
         closeAlias(e);
     closeOrderTerm(ob, e);
@@ -343,6 +364,30 @@ void Translator::emitRange(int b, int e)
         else if (!limit.isEmpty())
             out_ += QStringLiteral(" LIMIT ") + limit;
     }
+}
+
+void Translator::closeSteps(std::vector<PendingStep> &steps, int i)
+{
+    for (;;) {
+        auto inner = steps.end();
+        for (auto it = steps.begin(); it != steps.end(); ++it)
+            if (it->end == i && (inner == steps.end() || it->start > inner->start))
+                inner = it;
+        if (inner == steps.end())
+            break;
+        qsizetype start = inner->start;
+        while (start < out_.size() && out_[start] == u' ')
+            ++start;
+        if (start < out_.size()) {
+            const QString x = out_.mid(start);
+            out_.truncate(start);
+            out_ += u"public.tsql_decstep(" % x % inner->check % u')';
+        }
+        steps.erase(inner);
+    }
+    // A rewrite that wrote past a step's end (or out_ shorter than its start) leaves it as it was.
+    steps.erase(std::remove_if(steps.begin(), steps.end(), [&](const PendingStep &p) { return p.end < i || p.start > out_.size(); }),
+                steps.end());
 }
 
 void Translator::emitString(int i, int b, int e)
@@ -688,6 +733,7 @@ int Translator::emitProduct(int i, int e, qsizetype termOut, int termTok)
     const QString check = wholeCheckArgs(termTok, end);
     if (check.isEmpty() && !amounts)
         return -1;
+    convertLeftOperand(i, end, termOut, termTok);
     qsizetype start = termOut;
     while (start < out_.size() && out_[start] == u' ')
         ++start;
@@ -703,8 +749,23 @@ bool Translator::emitStep(int i, int end, qsizetype termOut, int termTok, bool r
 {
     put(i);
     sp(i + 1);
-    out_ += sub(i + 1, end);
+    out_ += smallMoneyOperand(sub(i + 1, end), i + 1, end, termTok, end);
     return round && roundStep(termOut, termTok, end);
+}
+
+void Translator::convertLeftOperand(int i, int end, qsizetype termOut, int termTok)
+{
+    if (pg_ || termOut < 0 || termTok < 0)
+        return;
+    qsizetype start = termOut;
+    while (start < out_.size() && out_[start] == u' ')
+        ++start;
+    const QString left = out_.mid(start);
+    const QString converted = smallMoneyOperand(left, termTok, i, termTok, end);
+    if (converted.size() == left.size())
+        return;
+    out_.truncate(start);
+    out_ += converted;
 }
 
 bool Translator::isWideWholeOperand(int i, int b, int e) const
@@ -875,6 +936,7 @@ int Translator::emitDivision(int i, int e, qsizetype termOut, int termTok)
     const bool remainder = text(i) == u"%";
     if (pg_ && remainder)
         return -1;
+    convertLeftOperand(i, end, termOut, termTok);
     // The quotient is rounded to its type's scale where it stands (see roundStep); a numerator
     // whose start is not known (a window function before the '/') leaves it to the whole value. A
     // remainder keeps the scale of its operands.

@@ -467,12 +467,16 @@ bool Translator::typedLikeColumn(int b, int e, TypedColumn &tc, bool aggregated)
     };
     const std::uint16_t k = kw(b, e);
     const bool call = b + 1 < e && tk(b + 1).kind == K::LParen && match_[size_t(b + 1)] == e - 1;
-    if (call && (k == kSUM || k == kMIN || k == kMAX || k == kAVG)) {
+    // An aggregate over a window (`SUM(x) OVER (..)`) is typed as the aggregate.
+    const int close = b + 1 < e && tk(b + 1).kind == K::LParen ? match_[size_t(b + 1)] : -1;
+    const bool window = close > 0 && isKw(close + 1, e, kOVER) && close + 2 < e && tk(close + 2).kind == K::LParen &&
+                        match_[size_t(close + 2)] == e - 1;
+    if ((call || window) && (k == kSUM || k == kMIN || k == kMAX || k == kAVG)) {
         tc.summed = tc.summed || k == kSUM || k == kAVG;
         int ib = b + 2;
-        if (isKw(ib, e - 1, kDISTINCT) || isKw(ib, e - 1, kALL))
+        if (isKw(ib, close, kDISTINCT) || isKw(ib, close, kALL))
             ++ib;
-        return typedLikeColumn(ib, e - 1, tc, true);
+        return typedLikeColumn(ib, close, tc, true);
     }
     if (call && (k == kISNULL || k == kCOALESCE)) {
         const auto list = args(b + 1);
@@ -720,8 +724,10 @@ QString Translator::roundedValue(QString x, int b, int e, QString *plain)
     }
     // TSQL_SCALED checks a whole number's range too: the same check of the whole value, written
     // inside (a TSQL_INT around it, or the type formula of TSQL_ADD/TSQL_SUB), goes.
-    const bool checked = !pg_ && (x.startsWith(QStringLiteral("TSQL_INT(")) || x.startsWith(QStringLiteral("TSQL_ADD(")) ||
-                                  x.startsWith(QStringLiteral("TSQL_SUB(")));
+    // TSQL_ADD/TSQL_SUB that convert an operand to smallmoney keep theirs.
+    const bool checked = !pg_ && (x.startsWith(QStringLiteral("TSQL_INT(")) ||
+                                  ((x.startsWith(QStringLiteral("TSQL_ADD(")) || x.startsWith(QStringLiteral("TSQL_SUB("))) &&
+                                   std::find(convertingChains_.begin(), convertingChains_.end(), rangeKey(b, e)) == convertingChains_.end()));
     if (const QString check = checked ? wholeCheck(formula, columns) : QString(); !check.isEmpty() && x.endsWith(check + u')')) {
         x.chop(check.size() + 1);
         if (x.startsWith(QStringLiteral("TSQL_INT(")))
@@ -1059,6 +1065,9 @@ int Translator::emitFunction(int i, int e)
     }
     if (isRefusedFunction(f))
         fail(i, QStringLiteral("%1()").arg(text(i).toString().toUpper()));
+    // SQL Server refuses an aggregate of distinct values over a window.
+    if (isKw(g + 1, close, kDISTINCT) && isKw(close + 1, e, kOVER))
+        fail(g + 1, QStringLiteral("%1(DISTINCT ..) OVER").arg(text(i).toString().toUpper()));
     if (!isFunctionKeyword(f))
         return -1;
     const auto list = args(g);
@@ -1414,16 +1423,25 @@ int Translator::emitFunction(int i, int e)
         return next;
     }
     case kAVG: {
-        if (isKw(close + 1, e, kOVER))
-            return -1; // a window average keeps the engine's own
         need(1, 1);
+        // A window average: its OVER (..) goes with each aggregate it is written with.
+        const int next = isKw(close + 1, e, kOVER) && close + 2 < e && tk(close + 2).kind == K::LParen ? match_[size_t(close + 2)] + 1 : close + 1;
+        const QString over = next > close + 1 ? u' ' + sub(close + 1, next) : QString();
         const bool distinct = isKw(g + 1, close, kDISTINCT);
         const QString all = sub(g + 1, close);
         // Whole numbers are added up in their type, which the sum may overflow (told by the
         // count on PostgreSQL, by the type formula on SQLite, where DISTINCT takes one argument).
         if (pg_) {
-            r = QStringLiteral("tsql_avg_as(CAST(AVG(%1) AS numeric), MIN(%2), COUNT(%1))").arg(all, distinct ? sub(g + 2, close) : all);
-            break;
+            // The value, its sample and its count each read the argument (and the window): a
+            // '?' there would be bound three times.
+            for (int q = g + 1; q < next; ++q)
+                if (tk(q).kind == K::Placeholder || tk(q).kind == K::Param)
+                    fail(q, next > close + 1 ? QStringLiteral("AVG(?) OVER") : QStringLiteral("AVG(?)"));
+            r = u"tsql_avg_as(CAST(AVG(" % all % u')' % over % u" AS numeric), MIN(" % (distinct ? sub(g + 2, close) : all) % u')' % over %
+                u", COUNT(" % all % u')' % over % u')';
+            sp(i);
+            out_ += r;
+            return next;
         }
         // An average is a quotient: its type's scale (money's 4 decimals, a decimal's at least 6)
         // where it stands, in HAVING and ORDER BY too.
@@ -1435,12 +1453,14 @@ int Translator::emitFunction(int i, int e)
             const QString sum = u"SUM(DISTINCT " % value % u')';
             average = u'(' % (check.isEmpty() ? sum : u"TSQL_INT(" % sum % check % u')') % u" / COUNT(DISTINCT " % value % u"))";
         } else {
-            average = u"TSQL_AVG(" % all % (distinct ? QString() : check) % u')';
+            average = u"TSQL_AVG(" % all % (distinct ? QString() : check) % u')' % over;
         }
-        r = roundedValue(average, i, close + 1);
+        r = roundedValue(average, i, next);
         if (r != average)
-            roundedSteps_.insert_or_assign(rangeKey(i, close + 1), average);
-        break;
+            roundedSteps_.insert_or_assign(rangeKey(i, next), average);
+        sp(i);
+        out_ += r;
+        return next;
     }
     case kFORMAT: {
         // .NET patterns of numbers (N, F, D, P, C, E with a precision; 0 # , .) and of dates

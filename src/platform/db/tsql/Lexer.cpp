@@ -45,13 +45,27 @@ const std::array<KeywordSlot, kKeywordSlots> &keywordSlots()
     return table;
 }
 
+// The keyword of a word already upper-cased into `upper` and hashed (keywordHash).
+std::uint16_t lookupUpper(std::string_view upper, std::uint32_t h)
+{
+    const auto &table = keywordSlots();
+    for (std::uint32_t i = h & (kKeywordSlots - 1);; i = (i + 1) & (kKeywordSlots - 1)) {
+        if (table[i].name.empty())
+            return kNone;
+        if (table[i].name == upper)
+            return table[i].kw;
+    }
+}
+
+constexpr qsizetype kLongestKeyword = 24;
+
 } // namespace
 
 std::uint16_t lookupKeyword(QStringView w)
 {
-    if (w.size() > 24)
+    if (w.size() > kLongestKeyword)
         return kNone;
-    char buf[24];
+    char buf[kLongestKeyword];
     std::uint32_t h = kFnvBasis;
     for (qsizetype i = 0; i < w.size(); ++i) {
         const char16_t c = w[i].unicode();
@@ -60,14 +74,7 @@ std::uint16_t lookupKeyword(QStringView w)
         buf[i] = (c >= 'a' && c <= 'z') ? char(c - 32) : char(c);
         h = (h ^ std::uint8_t(buf[i])) * kFnvPrime;
     }
-    const std::string_view word(buf, size_t(w.size()));
-    const auto &table = keywordSlots();
-    for (std::uint32_t i = h & (kKeywordSlots - 1);; i = (i + 1) & (kKeywordSlots - 1)) {
-        if (table[i].name.empty())
-            return kNone;
-        if (table[i].name == word)
-            return table[i].kw;
-    }
+    return lookupUpper(std::string_view(buf, size_t(w.size())), h);
 }
 
 namespace {
@@ -213,6 +220,34 @@ bool skipQuoted(QStringView s, int &i, QChar close)
     return false;
 }
 
+// From a word's first character to just after its last; gives the word's keyword code,
+// upper-cased and hashed on the way (only ASCII words up to the longest keyword can be one).
+Q_ALWAYS_INLINE std::uint16_t scanWord(const char16_t *p, int n, int &i)
+{
+    const int start = i;
+    char upper[kLongestKeyword];
+    std::uint32_t h = kFnvBasis;
+    bool ascii = true;
+    for (; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c >= 128) {
+            if (!QChar(c).isLetterOrNumber())
+                break;
+            ascii = false;
+            continue;
+        }
+        if (!(kAsciiClass[c] & kWordPart))
+            break;
+        if (i - start < kLongestKeyword) {
+            const char up = (c >= 'a' && c <= 'z') ? char(c - 32) : char(c);
+            upper[i - start] = up;
+            h = (h ^ std::uint8_t(up)) * kFnvPrime;
+        }
+    }
+    const int len = i - start;
+    return ascii && len <= kLongestKeyword ? lookupUpper(std::string_view(upper, size_t(len)), h) : std::uint16_t(kNone);
+}
+
 } // namespace
 
 std::vector<Tok> lex(QStringView s, LexMode mode)
@@ -228,22 +263,33 @@ void lex(QStringView s, std::vector<Tok> &out, LexMode mode)
     out.clear();
 
     const int n = int(s.size());
+    const char16_t *p = s.utf16();
     out.reserve(size_t(n / 3 + 8));
     bool space = false, line = false;
     int i = 0;
-    auto push = [&](K kind, int pos, int len) {
-        Tok tok;
-        tok.kind = kind;
-        tok.pos = pos;
-        tok.len = len;
-        tok.space = space;
-        tok.line = line;
-        out.push_back(tok);
+    auto push = [&](K kind, int pos, int len) __attribute__((always_inline)) {
+        out.push_back(Tok{kind, kNone, space, line, pos, len});
         space = line = false;
     };
     while (i < n) {
-        const QChar c = s[i];
-        const char16_t u = c.unicode();
+        const char16_t u = p[i];
+        // Most characters are the letters of words and the blanks between them.
+        if (u < 128) {
+            if (kAsciiClass[u] & kWordStart) {
+                if (!((u == 'N' || u == 'n') && i + 1 < n && p[i + 1] == u'\'')) {
+                    const int start = i;
+                    const std::uint16_t kw = scanWord(p, n, i);
+                    push(K::Word, start, i - start);
+                    out.back().kw = kw;
+                    continue;
+                }
+            } else if (u == ' ' || u == '\t') {
+                space = true;
+                ++i;
+                continue;
+            }
+        }
+        const QChar c(u);
         if ((u == kMarkOpen || u == kMarkClose) && strict)
             throw LexError{i, QStringLiteral("metinde özel kullanım karakteri")};
         if (u == '\n' || u == '\r') {
@@ -341,10 +387,9 @@ void lex(QStringView s, std::vector<Tok> &out, LexMode mode)
         }
         if (isWordStart(c)) {
             const int start = i;
-            while (i < n && isWordPart(s[i]))
-                ++i;
+            const std::uint16_t kw = scanWord(p, n, i);
             push(K::Word, start, i - start);
-            out.back().kw = lookupKeyword(s.mid(start, i - start));
+            out.back().kw = kw;
             continue;
         }
         if (u == '@') {

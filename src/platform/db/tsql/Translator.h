@@ -232,13 +232,33 @@ private:
     // Where the select list starting at b ends (at FROM, INTO, WHERE .. or the end).
     int selectListEnd(int b, int e);
 
-    enum class ChainMode { Concat, Add };
+    // Concat: '+' joins texts. Add: SQLite's TSQL_ADD/TSQL_SUB decide by the values. Decimal:
+    // PostgreSQL writes the chain as it stands, each step whose type may be a decimal of 38
+    // digits wrapped as decimalStepCheck says (`checks`, one a step).
+    enum class ChainMode { Concat, Add, Decimal };
     struct Chain {
         int b, e;
         ChainMode mode;
         std::vector<Operand> ops;
         std::vector<char> signs;
+        std::vector<QString> checks;
     };
+    // PostgreSQL: a step of arithmetic written from out_[start] that ends before the token
+    // `end`, to be wrapped in public.tsql_decstep(.., check) once it is written.
+    struct PendingStep {
+        int end;
+        qsizetype start;
+        QString check;
+    };
+    // Wraps the pending steps that end at token i (the inner first); drops those that the
+    // writing went past.
+    void closeSteps(std::vector<PendingStep> &steps, int i);
+    // PostgreSQL: what public.tsql_decstep(x, ..) takes after x for a decimal + - * step whose
+    // type formula is given, so that past 38 digits it rounds and overflows as SQL Server's
+    // decimal(38, s) does: ", typmod" when the text alone types it a decimal of 38 digits,
+    // ", (SELECT public.tsql_typmod('formula', ..))" where a column may make it a decimal,
+    // empty where it is none whatever the columns hold.
+    QString decimalStepCheck(const QString &formula, const QStringList &columns) const;
 
     bool isSegmentBreak(int i, int e) const;
 
@@ -256,7 +276,9 @@ private:
     void emitChain(const Chain &c);
     // SQLite: for each step of an Add chain, what TSQL_ADD, TSQL_SUB or TSQL_INT take after
     // its values (see wholeCheckArgs) to overflow at that step; empty where nothing is checked.
-    std::vector<QString> stepChecks(const Chain &c);
+    // `converting`: for each step, whether it may be smallmoney (its whole-number operands are
+    // converted to smallmoney first, so its function is given them).
+    std::vector<QString> stepChecks(const Chain &c, std::vector<bool> *converting = nullptr);
     // Some step before the last may overflow where the whole does not (smallmoney + smallmoney
     // - money, int + int - bigint).
     bool hasStepCheck(const Chain &c);
@@ -340,6 +362,9 @@ private:
     // out_[termOut] (the term's first item termTok); with `round`, the step is rounded as
     // roundStep says. True when it was.
     bool emitStep(int i, int end, qsizetype termOut, int termTok, bool round);
+    // SQLite: the term written from out_[termOut] as the left operand of the operator at i
+    // (the step ending at `end`), converted as smallMoneyOperand says.
+    void convertLeftOperand(int i, int end, qsizetype termOut, int termTok);
     int emitNegation(int i, int e);
     // SQLite: what TSQL_ADD, TSQL_SUB and TSQL_INT take after their values so that whole-number
     // and smallmoney arithmetic overflows where SQL Server's does (int past 2^31, bigint past 64
@@ -356,6 +381,13 @@ private:
     qint64 constantValue(int &at, int e, int level, bool &ok);
     // wholeCheckArgs of a type formula and its columns (as typeFormula gives them).
     QString wholeCheck(const QString &formula, const QStringList &columns) const;
+    // The formula's type may be smallmoney, whose whole-number operands SQL Server converts to
+    // smallmoney before the step: it is, or a column may make it so.
+    bool maySmallMoney(const QString &formula, const QStringList &columns) const;
+    // SQLite: x, the text of the operand [ob, oe) of '*', '/' or '%' in the step [b, e), as
+    // TSQL_SMALLMONEYOPERAND(x, ..) where it is an int literal beyond smallmoney's range and
+    // the step may be smallmoney (the step's own check sees only its result); else x.
+    QString smallMoneyOperand(const QString &x, int ob, int oe, int b, int e);
     // PostgreSQL reckons smallint with smallint in smallint, SQL Server in int (30000 + 30000
     // is 60000): a column, or a smallint or tinyint the text makes, next to + - * / % is
     // written public.tsql_int(x), an inlined identity for every other type. The token after
@@ -766,6 +798,9 @@ private:
     };
     std::unordered_map<int, StoreSelect> storeSelects_; // the SELECTs of INSERT .. SELECT, by keyword
     std::unordered_map<std::uint64_t, QString> roundedSteps_; // steps rounded where written, by rangeKey: their text unrounded
+    // SQLite: chains (by rangeKey) whose last step converts a whole number to smallmoney, so
+    // that TSQL_ADD/TSQL_SUB keep their check under TSQL_SCALED, which sees only the result.
+    std::vector<std::uint64_t> convertingChains_;
     int unroundedQuotients_ = 0;                    // PostgreSQL: quotients written without their rounding
     bool formulaColumnsWanted_ = true;              // false: typeFormula writes any column as c0, unnamed
     bool paramsWhole_ = false;                      // true: typeFormula writes a parameter as p (see wholeCheckArgs)

@@ -616,6 +616,55 @@ QString Translator::wholeCheck(const QString &formula, const QStringList &column
     return args.size() > 4000 ? QString() : args;
 }
 
+QString Translator::decimalStepCheck(const QString &formula, const QStringList &columns) const
+{
+    const QByteArray f = formula.toLatin1();
+    const std::string_view sv(f.constData(), size_t(f.size()));
+    if (columns.isEmpty()) {
+        const NumberType t = formulaType(sv, [](int) { return NumberType{}; });
+        if (t.kind != NumberType::Decimal || t.precision < 38)
+            return {};
+        // numeric's typmod of (38, s)
+        return u", " % QString::number(((38 << 16) | t.scale) + 4);
+    }
+    // Columns only raise the type: with every column an int, a float or a date-time stays one.
+    const NumberType asInts = formulaType(sv, [](int) { return NumberType{NumberType::Integer, 10}; });
+    if (asInts.kind != NumberType::Integer && asInts.kind != NumberType::Money && asInts.kind != NumberType::Decimal)
+        return {};
+    QString check;
+    check.reserve(formula.size() + 48);
+    check += QLatin1StringView(", (SELECT public.tsql_typmod('");
+    check += formula;
+    check += u'\'';
+    appendFormulaColumns(check, columns);
+    check += QLatin1StringView("))");
+    return check;
+}
+
+bool Translator::maySmallMoney(const QString &formula, const QStringList &columns) const
+{
+    // With every column an int the type is smallmoney only by a cast or variable; a column may
+    // be smallmoney itself.
+    const QByteArray f = formula.toLatin1();
+    const NumberType asInts = formulaType(std::string_view(f.constData(), size_t(f.size())), [](int) { return NumberType{NumberType::Integer, 10}; });
+    return (asInts.kind == NumberType::Money && asInts.precision == kSmallMoneyPrecision) ||
+           (asInts.kind == NumberType::Integer && !columns.isEmpty());
+}
+
+QString Translator::smallMoneyOperand(const QString &x, int ob, int oe, int b, int e)
+{
+    // An int literal inside smallmoney's range converts; one past int is a decimal, which takes
+    // the step.
+    qint64 v = 0;
+    if (pg_ || !isIntegerLiteral(ob, oe, &v) || (v >= -214748 && v <= 214748) || v < INT32_MIN || v > INT32_MAX)
+        return x;
+    QString formula;
+    QStringList columns;
+    if (!typeFormula(b, e, formula, columns) || !maySmallMoney(formula, columns))
+        return x;
+    return u"TSQL_SMALLMONEYOPERAND(" % x % formulaArgs(formula, columns) % u')';
+}
+
 bool Translator::isSegmentBreak(int i, int e) const
 {
     const Tok &k = tk(i);
@@ -851,8 +900,7 @@ void Translator::considerSegment(int b, int e, std::vector<Chain> &chains)
         if (tk(i).kind == K::Op && text(i) == u"-")
             hasMinus = true;
     }
-    // PostgreSQL knows its column types: '-' and a date-time plus days need nothing here.
-    if (!hasPlus && (pg_ || !hasMinus))
+    if (!hasPlus && !hasMinus)
         return;
     Chain c;
     if (!splitChain(b, e, c.ops, c.signs))
@@ -867,7 +915,16 @@ void Translator::considerSegment(int b, int e, std::vector<Chain> &chains)
     }
     if (text && hasPlus) {
         c.mode = ChainMode::Concat;
-    } else if (!pg_ && !text && (date || unknown || !wholeCheckArgs(b, e).isEmpty() || hasStepCheck(c))) {
+    } else if (pg_) {
+        // PostgreSQL knows its column types: a date-time plus days needs nothing here, a
+        // decimal past 38 digits the check of its step.
+        if (text)
+            return;
+        c.checks = stepChecks(c);
+        if (std::all_of(c.checks.begin(), c.checks.end(), [](const QString &check) { return check.isEmpty(); }))
+            return;
+        c.mode = ChainMode::Decimal;
+    } else if (!text && (date || unknown || !wholeCheckArgs(b, e).isEmpty() || hasStepCheck(c))) {
         // SQLite holds date-times as texts: "GIRIS + 1" and "GETDATE() - 3" would count with
         // the year. The engine's TSQL_ADD/TSQL_SUB decide by the values; they and TSQL_INT
         // raise where whole numbers or smallmoney overflow, at the step that does.
@@ -878,16 +935,17 @@ void Translator::considerSegment(int b, int e, std::vector<Chain> &chains)
     chains.push_back(std::move(c));
 }
 
-std::vector<QString> Translator::stepChecks(const Chain &c)
+std::vector<QString> Translator::stepChecks(const Chain &c, std::vector<bool> *converting)
 {
     // Each step of the chain is typed on its own, as SQL Server overflows at the step: the
     // formula of the steps so far grows by one operand at a time.
     std::vector<QString> checks(c.ops.size() - 1);
-    if (pg_)
-        return checks;
+    if (converting)
+        converting->assign(checks.size(), false);
     QString formula;
     QStringList columns;
-    const ParamsWhole params(paramsWhole_, textHasParams_);
+    // On PostgreSQL a parameter is typed by PostgreSQL, not as an int.
+    const ParamsWhole params(paramsWhole_, textHasParams_ && !pg_);
     bool typed = typeFormula(c.ops[0].b, c.ops[0].e, formula, columns);
     bool numbers = c.ops[0].type == Type::Number;
     for (size_t k = 1; typed && k < c.ops.size(); ++k) {
@@ -897,8 +955,20 @@ std::vector<QString> Translator::stepChecks(const Chain &c)
         if (!typed)
             break;
         formula = QChar::fromLatin1(c.signs[k - 1]) % u' ' % formula % u' ' % right;
+        if (pg_) {
+            checks[k - 1] = decimalStepCheck(formula, columns);
+            continue;
+        }
         if (!(numbers && fitsIntConstant(c.b, c.ops[k].e)))
             checks[k - 1] = wholeCheck(formula, columns);
+        // An int literal inside smallmoney's range converts, and the other operand is then
+        // smallmoney already where the step is.
+        auto fits = [&](const Operand &o) {
+            qint64 v = 0;
+            return isIntegerLiteral(o.b, o.e, &v) && v >= -214748 && v <= 214748;
+        };
+        if (converting && !checks[k - 1].isEmpty())
+            (*converting)[k - 1] = !fits(c.ops[k]) && !(k == 1 && fits(c.ops[0])) && maySmallMoney(formula, columns);
     }
     return checks;
 }
@@ -937,9 +1007,12 @@ void Translator::emitChain(const Chain &c)
     }
     QString acc = texts[0];
     bool accNumber = c.ops[0].type == Type::Number;
-    const std::vector<QString> checks = stepChecks(c);
+    std::vector<bool> converting;
+    const std::vector<QString> checks = stepChecks(c, &converting);
     for (size_t k = 1; k < texts.size(); ++k) {
-        const bool numbers = accNumber && c.ops[k].type == Type::Number;
+        // Where the step may be smallmoney, TSQL_ADD and TSQL_SUB see its operands, which SQL
+        // Server converts to smallmoney first.
+        const bool numbers = accNumber && c.ops[k].type == Type::Number && !converting[k - 1];
         const QString &check = checks[k - 1];
         if (numbers) {
             acc += c.signs[k - 1] == '+' ? QLatin1StringView(" + ") : QLatin1StringView(" - ");
@@ -951,6 +1024,8 @@ void Translator::emitChain(const Chain &c)
         }
         accNumber = numbers;
     }
+    if (!converting.empty() && converting.back())
+        convertingChains_.push_back(rangeKey(c.b, c.e));
     out_ += acc;
 }
 
