@@ -1501,19 +1501,18 @@ void Connection::createIntoTable(const SqlStep &step, const QString &tsql)
         const char *decl = sqlite3_column_decltype(st, i);
         columns << (decl ? QStringLiteral("\"%1\" %2").arg(name, QString::fromUtf8(decl)) : QStringLiteral("\"%1\"").arg(name));
         if (!decl && i < step.intoTypes.size() && !step.intoTypes[i].isEmpty()) {
-            computed << QStringLiteral("TSQL_DECLTYPE(%1)").arg(step.intoTypes[i]);
+            computed << step.intoTypes[i];
             computedAt << i;
         }
     }
     sqlite3_finalize(st);
     // A computed column is declared with its item's T-SQL type, as SQL Server's SELECT .. INTO
     // makes it (money stays money, a quotient keeps its scale when written again).
-    if (!computed.isEmpty()) {
-        auto q = run(QStringLiteral("SELECT ") + computed.join(QStringLiteral(", ")), tsql, {}, true, nullptr);
-        if (q->next())
-            for (int k = 0; k < computedAt.size(); ++k)
-                if (const QString decl = q->value(k).toString(); !decl.isEmpty())
-                    columns[computedAt[k]] += u' ' + decl;
+    if (!computed.isEmpty() && liteTypes_) {
+        const QStringList declared = liteTypes_->declaredTypes(computed);
+        for (qsizetype k = 0; k < computedAt.size(); ++k)
+            if (!declared[k].isEmpty())
+                columns[computedAt[k]] += u' ' + declared[k];
     }
     run(QStringLiteral("CREATE %1TABLE %2 (%3)").arg(step.intoTemp ? QStringLiteral("TEMP ") : QString(), step.intoTable, columns.join(QStringLiteral(", "))),
         tsql, {}, true, nullptr);
