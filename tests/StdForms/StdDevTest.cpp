@@ -474,6 +474,16 @@ TEST_P(StdDevTest, AFilterOnALookupOfTwoKeysMatchesTheKeyPairs)
         }
         form.DBG->setFilter(FilterNode());
         EXPECT_EQ(form.tDBG->recordCount(), 5);
+        // A header click on the looked-up name orders the rows by it (the server reads the name
+        // of each row's pair of keys); the room number breaks the tie.
+        form.DBG->setFilter(FilterNode::condition(QStringLiteral("TIPADI"), FilterOp::IsNotNull, {}, ValueType::Text));
+        form.DBG->sortBy(QStringLiteral("TIPADI"), tov::grid::SortOrder::Ascending);
+        form.DBG->sortBy(QStringLiteral("ODANO"), tov::grid::SortOrder::Ascending, true);
+        EXPECT_EQ(rooms(), "102,201,101,202") << qPrintable(form.tDBG->commandText());
+        form.DBG->sortBy(QStringLiteral("TIPADI"), tov::grid::SortOrder::Descending, true);
+        EXPECT_EQ(rooms(), "101,202,201,102") << qPrintable(form.tDBG->commandText());
+        form.DBG->clearSorting();
+        form.DBG->setFilter(FilterNode());
         const QString sql = GridFilterSql(cond("TIPADI", FilterOp::Equal, {QStringLiteral("Kral'ın")}), form.tDBG);
         if (source.table == std::string_view("ODA"))
             EXPECT_EQ(sql, QStringLiteral("(EXISTS (SELECT 1 FROM (SELECT OTELID AS LK_K1, KODU AS LK_K2 FROM ODATIP WHERE ADI LIKE "
