@@ -198,6 +198,20 @@ QString keyLiteral(const QVariant &v)
     }
 }
 
+// The first n values of a lookup row as literals of the list's statement; none when one of them
+// is NULL (a row naming nothing).
+QStringList keyLiterals(tov::db::DataSet &rows, int row, int n)
+{
+    QStringList literals;
+    for (int k = 0; k < n; ++k) {
+        const QVariant v = rows.valueAt(row, k);
+        if (v.isNull())
+            return {};
+        literals << keyLiteral(v);
+    }
+    return literals;
+}
+
 // The lookup rows of its own database that meet the condition, as a condition on the list's keys.
 QString keysFromLookupDatabase(const tov::db::FieldDef &f, const QStringList &keys, const QStringList &lookupKeys,
                                const QString &table, const QString &condition)
@@ -218,14 +232,8 @@ QString keysFromLookupDatabase(const tov::db::FieldDef &f, const QStringList &ke
     }
     QStringList values, pairs;
     for (int r = 0; r < rows.recordCount(); ++r) {
-        QStringList literals;
-        for (int k = 0; k < keys.size(); ++k) {
-            const QVariant v = rows.valueAt(r, k);
-            if (v.isNull())
-                break;
-            literals << keyLiteral(v);
-        }
-        if (literals.size() != keys.size())
+        const QStringList literals = keyLiterals(rows, r, int(keys.size()));
+        if (literals.isEmpty())
             continue; // a row naming nothing matches no list row
         if (keys.size() == 1) {
             if (!values.contains(literals[0]))
@@ -347,15 +355,13 @@ QString LookupOrderBy(const tov::db::FieldDef &f, tov::db::DataSet *list)
         return {};
     QStringList branches;
     for (int r = 0; r < rows.recordCount(); ++r) {
+        const QStringList literals = keyLiterals(rows, r, int(keys.size()));
+        if (literals.isEmpty())
+            continue;
         QStringList equal;
-        for (int k = 0; k < keys.size(); ++k) {
-            const QVariant v = rows.valueAt(r, k);
-            if (v.isNull())
-                break;
-            equal << keys[k] + QStringLiteral(" = ") + keyLiteral(v);
-        }
-        if (equal.size() == keys.size())
-            branches << QStringLiteral(" WHEN ") + equal.join(QStringLiteral(" AND ")) + QStringLiteral(" THEN ") + QString::number(r);
+        for (qsizetype k = 0; k < keys.size(); ++k)
+            equal << keys[k] + QStringLiteral(" = ") + literals[k];
+        branches << QStringLiteral(" WHEN ") + equal.join(QStringLiteral(" AND ")) + QStringLiteral(" THEN ") + QString::number(r);
     }
     if (branches.isEmpty())
         return {};

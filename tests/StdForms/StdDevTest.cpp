@@ -389,7 +389,8 @@ TEST_P(StdDevTest, LookupAndCalculatedColumnsOfTheList)
     EXPECT_TRUE(form.tDBG->fieldByName(QStringLiteral("BOLGEADI")).isNull());
     form.tDBG->cancel();
 
-    // Sorting by a calculated, a lookup and a data column orders by the data column alone.
+    // Sorting by a calculated, a lookup and a data column orders by the lookup's shown value and
+    // the data column; the calculated column is left out.
     tov::grid::GridLayout l = grid->gridLayout();
     l.columns[labelColumn].sortOrder = tov::grid::SortOrder::Ascending;
     l.columns[labelColumn].sortIndex = 0;
@@ -400,7 +401,9 @@ TEST_P(StdDevTest, LookupAndCalculatedColumnsOfTheList)
     l.columns[nameColumn].sortIndex = 2;
     grid->setGridLayout(l);
     form.DBGDataControllerSortingChanged();
-    EXPECT_EQ(form.tDBG->eOrder, QStringLiteral("ADI DESC"));
+    EXPECT_EQ(form.tDBG->eOrder, LookupOrderBy(form.tDBG->fieldByName(QStringLiteral("BOLGEADI")).definition(), form.tDBG) +
+                                     QStringLiteral(",ADI DESC"));
+    EXPECT_TRUE(form.tDBG->eOrder.startsWith(QStringLiteral("(SELECT MIN(LK.LK_V) FROM (SELECT "))) << qPrintable(form.tDBG->eOrder);
 
     // A record-page box of the region, bound to the city: Delete clears the city.
     auto *box = new QComboBox(form.TSR);
