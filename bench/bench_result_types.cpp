@@ -8,9 +8,10 @@
 // first rows come at once), a window sum and a grouped sum (both read every row before the
 // first). Median of the per-pair ratios, min and max beside it.
 //
-// With TOVARIN_TEST_PG naming a PostgreSQL server: a formula over a #temp table, which the
-// lookup session that asks money formulas cannot see, opened again and again, against the same
-// query over a table of the database, whose answer the connection keeps.
+// With TOVARIN_TEST_PG naming a PostgreSQL server: a query with a formula over a #temp table
+// opened again and again, against the same query over a table of the database (a formula's
+// type was asked on a new lookup session at every run when that session could not see the
+// #temp table; now once, on the connection's own session, and kept).
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 

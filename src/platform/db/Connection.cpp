@@ -581,8 +581,6 @@ void Connection::noteResultTypeChanges(const QString &sql)
     auto is = [&](const char *w) { return word.compare(QLatin1StringView(w), Qt::CaseInsensitive) == 0; };
     if (is("CREATE") || is("ALTER") || is("DROP") || is("ROLLBACK") || is("ABORT"))
         pgTypes_->forget();
-    else if (is("COMMIT") || is("END"))
-        pgTypes_->transactionEnded();
 }
 
 void Connection::close()
@@ -1416,6 +1414,8 @@ Connection::Outcome Connection::runTranslated(const QString &tsql, const QVarian
             if (!step.tableVariableDrop.isEmpty() &&
                 tableVariableDrops_.removeIf([&](const TableVariableDrop &d) { return d.sql == step.tableVariableDrop; }))
                 dropTableVariable(step.tableVariableDrop, tsql); // an earlier text's, whose rows were read then
+            if (pgTypes_ && !step.resultTypes.isEmpty())
+                pgTypes_->askFormulas(step.resultTypes);
             auto q = run(step.sql, tsql, values, true, &affected);
             if (!step.tableVariableDrop.isEmpty())
                 madeTables << step.tableVariableDrop;
@@ -1856,8 +1856,8 @@ Query Connection::queryNative(const QString &sql, const QVariantList &params)
 void Connection::transactionStep(TransactionStep step)
 {
     ensureOpen();
-    if (step != TransactionStep::Begin)
-        noteResultTypeChanges(step == TransactionStep::Commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+    if (step == TransactionStep::Rollback)
+        noteResultTypeChanges(QStringLiteral("ROLLBACK"));
     for (auto *o : observers_)
         o->beforeTransaction(*this, step);
     QString sql;

@@ -231,9 +231,8 @@ private:
         std::shared_ptr<const void> tables;    // the text's table variables stay while it is held
     };
     Outcome runTranslated(const QString &tsql, const QVariantList &params, bool counted = false);
-    // PostgreSQL: drops the result types the connection keeps that the statement may change (a
-    // CREATE, ALTER or DROP, a rollback), or that the end of its transaction lets the lookup
-    // session see.
+    // PostgreSQL: drops the result types the connection keeps when the statement may change
+    // them (a CREATE, ALTER or DROP, a rollback).
     void noteResultTypeChanges(const QString &sql);
     void createIntoTable(const SqlStep &step, const QString &tsql);
     // Table variables of earlier texts (DECLARE @t TABLE), dropped before the next text runs

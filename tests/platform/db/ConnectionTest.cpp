@@ -206,9 +206,13 @@ TEST_P(ConnectionTest, MoneyColumnsOfAResultAreMoney)
     for (const auto &c : cases)
         db().query(QString::fromUtf8(c.select));
     EXPECT_EQ(db().resultTypeLookups(), asked);
-    // A formula over a #temp table is asked at most once too (the catalog session of
-    // PostgreSQL cannot see it: the result's own description serves).
+    // A formula over a #temp table is typed as over a table, and asked once.
     db().exec(QStringLiteral("SELECT ODANO, TUTAR INTO #KASA FROM KASA"));
+    {
+        Query q = db().query(QStringLiteral("SELECT ISNULL(TUTAR, 0) AS T, TUTAR AS U, SUM(TUTAR) OVER () AS S FROM #KASA"));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(q.columns()[i].money) << q.columns()[i].name.toStdString();
+    }
     db().query(QStringLiteral("SELECT ISNULL(TUTAR, 0) AS T FROM #KASA"));
     asked = db().resultTypeLookups();
     for (int i = 0; i < 3; ++i)
@@ -230,14 +234,25 @@ TEST_P(ConnectionTest, MoneyColumnsOfAResultAreMoney)
         return;
     t.columns[1] = money;
     // A table of the connection's own open transaction is out of the catalog session's sight:
-    // its numeric(19,4) is read as money, the type the money domain gives.
+    // its numeric(19,4) is read as money, the type the money domain gives. A formula over it is
+    // asked on the connection's own session, inside the transaction, which goes on.
     db().begin();
     t.name = QStringLiteral("KASA2");
     db().dialect().createTable(t);
+    t.name = QStringLiteral("KASA3");
+    t.columns[1] = {QStringLiteral("TUTAR"), FieldType::Decimal, 0, 19, 4};
+    db().dialect().createTable(t);
+    db().exec(QStringLiteral("INSERT INTO KASA2 VALUES ('101', 5, 0.5)"));
     {
-        Query q = db().query(QStringLiteral("SELECT TUTAR FROM KASA2"));
+        Query q = db().query(QStringLiteral("SELECT TUTAR, ISNULL(TUTAR, 0) AS T FROM KASA2"));
         EXPECT_TRUE(q.columns()[0].money);
+        EXPECT_TRUE(q.columns()[1].money);
     }
+    {
+        Query q = db().query(QStringLiteral("SELECT ISNULL(TUTAR, 0) AS T FROM KASA3"));
+        EXPECT_FALSE(q.columns()[0].money);
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM KASA2")).toInt(), 1);
     db().rollback();
 }
 
