@@ -40,6 +40,14 @@ int main(int argc, char **argv)
         // The distinct values' sum checked, by their count.
         {"AVG(DISTINCT money)", "SELECT AVG(DISTINCT FIYAT) FROM T", "SELECT AVG(DISTINCT FIYAT) FROM T", false},
         {"AVG(DISTINCT int)", "SELECT AVG(DISTINCT ADET) FROM T", "SELECT AVG(DISTINCT ADET) FROM T", false},
+        // A window average of ints, whole and added up in int, against the engine's own
+        // (a fraction): running, over a sliding frame of rows, per partition.
+        {"running AVG(int) OVER", "SELECT AVG(ADET) OVER (ORDER BY ID) FROM T", "SELECT AVG(ADET) OVER (ORDER BY ID) FROM T", true},
+        {"sliding AVG(int) OVER", "SELECT AVG(ADET) OVER (ORDER BY ID ROWS BETWEEN 9 PRECEDING AND CURRENT ROW) FROM T",
+         "SELECT AVG(ADET) OVER (ORDER BY ID ROWS BETWEEN 9 PRECEDING AND CURRENT ROW) FROM T", true},
+        {"AVG(int) OVER (PARTITION)", "SELECT AVG(ID) OVER (PARTITION BY ADET) FROM T", "SELECT AVG(ID) OVER (PARTITION BY ADET) FROM T", true},
+        {"sliding AVG(money) OVER", "SELECT AVG(FIYAT) OVER (ORDER BY ID ROWS BETWEEN 9 PRECEDING AND CURRENT ROW) FROM T",
+         "SELECT AVG(FIYAT) OVER (ORDER BY ID ROWS BETWEEN 9 PRECEDING AND CURRENT ROW) FROM T", true},
     };
     runSqliteForms(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, TUTAR DECIMAL REAL(18,2), FIYAT MONEY REAL(19,4), ADET INT)"),
                    QStringLiteral("INSERT INTO T (ID, TUTAR, FIYAT, ADET) SELECT i, (i % 5000) / 4.0, (i % 7919) / 8.0, i % 1000 FROM n"), forms, pairs);
@@ -62,8 +70,14 @@ int main(int argc, char **argv)
         {"pg dec * 1.18, engine", "SELECT MAX(TUTAR * 1.18) FROM T", "SELECT MAX(TUTAR * 1.18) FROM T", false},
         {"pg dec * 1.18, rows", "SELECT TUTAR * 1.18 FROM T", "SELECT TUTAR * 1.18 FROM T", true},
         {"pg dec(38) * dec(38)", "SELECT MAX(W * W) FROM T", "SELECT MAX(W * W) FROM T", false},
+        {"pg running AVG(int) OVER", "SELECT AVG(ADET) OVER (ORDER BY ID) FROM T", "SELECT AVG(ADET) OVER (ORDER BY ID) FROM T", true},
+        {"pg sliding AVG(int) OVER", "SELECT AVG(ADET) OVER (ORDER BY ID ROWS BETWEEN 9 PRECEDING AND CURRENT ROW) FROM T",
+         "SELECT AVG(ADET) OVER (ORDER BY ID ROWS BETWEEN 9 PRECEDING AND CURRENT ROW) FROM T", true},
+        {"pg AVG(int) OVER (PARTITION)", "SELECT AVG(ID) OVER (PARTITION BY ADET) FROM T", "SELECT AVG(ID) OVER (PARTITION BY ADET) FROM T", true},
+        {"pg sliding AVG(money) OVER", "SELECT AVG(FIYAT) OVER (ORDER BY ID ROWS BETWEEN 9 PRECEDING AND CURRENT ROW) FROM T",
+         "SELECT AVG(FIYAT) OVER (ORDER BY ID ROWS BETWEEN 9 PRECEDING AND CURRENT ROW) FROM T", true},
     };
-    runPostgresForms(pg, QStringLiteral("CREATE TEMPORARY TABLE T (ID integer PRIMARY KEY, TUTAR numeric(18,2), FIYAT public.tov_money, W numeric(38,10))"),
-                     QStringLiteral("INSERT INTO T SELECT i, (i % 5000) / 4.0, (i % 7919) / 8.0, (i % 5000) / 4.0 FROM generate_series(1, %1) i"), pgForms, pairs);
+    runPostgresForms(pg, QStringLiteral("CREATE TEMPORARY TABLE T (ID integer PRIMARY KEY, TUTAR numeric(18,2), FIYAT public.tov_money, W numeric(38,10), ADET integer)"),
+                     QStringLiteral("INSERT INTO T SELECT i, (i % 5000) / 4.0, (i % 7919) / 8.0, (i % 5000) / 4.0, i % 1000 FROM generate_series(1, %1) i"), pgForms, pairs);
     return 0;
 }

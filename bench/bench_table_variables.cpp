@@ -55,6 +55,35 @@ double run(Connection &c, Way way)
     return first;
 }
 
+// INSERT .. SELECT of values the column converts (a whole number literal into a bit, a decimal
+// into an int, as SQL Server converts them) through the translation, against the engine's own
+// INSERT of the same values into the same columns.
+void storeRatios(Connection &c, int rows, int pairs)
+{
+    const bool pg = c.engine() == Engine::PostgreSQL;
+    c.exec(QStringLiteral("CREATE TABLE #st (ID int, B bit, I int)"));
+    const QString table = QStringLiteral("\"#st\""); // the temporary table's name on both engines
+    const QString tsql = QStringLiteral("INSERT INTO #st (ID, B, I) SELECT ID, 5, D FROM TOV_BENCH_TV");
+    const QString bare = QStringLiteral("INSERT INTO %1 (ID, B, I) SELECT ID, 5, D FROM TOV_BENCH_TV").arg(table);
+    const QString empty = QStringLiteral("DELETE FROM %1").arg(table);
+    std::vector<double> ratios;
+    QElapsedTimer t;
+    for (int p = 0; p < pairs; ++p) {
+        t.start();
+        c.exec(tsql);
+        const qint64 ours = t.nsecsElapsed();
+        c.execNative(empty);
+        t.restart();
+        c.execNative(bare);
+        ratios.push_back(double(ours) / double(t.nsecsElapsed()));
+        c.execNative(empty);
+    }
+    c.exec(QStringLiteral("DROP TABLE #st"));
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("%-10s %7d rows: INSERT .. SELECT converting to a bit and an int / the engine's own INSERT .. SELECT %.3f (min %.3f, max %.3f)\n",
+                pg ? "PostgreSQL" : "SQLite", rows, ratios[ratios.size() / 2], ratios.front(), ratios.back());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -99,6 +128,7 @@ int main(int argc, char **argv)
                             reference == Way::Native ? "the engine's own temporary table" : "the same script on a #temp table",
                             ratios[ratios.size() / 2], ratios.front(), ratios.back());
             }
+            storeRatios(c, rows, pairs);
             c.execNative(QStringLiteral("DROP TABLE TOV_BENCH_TV"));
         }
     }

@@ -1,5 +1,6 @@
-// The T-SQL translator's public entry on any text, for both engines it translates for: a
-// translation or a named refusal, never a crash or a hang.
+// The T-SQL translator's public entry on any text, for both engines it translates for, and the
+// cut of a SQL Server text into its batches: a translation or a named refusal, never a crash or
+// a hang.
 #include "FuzzInput.h"
 #include "platform/db/DbError.h"
 #include "platform/db/TSqlTranslator.h"
@@ -16,16 +17,24 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     tov::fuzz::Input in(data, size);
-    // One byte: the engine (its lowest bit) and which of the first four '?' hold bigints.
-    const unsigned choice = in.pick(32);
+    // One byte: the engine (its lowest bit) and which of the first four '?' hold bigints; the
+    // next: which of the others hold floats.
+    const unsigned choice = in.pick(32), floats = in.pick(16);
     const Engine engine = choice & 1 ? Engine::PostgreSQL : Engine::SQLite;
-    QList<int> wide;
-    for (int k = 0; k < 4; ++k)
+    ParameterTypes types;
+    for (int k = 0; k < 4; ++k) {
         if (choice & (2u << k))
-            wide << k;
+            types.bigints << k;
+        else if (floats & (1u << k))
+            types.floats << k;
+    }
     const QString tsql = in.rest();
     try {
-        (void)TSqlTranslator::translate(tsql, engine, wide);
+        (void)TSqlTranslator::translate(tsql, engine, types);
+    } catch (const DbError &) {
+    }
+    try {
+        (void)TSqlTranslator::translateUncached(tsql, Engine::SqlServer);
     } catch (const DbError &) {
     }
     return 0;

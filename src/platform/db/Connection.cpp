@@ -5,6 +5,7 @@
 #include "platform/db/SqliteResultTypes.h"
 #include "platform/db/RowCodec.h"
 #include "platform/db/SqliteFunctions.h"
+#include "platform/db/PostgresCancel.h"
 #include "platform/db/TSqlTranslator.h"
 
 #include <QAtomicInt>
@@ -587,6 +588,7 @@ void Connection::close()
 {
     pgTypes_.reset(); // a new session may be another database
     liteTypes_.reset();
+    pgCancel_.reset(); // its cancel key is the session's
     finalizeStatements();
     tableVariableDrops_.clear(); // the session's temporary tables end with it
     droppedInTransaction_.clear();
@@ -623,14 +625,31 @@ Connection::SqliteDeadline::SqliteDeadline(Connection &c, ::sqlite3 *handle) : c
 
 Connection::LoopDeadline::LoopDeadline(Connection &c) : c_(c), outermost_(c.loopDeadline_ == 0)
 {
-    if (outermost_)
-        c.loopDeadline_ = QDateTime::currentMSecsSinceEpoch() + qint64(c.loopSeconds()) * 1000;
+    if (!outermost_)
+        return;
+    c.loopDeadline_ = QDateTime::currentMSecsSinceEpoch() + qint64(c.loopSeconds()) * 1000;
+    // PostgreSQL's statement_timeout is the statement's own limit; the loop's end is watched
+    // beside it, which costs nothing a statement.
+    if (c.engine_ == Engine::PostgreSQL) {
+        if (!c.pgCancel_) {
+            const QVariant h = c.db_.driver() ? c.db_.driver()->handle() : QVariant();
+            if (h.isValid() && (qstrcmp(h.typeName(), "pg_conn*") == 0 || qstrcmp(h.typeName(), "PGconn*") == 0))
+                c.pgCancel_ = std::make_unique<PostgresCancel>(*static_cast<pg_conn *const *>(h.constData()));
+        }
+        if (c.pgCancel_) {
+            c.pgCancel_->arm(c.loopDeadline_);
+            watched_ = true;
+        }
+    }
 }
-Connection::LoopDeadline::~LoopDeadline()
+bool Connection::LoopDeadline::end()
 {
-    if (outermost_)
-        c_.loopDeadline_ = 0;
+    if (!outermost_)
+        return false;
+    c_.loopDeadline_ = 0;
+    return std::exchange(watched_, false) && c_.pgCancel_->disarm();
 }
+Connection::LoopDeadline::~LoopDeadline() { end(); }
 
 bool Connection::loopTimedOut() const { return QDateTime::currentMSecsSinceEpoch() > loopDeadline_; }
 Connection::SqliteDeadline::~SqliteDeadline() { c_.sqliteDeadline_ = 0; }
@@ -802,7 +821,7 @@ ErrorKind Connection::errorKindFor(Engine engine, const QString &code, const QSt
             kind = ErrorKind::LostConnection;
         else if (code == u"40001" || code == u"40P01" || code == u"55P03")
             kind = ErrorKind::Busy;
-        else if (code == u"42601" || code == u"42702")
+        else if (code == u"42601" || code == u"42702" || code == u"42P10")
             kind = ErrorKind::Syntax;
         return kind;
     case Engine::SqlServer: {
@@ -917,10 +936,13 @@ QString Connection::conversionText(const QString &code, const QString &text) con
     if ((engine_ == Engine::SqlServer && hasSqlServerNumber(code, {"8117"}) && text.contains(QStringLiteral("float"))) ||
         (engine_ == Engine::PostgreSQL && code == u"42804" && text.contains(QString::fromUtf8(kFloatModuloText))))
         return QString::fromUtf8(kFloatModuloText);
-    // smallmoney's range is the check of its domain on PostgreSQL, of its column on SQLite.
+    // smallmoney's range is the check of its domain on PostgreSQL, of its column on SQLite;
+    // tinyint's the check of its domain on PostgreSQL.
     if ((engine_ == Engine::PostgreSQL && code == u"23514" && text.contains(QStringLiteral("domain tov_smallmoney "))) ||
         (engine_ == Engine::SQLite && code == u"275" && text.contains(QStringLiteral("failed: tov_smallmoney"))))
         return QString::fromUtf8(kArithmeticOverflowText) + QStringLiteral(" (smallmoney).");
+    if (engine_ == Engine::PostgreSQL && code == u"23514" && text.contains(QStringLiteral("domain tov_tinyint ")))
+        return QString::fromUtf8(kArithmeticOverflowText) + QStringLiteral(" (tinyint).");
     const bool overflow = (engine_ == Engine::PostgreSQL && code == u"22003") ||
                           (engine_ == Engine::SqlServer && hasSqlServerNumber(code, {"8115", "220", "232", "248"}));
     if (overflow) {
@@ -1245,7 +1267,7 @@ int Connection::exec(const QString &tsql, const QVariantList &params)
     refuseNul(tsql, tsql);
     ensureOpen();
     if (engine_ == Engine::SQLite) {
-        const std::shared_ptr<const SqlScript> script = TSqlTranslator::translate(tsql, engine_, TSqlTranslator::wideParameters(params));
+        const std::shared_ptr<const SqlScript> script = TSqlTranslator::translate(tsql, engine_, TSqlTranslator::parameterTypes(params));
         if (script->size() == 1 && script->front().kind == SqlStep::Kind::Statement && !script->front().returnsRows &&
             script->front().binds.isEmpty() && script->front().intoTable.isEmpty() && script->front().tableVariableDrop.isEmpty())
             if (sqlite3 *h = sqliteHandle(db_)) {
@@ -1263,11 +1285,28 @@ Connection::Outcome Connection::runTranslated(const QString &tsql, const QVarian
     ensureOpen();
     Outcome out;
     if (engine_ == Engine::SqlServer) {
-        out.rows = run(tsql, tsql, params, true, &out.affected, counted);
+        // The batches of the text's GO lines in turn, as SQL Server's tools send them; the first
+        // that fails stops the rest. Each takes the next of the caller's values by its '?'. The
+        // text's result is its last batch's: a result left open would keep the session busy.
+        const std::shared_ptr<const SqlScript> batches = TSqlTranslator::translate(tsql, engine_);
+        if (batches->size() == 1 && batches->front().repeat == 1) {
+            out.rows = run(batches->front().sql, tsql, params, true, &out.affected, counted);
+            return out;
+        }
+        qsizetype nextValue = 0;
+        for (const SqlStep &batch : *batches) {
+            const int n = countPlaceholders(batch.sql);
+            const QVariantList values = params.mid(nextValue, n);
+            nextValue += n;
+            for (int round = 0; round < batch.repeat; ++round) {
+                out.rows.reset();
+                out.rows = run(batch.sql, tsql, values, true, &out.affected, counted);
+            }
+        }
         return out;
     }
     // A whole number past int is a bigint parameter, as SQL Server types it by its value.
-    const std::shared_ptr<const SqlScript> script = TSqlTranslator::translate(tsql, engine_, TSqlTranslator::wideParameters(params));
+    const std::shared_ptr<const SqlScript> script = TSqlTranslator::translate(tsql, engine_, TSqlTranslator::parameterTypes(params));
     if (!tableVariableDrops_.isEmpty())
         dropTableVariables(tsql);
     int nextParam = 0;
@@ -1356,7 +1395,7 @@ Connection::Outcome Connection::runTranslated(const QString &tsql, const QVarian
                 const int first = nextParam;
                 skipStep(step);
                 const int after = nextParam;
-                const LoopDeadline deadline(*this);
+                LoopDeadline deadline(*this);
                 while (true) {
                     nextParam = first;
                     if (loopTimedOut())
@@ -1371,6 +1410,8 @@ Connection::Outcome Connection::runTranslated(const QString &tsql, const QVarian
                         throw;
                     }
                 }
+                if (deadline.end())
+                    throw loopTimeout();
                 nextParam = after;
                 continue;
             }
@@ -1688,6 +1729,7 @@ QVariant Connection::sqliteScalar(sqlite3 *h, const QString &sql, const QString 
     };
     QVariant value;
     if (rc == SQLITE_OK && st) {
+        const SqliteDeadline deadline(*this, h);
         rc = sqlite3_step(st);
         if (rc == SQLITE_ROW && sqlite3_column_count(st) > 0) {
             switch (sqlite3_column_type(st, 0)) {
@@ -1800,6 +1842,7 @@ int Connection::sqliteExec(sqlite3 *h, const QString &sql, const QString &tsql, 
             rc = params.bind(st, i, texts);
         if (rc == SQLITE_OK) {
             const qint64 totalBefore = sqlite3_total_changes64(h);
+            const SqliteDeadline deadline(*this, h);
             do
                 rc = sqlite3_step(st);
             while (rc == SQLITE_ROW);

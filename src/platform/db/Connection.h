@@ -25,6 +25,7 @@ struct sqlite3_stmt;
 namespace tov::db {
 
 class Connection;
+class PostgresCancel;
 class PostgresResultTypes;
 class SqliteResultTypes;
 struct SqlStep;
@@ -268,7 +269,8 @@ private:
     // A WHILE loop of a text runs within the command timeout as a whole, or within
     // kLoopSecondsWithoutTimeout where the connection has none: a loop that never ends must not
     // hold the station for good. Counted from the outermost loop's start (ms since the epoch;
-    // 0: no loop runs); SQLite's statements inside it are interrupted at it too.
+    // 0: no loop runs); a statement running at that moment is stopped then (SQLite's
+    // interrupted, PostgreSQL's cancelled), whatever its own limit.
     static constexpr int kLoopSecondsWithoutTimeout = 30;
     qint64 loopDeadline_ = 0;
     int loopSeconds() const { return commandTimeout_ > 0 ? commandTimeout_ : kLoopSecondsWithoutTimeout; }
@@ -276,9 +278,14 @@ private:
     struct LoopDeadline {
         explicit LoopDeadline(Connection &c);
         ~LoopDeadline();
+        // The outermost loop is done: true when a statement of it was cancelled at its end
+        // (PostgreSQL), so the loop overran its time even if its last statement got through.
+        bool end();
         Connection &c_;
         bool outermost_;
+        bool watched_ = false;
     };
+    std::unique_ptr<PostgresCancel> pgCancel_; // PostgreSQL: stops a loop's statement at its end
     static int sqliteProgress(void *self);
     struct SqliteDeadline {
         SqliteDeadline(Connection &c, ::sqlite3 *handle);

@@ -30,6 +30,9 @@ QString truncationText(const QString &size)
                           : QStringLiteral("Dize veya ikili veriler kesilecek: değer sütunun %1 karakterlik uzunluğunu aşıyor.").arg(size);
 }
 QString valueCountText() { return QStringLiteral("Sütun adı veya sağlanan değerlerin sayısı tablo tanımıyla eşleşmiyor."); }
+// A statement stopped at the command timeout (PostgreSQL's statement_timeout or the cancel at a
+// loop's end, SQLite's interrupt), in the words SQL Server's client gives.
+QString timeoutText() { return QStringLiteral("Sorgu zaman aşımı süresi doldu."); }
 QString readOnlyText() { return QStringLiteral("Veritabanı oturumu salt okunur: komut veritabanında değişiklik yapamaz."); }
 const QString kForeignKey = QStringLiteral("Yabancı anahtar (FOREIGN KEY) kısıtlaması ihlali: ");
 
@@ -97,6 +100,8 @@ QString sqliteText(int ext, const QString &text)
     }
     if ((ext & 0xff) == SQLITE_READONLY)
         return readOnlyText();
+    if ((ext & 0xff) == SQLITE_INTERRUPT)
+        return timeoutText();
     if ((ext & 0xff) != SQLITE_ERROR)
         return {};
     if (const Match m = find(text, "^no such column: (.+)$"))
@@ -186,6 +191,15 @@ QString postgresText(const QString &code, const QString &fullText, const QString
             return syntaxText({});
         return {};
     }
+    // SQL Server's error 240: a recursive common table expression whose parts' types differ.
+    if (code == u"42804")
+        if (const Match m = find(text, "^recursive query \"([^\"]+)\" column (\\d+) has type"))
+            return QStringLiteral("'%1' özyinelemeli sorgusunun %2. sütununda başlangıç kısmı ile özyinelemeli kısım arasında türler eşleşmiyor.")
+                .arg(named(m[1]), m[2]);
+    // A value stored by its position names the table's columns up to it (tov_s, see the
+    // translator's storeSample): more values than columns fail there first.
+    if (code == u"42P10" && find(text, "^table \"tov_s\" has \\d+ columns available but \\d+ columns specified"))
+        return valueCountText();
     if (code == u"42702") {
         if (const Match m = find(text, "reference \"([^\"]+)\" is ambiguous"))
             return ambiguousText(named(m[1]));
@@ -255,6 +269,8 @@ QString postgresText(const QString &code, const QString &fullText, const QString
     }
     if (code == u"25006")
         return readOnlyText();
+    if (code == u"57014")
+        return timeoutText();
     return {};
 }
 

@@ -11,7 +11,7 @@ namespace tov::db {
 namespace {
 
 // Raise the number when the set changes: a database holding an older set gets the new one.
-const char *const kMarker = "tsql_support_v21";
+const char *const kMarker = "tsql_support_v23";
 
 const char *const kDefinitions[] = {
     // T-SQL's datetime + n and datetime - n move by n days (fractions are parts of a day).
@@ -497,6 +497,39 @@ const char *const kDefinitions[] = {
     "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_sum(%1$s) RETURNS %1$s LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$f$ SELECT $1 $f$', it); "
     "END LOOP; END $$",
+    // A window average (AVG(x) OVER (..)) is the frame's sum by its count, which PostgreSQL's
+    // own sums and counts move along a sliding frame; the value itself (the third argument)
+    // tells the type. Whole numbers are summed as bigints and divided as such, cut toward
+    // zero, an int's sum past int the overflow error, a bigint's summed in bigint (its own
+    // error); a decimal's has the values' scale, the average at least 6; money is summed as a
+    // numeric and stays money; a real is summed as the float SQL Server's average of it is.
+    "CREATE OR REPLACE FUNCTION public.tsql_avg_summand(bigint) RETURNS public.tov_bigint LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
+    "$$ SELECT CAST($1 AS public.tov_bigint) $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_avg_summand(real) RETURNS double precision LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
+    "$$ SELECT CAST($1 AS double precision) $$",
+    "DO $$ DECLARE it text; BEGIN "
+    "FOREACH it IN ARRAY ARRAY['smallint', 'integer', 'numeric', 'double precision', 'public.tov_money', 'public.tov_smallmoney'] LOOP "
+    "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_avg_summand(%1$s) RETURNS %2$s LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
+    "$f$ SELECT CAST($1 AS %2$s) $f$', it, CASE WHEN it LIKE 'public.%' THEN 'numeric' ELSE it END); "
+    "END LOOP; END $$",
+    "DO $$ DECLARE it text; BEGIN "
+    "FOREACH it IN ARRAY ARRAY['smallint', 'integer'] LOOP "
+    "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_window_avg(s bigint, n bigint, sample %1$s) RETURNS integer LANGUAGE sql "
+    "IMMUTABLE PARALLEL SAFE AS $f$ SELECT CASE WHEN s IS NULL THEN NULL WHEN s BETWEEN -2147483648 AND 2147483647 "
+    "THEN CAST(s / n AS integer) ELSE CAST(public.tsql_overflow(CAST(s AS text), ''integer'') AS integer) END $f$', it); "
+    "END LOOP; "
+    "FOREACH it IN ARRAY ARRAY['public.tov_money', 'public.tov_smallmoney'] LOOP "
+    "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_window_avg(s numeric, n bigint, sample %1$s) RETURNS public.tov_money "
+    "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$ SELECT CAST(s / n AS public.tov_money) $f$', it); "
+    "END LOOP; "
+    "FOREACH it IN ARRAY ARRAY['real', 'double precision'] LOOP "
+    "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_window_avg(s double precision, n bigint, sample %1$s) RETURNS double precision "
+    "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$ SELECT s / n $f$', it); "
+    "END LOOP; END $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_window_avg(s public.tov_bigint, n bigint, sample bigint) RETURNS bigint LANGUAGE sql "
+    "IMMUTABLE PARALLEL SAFE AS $$ SELECT CAST(s AS bigint) / n $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_window_avg(s numeric, n bigint, sample numeric) RETURNS numeric LANGUAGE sql IMMUTABLE "
+    "PARALLEL SAFE AS $$ SELECT round(s / n, GREATEST(scale(s), 6)) $$",
     // CONVERT(varchar, x) of a quotient, a CASE over two scales or a result capped at 38 digits:
     // PostgreSQL's numeric values carry their own scale, not the one SQL Server gives them. The
     // translator writes x's type formula (NumberTypes.h) and its columns with their tables;
@@ -506,7 +539,7 @@ const char *const kDefinitions[] = {
     // tsql_typedtext writes each value with that scale (NULL: the value's own).
     // tsql_coltype: a column's type as a formula item ('' when unknown), from the first table
     // that has it.
-    R"sql(CREATE OR REPLACE FUNCTION public.tsql_coltype(col text, tables text[]) RETURNS text LANGUAGE plpgsql STABLE AS $f$
+    R"sql(CREATE OR REPLACE FUNCTION public.tsql_coltype(col text, tables text[]) RETURNS text LANGUAGE plpgsql STABLE PARALLEL SAFE AS $f$
 DECLARE t text; rel regclass; ty oid; tm int; base oid; nm text;
   -- Names fold as PostgreSQL folds unquoted ones (A-Z only: a Turkish lower() makes I an ı).
   up constant text := 'ABCDEFGHIJKLMNOPQRSTUVWXYZ'; low constant text := 'abcdefghijklmnopqrstuvwxyz';
@@ -523,6 +556,7 @@ BEGIN
     IF ty = 'public.tov_smallmoney'::regtype THEN RETURN 's'; END IF;
     SELECT typname, typbasetype, CASE WHEN typbasetype <> 0 THEN typtypmod ELSE tm END INTO nm, base, tm FROM pg_catalog.pg_type WHERE oid = ty;
     IF nm = 'tov_bit' THEN RETURN 'i1'; END IF;
+    IF nm = 'tov_tinyint' THEN RETURN 'i3'; END IF;
     IF base <> 0 THEN ty := base; END IF;
     RETURN CASE ty
       WHEN 'integer'::regtype THEN 'i10' WHEN 'bigint'::regtype THEN 'i19' WHEN 'smallint'::regtype THEN 'i5'
@@ -533,11 +567,14 @@ BEGIN
   END LOOP;
   RETURN '';
 END $f$)sql",
+    // They only read the catalog, and are marked parallel safe: a statement naming one (every
+    // statement with a quotient or a decimal step) would otherwise never be planned in parallel,
+    // also where the inlined identity of an int's step drops the call again.
     // tsql_numtype(formula, column, table count, table, .., column, ..): 'i<p>', 'm', 'd<p>,<s>',
     // 'f', 't' (a date-time) or '' (unknown). The prefix formula is read from its end with a
     // stack: k p s c hold each operand's kind (1 integer, 2 money, 3 decimal, 4 float,
     // 5 date-time, 0 unknown), precision, scale and whether it is a whole number constant.
-    R"sql(CREATE OR REPLACE FUNCTION public.tsql_numtype(formula text, VARIADIC cols text[] DEFAULT '{}') RETURNS text LANGUAGE plpgsql STABLE AS $f$
+    R"sql(CREATE OR REPLACE FUNCTION public.tsql_numtype(formula text, VARIADIC cols text[] DEFAULT '{}') RETURNS text LANGUAGE plpgsql STABLE PARALLEL SAFE AS $f$
 DECLARE
   items text[] := string_to_array(formula, ' ');
   ctypes text[] := '{}';
@@ -635,7 +672,7 @@ BEGIN
   RETURN CASE k[1] WHEN 1 THEN 'i' || p[1] WHEN 2 THEN 'm' WHEN 3 THEN 'd' || p[1] || ',' || s[1] WHEN 4 THEN 'f' WHEN 5 THEN 't' ELSE '' END;
 END $f$)sql",
     "CREATE OR REPLACE FUNCTION public.tsql_textscale(formula text, VARIADIC cols text[] DEFAULT '{}') RETURNS integer "
-    "LANGUAGE sql STABLE AS $$ SELECT CASE left(t, 1) WHEN 'd' THEN CAST(split_part(t, ',', 2) AS integer) WHEN 'm' THEN 2 END "
+    "LANGUAGE sql STABLE PARALLEL SAFE AS $$ SELECT CASE left(t, 1) WHEN 'd' THEN CAST(split_part(t, ',', 2) AS integer) WHEN 'm' THEN 2 END "
     "FROM public.tsql_numtype(formula, VARIADIC cols) t $$",
     "CREATE OR REPLACE FUNCTION public.tsql_typedtext(numeric, integer) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT CAST(round($1, coalesce($2, scale($1))) AS text) $$",
@@ -646,7 +683,7 @@ END $f$)sql",
     // A quotient as it reaches the client or a table: rounded to the scale SQL Server gives it
     // (money's operators round to 4 decimals themselves; other types pass as they are).
     "CREATE OR REPLACE FUNCTION public.tsql_valuescale(formula text, VARIADIC cols text[] DEFAULT '{}') RETURNS integer "
-    "LANGUAGE sql STABLE AS $$ SELECT CASE left(t, 1) WHEN 'd' THEN CAST(split_part(t, ',', 2) AS integer) WHEN 'm' THEN 4 END "
+    "LANGUAGE sql STABLE PARALLEL SAFE AS $$ SELECT CASE left(t, 1) WHEN 'd' THEN CAST(split_part(t, ',', 2) AS integer) WHEN 'm' THEN 4 END "
     "FROM public.tsql_numtype(formula, VARIADIC cols) t $$",
     "CREATE OR REPLACE FUNCTION public.tsql_scaled(numeric, integer) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT round($1, coalesce($2, scale($1))) $$",
@@ -667,7 +704,7 @@ END $f$)sql",
     // fewer digits (-1) the value already has its type's scale, and for every other type the
     // inlined identity drops the InitPlan from the statement.
     "CREATE OR REPLACE FUNCTION public.tsql_typmod(formula text, VARIADIC cols text[] DEFAULT '{}') RETURNS integer "
-    "LANGUAGE sql STABLE AS $$ SELECT CASE WHEN t LIKE 'd38,%' THEN ((38 << 16) | CAST(split_part(t, ',', 2) AS integer)) + 4 ELSE -1 END "
+    "LANGUAGE sql STABLE PARALLEL SAFE AS $$ SELECT CASE WHEN t LIKE 'd38,%' THEN ((38 << 16) | CAST(split_part(t, ',', 2) AS integer)) + 4 ELSE -1 END "
     "FROM public.tsql_numtype(formula, VARIADIC cols) t $$",
     "CREATE OR REPLACE FUNCTION public.tsql_decstep(numeric, integer) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT pg_catalog.\"numeric\"($1, $2) $$",
@@ -678,40 +715,85 @@ END $f$)sql",
     "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_decstep(%1$s, integer) RETURNS %1$s LANGUAGE sql IMMUTABLE "
     "PARALLEL SAFE AS $f$ SELECT $1 $f$', it); "
     "END LOOP; END $$",
-    // A value stored into a column (INSERT, UPDATE .. SET) as SQL Server converts it: PostgreSQL's
-    // assignment casts round a numeric or a float into a whole number column, SQL Server's cut it
-    // toward zero (money and smallmoney round on both), and a bit takes 1 for any number but 0
-    // (PostgreSQL's smallint would keep 5 and round 0.1 to 0). tsql_store gets what the column
-    // asks of the value (tsql_storekind, once per statement: 0 nothing, 1 cut toward zero, 2 a
-    // bit); tsql_colname names the column of a position, where an INSERT names no columns. The
-    // kind is read once in each body, so that PostgreSQL inlines the call into the statement:
-    // a value whose column asks nothing is then stored as it stands, a column's own type without
-    // a function call a row.
-    R"sql(CREATE OR REPLACE FUNCTION public.tsql_colname(pos integer, tab text) RETURNS text LANGUAGE plpgsql STABLE AS $f$
-DECLARE t text := substring(tab from '[^.]*$'); rel regclass; nm text;
-  up constant text := 'ABCDEFGHIJKLMNOPQRSTUVWXYZ'; low constant text := 'abcdefghijklmnopqrstuvwxyz';
-BEGIN
-  rel := coalesce(to_regclass(quote_ident(translate(t, up, low))), to_regclass(quote_ident(lower(t))), to_regclass(quote_ident(t)));
-  IF rel IS NULL THEN RETURN NULL; END IF;
-  SELECT a.attname INTO nm FROM pg_catalog.pg_attribute a WHERE a.attrelid = rel AND a.attnum > 0 AND NOT a.attisdropped
-   ORDER BY a.attnum OFFSET pos LIMIT 1;
-  RETURN nm;
-END $f$)sql",
-    "CREATE OR REPLACE FUNCTION public.tsql_storekind(col text, tables text[]) RETURNS integer LANGUAGE sql STABLE AS "
-    "$$ SELECT CASE WHEN t = 'i1' THEN 2 WHEN left(t, 1) = 'i' THEN 1 ELSE 0 END FROM public.tsql_coltype(col, tables) t $$",
-    "DO $$ DECLARE it text; BEGIN "
-    "FOREACH it IN ARRAY ARRAY['numeric', 'double precision', 'real'] LOOP "
-    "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_store(%1$s, integer) RETURNS %1$s LANGUAGE sql IMMUTABLE "
-    "PARALLEL SAFE AS $f$ SELECT CASE $2 WHEN 1 THEN trunc($1) WHEN 2 THEN CASE WHEN $1 <> 0 THEN 1 ELSE $1 END ELSE $1 END $f$', it); "
-    "END LOOP; "
-    "FOREACH it IN ARRAY ARRAY['smallint', 'integer', 'bigint', 'public.tov_money', 'public.tov_smallmoney'] LOOP "
-    "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_store(%1$s, integer) RETURNS %1$s LANGUAGE sql IMMUTABLE "
-    "PARALLEL SAFE AS $f$ SELECT CASE $2 WHEN 2 THEN CASE WHEN $1 <> 0 THEN CAST(1 AS %1$s) ELSE $1 END ELSE $1 END $f$', it); "
-    "END LOOP; "
-    "FOREACH it IN ARRAY ARRAY['citext', 'text', 'timestamp', 'timestamptz', 'date', 'time', 'interval', 'bytea', 'boolean'] LOOP "
-    "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_store(%1$s, integer) RETURNS %1$s LANGUAGE sql IMMUTABLE "
-    "PARALLEL SAFE AS $f$ SELECT $1 $f$', it); "
+    // A value stored into a column (INSERT, UPDATE .. SET) as SQL Server converts it to the
+    // column's type. PostgreSQL's assignment casts round a numeric or a float into a whole number
+    // column, SQL Server's cut it toward zero (money and smallmoney round on both); a bit takes 1
+    // for any number but 0 (PostgreSQL's smallint would keep 5 and round 0.1 to 0); a blank text
+    // is 0 in a number column but a decimal (an error there), 1900-01-01 in a date-time one
+    // (PostgreSQL refuses it in all of them). tsql_storeas(value, sample) is given a NULL of the
+    // column's own type, `(SELECT col FROM table WHERE false)`, so PostgreSQL picks the overload
+    // by the value's type and the column's when it plans the statement. No body reads the
+    // sample and each is inlined, the subquery dropped with it: a value whose column asks
+    // nothing is stored as it stands, without a function call a row. Each pair of types that
+    // PostgreSQL could match to several overloads (an int next to an int column, read as a
+    // float) has one of its own, so the choice is never left to its preferred types.
+    "DO $$ BEGIN CREATE DOMAIN public.tov_bit AS smallint; EXCEPTION WHEN duplicate_object THEN NULL; END $$",
+    // tinyint: a smallint of 0 to 255, whose ~ stays within them (~200 is 55), as T-SQL's.
+    "DO $$ BEGIN CREATE DOMAIN public.tov_tinyint AS smallint CHECK (VALUE BETWEEN 0 AND 255); "
+    "EXCEPTION WHEN duplicate_object THEN NULL; END $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_tinynot(public.tov_tinyint) RETURNS public.tov_tinyint LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
+    "$$ SELECT CAST(~CAST($1 AS smallint) & 255 AS public.tov_tinyint) $$",
+    "DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = '~' AND oprleft = 0 AND oprright = 'public.tov_tinyint'::regtype) THEN "
+    "CREATE OPERATOR public.~ (RIGHTARG = public.tov_tinyint, FUNCTION = public.tsql_tinynot); END IF; END $$",
+    // The anchor of a recursive common table expression types its columns: its values keep
+    // their type, money included, without a length or a scale, so that the recursive part's
+    // (see tsql_storeas) meet them.
+    // (A type that PostgreSQL could read as several of them has its own.)
+    "DO $$ DECLARE v text; BEGIN "
+    "FOREACH v IN ARRAY ARRAY['anyelement', 'text', 'numeric', 'smallint', 'integer', 'bigint', 'double precision', 'real', "
+    "'public.tov_money', 'public.tov_smallmoney'] || CASE WHEN to_regtype('citext') IS NULL THEN '{}'::text[] ELSE ARRAY['citext'] END LOOP "
+    "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_anchor(%1$s) RETURNS %1$s LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
+    "$f$ SELECT $1 $f$', v); "
     "END LOOP; END $$",
+    // (Before, the column's type was looked up by name when the statement ran.)
+    "DO $$ DECLARE f regprocedure; BEGIN FOR f IN SELECT p.oid FROM pg_catalog.pg_proc p WHERE p.pronamespace = 'public'::regnamespace "
+    "AND p.proname IN ('tsql_store', 'tsql_storekind', 'tsql_colname') LOOP EXECUTE 'DROP FUNCTION ' || f; END LOOP; END $$",
+    R"sql(DO $$ DECLARE v text; c text; body text;
+  whole constant text[] := ARRAY['smallint', 'integer', 'bigint'];
+  fraction constant text[] := ARRAY['numeric', 'double precision', 'real'];
+  money constant text[] := ARRAY['public.tov_money', 'public.tov_smallmoney'];
+  texts constant text[] := CASE WHEN to_regtype('citext') IS NULL THEN ARRAY['text'] ELSE ARRAY['text', 'citext'] END;
+  blanks constant text[] := ARRAY['smallint', 'integer', 'bigint', 'real', 'double precision', 'numeric', 'public.tov_money',
+                                  'public.tov_smallmoney', 'public.tov_bit', 'timestamp', 'date', 'time'];
+  others constant text[] := ARRAY['timestamp', 'timestamptz', 'date', 'time', 'interval', 'bytea', 'boolean', 'character varying',
+                                  'character', 'uuid'];
+BEGIN
+  FOREACH v IN ARRAY whole || fraction || money || texts || others LOOP
+    EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_storeas(%1$s, anyelement) RETURNS %1$s LANGUAGE sql IMMUTABLE '
+                   'PARALLEL SAFE AS $f$ SELECT $1 $f$', v);
+  END LOOP;
+  FOREACH v IN ARRAY whole || fraction || money LOOP
+    EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_storeas(%1$s, public.tov_bit) RETURNS %1$s LANGUAGE sql IMMUTABLE '
+                   'PARALLEL SAFE AS $f$ SELECT CASE WHEN $1 <> 0 THEN CAST(1 AS %1$s) ELSE $1 END $f$', v);
+    FOREACH c IN ARRAY whole LOOP
+      EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_storeas(%1$s, %2$s) RETURNS %1$s LANGUAGE sql IMMUTABLE '
+                     'PARALLEL SAFE AS $f$ SELECT %3$s $f$', v, c,
+                     CASE WHEN v = ANY (fraction) THEN format('CAST(trunc($1) AS %s)', v) ELSE '$1' END);
+    END LOOP;
+    -- (A numeric column would read as the money domains too.)
+    EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_storeas(%1$s, numeric) RETURNS %1$s LANGUAGE sql IMMUTABLE '
+                   'PARALLEL SAFE AS $f$ SELECT $1 $f$', v);
+    -- Money as the domain, which PostgreSQL's numeric arithmetic, CASE and COALESCE drop (a
+    -- recursive part's value then takes its anchor's type).
+    FOREACH c IN ARRAY money LOOP
+      EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_storeas(%1$s, %2$s) RETURNS %2$s LANGUAGE sql IMMUTABLE '
+                     'PARALLEL SAFE AS $f$ SELECT CAST($1 AS %2$s) $f$', v, c);
+    END LOOP;
+  END LOOP;
+  -- A text is read as the column's type; a blank one (spaces only) as that type's zero.
+  FOREACH v IN ARRAY texts LOOP
+    FOREACH c IN ARRAY blanks LOOP
+      body := CASE c WHEN 'numeric' THEN 'CAST($1 AS numeric)'
+        WHEN 'public.tov_bit' THEN 'CASE WHEN btrim($1, '' '') = '''' THEN 0 WHEN upper(btrim($1, '' '')) IN (''TRUE'', ''FALSE'') '
+                                   'THEN CAST(upper(btrim($1, '' '')) = ''TRUE'' AS integer) WHEN CAST($1 AS numeric) <> 0 THEN 1 ELSE 0 END'
+        ELSE format('CASE WHEN btrim($1, '' '') = '''' THEN %1$s ELSE CAST($1 AS %2$s) END',
+                    CASE c WHEN 'timestamp' THEN 'timestamp ''1900-01-01''' WHEN 'date' THEN 'date ''1900-01-01'''
+                           WHEN 'time' THEN 'time ''00:00:00''' ELSE '0' END, c) END;
+      EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_storeas(%1$s, %2$s) RETURNS %3$s LANGUAGE sql IMMUTABLE '
+                     'PARALLEL SAFE AS $f$ SELECT %4$s $f$', v, c, CASE c WHEN 'public.tov_bit' THEN 'smallint' ELSE c END, body);
+    END LOOP;
+  END LOOP;
+END $$)sql",
     "DO $$ DECLARE it text; BEGIN "
     "FOREACH it IN ARRAY ARRAY['smallint', 'integer', 'bigint'] LOOP "
     "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_typedtext(%s, integer) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "

@@ -2128,15 +2128,16 @@ void toDecimal(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 // TSQL_TYPEDTEXT takes them): money rounded to 4 decimals, a decimal to its scale, the overflow
 // error beyond the type (smallmoney's range, a decimal's precision). Other values pass as they
 // are.
-void scaledValue(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+// `at` is where the formula stands (1; TSQL_SCALEDSTEP's operands come before it).
+void scaledValueAt(sqlite3_context *ctx, int argc, sqlite3_value **argv, int at)
 {
     sqlite3_value *v = argv[0];
     const int t = sqlite3_value_type(v);
-    if ((t != SQLITE_FLOAT && t != SQLITE_INTEGER) || argc < 2) {
+    if ((t != SQLITE_FLOAT && t != SQLITE_INTEGER) || argc <= at) {
         sqlite3_result_value(ctx, v);
         return;
     }
-    const NumberType type = statementType(ctx, [&] { return typedTextType(sqlite3_context_db_handle(ctx), argc, argv, 1); }, 1);
+    const NumberType type = statementType(ctx, [&] { return typedTextType(sqlite3_context_db_handle(ctx), argc, argv, at); }, at);
     switch (type.kind) {
     case NumberType::Money: {
         const bool small = type.precision == kSmallMoneyPrecision;
@@ -2172,12 +2173,32 @@ void scaledValue(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return;
     }
     case NumberType::Integer:
-        if (rangeOverflow(ctx, argc, argv, 1, t == SQLITE_INTEGER, sqlite3_value_int64(v), sqlite3_value_double(v)))
+        if (rangeOverflow(ctx, argc, argv, at, t == SQLITE_INTEGER, sqlite3_value_int64(v), sqlite3_value_double(v)))
             return;
         sqlite3_result_value(ctx, v);
         return;
     default: sqlite3_result_value(ctx, v); return;
     }
+}
+
+void scaledValue(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    scaledValueAt(ctx, argc, argv, 1);
+}
+
+// TSQL_SCALEDSTEP(value, a, b, formula, column, ..): TSQL_SCALED of a product or quotient
+// value = a * b (a / b) whose operands are columns, which SQL Server converts to smallmoney
+// first where the step is smallmoney: a whole number beyond its range overflows there, though
+// the result fits (0.5 * 300000, S / 400000). A NULL operand stands for one not given.
+void scaledStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    auto operand = [&](int k) {
+        const int t = sqlite3_value_type(argv[k]);
+        return t == SQLITE_INTEGER || t == SQLITE_FLOAT ? sqlite3_value_double(argv[k]) : 0.0;
+    };
+    if (argc > 3 && operandOverflow(ctx, argc, argv, 3, operand(1), operand(2)))
+        return;
+    scaledValueAt(ctx, argc, argv, 3);
 }
 
 // The column a value is stored into: its name (in the first of the tables that has it), or its
@@ -2218,20 +2239,36 @@ NumberType storedColumnType(sqlite3 *db, sqlite3_value *column, sqlite3_value **
 // the column's type: a decimal rounded to its scale, money to 4 decimals (beyond the type the
 // overflow error), a whole number column taking a decimal or a float cut toward zero and money
 // rounded (the value's type from its formula, as TSQL_TYPEDTEXT takes it), its range checked,
-// a bit 1 for any other number than 0. The type is found once per statement; other columns
-// take the value as it is.
+// a bit 1 for any other number than 0; a blank text (spaces only) is 0 in a number column but
+// a decimal (the conversion error there) and 1900-01-01 in a date-time one. The type is found
+// once per statement; other columns and values take the value as it is.
 void storedValue(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     sqlite3_value *v = argv[0];
     const int t = sqlite3_value_type(v);
     const int tables = argc > 2 ? std::clamp(sqlite3_value_int(argv[2]), 0, argc - 3) : 0;
     const int formulaAt = 3 + tables;
-    if ((t != SQLITE_FLOAT && t != SQLITE_INTEGER) || formulaAt >= argc) {
+    const bool blank = t == SQLITE_TEXT && [&] {
+        const Utf8 text = textOf(v);
+        return std::all_of(text.p, text.p + text.n, [](unsigned char c) { return c == ' '; });
+    }();
+    if ((t != SQLITE_FLOAT && t != SQLITE_INTEGER && !blank) || formulaAt >= argc) {
         sqlite3_result_value(ctx, v);
         return;
     }
     sqlite3 *db = sqlite3_context_db_handle(ctx);
     const NumberType column = statementType(ctx, [&] { return storedColumnType(db, argv[1], argv + 3, tables); }, 1);
+    if (blank) {
+        switch (column.kind) {
+        case NumberType::Integer: sqlite3_result_int(ctx, 0); return;
+        case NumberType::Money: case NumberType::Float: sqlite3_result_double(ctx, 0); return;
+        case NumberType::Decimal: conversionFailed(ctx, textOf(v)); return;
+        case NumberType::DateTime: sqlite3_result_text(ctx, "1900-01-01 00:00:00", -1, SQLITE_STATIC); return;
+        case NumberType::Date: sqlite3_result_text(ctx, "1900-01-01", -1, SQLITE_STATIC); return;
+        case NumberType::Time: sqlite3_result_text(ctx, "00:00:00", -1, SQLITE_STATIC); return;
+        default: sqlite3_result_value(ctx, v); return;
+        }
+    }
     switch (column.kind) {
     case NumberType::Money: {
         const bool small = column.precision == kSmallMoneyPrecision;
@@ -2273,6 +2310,19 @@ void storedValue(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
     default: sqlite3_result_value(ctx, v); return;
     }
+}
+
+// TSQL_COMPLEMENT(x, formula, column, table count, table, .., ..): ~x, of a tinyint (by its
+// type formula, as TSQL_TYPEDTEXT takes it) within 0 to 255 as T-SQL keeps it (~200 is 55).
+void complementValue(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const std::int64_t n = ~sqlite3_value_int64(argv[0]);
+    const NumberType type = statementType(ctx, [&] { return typedTextType(sqlite3_context_db_handle(ctx), argc, argv, 1); }, 1);
+    sqlite3_result_int64(ctx, type.kind == NumberType::Integer && type.precision == 3 ? n & 255 : n);
 }
 
 // TSQL_DECLTYPE(formula, column, table count, table, .., ..): the SQLite column declaration of
@@ -3128,7 +3178,9 @@ bool registerSqliteFunctions(sqlite3 *handle)
         {"TSQL_TOINT", -1, false, toInt},
         {"TSQL_TODECIMAL", -1, false, toDecimal},
         {"TSQL_SCALED", -1, false, scaledValue},
+        {"TSQL_SCALEDSTEP", -1, false, scaledStep},
         {"TSQL_STORE", -1, false, storedValue},
+        {"TSQL_COMPLEMENT", -1, false, complementValue},
         {"TSQL_DECLTYPE", -1, false, declTypeFunction},
         {"TSQL_FLOAT", -1, false, toFloat},
         {"TSQL_TRY_INT", 1, false, tryIntOfOlderViews},

@@ -1,10 +1,12 @@
 #include "platform/db/TSqlTranslator.h"
 #include "platform/db/DbError.h"
 #include "platform/db/tsql/Translator.h"
+#include "platform/db/tsql/Batches.h"
 
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <cmath>
 #include <memory>
 #include <unordered_map>
 
@@ -37,14 +39,17 @@ bool startsWithSelect(const QString &tsql)
 struct CacheKey {
     QString text;
     int engine;
-    QList<int> wide;
-    bool operator==(const CacheKey &o) const { return engine == o.engine && text == o.text && wide == o.wide; }
+    ParameterTypes types;
+    bool operator==(const CacheKey &o) const { return engine == o.engine && text == o.text && types == o.types; }
 };
 struct CacheKeyHash {
     size_t operator()(const CacheKey &k) const
     {
         const size_t h = size_t(qHash(k.text, size_t(k.engine)));
-        return k.wide.isEmpty() ? h : size_t(qHashRange(k.wide.begin(), k.wide.end(), h));
+        if (k.types.bigints.isEmpty() && k.types.floats.isEmpty())
+            return h;
+        const size_t wide = size_t(qHashRange(k.types.bigints.begin(), k.types.bigints.end(), h));
+        return size_t(qHashRange(k.types.floats.begin(), k.types.floats.end(), wide ^ 0x9e3779b9u));
     }
 };
 
@@ -66,55 +71,75 @@ Cache &cache()
 
 } // namespace
 
-QList<int> TSqlTranslator::wideParameters(const QVariantList &params)
+ParameterTypes TSqlTranslator::parameterTypes(const QVariantList &params)
 {
-    QList<int> wide;
+    ParameterTypes types;
     for (qsizetype k = 0; k < params.size(); ++k) {
         const QVariant &v = params[k];
-        bool beyond = false;
         switch (v.typeId()) {
         case QMetaType::LongLong: {
             const qlonglong n = v.toLongLong();
-            beyond = n < -2147483648LL || n > 2147483647LL;
+            if (n < -2147483648LL || n > 2147483647LL)
+                types.bigints << int(k);
             break;
         }
-        case QMetaType::ULongLong: beyond = v.toULongLong() > 2147483647ULL; break;
-        case QMetaType::UInt: beyond = v.toUInt() > 2147483647U; break;
+        case QMetaType::ULongLong:
+            if (v.toULongLong() > 2147483647ULL)
+                types.bigints << int(k);
+            break;
+        case QMetaType::UInt:
+            if (v.toUInt() > 2147483647U)
+                types.bigints << int(k);
+            break;
+        case QMetaType::Double: case QMetaType::Float: {
+            const double d = v.toDouble();
+            if (std::isfinite(d) && d != std::trunc(d))
+                types.floats << int(k);
+            break;
+        }
         default: break;
         }
-        if (beyond)
-            wide << int(k);
     }
-    return wide;
+    return types;
 }
 
-SqlScript TSqlTranslator::translateUncached(const QString &tsql, Engine target, const QList<int> &wide)
+SqlScript TSqlTranslator::translateUncached(const QString &tsql, Engine target, const ParameterTypes &types)
 {
     if (target == Engine::SqlServer) {
-        SqlStep step;
-        step.sql = tsql;
-        step.returnsRows = startsWithSelect(tsql);
-        return {step};
+        // The text is the server's own, one step a batch: the server does not know GO.
+        SqlScript script;
+        for (tsql::Batch &batch : tsql::splitBatches(tsql)) {
+            SqlStep step;
+            step.returnsRows = startsWithSelect(batch.text);
+            step.sql = std::move(batch.text);
+            step.repeat = batch.repeat;
+            script.append(std::move(step));
+        }
+        if (script.isEmpty()) {
+            script.append(SqlStep());
+            script.back().sql = tsql;
+        }
+        return script;
     }
     tsql::Translator tr(tsql, target);
-    SqlScript script = tr.runAll(wide);
+    SqlScript script = tr.runAll(types);
     if (script.isEmpty())
         throw DbError(ErrorKind::Untranslatable, QStringLiteral("T-SQL %1 için çevrilemedi: boş komut").arg(engineName(target)),
                       QString(), tsql);
     return script;
 }
 
-std::shared_ptr<const SqlScript> TSqlTranslator::translate(const QString &tsql, Engine target, const QList<int> &wide)
+std::shared_ptr<const SqlScript> TSqlTranslator::translate(const QString &tsql, Engine target, const ParameterTypes &types)
 {
     Cache &c = cache();
-    CacheKey key{tsql, int(target), wide};
+    CacheKey key{tsql, int(target), types};
     {
         QMutexLocker lock(&c.mutex);
         const auto it = c.map.find(key);
         if (it != c.map.end())
             return it->second;
     }
-    auto script = std::make_shared<const SqlScript>(translateUncached(tsql, target, wide));
+    auto script = std::make_shared<const SqlScript>(translateUncached(tsql, target, types));
     {
         QMutexLocker lock(&c.mutex);
         if (c.map.size() >= kCacheLimit)

@@ -68,26 +68,41 @@ struct SqlStep {
     // subqueries included, so a SELECT * over a derived table finds them): on SQLite the date
     // columns, on both engines the type formula that tells money.
     QVector<ResultColumnType> resultTypes;
+    // SQL Server, where each step is a batch of the text: the batch a "GO n" line ends runs n
+    // times.
+    int repeat = 1;
 };
 using SqlScript = QVector<SqlStep>;
+
+// The caller's parameters that SQL Server types by their values otherwise than as the int a
+// translation takes a '?' for, by their place among the text's '?' (from 0, ascending): whole
+// numbers beyond int are bigints, numbers with a fraction floats (a float stored into a whole
+// number column is cut toward zero, where PostgreSQL would read the '?' as the column's type).
+struct ParameterTypes {
+    QList<int> bigints;
+    QList<int> floats;
+    bool operator==(const ParameterTypes &) const = default;
+};
 
 class TSqlTranslator {
 public:
     // Translates a whole text (one or more statements separated by ';' or by a new statement
-    // keyword, as T-SQL allows). SqlServer returns the text unchanged as one step.
+    // keyword, as T-SQL allows). SqlServer returns the text unchanged, one step for each batch
+    // its GO lines end.
     // Thread-safe; the cache is process-wide. Throws DbError(Untranslatable).
     // The script is shared with the cache: it stays valid as long as the caller holds it,
     // even when the cache forgets everything because it grew large.
-    // `wide`: the caller's parameters (by their place among the text's '?', from 0, ascending)
-    // whose whole-number values lie beyond int: SQL Server takes such a value as a bigint, so
-    // the translation types them so (the others stay ints). A translation is kept for each.
-    static std::shared_ptr<const SqlScript> translate(const QString &tsql, Engine target, const QList<int> &wide = {});
+    // `types`: the caller's parameters that SQL Server takes as bigints or floats by their
+    // values; the translation types them so (the others stay ints). A translation is kept for
+    // each.
+    static std::shared_ptr<const SqlScript> translate(const QString &tsql, Engine target, const ParameterTypes &types = {});
 
     // The same without consulting or filling the cache (benchmarks, tests).
-    static SqlScript translateUncached(const QString &tsql, Engine target, const QList<int> &wide = {});
+    static SqlScript translateUncached(const QString &tsql, Engine target, const ParameterTypes &types = {});
 
-    // The parameters of `params` that `wide` names: whole numbers outside int's range.
-    static QList<int> wideParameters(const QVariantList &params);
+    // The parameters of `params` that SQL Server types as bigints (whole numbers outside int's
+    // range) and floats (numbers with a fraction).
+    static ParameterTypes parameterTypes(const QVariantList &params);
 
     // Convenience for texts that must translate to exactly one plain statement (view bodies,
     // catalog work): throws DbError(Untranslatable) otherwise.

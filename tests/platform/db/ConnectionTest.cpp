@@ -417,8 +417,8 @@ TEST(ConnectionOpen, PasswordNeverReachesTheErrorText)
     }
 }
 
-// A statement running past the command timeout is stopped on every engine, and the next one
-// runs normally.
+// A statement running past the command timeout is stopped on every engine, with the text SQL
+// Server's client gives, and the next one runs normally.
 TEST_P(ConnectionTest, CommandTimeoutStopsALongStatement)
 {
     db().setCommandTimeout(1);
@@ -428,7 +428,12 @@ TEST_P(ConnectionTest, CommandTimeoutStopsALongStatement)
                                                  "SELECT MAX(X) FROM N");
     QElapsedTimer timer;
     timer.start();
-    EXPECT_THROW(db().queryNative(endless), DbError);
+    try {
+        db().queryNative(endless);
+        ADD_FAILURE() << "the statement ended";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Sorgu zaman aşımı süresi doldu.")) << e.engineText().toStdString();
+    }
     EXPECT_LT(timer.elapsed(), 10000);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT 1 + 1")).toInt(), 2);
     db().setCommandTimeout(0);

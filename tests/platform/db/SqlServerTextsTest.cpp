@@ -4,8 +4,11 @@
 // connection string of a scratch database, the live cases run against that server too.
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/TSqlTranslator.h"
 #include "support/FailingConnection.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace tov::db;
@@ -154,6 +157,102 @@ TEST_F(SqlServerTexts, WideningAColumnKeepsItsCollation)
                      DbError);
         EXPECT_EQ(sentSoFar(), strings({catalog}));
     }
+}
+
+// A text with GO lines is sent as SQL Server's own tools send it: batch by batch, a batch
+// before "GO n" n times. A GO in a text, a name or a comment, or beside other words on its
+// line, is part of the batch.
+TEST(SqlServerBatches, GoLinesCutATextAsSqlServersToolsDo)
+{
+    struct Case {
+        const char *text;
+        std::vector<std::pair<std::string, int>> batches; // trimmed texts and their counts
+    } cases[] = {
+        {"SELECT 1", {{"SELECT 1", 1}}},
+        {"CREATE TABLE #t (A int)\nGO\nINSERT #t VALUES (1)\ngo 3\nSELECT * FROM #t\nGO",
+         {{"CREATE TABLE #t (A int)", 1}, {"INSERT #t VALUES (1)", 3}, {"SELECT * FROM #t", 1}}},
+        {"SELECT 1\r\n  Go 2 -- twice\r\nSELECT 2\r\n", {{"SELECT 1", 2}, {"-- twice\r\nSELECT 2", 1}}},
+        {"SELECT 'a\nGO\n' AS A\n-- GO\n/*\nGO\n*/\nSELECT [x\nGO]", {{"SELECT 'a\nGO\n' AS A\n-- GO\n/*\nGO\n*/\nSELECT [x\nGO]", 1}}},
+        {"SELECT 1 AS\nGO, 2\nGO 2 AS B", {{"SELECT 1 AS\nGO, 2\nGO 2 AS B", 1}}},
+        {"GO\nGO\nSELECT 1\nGO\n-- nothing but a comment\nGO\n", {{"SELECT 1", 1}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const SqlScript script = TSqlTranslator::translateUncached(QString::fromUtf8(c.text), Engine::SqlServer);
+        std::vector<std::pair<std::string, int>> got;
+        for (const SqlStep &step : script)
+            got.emplace_back(step.sql.trimmed().toStdString(), step.repeat);
+        EXPECT_EQ(got, c.batches);
+    }
+    EXPECT_EQ(TSqlTranslator::translateUncached(QStringLiteral("SELECT 1"), Engine::SqlServer).front().sql, QStringLiteral("SELECT 1"));
+    for (const char *text : {"SELECT 1\nGO 0", "SELECT 1\n\nGO 99999999999\nSELECT 2", "SELECT 1\nGO 1.5"}) {
+        SCOPED_TRACE(text);
+        try {
+            TSqlTranslator::translateUncached(QString::fromUtf8(text), Engine::SqlServer);
+            ADD_FAILURE() << "no error";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.kind(), ErrorKind::Untranslatable);
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("GO satırının sayısı pozitif bir tam sayı olmalı (satır "))) << e.message().toStdString();
+        }
+    }
+}
+
+// The batches run on a SQL Server connection one after the other. No SQL Server here: the
+// connection speaks ODBC to SQLite's ODBC driver, and the stand-in answers the session's SET
+// statements.
+class SqlServerBatchRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        standIn_ = std::make_unique<FailingConnection>(db_);
+        for (const char *set : {"SET NOCOUNT ON", "SET XACT_ABORT ON", "SET LOCK_TIMEOUT"})
+            standIn_->answer(QString::fromLatin1(set), QStringLiteral("SELECT 1"));
+        // The driver keeps the braces the connection puts around the database's name as part of
+        // the file's name: a bare name is a file in the current folder.
+        previousFolder_ = QDir::currentPath();
+        QDir::setCurrent(dir_.path());
+        try {
+            db_.open(QStringLiteral("Engine=SQL Server;Odbc Driver=SQLite3;Server=stand-in;Database=batches.db"));
+        } catch (const DbError &e) {
+            GTEST_SKIP() << "no SQLite ODBC driver (libsqliteodbc): " << e.message().toStdString();
+        }
+        db_.query(QStringLiteral("CREATE TABLE T (A INT)\nGO\nSELECT COUNT(*) FROM T"));
+    }
+    void TearDown() override
+    {
+        db_.close();
+        QDir::setCurrent(previousFolder_);
+    }
+    QTemporaryDir dir_;
+    QString previousFolder_;
+    Connection db_;
+    std::unique_ptr<FailingConnection> standIn_;
+};
+
+TEST_F(SqlServerBatchRun, EachBatchRunsInTurnAndTheFirstFailureStopsTheRest)
+{
+    auto rows = [&](const QString &text, const QVariantList &params = {}) {
+        Query q = db_.query(text, params);
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString() + u'|' + q.value(1).toString();
+        return out.join(u';').toStdString();
+    };
+    const qsizetype before = standIn_->statements().size();
+    EXPECT_EQ(rows(QStringLiteral("INSERT INTO T VALUES (1)\nGO 3\n-- GO\nSELECT 'GO', COUNT(*) FROM T")), "GO|3");
+    EXPECT_EQ(standIn_->statements().mid(before),
+              QStringList({QStringLiteral("INSERT INTO T VALUES (1)\n"), QStringLiteral("INSERT INTO T VALUES (1)\n"),
+                           QStringLiteral("INSERT INTO T VALUES (1)\n"), QStringLiteral("\n-- GO\nSELECT 'GO', COUNT(*) FROM T")}));
+    // Each batch takes its own of the caller's values, each round of it the same.
+    EXPECT_EQ(rows(QStringLiteral("INSERT INTO T VALUES (?)\nGO 2\nSELECT A, COUNT(*) FROM T WHERE A = ? GROUP BY A"), {7, 7}), "7|2");
+    // A failing batch stops the text with its error; what ran before it stays.
+    const qsizetype sent = standIn_->statements().size();
+    EXPECT_THROW(db_.query(QStringLiteral("INSERT INTO T VALUES (2)\nGO\nINSERT INTO YOK VALUES (1)\nGO\nINSERT INTO T VALUES (3)\nGO\n"
+                                          "SELECT A, COUNT(*) FROM T")),
+                 DbError);
+    EXPECT_EQ(standIn_->statements().size() - sent, 2);
+    EXPECT_EQ(rows(QStringLiteral("SELECT A, COUNT(*) FROM T WHERE A IN (2, 3) GROUP BY A")), "2|1");
 }
 
 // ---------------------------------------------------------------- live, opt-in

@@ -222,6 +222,64 @@ TEST_P(TSqlCases, ALoopStopsAtTheCommandTimeout)
     db().setCommandTimeout(0);
 }
 
+// A statement of a loop gets no more than the loop's time left, whatever its own limit: one that
+// starts late in the loop's time is stopped at the loop's end. 100^5 rows to count stand for a
+// statement that does not end.
+void fillNumbers(Connection &db)
+{
+    db.exec(QStringLiteral("IF OBJECT_ID('tempdb..#n') IS NOT NULL DROP TABLE #n\nCREATE TABLE #n (A int)\n"
+                           "DECLARE @i int = 0\nWHILE @i < 100 BEGIN INSERT #n VALUES (@i) SET @i = @i + 1 END"));
+}
+const char *const kEndless = "SELECT @n = COUNT(*) FROM #n a, #n b, #n c, #n d, #n e";
+
+TEST_P(TSqlCases, ALoopsStatementStopsAtTheLoopsEnd)
+{
+    fillNumbers(db());
+    db().setCommandTimeout(3);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        // The long statement starts 1-2 s into the loop's 3 s.
+        db().exec(QStringLiteral("DECLARE @t0 datetime = GETDATE(), @n int\nWHILE 1 = 1\nBEGIN\n"
+                                 "  IF DATEDIFF(second, @t0, GETDATE()) >= 2 %1\nEND").arg(QLatin1StringView(kEndless)));
+        ADD_FAILURE() << "the loop ended";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Sorgu zaman aşımı süresi doldu: WHILE döngüsü 3 saniye içinde bitmedi ve durduruldu."));
+    }
+    EXPECT_GE(timer.elapsed(), 3000);
+    EXPECT_LT(timer.elapsed(), 3800);
+    // Outside a loop the statement has its own limit, and its own text.
+    timer.restart();
+    try {
+        db().scalar(QStringLiteral("SELECT COUNT(*) FROM #n a, #n b, #n c, #n d, #n e"));
+        ADD_FAILURE() << "the statement ended";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Sorgu zaman aşımı süresi doldu."));
+    }
+    EXPECT_GE(timer.elapsed(), 3000);
+    EXPECT_LT(timer.elapsed(), 3800);
+    db().setCommandTimeout(0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM #n")).toInt(), 100);
+}
+
+// Without a command timeout a statement has no limit, but a loop has its 30 s: a statement of a
+// loop that would never end is stopped then.
+TEST_P(TSqlCases, AnEndlessStatementOfALoopStopsWithoutACommandTimeout)
+{
+    fillNumbers(db());
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        db().exec(QStringLiteral("DECLARE @n int\nWHILE 1 = 1 %1").arg(QLatin1StringView(kEndless)));
+        ADD_FAILURE() << "the loop ended";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Sorgu zaman aşımı süresi doldu: WHILE döngüsü 30 saniye içinde bitmedi ve durduruldu."));
+    }
+    EXPECT_GE(timer.elapsed(), 30000);
+    EXPECT_LT(timer.elapsed(), 31500);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM #n")).toInt(), 100);
+}
+
 TEST_P(TSqlCases, ParametersBindInTheirPlacesAndCompareAsTextsDo)
 {
     struct ParamCase {
@@ -252,6 +310,13 @@ TEST_P(TSqlCases, ParametersBindInTheirPlacesAndCompareAsTextsDo)
         // Parameters cast to numbers: texts read as numbers, a date-time as its day count.
         {nullptr, {QStringLiteral("12"), 5, QStringLiteral("2024-03-05 14:30:00")}, "SELECT CAST(? AS int) + CAST(? AS int) + CAST(CAST(? AS datetime) AS int)", "45372"},
         {nullptr, {2500.25, QStringLiteral(" 7 ")}, "SELECT CAST(CAST(? AS decimal(10,1)) AS varchar(20)) + '/' + CAST(TRY_CAST(? AS tinyint) AS varchar)", "2500.3/7"},
+        // A caller's number with a fraction is a float: cut toward zero into a whole number
+        // column, 1 in a bit unless it is 0, rounded to a decimal's scale.
+        {"UPDATE R SET ADET = ? WHERE ID = 1", {2.7}, "SELECT ADET FROM R WHERE ID = 1", "2"},
+        {"CREATE TABLE #f (I int, S smallint, B bit, D decimal(5,1))\nINSERT INTO #f VALUES (?, ?, ?, ?)", {-2.7, 3.9, 0.3, 2.25},
+         "SELECT CAST(I AS varchar) + '/' + CAST(S AS varchar) + '/' + CAST(B AS varchar) + '/' + CAST(D AS varchar) FROM #f", "-2/3/1/2.3"},
+        {"CREATE TABLE #f (I int, B bit)\nINSERT INTO #f (I, B) SELECT ?, ? FROM R WHERE ID = 1\nUPDATE #f SET B = ?", {9.99, 0.0, -0.5},
+         "SELECT CAST(I AS varchar) + '/' + CAST(B AS varchar) FROM #f", "9/1"},
         // Trailing blanks do not count between a column and a parameter either.
         {nullptr, {QStringLiteral("ÖMER"), QStringLiteral("ali  "), 2}, "SELECT COUNT(*) FROM R WHERE ADI = ? OR ? = ADI OR ID = ?", "3"},
     };

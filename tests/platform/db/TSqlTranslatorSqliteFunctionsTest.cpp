@@ -372,6 +372,23 @@ TEST(SqliteFunctions, WholeNumbersOverflowWhereTheirTypeSays)
                      {"TSQL_MOD(7, 2, '% i10 k1')", "1"},
                      {"TSQL_MOD(7, 2.5, '% i10 f')", "ERROR"},
                      {"TSQL_MOD(NULL, 2, '% f k1')", "ERROR"},
+                     // A whole number meeting smallmoney is converted to it first: beyond its range
+                     // it overflows though the result fits; with money or a decimal it takes no part.
+                     {"TSQL_SUB(200000, 400000, '- s k6')", "ERROR"},
+                     {"TSQL_SUB(200000, 400000, '- m k6')", "-200000"},
+                     {"TSQL_SUB(200000, 400000, '- i10 k6')", "-200000"},
+                     {"TSQL_ADD(-300000, 200000, '+ c0 s', 'X', 1, 'NOSUCHTABLE')", "-100000"},
+                     {"TSQL_MOD(0.5, 300000, '% s k6')", "ERROR"},
+                     {"TSQL_SMALLMONEYOPERAND(300000, '* s k6')", "ERROR"},
+                     {"TSQL_SMALLMONEYOPERAND(300000, '* d5,2 k6')", "300000"},
+                     {"TSQL_SMALLMONEYOPERAND(NULL, '* s k6')", "NULL"},
+                     {"TSQL_SCALEDSTEP(0.5 * 300000, 0.5, 300000, '* s i10')", "ERROR"},
+                     {"TSQL_SCALEDSTEP(0.5 * 3000, 0.5, 3000, '* s i10')", "1500"},
+                     {"TSQL_SCALEDSTEP(0.5 / 300000, 0.5, NULL, '/ s i10')", "0"},
+                     // A decimal whose digits would pass 38 is a decimal(38, s), past which it overflows.
+                     {"TSQL_ADD(1e28, 1e28, '+ d38,10 d38,10')", "ERROR"},
+                     {"TSQL_ADD(1e27, 1e27, '+ d38,10 d38,10')", "2e+27"},
+                     {"TSQL_ADD(1e27, 1e27, '+ d30,10 d30,10')", "2e+27"},
                  });
 }
 

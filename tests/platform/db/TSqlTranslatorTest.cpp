@@ -149,7 +149,7 @@ TEST(TSqlTranslator, TopBecomesLimitOfItsOwnSelect)
          "SELECT A AS N FROM T LIMIT (SELECT (COUNT(*) * 50 + 99) / 100 FROM (SELECT A AS N FROM T) AS tov_pct)",
          "SELECT A AS N FROM T LIMIT (SELECT (COUNT(*) * 50 + 99) / 100 FROM (SELECT A AS N FROM T) AS tov_pct)"},
         {"INSERT INTO U (A) SELECT TOP 3 A FROM T", "INSERT INTO U (A) SELECT TSQL_STORE(A, 'A', 1, 'U', 'c0', 'A', 1, 'T') FROM T LIMIT 3",
-         "INSERT INTO U (A) SELECT public.tsql_store(A, (SELECT public.tsql_storekind('A', ARRAY['U']))) FROM T LIMIT 3"},
+         "INSERT INTO U (A) SELECT public.tsql_storeas(A, (SELECT A FROM U WHERE false)) FROM T LIMIT 3"},
     });
 }
 
@@ -291,20 +291,20 @@ TEST(TSqlTranslator, UpdateAndDeleteWithFrom)
     checkTable({
         // The self form is a plain UPDATE, never a self cross join.
         {"UPDATE T SET A = ISNULL(A,0) + 1 FROM T (NOLOCK) WHERE B = 'x'", "UPDATE T SET A = TSQL_STORE(TSQL_SCALED(IFNULL(A, 0) + 1, '+ c0 k1', 'A', 1, 'T'), 'A', 1, 'T', '+ c0 k1', 'A', 1, 'T') WHERE B = 'x' COLLATE TRNOCASE",
-         "UPDATE T SET A = public.tsql_store(public.tsql_decstep(public.tsql_keeptype(COALESCE(A, 0), A) + 1, (SELECT public.tsql_typmod('+ c0 k1', "
-         "'A', '1', 'T'))), (SELECT public.tsql_storekind('A', ARRAY['T']))) WHERE public.tsql_eq(B, 'x')"},
+         "UPDATE T SET A = public.tsql_storeas(public.tsql_decstep(public.tsql_keeptype(COALESCE(A, 0), A) + 1, (SELECT public.tsql_typmod('+ c0 k1', "
+         "'A', '1', 'T'))), (SELECT A FROM T WHERE false)) WHERE public.tsql_eq(B, 'x')"},
         {"UPDATE RES SET ANAHTAR=(SELECT COUNT(*) FROM L AS A WHERE A.KNO=RES.KNO) FROM RES WHERE KNO=5",
          "UPDATE RES SET ANAHTAR = TSQL_STORE((SELECT COUNT(*) FROM L AS A WHERE A.KNO=RES.KNO), 'ANAHTAR', 1, 'RES', 'i10') WHERE KNO=5",
-         "UPDATE RES SET ANAHTAR = (SELECT COUNT(*) FROM L AS A WHERE A.KNO=RES.KNO) WHERE KNO='5'"},
+         "UPDATE RES SET ANAHTAR = public.tsql_storeas((SELECT COUNT(*) FROM L AS A WHERE A.KNO=RES.KNO), (SELECT ANAHTAR FROM RES WHERE false)) WHERE KNO='5'"},
         // A join: the target keeps its alias, the join condition moves into WHERE.
         {"UPDATE A SET A.X = B.Y FROM T A INNER JOIN U B ON B.ID = A.ID WHERE B.Z = 1",
          "UPDATE T AS A SET X = TSQL_STORE(B.Y, 'X', 2, 'A', 'T', 'c0', 'Y', 1, 'U') FROM U AS B WHERE (B.ID = A.ID) AND (B.Z = 1)",
-         "UPDATE T AS A SET X = public.tsql_store(B.Y, (SELECT public.tsql_storekind('X', ARRAY['A', 'T']))) FROM U AS B WHERE (B.ID = A.ID) AND (B.Z = '1')"},
+         "UPDATE T AS A SET X = public.tsql_storeas(B.Y, (SELECT X FROM T WHERE false)) FROM U AS B WHERE (B.ID = A.ID) AND (B.Z = '1')"},
         {"UPDATE T SET X = U.Y FROM T JOIN U ON U.ID = T.ID JOIN V ON V.ID = U.V",
          "UPDATE T SET X = TSQL_STORE(U.Y, 'X', 1, 'T', 'c0', 'Y', 1, 'U') FROM U, V WHERE (U.ID = T.ID) AND (V.ID = U.V)",
-         "UPDATE T SET X = public.tsql_store(U.Y, (SELECT public.tsql_storekind('X', ARRAY['T']))) FROM U, V WHERE (U.ID = T.ID) AND (V.ID = U.V)"},
+         "UPDATE T SET X = public.tsql_storeas(U.Y, (SELECT X FROM T WHERE false)) FROM U, V WHERE (U.ID = T.ID) AND (V.ID = U.V)"},
         {"UPDATE T SET X = U.Y FROM U WHERE U.ID = T.ID", "UPDATE T SET X = TSQL_STORE(U.Y, 'X', 1, 'T', 'c0', 'Y', 1, 'U') FROM U WHERE U.ID = T.ID",
-         "UPDATE T SET X = public.tsql_store(U.Y, (SELECT public.tsql_storekind('X', ARRAY['T']))) FROM U WHERE U.ID = T.ID"},
+         "UPDATE T SET X = public.tsql_storeas(U.Y, (SELECT X FROM T WHERE false)) FROM U WHERE U.ID = T.ID"},
         {"DELETE T WHERE A = 1", "DELETE FROM T WHERE A = 1", "DELETE FROM T WHERE A = '1'"},
         {"DELETE FROM T FROM T (NOLOCK) WHERE A = 1", "DELETE FROM T WHERE A = 1", "DELETE FROM T WHERE A = '1'"},
         {"DELETE A FROM T A WHERE A.B = 2", "DELETE FROM T AS A WHERE A.B = 2", "DELETE FROM T AS A WHERE A.B = '2'"},
@@ -315,11 +315,11 @@ TEST(TSqlTranslator, ScriptsOfSeveralStatementsAndIf)
 {
     checkTable({
         {"IF EXISTS (SELECT * FROM T WHERE A = 1) UPDATE T SET B = 2 ELSE INSERT INTO T (A, B) VALUES (1, 2)",
-         "IF [SELECT CASE WHEN EXISTS (SELECT * FROM T WHERE A = 1) THEN 1 ELSE 0 END] { UPDATE T SET B = 2 } ELSE { INSERT INTO T (A, B) VALUES (1, 2) }",
-         "IF [SELECT CASE WHEN EXISTS (SELECT * FROM T WHERE A = '1') THEN 1 ELSE 0 END] { UPDATE T SET B = 2 } ELSE { INSERT INTO T (A, B) VALUES (1, 2) }"},
+         "IF [SELECT CASE WHEN EXISTS (SELECT * FROM T WHERE A = 1) THEN 1 ELSE 0 END] { UPDATE T SET B = TSQL_STORE(2, 'B', 1, 'T', 'k1') } ELSE { INSERT INTO T (A, B) VALUES (1, TSQL_STORE(2, 'B', 1, 'T', 'k1')) }",
+         "IF [SELECT CASE WHEN EXISTS (SELECT * FROM T WHERE A = '1') THEN 1 ELSE 0 END] { UPDATE T SET B = public.tsql_storeas(2, (SELECT B FROM T WHERE false)) } ELSE { INSERT INTO T (A, B) VALUES (1, public.tsql_storeas(2, (SELECT B FROM T WHERE false))) }"},
         {" IF NOT (EXISTS(SELECT TOP 1 A FROM T)) BEGIN \rINSERT INTO T (A) VALUES (1)\rINSERT INTO T (A) VALUES (2)\rEND",
-         "IF [SELECT CASE WHEN NOT (EXISTS(SELECT A FROM T LIMIT 1)) THEN 1 ELSE 0 END] { INSERT INTO T (A) VALUES (1) ; INSERT INTO T (A) VALUES (2) }",
-         "IF [SELECT CASE WHEN NOT (EXISTS(SELECT A FROM T LIMIT 1)) THEN 1 ELSE 0 END] { INSERT INTO T (A) VALUES (1) ; INSERT INTO T (A) VALUES (2) }"},
+         "IF [SELECT CASE WHEN NOT (EXISTS(SELECT A FROM T LIMIT 1)) THEN 1 ELSE 0 END] { INSERT INTO T (A) VALUES (1) ; INSERT INTO T (A) VALUES (TSQL_STORE(2, 'A', 1, 'T', 'k1')) }",
+         "IF [SELECT CASE WHEN NOT (EXISTS(SELECT A FROM T LIMIT 1)) THEN 1 ELSE 0 END] { INSERT INTO T (A) VALUES (1) ; INSERT INTO T (A) VALUES (public.tsql_storeas(2, (SELECT A FROM T WHERE false))) }"},
         {"IF (SELECT COUNT(*) FROM T)=0 \r\nINSERT INTO T (A) VALUES(1)",
          "IF [SELECT CASE WHEN (SELECT COUNT(*) FROM T)=0 THEN 1 ELSE 0 END] { INSERT INTO T (A) VALUES(1) }",
          "IF [SELECT CASE WHEN (SELECT COUNT(*) FROM T)=0 THEN 1 ELSE 0 END] { INSERT INTO T (A) VALUES(1) }"},
@@ -329,9 +329,10 @@ TEST(TSqlTranslator, ScriptsOfSeveralStatementsAndIf)
          "IF [SELECT CASE WHEN A = '1' THEN 1 ELSE 0 END] { IF [SELECT CASE WHEN B = '2' THEN 1 ELSE 0 END] { DELETE FROM T } ELSE { DELETE FROM U } }"},
         {"INSERT INTO T (A) VALUES (:A)\rSELECT @@IDENTITY", "INSERT INTO T (A) VALUES (:A) ; SELECT last_insert_rowid()",
          "INSERT INTO T (A) VALUES (:A) ; SELECT lastval()"},
-        {"UPDATE T SET A = 1; UPDATE U SET B = 2;", "UPDATE T SET A = 1 ; UPDATE U SET B = 2", "UPDATE T SET A = 1 ; UPDATE U SET B = 2"},
-        {"UPDATE T SET A = 1 UPDATE U SET B = 2 DELETE FROM V", "UPDATE T SET A = 1 ; UPDATE U SET B = 2 ; DELETE FROM V",
-         "UPDATE T SET A = 1 ; UPDATE U SET B = 2 ; DELETE FROM V"},
+        {"UPDATE T SET A = 1; UPDATE U SET B = 2;", "UPDATE T SET A = 1 ; UPDATE U SET B = TSQL_STORE(2, 'B', 1, 'U', 'k1')",
+         "UPDATE T SET A = 1 ; UPDATE U SET B = public.tsql_storeas(2, (SELECT B FROM U WHERE false))"},
+        {"UPDATE T SET A = 1 UPDATE U SET B = 2 DELETE FROM V", "UPDATE T SET A = 1 ; UPDATE U SET B = TSQL_STORE(2, 'B', 1, 'U', 'k1') ; DELETE FROM V",
+         "UPDATE T SET A = 1 ; UPDATE U SET B = public.tsql_storeas(2, (SELECT B FROM U WHERE false)) ; DELETE FROM V"},
         {"UPDATE T SET A = 1\nGO\nSELECT A FROM T UNION SELECT B FROM U\nSELECT 1", "UPDATE T SET A = 1 ; SELECT A FROM T UNION SELECT B FROM U ; SELECT 1",
          "UPDATE T SET A = 1 ; SELECT A FROM T UNION SELECT B FROM U ; SELECT 1"},
         // CASE .. ELSE .. END inside a statement does not end it.
@@ -556,5 +557,5 @@ TEST(TSqlTranslator, AHeldTranslationOutlivesTheCacheBeingEmptied)
     TSqlTranslator::clearCache();
     EXPECT_EQ(describe(*held), before);
     ASSERT_EQ(held->size(), 1);
-    EXPECT_EQ(held->front().thenSteps.front().sql, QStringLiteral("UPDATE T SET B = 2"));
+    EXPECT_EQ(held->front().thenSteps.front().sql, QStringLiteral("UPDATE T SET B = TSQL_STORE(2, 'B', 1, 'T', 'k1')"));
 }

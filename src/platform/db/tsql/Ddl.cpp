@@ -12,7 +12,7 @@ TypeSpec Translator::ddlTypeSpec(int b, int e)
     if (b < e && tk(b).kind == K::Word && (tk(b).kw == kIMAGE || tk(b).kw == kVARBINARY || tk(b).kw == kBINARY)) {
         TypeSpec ts;
         ts.kw = tk(b).kw;
-        ts.name = text(b).toString().toUpper();
+        ts.name = upperName(text(b));
         return ts;
     }
     return typeSpec(b, e);

@@ -6,14 +6,15 @@ namespace tov::db::tsql {
 
 namespace {
 
-enum class Family { Int, BigInt, SmallInt, Bit, Float, Real, Decimal, Money, SmallMoney, Text, Memo, DateTime, SmallDateTime, Date, Time, Guid, Binary, None };
+enum class Family { Int, BigInt, SmallInt, TinyInt, Bit, Float, Real, Decimal, Money, SmallMoney, Text, Memo, DateTime, SmallDateTime, Date, Time, Guid, Binary, None };
 
 Family familyOf(const TypeSpec &ts)
 {
     switch (ts.kw) {
     case kINT: case kINTEGER: return Family::Int;
     case kBIGINT: return Family::BigInt;
-    case kSMALLINT: case kTINYINT: return Family::SmallInt;
+    case kSMALLINT: return Family::SmallInt;
+    case kTINYINT: return Family::TinyInt;
     case kBIT: return Family::Bit;
     case kFLOAT: return Family::Float;
     case kREAL: return Family::Real;
@@ -44,6 +45,9 @@ const EngineType &engineType(Family f)
         /* Int */           {"INTEGER", "INT", "integer", "integer", nullptr},
         /* BigInt */        {"INTEGER", "BIGINT", "bigint", "bigint", nullptr},
         /* SmallInt */      {"INTEGER", "SMALLINT", "smallint", "smallint", nullptr},
+        // A smallint on PostgreSQL, under the domain of its range (the support functions make
+        // it), whose ~ keeps the value within 0 to 255 as T-SQL's does.
+        /* TinyInt */       {"INTEGER", "TINYINT", "public.tov_tinyint", "public.tov_tinyint", nullptr},
         /* Bit */           {"INTEGER", "BIT", "smallint", "tov_bit", "tov_bit|smallint"},
         /* Float */         {"REAL", "FLOAT", "double precision", "double precision", nullptr},
         /* Real */          {"REAL", "FLOAT", "real", "double precision", nullptr},

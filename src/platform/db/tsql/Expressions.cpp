@@ -65,8 +65,13 @@ void Translator::emitRange(int b, int e)
                 writingItem_ = i;
                 QString plain;
                 QString x = scaledValue(i, it.end, &plain);
-                if (it.store >= 0)
-                    x = storedValue(x, i, it.end, storeTargets_[size_t(it.store)]);
+                if (it.store >= 0) {
+                    const StoreTarget &to = storeTargets_[size_t(it.store)];
+                    if (!to.anchor)
+                        x = storedValue(x, i, it.end, to);
+                    else if (!storedAsIs(i, it.end))
+                        x = u"public.tsql_anchor(" % x % u')' % (to.column.isEmpty() ? QString() : u" AS " % to.column);
+                }
                 writingItem_ = writing;
                 out_ += x;
                 // A value an INSERT stores needs no name, nor does a long one get its text again
@@ -143,10 +148,10 @@ void Translator::emitRange(int b, int e)
                         }
                     r = emitProduct(i, e, termOut, termTok);
                 }
-                else if (o == u"-" && !afterOperand && !pg_ && !(i > b && isKw(i - 1, e, kEND))) {
+                else if ((o == u"-" || o == u"~") && !afterOperand && !pg_ && !(i > b && isKw(i - 1, e, kEND))) {
                     // A sign: the term (if one starts here) begins with it.
                     const qsizetype at = out_.size();
-                    r = emitNegation(i, e);
+                    r = o == u"-" ? emitNegation(i, e) : emitComplement(i, e);
                     if (r >= 0 && !afterMulOp) {
                         termOut = at;
                         termTok = i;
@@ -247,7 +252,7 @@ void Translator::emitRange(int b, int e)
             if (wide)
                 out_ += QLatin1StringView("CAST(");
             out_ += QChar(kMarkOpen);
-            out_ += QString::number(i);
+            appendNumber(out_, i);
             out_ += QChar(kMarkClose);
             if (wide)
                 out_ += QLatin1StringView(" AS bigint)");
@@ -266,7 +271,7 @@ void Translator::emitRange(int b, int e)
                 ++i;
                 break;
             }
-            const QString name = text(i).toString().toLower();
+            const QString name = lowerName(text(i));
             const auto var = vars_.find(name);
             if (var == vars_.end())
                 fail(i, QStringLiteral("T-SQL değişkeni %1 tanımlanmamış (DECLARE)").arg(text(i).toString()));
@@ -502,7 +507,7 @@ int Translator::emitTextEquality(int i, int b, int e)
             return true;
         if (tk(j).kind != K::Variable)
             return false;
-        const auto var = vars_.find(text(j).toString().toLower());
+        const auto var = vars_.find(lowerName(text(j)));
         return var != vars_.end() && typeOfTypeKw(var->second.kw) == Type::Text;
     };
     // Nothing on that side binds tighter than the comparison.
@@ -659,8 +664,7 @@ NumberType::Kind Translator::staticKind(int b, int e)
     formulaColumnsWanted_ = wanted;
     if (!known)
         return NumberType::Unknown;
-    const QByteArray f = formula.toLatin1();
-    return formulaType(std::string_view(f.constData(), size_t(f.size())), [](int) { return NumberType{}; }).kind;
+    return formulaTypeOf(formula, FormulaColumns::Unknown).kind;
 }
 
 void Translator::emitOp(int i)
@@ -737,7 +741,11 @@ int Translator::emitProduct(int i, int e, qsizetype termOut, int termTok)
     qsizetype start = termOut;
     while (start < out_.size() && out_[start] == u' ')
         ++start;
-    if (emitStep(i, end, start, termTok, amounts) || check.isEmpty())
+    if (emitStep(i, end, start, termTok, amounts)) {
+        passStepOperands(start, termTok, i, end);
+        return end;
+    }
+    if (check.isEmpty())
         return end;
     const QString product = out_.mid(start);
     out_.truncate(start);
@@ -751,6 +759,33 @@ bool Translator::emitStep(int i, int end, qsizetype termOut, int termTok, bool r
     sp(i + 1);
     out_ += smallMoneyOperand(sub(i + 1, end), i + 1, end, termTok, end);
     return round && roundStep(termOut, termTok, end);
+}
+
+void Translator::passStepOperands(qsizetype start, int termTok, int op, int end)
+{
+    if (pg_)
+        return;
+    const bool left = isColumnRange(termTok, op), right = isColumnRange(op + 1, end);
+    const auto step = roundedSteps_.find(rangeKey(termTok, end));
+    if ((!left && !right) || smallMoneyLiteral(termTok, op) || smallMoneyLiteral(op + 1, end) || step == roundedSteps_.end())
+        return;
+    while (start < out_.size() && out_[start] == u' ')
+        ++start;
+    static constexpr QLatin1StringView scaled("TSQL_SCALED(");
+    const QString &x = step->second;
+    const QStringView written = QStringView(out_).mid(start);
+    if (!written.startsWith(scaled) || !written.mid(scaled.size()).startsWith(x))
+        return;
+    QString formula;
+    QStringList columns;
+    if (!typeFormula(termTok, end, formula, columns) || !maySmallMoney(formula, columns))
+        return;
+    const QString a = left ? sub(termTok, op) : QStringLiteral("NULL"), b = right ? sub(op + 1, end) : QStringLiteral("NULL");
+    if (left && a == b)
+        return; // one column with itself: one type
+    const QString args = written.mid(scaled.size() + x.size()).toString();
+    out_.truncate(start);
+    out_ += u"TSQL_SCALEDSTEP(" % x % u", " % a % u", " % b % args;
 }
 
 void Translator::convertLeftOperand(int i, int end, qsizetype termOut, int termTok)
@@ -817,6 +852,20 @@ int Translator::emitNegation(int i, int e)
     sp(i);
     // A blank after the sign: "--" would start a comment.
     out_ += u"TSQL_INT(- " % sub(i + 1, end) % check % u')';
+    return end;
+}
+
+int Translator::emitComplement(int i, int e)
+{
+    const int end = operandEnd(i + 1, e);
+    if (end < 0)
+        return -1;
+    QString formula;
+    QStringList columns;
+    if (!typeFormula(i + 1, end, formula, columns))
+        return -1;
+    sp(i);
+    out_ += u"TSQL_COMPLEMENT(" % sub(i + 1, end) % formulaArgs(formula, columns) % u')';
     return end;
 }
 
@@ -950,7 +999,11 @@ int Translator::emitDivision(int i, int e, qsizetype termOut, int termTok)
     if (qint64 v = 0; !check.isEmpty() && isIntegerLiteral(termTok, i, &v) && v > INT32_MIN)
         check.clear();
     auto stepDone = [&](qsizetype start) {
-        if (roundStep(start, termTok, end) || check.isEmpty())
+        if (roundStep(start, termTok, end)) {
+            passStepOperands(start, termTok, i, end);
+            return end;
+        }
+        if (check.isEmpty())
             return end;
         while (start < out_.size() && out_[start] == u' ')
             ++start;
@@ -1125,6 +1178,8 @@ int Translator::emitWord(int i, int b, int e, OrderBy &ob, QString &limit, QStri
         }
         if (isRecursiveWith(i, e)) {
             // T-SQL tells a recursive common table expression by its body alone.
+            if (pg_)
+                markRecursiveWith(i, e);
             sp(i);
             out_ += QStringLiteral("WITH RECURSIVE");
             return i + 1;
@@ -1241,6 +1296,8 @@ void Translator::markSelectAliases(int b, int e, std::vector<std::pair<int, int>
             if (isOp(q, end, "*") && (q == b || tk(q - 1).kind == K::Comma || tk(q - 1).kind == K::Dot))
                 store = nullptr;
     }
+    const auto recursive = store || select < 0 ? recursiveSelects_.end() : recursiveSelects_.find(select);
+    RecursiveCte *cte = recursive != recursiveSelects_.end() ? &recursiveCtes_[size_t(recursive->second.cte)] : nullptr;
     int position = 0;
     const bool into = select >= 0 && select == intoSelect_ && intoItems_.empty();
     int item = b;
@@ -1263,9 +1320,23 @@ void Translator::markSelectAliases(int b, int e, std::vector<std::pair<int, int>
                 intoItems_.push_back(isOp(xe - 1, xe, "*") ? std::pair{-1, -1} : std::pair{xb, xe});
             int target = -1;
             if (store && (store->columns.isEmpty() || position < store->columns.size()) && !storedAsIs(xb, xe)) {
-                storeTargets_.push_back(store->columns.isEmpty() ? StoreTarget{{}, position, store->tables}
-                                                                 : StoreTarget{store->columns[position], -1, store->tables});
+                storeTargets_.push_back(storeTargetOf(*store, position));
                 target = int(storeTargets_.size()) - 1;
+            } else if (cte && !isOp(xe - 1, xe, "*")) {
+                const QString &ref = recursive->second.ref;
+                if (ref.isEmpty()) {
+                    // The anchor names the columns where the expression has no list; a bare
+                    // column keeps its name inside the call.
+                    const QString own = name >= 0 ? nameText(name) : QString();
+                    if (!cte->listed && position == cte->columns.size()) // the first anchor's
+                        cte->columns << own;
+                    const bool bare = name >= xb && name < xe;
+                    storeTargets_.push_back(StoreTarget{bare && !cte->listed ? own : QString(), -1, {}, {}, true});
+                    target = int(storeTargets_.size()) - 1;
+                } else if (position < cte->columns.size() && !cte->columns[position].isEmpty() && !storedAsIs(xb, xe)) {
+                    storeTargets_.push_back(StoreTarget{{}, -1, {}, u'(' % ref % u'.' % cte->columns[position] % u')', false});
+                    target = int(storeTargets_.size()) - 1;
+                }
             }
             ++position;
             if (computed || target >= 0)
@@ -1463,6 +1534,61 @@ bool Translator::isRecursiveWith(int i, int e) const
         ++j;
     }
     return false;
+}
+
+void Translator::markRecursiveWith(int i, int e)
+{
+    auto isName = [&](int q) { return tk(q).kind == K::QIdent || (tk(q).kind == K::Word && !isStructural(tk(q).kw)); };
+    int j = i + 1;
+    while (j < e && (tk(j).kind == K::Word || tk(j).kind == K::QIdent)) {
+        const QString name = partValue(j);
+        ++j;
+        RecursiveCte cte;
+        if (j < e && tk(j).kind == K::LParen) {
+            for (const auto &[cb, ce] : args(j))
+                cte.columns << (ce > cb ? nameText(ce - 1) : QString());
+            cte.listed = true;
+            j = match_[size_t(j)] + 1;
+        }
+        if (!isKw(j, e, kAS) || j + 1 >= e || tk(j + 1).kind != K::LParen)
+            return;
+        const int open = j + 1, close = match_[size_t(open)];
+        // The branches of the body's UNION: those that read the expression itself are its
+        // recursive part, the others its anchor.
+        std::vector<int> selects{open + 1};
+        for (int q = open + 1; q < close; q = after(q))
+            if (isKw(q, close, kUNION))
+                selects.push_back(isKw(q + 1, close, kALL) ? q + 2 : q + 1);
+        const int index = int(recursiveCtes_.size());
+        bool recursive = false;
+        for (size_t k = 0; k < selects.size(); ++k) {
+            const int sb = selects[k], se = k + 1 < selects.size() ? selects[k + 1] : close;
+            if (!isKw(sb, se, kSELECT))
+                continue;
+            RecursiveSelect rs{index, {}};
+            for (int q = sb + 1; q < se && rs.ref.isEmpty(); ++q) {
+                if (!isName(q) || partValue(q).compare(name, Qt::CaseInsensitive) != 0 || (q + 1 < se && tk(q + 1).kind == K::Dot))
+                    continue;
+                if (!isKw(q - 1, se, kFROM) && !isKw(q - 1, se, kJOIN) && tk(q - 1).kind != K::Comma)
+                    continue;
+                int alias = q + 1;
+                if (isKw(alias, se, kAS))
+                    ++alias;
+                rs.ref = nameText(alias < se && isName(alias) ? alias : q);
+            }
+            recursive = recursive || !rs.ref.isEmpty();
+            recursiveSelects_.insert_or_assign(sb, rs);
+        }
+        if (recursive)
+            recursiveCtes_.push_back(std::move(cte));
+        else
+            for (const int sb : selects)
+                recursiveSelects_.erase(sb);
+        j = close + 1;
+        if (j >= e || tk(j).kind != K::Comma)
+            return;
+        ++j;
+    }
 }
 
 // CROSS APPLY (..) x and OUTER APPLY (..) x: a lateral join on PostgreSQL. SQLite has no

@@ -29,7 +29,7 @@ Translator::DatePart Translator::datePart(int b, int e)
 {
     if (e != b + 1 || (tk(b).kind != K::Word && tk(b).kind != K::String))
         fail(b, QStringLiteral("tarih bölümü"));
-    QString p = text(b).toString().toLower();
+    QString p = lowerName(text(b));
     if (tk(b).kind == K::String)
         p = p.mid(1, p.size() - 2);
     static const struct {
@@ -96,7 +96,7 @@ TypeSpec Translator::typeSpec(int b, int e)
     TypeSpec ts;
     if (b >= e || (tk(b).kind != K::Word && tk(b).kind != K::QIdent))
         fail(b, QStringLiteral("veri türü"));
-    ts.name = partValue(b).toUpper();
+    ts.name = tk(b).kind == K::QIdent ? upperName(identValue(b)) : upperName(text(b));
     ts.kw = tk(b).kind == K::Word ? tk(b).kw : lookupKeyword(ts.name);
     int j = b + 1;
     if (j < e && tk(j).kind == K::LParen) {
@@ -153,7 +153,7 @@ std::optional<TypeSpec> Translator::sourceSpec(int b, int e)
     if (b >= e)
         return std::nullopt;
     if (e == b + 1 && tk(b).kind == K::Variable) {
-        const auto var = vars_.find(text(b).toString().toLower());
+        const auto var = vars_.find(lowerName(text(b)));
         if (var != vars_.end())
             return var->second;
         return std::nullopt;
@@ -339,9 +339,9 @@ QString Translator::convertTo(const TypeSpec &ts, int b, int e, int style, int a
             return u"TSQL_TOINT(" % x % u", " % QString::number(kind) % u", 0" % castSourceSqlite(b, e, from) % u')';
         }
         // PostgreSQL rounds where T-SQL cuts toward zero; its casts raise on overflow, but a
-        // tinyint is a smallint there.
+        // tinyint is a smallint there (checked by tsql_tinyint's own text).
         const QString whole = wholeLiteral ? x : QStringLiteral("%1(%2)").arg(surelyNumber(b, e) ? QStringLiteral("trunc") : QStringLiteral("tsql_trunc"), x);
-        return kind == 3 ? QStringLiteral("tsql_tinyint(%1)").arg(whole) : QStringLiteral("CAST(%1 AS %2)").arg(whole, castType(ts));
+        return kind == 3 ? QStringLiteral("CAST(tsql_tinyint(%1) AS %2)").arg(whole, castType(ts)) : QStringLiteral("CAST(%1 AS %2)").arg(whole, castType(ts));
     }
     case kBIT:
         return pg_ ? QStringLiteral("CAST(CAST(CAST(%1 AS integer) <> 0 AS integer) AS smallint)").arg(x)
@@ -616,13 +616,29 @@ void Translator::appendFormulaColumns(QString &out, const QStringList &columns) 
 {
     // 'COL', n, 'table', ..: on PostgreSQL the count goes as a text too, the functions taking
     // texts only.
-    static const QRegularExpression count(QStringLiteral("^('(?:[^']|'')*'), (\\d+)"));
     for (const QString &c : columns) {
         out += QLatin1StringView(", ");
-        if (pg_)
-            out += QString(c).replace(count, QStringLiteral("\\1, '\\2'"));
-        else
+        if (!pg_) {
             out += c;
+            continue;
+        }
+        // After the quoted name (a doubled quote inside it stands for one): ", n".
+        qsizetype k = 1;
+        while (k < c.size() && !(c[k] == u'\'' && (k + 1 == c.size() || c[k + 1] != u'\'')))
+            k += c[k] == u'\'' ? 2 : 1;
+        qsizetype digits = k + 3;
+        while (digits < c.size() && c[digits].isDigit() && c[digits].unicode() < 0x80)
+            ++digits;
+        if (!c.startsWith(u'\'') || k >= c.size() || !QStringView(c).mid(k + 1).startsWith(u", ") || digits == k + 3) {
+            out += c;
+            continue;
+        }
+        const QStringView v(c);
+        out += v.left(k + 3);
+        out += u'\'';
+        out += v.mid(k + 3, digits - k - 3);
+        out += u'\'';
+        out += v.mid(digits);
     }
 }
 
@@ -714,8 +730,7 @@ QString Translator::roundedValue(QString x, int b, int e, QString *plain)
         return x;
     // Without columns the type is known here: an integer or a float needs nothing.
     if (columns.isEmpty()) {
-        const QByteArray f = formula.toLatin1();
-        const NumberType type = formulaType(std::string_view(f.constData(), size_t(f.size())), [](int) { return NumberType{}; });
+        const NumberType type = formulaTypeOf(formula, FormulaColumns::Unknown);
         if (type.kind != NumberType::Money && type.kind != NumberType::Decimal)
             return x;
         // PostgreSQL is told the scale itself.
@@ -747,10 +762,29 @@ bool Translator::storedAsIs(int b, int e) const
     stripGroups(b, e);
     if (e != b + 1)
         return false;
-    // (A bigint parameter is checked against the column's range, as SQL Server converts it.)
+    // (A bigint parameter is checked against the column's range, as SQL Server converts it; a
+    // float one is cut toward zero for a whole number column.)
     const Tok &t = tk(b);
-    return t.kind == K::String || t.kind == K::NString || (t.kind == K::Placeholder && !isWideParameter(b)) || t.kind == K::Param || isKw(b, e, kNULL) ||
-           isKw(b, e, kDEFAULT) || (t.kind == K::Number && !text(b).contains(u'.'));
+    switch (t.kind) {
+    case K::String: case K::NString: return !isBlankText(b);
+    case K::Placeholder: return !isWideParameter(b) && !isFloatParameter(b);
+    case K::Param: return true;
+    case K::Number: return text(b) == u"0" || text(b) == u"1"; // any number else may be no bit
+    default: return isKw(b, e, kNULL) || isKw(b, e, kDEFAULT);
+    }
+}
+
+bool Translator::isBlankText(int i) const
+{
+    const Tok &t = tk(i);
+    if (t.kind != K::String && t.kind != K::NString)
+        return false;
+    const QStringView s = text(i);
+    const qsizetype open = s.indexOf(u'\'');
+    for (qsizetype k = open + 1; k + 1 < s.size(); ++k)
+        if (s[k] != u' ')
+            return false;
+    return true;
 }
 
 QString Translator::storedValue(const QString &x, int b, int e, const StoreTarget &to)
@@ -759,9 +793,17 @@ QString Translator::storedValue(const QString &x, int b, int e, const StoreTarge
         return x;
     int vb = b, ve = e;
     stripGroups(vb, ve);
-    // PostgreSQL's own assignment cast stores a whole number, a text and a date-time; a scalar
-    // subquery (SELECT COUNT(*) FROM ..) has the type of its one item.
+    // PostgreSQL picks tsql_storeas's overload by the value's type, which it knows even where
+    // the translator does not (a column of a subquery, a function's result), and by the
+    // column's (the sample). A text or a date-time by the text alone is stored by PostgreSQL's
+    // own assignment cast; a scalar subquery (SELECT MAX(ADI) FROM ..) has the type of its one
+    // item.
     if (pg_) {
+        auto storedAs = [&](const QString &value) -> QString { return u"public.tsql_storeas(" % value % u", " % to.sample % u')'; };
+        if (ve == vb + 1 && isBlankText(vb))
+            return storedAs(u"CAST(" % x % u" AS text)");
+        if (ve == vb + 1 && tk(vb).kind == K::Placeholder && isFloatParameter(vb))
+            return storedAs(u"CAST(" % x % u" AS double precision)");
         if (isKw(vb, ve, kSELECT) && !isKw(vb + 1, ve, kTOP) && !isKw(vb + 1, ve, kDISTINCT)) {
             const int end = selectListEnd(vb + 1, ve);
             int item = vb + 1;
@@ -772,14 +814,11 @@ QString Translator::storedValue(const QString &x, int b, int e, const StoreTarge
             if (item < end)
                 std::tie(vb, ve) = itemExpression(item, end, name);
         }
-        if (vb < ve && (staticKind(vb, ve) == NumberType::Integer || rangeType(vb, ve) == Type::Text || rangeType(vb, ve) == Type::DateTime))
+        if (vb < ve && (rangeType(vb, ve) == Type::Text || rangeType(vb, ve) == Type::DateTime))
             return x;
+        return storedAs(x);
     }
     const QString target = storeTarget(to.column, to.position, to.tables);
-    // PostgreSQL picks tsql_store's overload by the value's type, which it knows even where the
-    // translator does not (a column of a subquery, a function's result).
-    if (pg_)
-        return u"public.tsql_store(" % x % u", " % target % u')';
     QString formula;
     QStringList columns;
     if (!typeFormula(b, e, formula, columns)) {
@@ -906,49 +945,58 @@ QString Translator::chainTable(int b, int e) const
 {
     if (const TableVariable *tv = tableVariable(b))
         return tv->table;
-    QStringList parts;
+    int first = -1, last = -1;
     for (int p = b; p < e; ++p)
-        if (tk(p).kind != K::Dot && !partIs(p, "dbo"))
-            parts << partValue(p);
-    if (parts.isEmpty())
+        if (tk(p).kind != K::Dot && !partIs(p, "dbo")) {
+            if (first < 0)
+                first = p;
+            last = p;
+        }
+    if (first < 0)
         return {};
-    return parts.size() >= 2 ? parts.first() + u'.' + parts.last() : parts.last();
+    return first != last ? partValue(first) + u'.' + partValue(last) : partValue(last);
 }
 
 QStringList Translator::tablesOfFromLists(const QString &qualifier) const
 {
-    const int n = int(t_.size());
-    auto isName = [&](int j) { return j < n && (tk(j).kind == K::QIdent || (tk(j).kind == K::Word && (tk(j).kw == kNone || !isStructural(tk(j).kw)))); };
-    QStringList named, all;
-    for (int q = 0; q < n; ++q) {
-        if (!isKw(q, n, kFROM) && !isKw(q, n, kJOIN) && !isKw(q, n, kUPDATE))
-            continue;
-        int j = q + 1;
-        while (isName(j) || tableVariable(j)) {
-            const int c = tableVariable(j) ? j + 1 : chainEnd(j, n);
-            const QString table = chainTable(j, c);
-            if (table.isEmpty())
-                break;
-            const QString last = partValue(c - 1);
-            j = c;
-            if (isKw(j, n, kAS))
-                ++j;
-            QString alias;
-            if (isName(j)) {
-                alias = partValue(j);
+    if (!fromNamesRead_) {
+        const int n = int(t_.size());
+        auto isName = [&](int j) { return j < n && (tk(j).kind == K::QIdent || (tk(j).kind == K::Word && (tk(j).kw == kNone || !isStructural(tk(j).kw)))); };
+        for (int q = 0; q < n; ++q) {
+            if (tk(q).kind != K::Word || (tk(q).kw != kFROM && tk(q).kw != kJOIN && tk(q).kw != kUPDATE))
+                continue;
+            int j = q + 1;
+            while (isName(j) || tableVariable(j)) {
+                const int c = tableVariable(j) ? j + 1 : chainEnd(j, n);
+                FromName name;
+                name.table = chainTable(j, c);
+                if (name.table.isEmpty())
+                    break;
+                name.last = partValue(c - 1);
+                j = c;
+                if (isKw(j, n, kAS))
+                    ++j;
+                if (isName(j)) {
+                    name.alias = partValue(j);
+                    ++j;
+                }
+                fromNames_.push_back(std::move(name));
+                if (j < n && tk(j).kind == K::LParen && isHintGroup(j))
+                    j = match_[size_t(j)] + 1;
+                if (j >= n || tk(j).kind != K::Comma)
+                    break;
                 ++j;
             }
-            if (!all.contains(table))
-                all << table;
-            if (!qualifier.isEmpty() && (alias.compare(qualifier, Qt::CaseInsensitive) == 0 ||
-                                         (alias.isEmpty() && last.compare(qualifier, Qt::CaseInsensitive) == 0)))
-                named << table;
-            if (j < n && tk(j).kind == K::LParen && isHintGroup(j))
-                j = match_[size_t(j)] + 1;
-            if (j >= n || tk(j).kind != K::Comma)
-                break;
-            ++j;
         }
+        fromNamesRead_ = true;
+    }
+    QStringList named, all;
+    for (const FromName &name : fromNames_) {
+        if (!all.contains(name.table))
+            all << name.table;
+        if (!qualifier.isEmpty() && (name.alias.compare(qualifier, Qt::CaseInsensitive) == 0 ||
+                                     (name.alias.isEmpty() && name.last.compare(qualifier, Qt::CaseInsensitive) == 0)))
+            named << name.table;
     }
     return qualifier.isEmpty() ? all : named;
 }
@@ -1433,12 +1481,16 @@ int Translator::emitFunction(int i, int e)
         // count on PostgreSQL, by the type formula on SQLite, where DISTINCT takes one argument).
         if (pg_) {
             // The value, its sample and its count each read the argument (and the window): a
-            // '?' there would be bound three times.
+            // '?' there would be bound more than once.
             for (int q = g + 1; q < next; ++q)
                 if (tk(q).kind == K::Placeholder || tk(q).kind == K::Param)
                     fail(q, next > close + 1 ? QStringLiteral("AVG(?) OVER") : QStringLiteral("AVG(?)"));
-            r = u"tsql_avg_as(CAST(AVG(" % all % u')' % over % u" AS numeric), MIN(" % (distinct ? sub(g + 2, close) : all) % u')' % over %
-                u", COUNT(" % all % u')' % over % u')';
+            // Over a window: the frame's sum by its count, both moving with a sliding frame; the
+            // value tells the type.
+            if (!over.isEmpty())
+                r = u"public.tsql_window_avg(SUM(public.tsql_avg_summand(" % all % u"))" % over % u", COUNT(" % all % u')' % over % u", " % all % u')';
+            else
+                r = u"tsql_avg_as(CAST(AVG(" % all % u") AS numeric), MIN(" % (distinct ? sub(g + 2, close) : all) % u"), COUNT(" % all % u"))";
             sp(i);
             out_ += r;
             return next;

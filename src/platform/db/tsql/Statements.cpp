@@ -108,19 +108,24 @@ QString Translator::finish(QString sql, int b, int e)
         bool variables = false;
         for (int p = 0; p < sql.size(); ++p) {
             if (sql[p] != QChar(kMarkOpen)) {
-                done += sql[p];
+                // The text up to the next mark as it stands.
+                qsizetype next = sql.indexOf(QChar(kMarkOpen), p);
+                if (next < 0)
+                    next = sql.size();
+                done += QStringView(sql).mid(p, next - p);
+                p = int(next) - 1;
                 continue;
             }
             const int end = int(sql.indexOf(QChar(kMarkClose), p));
             if (sql[p + 1] == u'v') {
                 // A variable: bound by the connection, as often as it is used.
-                binds << text(sql.mid(p + 2, end - p - 2).toInt()).toString().toLower();
+                binds << lowerName(text(QStringView(sql).mid(p + 2, end - p - 2).toInt()));
                 variables = true;
                 done += u'?';
                 p = end;
                 continue;
             }
-            const int idx = sql.mid(p + 1, end - p - 1).toInt();
+            const int idx = QStringView(sql).mid(p + 1, end - p - 1).toInt();
             if (idx < b || idx >= e || std::find(written.begin(), written.end(), idx) != written.end())
                 fail(idx, QStringLiteral("'?' parametresi tekrarlanıyor"));
             written.push_back(idx);
@@ -501,15 +506,17 @@ QString Translator::updateStatement(int b, int e)
     }
     const int setE = from >= 0 ? from : where >= 0 ? where : e;
     const QString target = lastPart(targetB, targetE);
-    const QString assignments = assignmentList(setB, setE, fromTables(target));
+    const int fromE = where >= 0 ? where : e;
+    const std::vector<FromItem> items = from >= 0 ? fromItems(from + 1, fromE) : std::vector<FromItem>{};
+    const int t = from >= 0 ? matchTarget(items, target) : -1;
+    // The table the SET columns belong to (the target's, under its alias too).
+    const QString table = !pg_ ? QString() : t >= 0 ? sub(items[size_t(t)].srcB, items[size_t(t)].srcE) : sub(targetB, targetE);
+    const QString assignments = assignmentList(setB, setE, fromTables(target), table);
     const QString whereText = where >= 0 ? sub(where + 1, e) : QString();
     QString sql = QStringLiteral("UPDATE ");
     if (from < 0) {
         sql += sub(targetB, targetE) + QStringLiteral(" SET ") + assignments;
     } else {
-        const int fromE = where >= 0 ? where : e;
-        const std::vector<FromItem> items = fromItems(from + 1, fromE);
-        const int t = matchTarget(items, target);
         if (t < 0) {
             // The target is not in the list: a separate instance, as both engines read it.
             sql += sub(targetB, targetE) + QStringLiteral(" SET ") + assignments + QStringLiteral(" FROM ") + sub(from + 1, fromE);
@@ -582,7 +589,7 @@ QString Translator::insertStatement(int b, int e)
     return finish(sql, b, e);
 }
 
-QString Translator::assignmentList(int b, int e, const QStringList &tables)
+QString Translator::assignmentList(int b, int e, const QStringList &tables, const QString &table)
 {
     QStringList list;
     int start = b;
@@ -613,7 +620,7 @@ QString Translator::assignmentList(int b, int e, const QStringList &tables)
                 last = r;
         QString value = scaledValue(eq + 1, q);
         if (!tables.isEmpty())
-            value = storedValue(value, eq + 1, q, StoreTarget{partValue(last), -1, tables});
+            value = storedValue(value, eq + 1, q, StoreTarget{partValue(last), -1, tables, pg_ ? storeSample(table, nameText(last), -1) : QString()});
         list << nameText(last) + QStringLiteral(" = ") + value;
         start = q + 1;
     }
@@ -632,15 +639,21 @@ void Translator::markInsertTargets(int b, int e)
     const QString table = chainTable(q, nameEnd);
     if (table.isEmpty())
         return;
-    StoreSelect store{{}, {table}};
+    StoreSelect store{{}, {table}, pg_ ? (tv ? quoteName(tv->table) : sub(q, nameEnd)) : QString(), {}};
     q = nameEnd;
     if (q < e && tk(q).kind == K::LParen && !isKw(q + 1, e, kSELECT) && !isKw(q + 1, e, kWITH)) {
-        for (const auto &[cb, ce] : args(q))
+        for (const auto &[cb, ce] : args(q)) {
             store.columns << (ce > cb ? partValue(ce - 1) : QString());
+            if (pg_)
+                store.names << (ce > cb ? nameText(ce - 1) : QString());
+        }
         q = match_[size_t(q)] + 1;
     } else if (tv && tv->identity >= 0) {
         store.columns = tv->columns; // the values skip the IDENTITY column
         store.columns.removeAt(tv->identity);
+        if (pg_)
+            for (const QString &c : store.columns)
+                store.names << quoteName(c);
     }
     if (isKw(q, e, kVALUES)) {
         for (int g = q + 1; g < e && tk(g).kind == K::LParen;) {
@@ -649,7 +662,7 @@ void Translator::markInsertTargets(int b, int e)
                 const auto [vb, ve] = values[size_t(k)];
                 if (ve <= vb || (!store.columns.isEmpty() && k >= store.columns.size()) || storedAsIs(vb, ve))
                     continue;
-                storeTargets_.push_back(store.columns.isEmpty() ? StoreTarget{{}, k, store.tables} : StoreTarget{store.columns[k], -1, store.tables});
+                storeTargets_.push_back(storeTargetOf(store, k));
                 scaledAt_[size_t(vb)] = ScaledItem{ve, false, int(storeTargets_.size()) - 1};
             }
             g = match_[size_t(g)] + 1;
@@ -666,6 +679,32 @@ void Translator::markInsertTargets(int b, int e)
             storeSelects_.emplace(p, store);
 }
 
+Translator::StoreTarget Translator::storeTargetOf(const StoreSelect &store, int position) const
+{
+    if (store.columns.isEmpty())
+        return {{}, position, store.tables, pg_ ? storeSample(store.table, {}, position) : QString()};
+    return {store.columns[position], -1, store.tables, pg_ ? storeSample(store.table, store.names[position], -1) : QString()};
+}
+
+QString Translator::storeSample(const QString &table, const QString &column, int position)
+{
+    QString s = QStringLiteral("(SELECT ");
+    if (position < 0) {
+        s += column % u" FROM " % table;
+    } else {
+        // The table's columns renamed in order, up to the one at the position.
+        s += u'c' % QString::number(position) % u" FROM " % table % u" AS tov_s (";
+        for (int k = 0; k <= position; ++k) {
+            if (k)
+                s += QLatin1StringView(", ");
+            s += u'c' % QString::number(k);
+        }
+        s += u')';
+    }
+    s += QLatin1StringView(" WHERE false)");
+    return s;
+}
+
 QString Translator::storeTarget(const QString &column, int position, const QStringList &tables) const
 {
     // Each table once, in the order named.
@@ -680,18 +719,6 @@ QString Translator::storeTarget(const QString &column, int position, const QStri
         appendEnclosed(names, tables[k], u'\'');
     }
     QString target;
-    if (pg_) {
-        QString col;
-        if (position >= 0) {
-            col = QStringLiteral("public.tsql_colname(%1, ").arg(position);
-            if (!distinct.empty())
-                appendEnclosed(col, tables[distinct.front()], u'\'');
-            col += u')';
-        } else {
-            appendEnclosed(col, column, u'\'');
-        }
-        return QStringLiteral("(SELECT public.tsql_storekind(%1, ARRAY[%2]))").arg(col, names);
-    }
     target.reserve(column.size() + names.size() + 16);
     if (position >= 0)
         appendNumber(target, position);
@@ -807,7 +834,7 @@ void Translator::endBatch(int at, SqlScript &out, bool block)
     vars_.clear();
     if (!tableVars_.empty()) {
         tableVars_.clear();
-        fromTablesMemo_.clear();
+        forgetFromTables();
     }
 }
 

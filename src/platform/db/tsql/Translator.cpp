@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cstring>
 
+#include <QVarLengthArray>
+
 namespace tov::db::tsql {
 
 void appendNumber(QString &out, qint64 v)
@@ -31,6 +33,50 @@ void appendEnclosed(QString &out, QStringView v, char16_t quote)
             *d++ = c;
     }
     *d = QChar(quote);
+}
+
+NumberType formulaTypeOf(QStringView formula, FormulaColumns columns)
+{
+    QVarLengthArray<char, 256> latin1(formula.size());
+    for (qsizetype k = 0; k < formula.size(); ++k) {
+        const char16_t c = formula[k].unicode();
+        latin1[k] = c < 0x100 ? char(c) : '?';
+    }
+    const std::string_view f(latin1.constData(), size_t(latin1.size()));
+    if (columns == FormulaColumns::AsInts)
+        return formulaType(f, [](int) { return NumberType{NumberType::Integer, 10}; });
+    return formulaType(f, [](int) { return NumberType{}; });
+}
+
+namespace {
+
+template <bool Upper>
+QString asciiCase(QStringView v)
+{
+    QString r(v.size(), Qt::Uninitialized);
+    QChar *d = r.data();
+    for (qsizetype k = 0; k < v.size(); ++k) {
+        const char16_t c = v[k].unicode();
+        if (c >= 0x80)
+            return Upper ? v.toString().toUpper() : v.toString().toLower();
+        if (Upper)
+            d[k] = QChar(c >= 'a' && c <= 'z' ? char16_t(c - 32) : c);
+        else
+            d[k] = QChar(c >= 'A' && c <= 'Z' ? char16_t(c + 32) : c);
+    }
+    return r;
+}
+
+} // namespace
+
+QString upperName(QStringView v)
+{
+    return asciiCase<true>(v);
+}
+
+QString lowerName(QStringView v)
+{
+    return asciiCase<false>(v);
 }
 
 struct Translator::Scratch {
@@ -92,22 +138,6 @@ void Translator::failAt(int pos, const QString &construct) const
                   QStringLiteral("T-SQL %1 için çevrilemedi: %2 (satır %3, sütun %4: \"%5\")")
                       .arg(engineName(engine_), construct, QString::number(line), QString::number(col), near),
                   QString(), s_.toString());
-}
-
-bool Translator::isComparison(int i, int e) const
-{
-    // = <> != < > <= >= !< !>
-    if (i >= e || tk(i).kind != K::Op)
-        return false;
-    const Tok &t = tk(i);
-    const char16_t c0 = s_[t.pos].unicode();
-    if (t.len == 1)
-        return c0 == u'=' || c0 == u'<' || c0 == u'>';
-    if (t.len != 2)
-        return false;
-    const char16_t c1 = s_[t.pos + 1].unicode();
-    return (c0 == u'<' && (c1 == u'>' || c1 == u'=')) || (c0 == u'>' && c1 == u'=') ||
-           (c0 == u'!' && (c1 == u'=' || c1 == u'<' || c1 == u'>'));
 }
 
 bool Translator::isGo(int i, int e) const
@@ -229,7 +259,7 @@ RangeList Translator::args(int g) const
 void Translator::appendQuoted(QString &out, QStringView name) const
 {
     if (pg_)
-        appendEnclosed(out, name.toString().toLower(), u'"');
+        appendEnclosed(out, lowerName(name), u'"');
     else
         appendEnclosed(out, name, u'"');
 }
@@ -379,7 +409,12 @@ bool Translator::isWideParameter(int i) const
     return !wideTokens_.empty() && std::binary_search(wideTokens_.begin(), wideTokens_.end(), i);
 }
 
-SqlScript Translator::runAll(const QList<int> &wide)
+bool Translator::isFloatParameter(int i) const
+{
+    return !floatTokens_.empty() && std::binary_search(floatTokens_.begin(), floatTokens_.end(), i);
+}
+
+SqlScript Translator::runAll(const ParameterTypes &types)
 {
     try {
         lex(s_, t_);
@@ -387,11 +422,16 @@ SqlScript Translator::runAll(const QList<int> &wide)
     } catch (const LexError &e) {
         failAt(e.pos, e.construct);
     }
-    if (!wide.isEmpty()) {
+    if (!types.bigints.isEmpty() || !types.floats.isEmpty()) {
         int ordinal = 0;
         for (int i = 0; i < int(t_.size()); ++i)
-            if (t_[size_t(i)].kind == K::Placeholder && wide.contains(ordinal++))
-                wideTokens_.push_back(i);
+            if (t_[size_t(i)].kind == K::Placeholder) {
+                if (types.bigints.contains(ordinal))
+                    wideTokens_.push_back(i);
+                else if (types.floats.contains(ordinal))
+                    floatTokens_.push_back(i);
+                ++ordinal;
+            }
     }
     textHasParams_ = std::any_of(t_.begin(), t_.end(), [](const Tok &k) { return k.kind == K::Placeholder || k.kind == K::Param; });
     prepareSkip();

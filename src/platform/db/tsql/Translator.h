@@ -58,6 +58,15 @@ constexpr int kMaxDepth = 100;
 void appendNumber(QString &out, qint64 v);
 void appendEnclosed(QString &out, QStringView v, char16_t quote); // v between quotes, each quote inside doubled
 
+// The type a type formula the translator wrote gives (formulaType), its columns taken as ints
+// or as unknown; the formula is read without a copy on the heap.
+enum class FormulaColumns { AsInts, Unknown };
+// v.toString().toUpper() and .toLower(), without Unicode's tables for the ASCII names that
+// most are.
+QString upperName(QStringView v);
+QString lowerName(QStringView v);
+NumberType formulaTypeOf(QStringView formula, FormulaColumns columns);
+
 enum class Type { Unknown, Text, Number, DateTime };
 
 // DECLARE @t TABLE (..): a temporary table named "@t" made where the text starts running (a
@@ -159,7 +168,21 @@ private:
                 return false;
         return op[k] == 0;
     }
-    bool isComparison(int i, int e) const;
+    // = <> != < > <= >= !< !>, asked of nearly every token
+    bool isComparison(int i, int e) const
+    {
+        if (i >= e || tk(i).kind != K::Op)
+            return false;
+        const Tok &t = tk(i);
+        const char16_t c0 = s_[t.pos].unicode();
+        if (t.len == 1)
+            return c0 == u'=' || c0 == u'<' || c0 == u'>';
+        if (t.len != 2)
+            return false;
+        const char16_t c1 = s_[t.pos + 1].unicode();
+        return (c0 == u'<' && (c1 == u'>' || c1 == u'=')) || (c0 == u'>' && c1 == u'=') ||
+               (c0 == u'!' && (c1 == u'=' || c1 == u'<' || c1 == u'>'));
+    }
     // The token after a whole item: a group is skipped as one.
     int after(int i) const { return tk(i).kind == K::LParen ? match_[size_t(i)] + 1 : i + 1; }
 
@@ -365,7 +388,14 @@ private:
     // SQLite: the term written from out_[termOut] as the left operand of the operator at i
     // (the step ending at `end`), converted as smallMoneyOperand says.
     void convertLeftOperand(int i, int end, qsizetype termOut, int termTok);
+    // SQLite: the product or quotient [termTok, end) of the operator at op, rounded from
+    // out_[start] as TSQL_SCALED(x, ..), becomes TSQL_SCALEDSTEP(x, a, b, ..) given its column
+    // operands where the step may be smallmoney, whose function then sees a whole number that
+    // SQL Server would convert to it (TSQL_SCALED sees only the result).
+    void passStepOperands(qsizetype start, int termTok, int op, int end);
     int emitNegation(int i, int e);
+    // SQLite: ~x as TSQL_COMPLEMENT(x, formula, ..), which keeps a tinyint within 0 to 255.
+    int emitComplement(int i, int e);
     // SQLite: what TSQL_ADD, TSQL_SUB and TSQL_INT take after their values so that whole-number
     // and smallmoney arithmetic overflows where SQL Server's does (int past 2^31, bigint past 64
     // bits, smallmoney past its range, at each step): ", 'the type formula of [b, e)', 'COL',
@@ -384,6 +414,10 @@ private:
     // The formula's type may be smallmoney, whose whole-number operands SQL Server converts to
     // smallmoney before the step: it is, or a column may make it so.
     bool maySmallMoney(const QString &formula, const QStringList &columns) const;
+    // [b, e) is an int literal inside smallmoney's range: it converts, and beside it a step is
+    // smallmoney only where the other operand is smallmoney already, so nothing converts that
+    // may fail.
+    bool smallMoneyLiteral(int b, int e) const;
     // SQLite: x, the text of the operand [ob, oe) of '*', '/' or '%' in the step [b, e), as
     // TSQL_SMALLMONEYOPERAND(x, ..) where it is an int literal beyond smallmoney's range and
     // the step may be smallmoney (the step's own check sees only its result); else x.
@@ -625,31 +659,48 @@ private:
     // top-level SELECT) is marked to be stored into its column (see storedValue).
     void markInsertTargets(int b, int e);
     // The column a value is stored into (`column`, or where the INSERT names none its position
-    // in the first of `tables`; else the first of them that has it): on SQLite the arguments of
-    // TSQL_STORE naming it, on PostgreSQL tsql_store's argument saying what the column asks.
+    // in the first of `tables`; else the first of them that has it): the arguments of SQLite's
+    // TSQL_STORE naming it.
     QString storeTarget(const QString &column, int position, const QStringList &tables) const;
-    // The column a value is stored into, as storeTarget takes it; its text is written only for
-    // a value that needs it.
+    // PostgreSQL: a NULL of the type of the column a value is stored into, `(SELECT column FROM
+    // table WHERE false)` (the column's text as written, or where the INSERT names none the one
+    // at `position`), by which tsql_storeas picks its overload.
+    static QString storeSample(const QString &table, const QString &column, int position);
+    // The column a value is stored into; its text is written only for a value that needs it.
     struct StoreTarget {
         QString column;
         int position = -1;
         QStringList tables;
+        QString sample; // PostgreSQL: storeSample
+        // PostgreSQL: an item of a recursive common table expression's anchor (see
+        // markRecursiveWith), `column` the name it keeps (empty: its own).
+        bool anchor = false;
     };
-    // A value stored as it stands: a text, NULL, DEFAULT, a whole number literal, a parameter.
+    struct StoreSelect;
+    // The target of the value at `position` of an INSERT's values or select items.
+    StoreTarget storeTargetOf(const StoreSelect &store, int position) const;
+    // A value stored as it stands: a text but a blank one, NULL, DEFAULT, the literal 0 or 1, a
+    // parameter but a bigint or a float one.
     bool storedAsIs(int b, int e) const;
-    // x, the value written for [b, e), as the column `target` (storeTarget) holds it once stored:
-    // on SQLite TSQL_STORE converts it to the column's declared type when the statement runs; on
-    // PostgreSQL, whose assignment casts convert the rest as SQL Server does, tsql_store cuts a
-    // decimal or a float toward zero for a whole number column (and makes 1 of a number for a
-    // bit), whatever the value's type (PostgreSQL picks the overload). A value that is no number
-    // for sure (a text, NULL, DEFAULT), a whole number literal and a parameter (the caller's
-    // value, typed by the program) are stored as they are, on PostgreSQL also a whole number,
-    // a text or a date-time by the text alone.
+    // A text literal of blanks only (or empty).
+    bool isBlankText(int i) const;
+    // x, the value written for [b, e), as the column `target` holds it once stored, converted as
+    // SQL Server converts it to the column's type: on SQLite TSQL_STORE converts it to the
+    // column's declared type when the statement runs; on PostgreSQL tsql_storeas, whose overload
+    // PostgreSQL picks by the value's type and the column's (see storeSample), cuts a decimal or
+    // a float toward zero for a whole number column, makes 1 of a number for a bit and 0 of a
+    // blank text for a number. A value stored as it stands (storedAsIs) is left so, on
+    // PostgreSQL also a text or a date-time by the text alone.
     QString storedValue(const QString &x, int b, int e, const StoreTarget &target);
     int emitOrderPosition(OrderBy &ob, int i, int e);
     void closeAlias(int at);
     int emitOffset(int i, int e);
     bool isRecursiveWith(int i, int e) const;
+    // PostgreSQL, which types a recursive common table expression by its anchor and refuses a
+    // recursive part of another type (a money value that ISNULL or CASE made numeric, a decimal
+    // of another scale), where SQL Server's types agree: marks the select items of each
+    // recursive one of the WITH list at i (recursiveSelects_).
+    void markRecursiveWith(int i, int e);
     int emitApply(int i, int e);
     bool emitCompound(int b, int e);
     int emitValuesTable(int g, int e);
@@ -724,7 +775,8 @@ private:
     QString updateStatement(int b, int e);
 
     // `tables`: those the SET columns may belong to (SQLite stores each value as the column holds it).
-    QString assignmentList(int b, int e, const QStringList &tables);
+    // `table`: PostgreSQL, the text of the table the columns belong to.
+    QString assignmentList(int b, int e, const QStringList &tables, const QString &table);
 
     // DELETE [FROM] t [FROM t] [WHERE ..]
     QString deleteStatement(int b, int e);
@@ -795,8 +847,24 @@ private:
     struct StoreSelect {
         QStringList columns; // the INSERT's column list; empty: the table's columns in order
         QStringList tables;
+        QString table;       // PostgreSQL: the table's and the columns' texts as written
+        QStringList names;
     };
     std::unordered_map<int, StoreSelect> storeSelects_; // the SELECTs of INSERT .. SELECT, by keyword
+    // PostgreSQL: the SELECTs of recursive common table expressions, by keyword (see
+    // markRecursiveWith): their anchor's, whose items keep their type but no length or scale,
+    // and their recursive part's, whose items are stored as the anchor's (`ref`, the name the
+    // part reads the expression by) into the columns of `cte`.
+    struct RecursiveCte {
+        QStringList columns; // the column list, or the anchor's item names
+        bool listed = false;
+    };
+    struct RecursiveSelect {
+        int cte = -1;
+        QString ref; // empty: the anchor
+    };
+    std::vector<RecursiveCte> recursiveCtes_;
+    std::unordered_map<int, RecursiveSelect> recursiveSelects_;
     std::unordered_map<std::uint64_t, QString> roundedSteps_; // steps rounded where written, by rangeKey: their text unrounded
     // SQLite: chains (by rangeKey) whose last step converts a whole number to smallmoney, so
     // that TSQL_ADD/TSQL_SUB keep their check under TSQL_SCALED, which sees only the result.
@@ -817,6 +885,27 @@ private:
     int loopDepth_ = 0;                             // WHILE bodies being read (BREAK/CONTINUE belong to one)
     int typeDepth_ = 0;
     mutable std::pmr::unordered_map<QString, QStringList> fromTablesMemo_{&memo_}; // fromTables by folded qualifier
+    // columnArg by the column's name and qualifier as the text spells them (few per text).
+    struct ColumnArg {
+        QStringView qualifier, name;
+        QString arg;
+    };
+    mutable std::vector<ColumnArg> columnArgsByName_;
+    // The tables of the text's FROM and JOIN lists and UPDATE targets in the order they stand,
+    // read once for tablesOfFromLists.
+    struct FromName {
+        QString table, alias, last; // last: the name chain's last part
+    };
+    mutable std::vector<FromName> fromNames_;
+    mutable bool fromNamesRead_ = false;
+    // The FROM lists name another table (a table variable was declared or went with its batch).
+    void forgetFromTables()
+    {
+        fromTablesMemo_.clear();
+        columnArgsByName_.clear();
+        fromNames_.clear();
+        fromNamesRead_ = false;
+    }
 
     // The per-token tables of the thread's last translation, taken over for their room.
     struct Scratch;
@@ -828,12 +917,14 @@ public:
         skip_.assign(t_.size() + 1, false);
         scaledAt_.assign(t_.size() + 1, ScaledItem{});
     }
-    // `wide`: see TSqlTranslator::translate.
-    SqlScript runAll(const QList<int> &wide = {});
+    // `types`: see TSqlTranslator::translate.
+    SqlScript runAll(const ParameterTypes &types = {});
 
 private:
-    std::vector<int> wideTokens_; // the '?' tokens whose values are bigints, ascending
+    std::vector<int> wideTokens_;  // the '?' tokens whose values are bigints, ascending
+    std::vector<int> floatTokens_; // the '?' tokens whose values are floats, ascending
     bool isWideParameter(int i) const;
+    bool isFloatParameter(int i) const;
 };
 
 } // namespace tov::db::tsql

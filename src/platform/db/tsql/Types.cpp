@@ -55,7 +55,7 @@ Type Translator::atomType(int b, int e)
     case K::HexNumber: return Type::Number;
     case K::SysVar: return Type::Number;
     case K::Variable: {
-        const auto var = vars_.find(text(b).toString().toLower());
+        const auto var = vars_.find(lowerName(text(b)));
         return var == vars_.end() ? Type::Unknown : typeOfTypeKw(var->second.kw);
     }
     case K::LParen: {
@@ -255,9 +255,19 @@ bool Translator::specFormula(const TypeSpec &ts, QString &formula)
 // and their names; empty when the statement reads none.
 QString Translator::columnArg(int b, int e) const
 {
+    // A text names its columns again and again: each name is looked up once.
+    const QStringView qualifier = e - b >= 3 ? QStringView(text(e - 3)) : QStringView();
+    const QStringView name = text(e - 1);
+    for (const ColumnArg &known : columnArgsByName_)
+        if (known.name == name && known.qualifier == qualifier)
+            return known.arg;
+    if (columnArgsByName_.empty())
+        columnArgsByName_.reserve(16);
     const QStringList tables = fromTables(e - b >= 3 ? partValue(e - 3) : QString());
-    if (tables.isEmpty())
+    if (tables.isEmpty()) {
+        columnArgsByName_.push_back({qualifier, name, QString()});
         return {};
+    }
     QString arg;
     qsizetype size = tk(e - 1).len + 16;
     for (const QString &t : tables)
@@ -273,6 +283,7 @@ QString Translator::columnArg(int b, int e) const
         arg += QLatin1StringView(", ");
         appendEnclosed(arg, t, u'\'');
     }
+    columnArgsByName_.push_back({qualifier, name, arg});
     return arg;
 }
 
@@ -322,7 +333,7 @@ bool Translator::appendFormula(int b, int e, QString &f, QStringList &columns)
         if (tk(j).kind == K::Op) {
             const TokenText o = text(j);
             if (expectOperand) {
-                if (o != u"-" && o != u"+")
+                if (o != u"-" && o != u"+" && o != u"~")
                     return false;
             } else if (o == u"+" || o == u"-") {
                 additive = j;
@@ -596,9 +607,7 @@ bool Translator::isDecimalTyped(int b, int e)
     const ParamsWhole params(paramsWhole_, textHasParams_);
     if (!typeFormula(b, e, formula, columns))
         return false;
-    const QByteArray f = formula.toLatin1();
-    const NumberType t = formulaType(std::string_view(f.constData(), size_t(f.size())), [](int) { return NumberType{NumberType::Integer, 10}; });
-    return t.kind == NumberType::Decimal;
+    return formulaTypeOf(formula, FormulaColumns::AsInts).kind == NumberType::Decimal;
 }
 
 QString Translator::wholeCheck(const QString &formula, const QStringList &columns) const
@@ -607,9 +616,10 @@ QString Translator::wholeCheck(const QString &formula, const QStringList &column
     // is no whole number is none whatever they hold. Smallmoney, whose range is checked at each
     // step as SQL Server's is, comes of smallmoney columns with whole numbers (an int with every
     // column an int) or of a cast or variable the text makes smallmoney.
-    const QByteArray f = formula.toLatin1();
-    const NumberType asInts = formulaType(std::string_view(f.constData(), size_t(f.size())), [](int) { return NumberType{NumberType::Integer, 10}; });
-    if (pg_ || (asInts.kind != NumberType::Integer && !(asInts.kind == NumberType::Money && asInts.precision == kSmallMoneyPrecision)))
+    if (pg_)
+        return {};
+    const NumberType asInts = formulaTypeOf(formula, FormulaColumns::AsInts);
+    if ((asInts.kind != NumberType::Integer && !(asInts.kind == NumberType::Money && asInts.precision == kSmallMoneyPrecision)))
         return {};
     const QString args = formulaArgs(formula, columns);
     // A long chain repeats its columns at every step; past this it goes unchecked.
@@ -618,17 +628,15 @@ QString Translator::wholeCheck(const QString &formula, const QStringList &column
 
 QString Translator::decimalStepCheck(const QString &formula, const QStringList &columns) const
 {
-    const QByteArray f = formula.toLatin1();
-    const std::string_view sv(f.constData(), size_t(f.size()));
     if (columns.isEmpty()) {
-        const NumberType t = formulaType(sv, [](int) { return NumberType{}; });
+        const NumberType t = formulaTypeOf(formula, FormulaColumns::Unknown);
         if (t.kind != NumberType::Decimal || t.precision < 38)
             return {};
         // numeric's typmod of (38, s)
         return u", " % QString::number(((38 << 16) | t.scale) + 4);
     }
     // Columns only raise the type: with every column an int, a float or a date-time stays one.
-    const NumberType asInts = formulaType(sv, [](int) { return NumberType{NumberType::Integer, 10}; });
+    const NumberType asInts = formulaTypeOf(formula, FormulaColumns::AsInts);
     if (asInts.kind != NumberType::Integer && asInts.kind != NumberType::Money && asInts.kind != NumberType::Decimal)
         return {};
     QString check;
@@ -645,10 +653,15 @@ bool Translator::maySmallMoney(const QString &formula, const QStringList &column
 {
     // With every column an int the type is smallmoney only by a cast or variable; a column may
     // be smallmoney itself.
-    const QByteArray f = formula.toLatin1();
-    const NumberType asInts = formulaType(std::string_view(f.constData(), size_t(f.size())), [](int) { return NumberType{NumberType::Integer, 10}; });
+    const NumberType asInts = formulaTypeOf(formula, FormulaColumns::AsInts);
     return (asInts.kind == NumberType::Money && asInts.precision == kSmallMoneyPrecision) ||
            (asInts.kind == NumberType::Integer && !columns.isEmpty());
+}
+
+bool Translator::smallMoneyLiteral(int b, int e) const
+{
+    qint64 v = 0;
+    return isIntegerLiteral(b, e, &v) && v >= -214748 && v <= 214748;
 }
 
 QString Translator::smallMoneyOperand(const QString &x, int ob, int oe, int b, int e)
@@ -656,7 +669,7 @@ QString Translator::smallMoneyOperand(const QString &x, int ob, int oe, int b, i
     // An int literal inside smallmoney's range converts; one past int is a decimal, which takes
     // the step.
     qint64 v = 0;
-    if (pg_ || !isIntegerLiteral(ob, oe, &v) || (v >= -214748 && v <= 214748) || v < INT32_MIN || v > INT32_MAX)
+    if (pg_ || smallMoneyLiteral(ob, oe) || !isIntegerLiteral(ob, oe, &v) || v < INT32_MIN || v > INT32_MAX)
         return x;
     QString formula;
     QStringList columns;
@@ -665,7 +678,7 @@ QString Translator::smallMoneyOperand(const QString &x, int ob, int oe, int b, i
     return u"TSQL_SMALLMONEYOPERAND(" % x % formulaArgs(formula, columns) % u')';
 }
 
-bool Translator::isSegmentBreak(int i, int e) const
+inline bool Translator::isSegmentBreak(int i, int e) const
 {
     const Tok &k = tk(i);
     switch (k.kind) {
@@ -836,10 +849,11 @@ std::optional<ResultColumnType> Translator::resultColumnType(int b, int e)
     const auto [xb, xe] = itemExpression(b, e, nameTok);
     if (nameTok < 0)
         return std::nullopt; // the engine names it after its text
-    r.name = tk(nameTok).kind == K::String ? text(nameTok).mid(1, text(nameTok).size() - 2).toString() : partValue(nameTok);
-    r.name = r.name.toUpper();
     if (isColumnRange(xb, xe))
         return std::nullopt; // a plain column: the engine gives its declared type
+    r.name = tk(nameTok).kind == K::String ? upperName(text(nameTok).mid(1, text(nameTok).size() - 2))
+             : tk(nameTok).kind == K::QIdent ? upperName(identValue(nameTok))
+                                              : upperName(text(nameTok));
     // The item's T-SQL type: money or not, whatever the engine makes of it.
     QString formula;
     QStringList columns;
@@ -961,14 +975,9 @@ std::vector<QString> Translator::stepChecks(const Chain &c, std::vector<bool> *c
         }
         if (!(numbers && fitsIntConstant(c.b, c.ops[k].e)))
             checks[k - 1] = wholeCheck(formula, columns);
-        // An int literal inside smallmoney's range converts, and the other operand is then
-        // smallmoney already where the step is.
-        auto fits = [&](const Operand &o) {
-            qint64 v = 0;
-            return isIntegerLiteral(o.b, o.e, &v) && v >= -214748 && v <= 214748;
-        };
         if (converting && !checks[k - 1].isEmpty())
-            (*converting)[k - 1] = !fits(c.ops[k]) && !(k == 1 && fits(c.ops[0])) && maySmallMoney(formula, columns);
+            (*converting)[k - 1] = !smallMoneyLiteral(c.ops[k].b, c.ops[k].e) && !(k == 1 && smallMoneyLiteral(c.ops[0].b, c.ops[0].e)) &&
+                                   maySmallMoney(formula, columns);
     }
     return checks;
 }

@@ -13,7 +13,7 @@ void Translator::declareStatement(int &i, int e, SqlScript &out)
         if (j >= end || tk(j).kind != K::Variable)
             fail(j, QStringLiteral("DECLARE değişken adı"));
         const int nameAt = j;
-        const QString name = text(j).toString().toLower();
+        const QString name = lowerName(text(j));
         ++j;
         if (isKw(j, end, kAS))
             ++j;
@@ -71,7 +71,7 @@ void Translator::declareTable(int nameAt, int tableAt, int end)
     for (int q = tableAt; q < end; ++q)
         if (tk(q).kind == K::Placeholder || tk(q).kind == K::Variable)
             fail(q, QStringLiteral("tablo değişkeni tanımında parametre ya da değişken"));
-    const QString name = text(nameAt).toString().toLower();
+    const QString name = lowerName(text(nameAt));
     TableVariable tv;
     // A name declared again after a GO is a table of its own: the earlier batch's lives on
     // until the text ends.
@@ -99,14 +99,14 @@ void Translator::declareTable(int nameAt, int tableAt, int end)
                                       .arg(QString(tv.table).replace(u'\'', QStringLiteral("''")), QString::number(identity.seed - 1)),
                                   false));
     tableVars_.emplace(name, std::move(tv));
-    fromTablesMemo_.clear(); // the FROM lists name one more table
+    forgetFromTables(); // the FROM lists name one more table
 }
 
 const TableVariable *Translator::tableVariable(int i) const
 {
     if (tableVars_.empty() || i < 0 || i >= int(t_.size()) || tk(i).kind != K::Variable)
         return nullptr;
-    const auto tv = tableVars_.find(text(i).toString().toLower());
+    const auto tv = tableVars_.find(lowerName(text(i)));
     return tv == tableVars_.end() ? nullptr : &tv->second;
 }
 
@@ -150,7 +150,7 @@ void Translator::setStatement(int &i, int e, SqlScript &out)
 {
     const int end = findEnd(i, e, StmtKind::Other);
     const int at = i + 1;
-    const auto var = vars_.find(text(at).toString().toLower());
+    const auto var = vars_.find(lowerName(text(at)));
     if (var == vars_.end())
         fail(at, QStringLiteral("T-SQL değişkeni %1 tanımlanmamış (DECLARE)").arg(text(at).toString()));
     if (at + 1 < end && tk(at + 1).kind == K::Op && text(at + 1).size() == 2 && text(at + 1)[1] == u'=')
@@ -184,7 +184,7 @@ SqlStep Translator::assignStatement(int b, int e)
             continue;
         if (tk(item).kind != K::Variable || !isOp(item + 1, from, "=") || item + 2 >= q)
             fail(item, QStringLiteral("SELECT içinde değişkene atama ile sütun bir arada"));
-        const auto var = vars_.find(text(item).toString().toLower());
+        const auto var = vars_.find(lowerName(text(item)));
         if (var == vars_.end())
             fail(item, QStringLiteral("T-SQL değişkeni %1 tanımlanmamış (DECLARE)").arg(text(item).toString()));
         step.assigns << var->first;
