@@ -17,16 +17,21 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     tov::fuzz::Input in(data, size);
-    // One byte: the engine (its lowest bit) and which of the first four '?' hold bigints.
+    // One byte: the engine (its lowest bit) and which of the first four '?' hold bigints; one
+    // more: which of them hold floats (a '?' holds one value, so a bigint is none).
     const unsigned choice = in.pick(32);
+    const unsigned fractions = in.pick(16);
     const Engine engine = choice & 1 ? Engine::PostgreSQL : Engine::SQLite;
-    QList<int> wide;
-    for (int k = 0; k < 4; ++k)
+    ParameterTypes types;
+    for (int k = 0; k < 4; ++k) {
         if (choice & (2u << k))
-            wide << k;
+            types.bigints << k;
+        else if (fractions & (1u << k))
+            types.floats << k;
+    }
     const QString tsql = in.rest();
     try {
-        (void)TSqlTranslator::translate(tsql, engine, wide);
+        (void)TSqlTranslator::translate(tsql, engine, types);
     } catch (const DbError &) {
     }
     try {
