@@ -17,17 +17,18 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     tov::fuzz::Input in(data, size);
-    // One byte: the engine (its lowest bit) and which of the first four '?' hold bigints; one
-    // more: which of them hold floats (a '?' holds one value, so a bigint is none).
-    const unsigned choice = in.pick(32);
-    const unsigned fractions = in.pick(16);
+    // One byte: the engine (its lowest bit) and which of the first four '?' hold bigints; the
+    // next: which of the others hold floats (its low half) or blank texts.
+    const unsigned choice = in.pick(32), others = in.pick(256);
     const Engine engine = choice & 1 ? Engine::PostgreSQL : Engine::SQLite;
     ParameterTypes types;
     for (int k = 0; k < 4; ++k) {
         if (choice & (2u << k))
             types.bigints << k;
-        else if (fractions & (1u << k))
+        else if (others & (1u << k))
             types.floats << k;
+        else if (others & (16u << k))
+            types.blanks << k;
     }
     const QString tsql = in.rest();
     try {

@@ -143,11 +143,16 @@ void TFStdDev::DBGDataControllerSortingChanged()
         tGrid->open();
     QStringList order;
     for (const auto &[field, sortOrder] : DBG->sortColumns()) {
-        // The server sorts by columns only: calculated and lookup columns are left out.
-        const tov::db::Field *f = tGrid->findField(field);
-        if (!tov::db::Dialect::isSafeIdentifier(field) || !f || !f->isDataField())
-            continue;
-        order << (sortOrder == tov::grid::SortOrder::Descending ? field + QStringLiteral(" DESC") : field);
+        // The server sorts by columns, and a lookup column by the value it shows; calculated
+        // columns are left out.
+        tov::db::Field *f = tGrid->findField(field);
+        QString item;
+        if (f && f->isLookup())
+            item = LookupOrderBy(f->definition(), tGrid);
+        else if (tov::db::Dialect::isSafeIdentifier(field) && f && f->isDataField())
+            item = field;
+        if (!item.isEmpty())
+            order << (sortOrder == tov::grid::SortOrder::Descending ? item + QStringLiteral(" DESC") : item);
     }
     if (order.isEmpty())
         return;

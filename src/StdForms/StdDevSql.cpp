@@ -198,6 +198,20 @@ QString keyLiteral(const QVariant &v)
     }
 }
 
+// The first n values of a lookup row as literals of the list's statement; none when one of them
+// is NULL (a row naming nothing).
+QStringList keyLiterals(tov::db::DataSet &rows, int row, int n)
+{
+    QStringList literals;
+    for (int k = 0; k < n; ++k) {
+        const QVariant v = rows.valueAt(row, k);
+        if (v.isNull())
+            return {};
+        literals << keyLiteral(v);
+    }
+    return literals;
+}
+
 // The lookup rows of its own database that meet the condition, as a condition on the list's keys.
 QString keysFromLookupDatabase(const tov::db::FieldDef &f, const QStringList &keys, const QStringList &lookupKeys,
                                const QString &table, const QString &condition)
@@ -218,14 +232,8 @@ QString keysFromLookupDatabase(const tov::db::FieldDef &f, const QStringList &ke
     }
     QStringList values, pairs;
     for (int r = 0; r < rows.recordCount(); ++r) {
-        QStringList literals;
-        for (int k = 0; k < keys.size(); ++k) {
-            const QVariant v = rows.valueAt(r, k);
-            if (v.isNull())
-                break;
-            literals << keyLiteral(v);
-        }
-        if (literals.size() != keys.size())
+        const QStringList literals = keyLiterals(rows, r, int(keys.size()));
+        if (literals.isEmpty())
             continue; // a row naming nothing matches no list row
         if (keys.size() == 1) {
             if (!values.contains(literals[0]))
@@ -240,6 +248,23 @@ QString keysFromLookupDatabase(const tov::db::FieldDef &f, const QStringList &ke
     if (keys.size() == 1)
         return values.isEmpty() ? QStringLiteral("1 = 0") : keys[0] + QStringLiteral(" IN (") + values.join(QStringLiteral(", ")) + u')';
     return pairs.isEmpty() ? QStringLiteral("1 = 0") : pairs.join(QStringLiteral(" OR "));
+}
+
+// The start of the names a lookup's columns take inside a subquery of the list's statement,
+// "LK_K" unless a key of the list starts so: no column of the subquery then bears a name of the
+// list's keys, whose bare names reach the list's own columns from inside it.
+QString subqueryPrefix(const QStringList &keys)
+{
+    QString prefix = QStringLiteral("LK_K");
+    auto clashes = [&] {
+        for (const QString &k : keys)
+            if (k.section(u'.', -1).startsWith(QStringView(prefix).chopped(1), Qt::CaseInsensitive))
+                return true;
+        return false;
+    };
+    while (clashes())
+        prefix.prepend(QStringLiteral("LK_"));
+    return prefix;
 }
 
 } // namespace
@@ -274,15 +299,7 @@ QString LookupKeyIn(const tov::db::FieldDef &f, const QString &condition, const 
     // renamed inside a derived table, so that no column of the subquery bears a name of the
     // list's keys: their bare names reach the list's own columns, whether the list reads a
     // table, a derived table or a join, as the single-key form's names do.
-    QString prefix = QStringLiteral("LK_K");
-    auto clashes = [&] {
-        for (const QString &k : std::as_const(keys))
-            if (k.section(u'.', -1).startsWith(prefix, Qt::CaseInsensitive))
-                return true;
-        return false;
-    };
-    while (clashes())
-        prefix.prepend(QStringLiteral("LK_"));
+    const QString prefix = subqueryPrefix(keys);
     QStringList columns, pairs;
     for (qsizetype i = 0; i < keys.size(); ++i) {
         const QString alias = prefix + QString::number(i + 1);
@@ -291,6 +308,64 @@ QString LookupKeyIn(const tov::db::FieldDef &f, const QString &condition, const 
     }
     return QStringLiteral("EXISTS (SELECT 1 FROM (SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table +
            QStringLiteral(" WHERE ") + condition + QStringLiteral(") LK WHERE ") + pairs.join(QStringLiteral(" AND ")) + u')';
+}
+
+QString LookupOrderBy(const tov::db::FieldDef &f, tov::db::DataSet *list)
+{
+    const QHash<QString, QString> listColumns = listColumnSources(list);
+    const tov::db::Connection *listConnection = list ? list->connection() : nullptr;
+    auto plain = [](const QString &name) { return tov::db::Dialect::isSafeIdentifier(name); };
+    QStringList keys, lookupKeys;
+    for (const QString &k : f.keyFields.split(u';', Qt::SkipEmptyParts))
+        keys << listColumns.value(k.trimmed().toUpper(), k.trimmed());
+    for (const QString &k : f.lookupKeyFields.split(u';', Qt::SkipEmptyParts))
+        lookupKeys << k.trimmed();
+    const QString name = tableOf(f.lookupDataSet);
+    const QString result = f.lookupResultField;
+    if (keys.isEmpty() || keys.size() != lookupKeys.size() || !plain(name) || !plain(result) ||
+        !std::all_of(keys.begin(), keys.end(), plain) || !std::all_of(lookupKeys.begin(), lookupKeys.end(), plain))
+        return {};
+    // Bracketed: the user table is [USER], a word of its own in SQL.
+    const QString table = u'[' + name.split(u'.').join(QStringLiteral("].[")) + u']';
+    if (!listConnection || !f.lookupDataSet || !f.lookupDataSet->connection() || f.lookupDataSet->connection() == listConnection) {
+        // The shown value of the row's keys, read by a subquery whose columns are renamed so
+        // that none bears a name of the list's keys.
+        const QString prefix = subqueryPrefix(keys);
+        const QString value = prefix.chopped(1) + u'V';
+        QStringList columns{result + QStringLiteral(" AS ") + value}, pairs;
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            const QString alias = prefix + QString::number(i + 1);
+            columns << lookupKeys[i] + QStringLiteral(" AS ") + alias;
+            pairs << QStringLiteral("LK.") + alias + QStringLiteral(" = ") + keys[i];
+        }
+        return QStringLiteral("(SELECT MIN(LK.") + value + QStringLiteral(") FROM (SELECT ") + columns.join(QStringLiteral(", ")) +
+               QStringLiteral(" FROM ") + table + QStringLiteral(") LK WHERE ") + pairs.join(QStringLiteral(" AND ")) + u')';
+    }
+    // Another database: its rows in the order of their shown values, as the position of the
+    // row's keys among them. A lookup too long to be written so is not sorted by.
+    constexpr int kMostRows = 2000;
+    tov::db::DataSet rows;
+    rows.setConnection(f.lookupDataSet->connection());
+    rows.setReadsOnly(true);
+    rows.setFetchBatchSize(0);
+    rows.setCommandText(QStringLiteral("SELECT TOP %1 ").arg(kMostRows + 1) + lookupKeys.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                        table + QStringLiteral(" ORDER BY ") + result);
+    rows.open();
+    if (rows.recordCount() > kMostRows)
+        return {};
+    QStringList branches;
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        const QStringList literals = keyLiterals(rows, r, int(keys.size()));
+        if (literals.isEmpty())
+            continue;
+        QStringList equal;
+        for (qsizetype k = 0; k < keys.size(); ++k)
+            equal << keys[k] + QStringLiteral(" = ") + literals[k];
+        branches << QStringLiteral(" WHEN ") + equal.join(QStringLiteral(" AND ")) + QStringLiteral(" THEN ") + QString::number(r);
+    }
+    if (branches.isEmpty())
+        return {};
+    return QStringLiteral("CASE") + branches.join(QString()) + QStringLiteral(" END");
 }
 
 QString GridFilterSql(const tov::grid::FilterNode &root, tov::db::DataSet *fields)

@@ -48,6 +48,14 @@ QString GridFilterSql(const tov::grid::FilterNode &root, tov::db::DataSet *field
 // "1 = 0" when none match).
 QString LookupKeyIn(const tov::db::FieldDef &lookup, const QString &condition, const QHash<QString, QString> &listColumns = {},
                     const tov::db::Connection *listConnection = nullptr);
+// The value a lookup field of the list shows, as an ORDER BY item of the list's statement: a
+// subquery of the lookup table for the row's keys (named as the list takes them, see
+// LookupKeyIn), or, for a lookup on another database than the list's, the
+// position of the row's keys among the lookup's rows in the order of their shown values
+// ("CASE WHEN KEY = 'B' THEN 0 WHEN KEY = 'A' THEN 1 END"; keys the lookup does not have come
+// last). Empty when it cannot be written (a name that is no plain identifier, key lists of
+// different lengths, a lookup of more than 2000 rows on another database).
+QString LookupOrderBy(const tov::db::FieldDef &lookup, tov::db::DataSet *list);
 // The parts joined with " AND ", empty ones left out.
 QString JoinConditions(const QStringList &parts);
 // The referencing table named by a foreign-key refusal's message, when the engine names it.

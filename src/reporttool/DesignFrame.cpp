@@ -11,6 +11,7 @@
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompt.h"
 #include "reports/FastReportHost.h"
+#include "reporttool/GridFilterSql.h"
 #include "reporttool/PreviewSql.h"
 #include "reporttool/PropertyGrid.h"
 #include "reporttool/ReportDesigner.h"
@@ -36,7 +37,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QRegularExpression>
 #include <QPrinter>
 #include <QSplitter>
 #include <QTabWidget>
@@ -63,19 +63,21 @@ const char *const kKindRows[] = {"DipHesaplama", "GrupDipHesaplama", "GrupHesapl
 const char *const kFormatRows[] = {"DipFormat", "GrupDipFormat", "GrupFormat"};
 const char *const kSummaryCategories[] = {" Dip Toplam", " Grup Dip Toplam", " Grup Toplam"};
 
-// The grid's sorted columns as an ORDER BY list, skipping fields the result does not have (a
-// sorted column of a field the new SQL dropped); a name that is no plain word is bracketed.
-QString ResultOrderBy(const tov::grid::GridView &view, const std::function<bool(const QString &)> &hasField)
+// The filter without its conditions on fields the result does not have (a filtered column the
+// new SQL dropped).
+tov::grid::FilterNode FilterOnFields(const tov::grid::FilterNode &node, const std::function<bool(const QString &)> &hasField)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    QStringList parts;
-    for (const auto &[field, order] : view.sortColumns()) {
-        if (!hasField(field))
-            continue;
-        QString name = plain.match(field).hasMatch() ? field : u'[' + QString(field).replace(QStringLiteral("]"), QStringLiteral("]]")) + u']';
-        parts << (order == tov::grid::SortOrder::Descending ? name + QStringLiteral(" DESC") : name);
+    tov::grid::FilterNode kept = node;
+    kept.children.clear();
+    for (const tov::grid::FilterNode &child : node.children) {
+        if (child.isGroup()) {
+            if (tov::grid::FilterNode inner = FilterOnFields(child, hasField); !inner.isEmpty())
+                kept.children.push_back(std::move(inner));
+        } else if (hasField(child.field)) {
+            kept.children.push_back(child);
+        }
     }
-    return parts.join(u',');
+    return kept;
 }
 
 QAction *action(QObject *owner, const char *name, const QString &caption)
@@ -402,12 +404,20 @@ void TfrmDesign::setUpView()
         if (index.column() < FGridView->columns().size())
             CellClick(FGridView->columns()[index.column()].fieldName, QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
     });
-    // The server-mode grid sorts nothing itself: a header click orders the query. The order is
-    // part of the design "Kaydet" stores, and the title row takes no focus that would mark it.
+    // The server-mode grid sorts and filters nothing itself: a header click orders the query,
+    // the filter row and the filter builder filter it. The order is part of the design
+    // "Kaydet" stores, and the title row takes no focus that would mark it; the filter is not.
     tov::ui::connectGuarded(v, &tov::grid::GridView::sortingChanged, this, [this] {
-        if (applyGridOrder())
+        if (applyGridQuery())
             markChanged();
     });
+    // A filter the query cannot take is refused before the grid takes it: the filter row shows
+    // it red with the reason, and the rows stay those of the filter the grid keeps.
+    v->setFilterCheck([this](const tov::grid::FilterNode &filter) {
+        if (Q && Q->isActive())
+            GridFilterToSql(filter, GridFilterOptionsFor(Q.get(), *FGridView));
+    });
+    tov::ui::connectGuarded(v, &tov::grid::GridView::filterChanged, this, [this] { applyGridQuery(); });
     tov::ui::connectGuarded(v, &tov::grid::GridView::focusedColumnChanged, this, [this](int column) {
         if (column < 0 || column >= FGridView->columns().size())
             return;
@@ -463,11 +473,13 @@ void TfrmDesign::ExecuteQuery()
     } done{this};
     if (FGridView)
         SaveGridDesign(FGridView, *FDesigner);
-    // The rows come in the grid's order, on the fields the result still has.
-    const QString order = FGridView ? ResultOrderBy(*FGridView, [&](const QString &f) { return fields.contains(f, Qt::CaseInsensitive); })
-                                    : QString();
+    // The rows come in the grid's order, on the fields the result still has; its filter is
+    // applied below, once the result tells the fields' types.
+    const QString order =
+        FGridView ? GridOrderToSql(*FGridView, [&](const QString &f) { return fields.contains(f, Qt::CaseInsensitive); }) : QString();
     Q->setCommandText(PreviewDataSql(sql, {}, order));
     openOrder_ = order;
+    openFilter_.clear();
     Q->open();
     CaptionsFromFieldNames(*model_);
     if (FGridView) {
@@ -490,30 +502,56 @@ void TfrmDesign::ExecuteQuery()
         focused_.clear();
     focusedColumnChanged();
     updateActions();
+    // The grid's filter keeps its conditions on the fields the result still has; one the new
+    // result's types cannot take is dropped, so the rows shown are always those of the filter
+    // the grid holds.
+    try {
+        const tov::grid::FilterNode kept = FilterOnFields(FGridView->filter(), [this](const QString &f) { return Q->findField(f) != nullptr; });
+        GridFilterToSql(kept, GridFilterOptionsFor(Q.get(), *FGridView));
+        if (!(kept == FGridView->filter()))
+            FGridView->setFilter(kept);
+    } catch (const tov::grid::FilterError &) {
+        FGridView->clearFilter();
+    }
+    openFilterNode_ = FGridView->filter();
     executing_ = false;
-    // The design just read may sort otherwise than the grid did.
-    applyGridOrder();
+    // The design just read may sort otherwise than the grid did, and the filter applies now.
+    applyGridQuery();
 }
 
-bool TfrmDesign::applyGridOrder()
+bool TfrmDesign::applyGridQuery()
 {
     if (executing_ || !FDesigner || !FGridView || !Q || !Q->isActive())
         return false;
-    const QString order = ResultOrderBy(*FGridView, [this](const QString &f) { return Q->findField(f) != nullptr; });
-    if (order == openOrder_)
+    const QString order = GridOrderToSql(*FGridView, [this](const QString &f) { return Q->findField(f) != nullptr; });
+    const QString filter = GridFilterToSql(FGridView->effectiveFilter(), GridFilterOptionsFor(Q.get(), *FGridView));
+    if (order == openOrder_ && filter == openFilter_) {
+        openFilterNode_ = FGridView->filter();
         return false;
+    }
     const QString previous = Q->commandText();
     Q->close();
-    Q->setCommandText(PreviewDataSql(FDesigner->GetSql(), {}, order));
+    Q->setCommandText(PreviewDataSql(FDesigner->GetSql(), filter, order));
     try {
         Q->open();
     } catch (...) {
-        // The rows stay as they were shown.
+        // The rows stay as they were shown, and the grid's filter with them.
         Q->setCommandText(previous);
         Q->open();
+        CaptionsFromFieldNames(*model_);
+        if (!(FGridView->filter() == openFilterNode_)) {
+            executing_ = true;
+            struct Done {
+                TfrmDesign *f;
+                ~Done() { f->executing_ = false; }
+            } done{this};
+            FGridView->setFilter(openFilterNode_);
+        }
         throw;
     }
     openOrder_ = order;
+    openFilter_ = filter;
+    openFilterNode_ = FGridView->filter();
     CaptionsFromFieldNames(*model_);
     FGridView->refreshLookups();
     return true;

@@ -3,6 +3,7 @@
 // of its result columns on a grid over real data, the columns' summaries, the default output,
 // the page settings and the banded layout; clones, saves, sends to and refreshes from the
 // central report database. The report tool's main window carries its actions on its ribbon.
+#include "platform/grid/FilterNode.h"
 #include "reporttool/ReportPrintLink.h"
 
 #include <QPointer>
@@ -162,8 +163,9 @@ private:
     void setLayoutKeepingFocus(const tov::grid::GridLayout &layout);
     void bindView();
     void removeColumnsWithoutField();
-    // Opens Q again when the grid's order differs from its statement's; true when it did.
-    bool applyGridOrder();
+    // Opens Q again when the grid's order or filter differs from its statement's; true when it
+    // did. A statement the database refuses leaves the rows and the grid's filter as they were.
+    bool applyGridQuery();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     TTovReportDesigner *FDesigner = nullptr;
@@ -176,7 +178,9 @@ private:
     std::unique_ptr<tov::db::DataSetModel> model_;
     ReportPrintLink printLink_;
     QString focused_; // the focused column's field
-    QString openOrder_; // the ORDER BY list of the statement Q is open on
+    QString openOrder_;  // the ORDER BY list of the statement Q is open on
+    QString openFilter_; // and its condition on the grid's filter
+    tov::grid::FilterNode openFilterNode_; // the grid filter that condition stands for
     bool executing_ = false;
 };
 

@@ -1,7 +1,10 @@
 #include "reporttool/GridFilterSql.h"
 #include "reporttool/SqlNames.h"
 
+#include "core/SqlRoutines.h"
+#include "platform/db/DataSet.h"
 #include "platform/grid/GridValue.h"
+#include "platform/grid/GridView.h"
 
 #include <QLocale>
 
@@ -250,6 +253,33 @@ QString GridFilterToSql(const FilterNode &root, const GridFilterSqlOptions &opti
     if (!text.isEmpty() && root.negated)
         text = QStringLiteral("NOT (") + text + u')';
     return text;
+}
+
+GridFilterSqlOptions GridFilterOptionsFor(tov::db::DataSet *data, const tov::grid::GridView &view)
+{
+    GridFilterSqlOptions o;
+    o.fieldOf = [data, &view](const QString &name) -> GridFilterField {
+        GridFilterField f;
+        if (const tov::db::Field *field = data && data->isActive() ? data->findField(name) : nullptr)
+            f.type = field->dataType();
+        if (const tov::grid::GridColumn *c = view.column(name))
+            f.displayFormat = c->displayFormat;
+        return f;
+    };
+    o.dateLiteral = [](const QDate &d) { return tov::core::SqlDate(d); };
+    return o;
+}
+
+QString GridOrderToSql(const tov::grid::GridView &view, const std::function<bool(const QString &)> &hasField)
+{
+    QStringList parts;
+    for (const auto &[field, order] : view.sortColumns()) {
+        if (hasField && !hasField(field))
+            continue;
+        const QString name = SqlFieldName(field);
+        parts << (order == tov::grid::SortOrder::Descending ? name + QStringLiteral(" DESC") : name);
+    }
+    return parts.join(u',');
 }
 
 } // namespace tov::reporttool

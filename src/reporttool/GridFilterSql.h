@@ -23,6 +23,13 @@
 #include <QString>
 #include <functional>
 
+namespace tov::db {
+class DataSet;
+}
+namespace tov::grid {
+class GridView;
+}
+
 namespace tov::reporttool {
 
 // What the report's result says of a field.
@@ -42,5 +49,14 @@ struct GridFilterSqlOptions {
 // The condition, empty when the filter holds none. Throws tov::grid::FilterError for a value
 // that is not of its field's type or a field name that cannot be written into SQL.
 QString GridFilterToSql(const tov::grid::FilterNode &root, const GridFilterSqlOptions &options);
+
+// The options for a grid over a query: each field's type as the open query has it (Unknown
+// while it is closed), the display format of the grid's column, dates as the engine's literals.
+GridFilterSqlOptions GridFilterOptionsFor(tov::db::DataSet *data, const tov::grid::GridView &view);
+
+// The grid's sorted columns as an ORDER BY list in sort order ("B DESC,A"); a name that is no
+// plain word is bracketed. With hasField, a column whose field it refuses is left out (a sorted
+// column of a field the query no longer has).
+QString GridOrderToSql(const tov::grid::GridView &view, const std::function<bool(const QString &)> &hasField = {});
 
 } // namespace tov::reporttool

@@ -234,7 +234,7 @@ void TFReportingToolPreview::prepareData()
         // A report with summaries needs every row in the grid: no grid mode then.
         setGridModeFlag(d.SummaryItems.isEmpty());
         if (gridMode_)
-            FGridOrder = sortOrderOf(*cxGrid1);
+            FGridOrder = GridOrderToSql(*cxGrid1);
         openData();
     }
     AddMissingColumns(*cxGrid1);
@@ -249,14 +249,6 @@ void TFReportingToolPreview::prepareData()
         }
         cxGrid1->setColumnCaption(c.fieldName, tov::core::Translate(c.caption.isEmpty() ? c.fieldName : c.caption, 0));
     }
-}
-
-QString TFReportingToolPreview::sortOrderOf(const tov::grid::GridView &view)
-{
-    QStringList parts;
-    for (const auto &[field, order] : view.sortColumns())
-        parts << (order == tov::grid::SortOrder::Descending ? field + QStringLiteral(" DESC") : field);
-    return parts.join(u',');
 }
 
 void TFReportingToolPreview::setGridModeFlag(bool on)
@@ -277,7 +269,7 @@ void TFReportingToolPreview::setGridMode(bool on)
     FGridOrder.clear();
     if (on) {
         // The grid's own filter and sort go to the database from now on.
-        FGridOrder = sortOrderOf(*cxGrid1);
+        FGridOrder = GridOrderToSql(*cxGrid1);
         gridFilterChanged();
     } else if (wasFiltered) {
         // The grid filters and sorts every row itself now.
@@ -297,18 +289,7 @@ void TFReportingToolPreview::gridFilterChanged()
 
 GridFilterSqlOptions TFReportingToolPreview::gridFilterOptions() const
 {
-    tov::db::DataSet *data = serverModeView_ ? Q.get() : QAdo.get();
-    GridFilterSqlOptions o;
-    o.fieldOf = [data, this](const QString &name) -> GridFilterField {
-        GridFilterField f;
-        if (tov::db::Field *field = data && data->isActive() ? data->findField(name) : nullptr)
-            f.type = field->dataType();
-        if (const tov::grid::GridColumn *c = cxGrid1->column(name))
-            f.displayFormat = c->displayFormat;
-        return f;
-    };
-    o.dateLiteral = [](const QDate &d) { return tov::core::SqlDate(d); };
-    return o;
+    return GridFilterOptionsFor(serverModeView_ ? Q.get() : QAdo.get(), *cxGrid1);
 }
 
 void TFReportingToolPreview::gridSortingChanged()
@@ -316,7 +297,7 @@ void TFReportingToolPreview::gridSortingChanged()
     FGridOrder.clear();
     if (!gridMode_)
         return;
-    FGridOrder = sortOrderOf(*cxGrid1);
+    FGridOrder = GridOrderToSql(*cxGrid1);
     tov::db::DataSet *data = serverModeView_ ? Q.get() : QAdo.get();
     if (data && data->isActive())
         openData();

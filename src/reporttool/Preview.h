@@ -153,8 +153,6 @@ public:
     void FormClose(tov::stdforms::CloseAction &action) override;
     void FormDestroy() override;
 
-    // The grid's sorted columns as an ORDER BY list ("ADI DESC,ODANO").
-    static QString sortOrderOf(const tov::grid::GridView &view);
     // Previews working on copies of a definition that is being freed stop writing into it.
     static void ForgetDefinition(const TTovReportDesigner *definition);
     // While a modal window is open (the filter form, the design window, the query dialog

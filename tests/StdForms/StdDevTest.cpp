@@ -389,7 +389,8 @@ TEST_P(StdDevTest, LookupAndCalculatedColumnsOfTheList)
     EXPECT_TRUE(form.tDBG->fieldByName(QStringLiteral("BOLGEADI")).isNull());
     form.tDBG->cancel();
 
-    // Sorting by a calculated, a lookup and a data column orders by the data column alone.
+    // Sorting by a calculated, a lookup and a data column orders by the lookup's shown value and
+    // the data column; the calculated column is left out.
     tov::grid::GridLayout l = grid->gridLayout();
     l.columns[labelColumn].sortOrder = tov::grid::SortOrder::Ascending;
     l.columns[labelColumn].sortIndex = 0;
@@ -400,7 +401,9 @@ TEST_P(StdDevTest, LookupAndCalculatedColumnsOfTheList)
     l.columns[nameColumn].sortIndex = 2;
     grid->setGridLayout(l);
     form.DBGDataControllerSortingChanged();
-    EXPECT_EQ(form.tDBG->eOrder, QStringLiteral("ADI DESC"));
+    EXPECT_EQ(form.tDBG->eOrder, LookupOrderBy(form.tDBG->fieldByName(QStringLiteral("BOLGEADI")).definition(), form.tDBG) +
+                                     QStringLiteral(",ADI DESC"));
+    EXPECT_TRUE(form.tDBG->eOrder.startsWith(QStringLiteral("(SELECT MIN(LK.LK_V) FROM (SELECT "))) << qPrintable(form.tDBG->eOrder);
 
     // A record-page box of the region, bound to the city: Delete clears the city.
     auto *box = new QComboBox(form.TSR);
@@ -474,6 +477,16 @@ TEST_P(StdDevTest, AFilterOnALookupOfTwoKeysMatchesTheKeyPairs)
         }
         form.DBG->setFilter(FilterNode());
         EXPECT_EQ(form.tDBG->recordCount(), 5);
+        // A header click on the looked-up name orders the rows by it (the server reads the name
+        // of each row's pair of keys); the room number breaks the tie.
+        form.DBG->setFilter(FilterNode::condition(QStringLiteral("TIPADI"), FilterOp::IsNotNull, {}, ValueType::Text));
+        form.DBG->sortBy(QStringLiteral("TIPADI"), tov::grid::SortOrder::Ascending);
+        form.DBG->sortBy(QStringLiteral("ODANO"), tov::grid::SortOrder::Ascending, true);
+        EXPECT_EQ(rooms(), "102,201,101,202") << qPrintable(form.tDBG->commandText());
+        form.DBG->sortBy(QStringLiteral("TIPADI"), tov::grid::SortOrder::Descending, true);
+        EXPECT_EQ(rooms(), "101,202,201,102") << qPrintable(form.tDBG->commandText());
+        form.DBG->clearSorting();
+        form.DBG->setFilter(FilterNode());
         const QString sql = GridFilterSql(cond("TIPADI", FilterOp::Equal, {QStringLiteral("Kral'ın")}), form.tDBG);
         if (source.table == std::string_view("ODA"))
             EXPECT_EQ(sql, QStringLiteral("(EXISTS (SELECT 1 FROM (SELECT OTELID AS LK_K1, KODU AS LK_K2 FROM ODATIP WHERE ADI LIKE "

@@ -3,6 +3,7 @@
 // design back, cloning, copying a design between reports, the report id, the banded design
 // commands and the refresh from the central repository.
 #include "ReportToolFixture.h"
+#include "platform/db/Dialect.h"
 #include "platform/grid/GridParts.h"
 #include "platform/grid/GridView.h"
 #include "platform/ui/Prompt.h"
@@ -181,6 +182,73 @@ TEST_P(DesignFrameTest, AHeaderClickOrdersTheRowsAndTheDesignKeepsTheOrder)
     frame->ACalistir->trigger();
     EXPECT_EQ(script_.exceptions().size(), 0);
     EXPECT_EQ(frame->query()->recordCount(), 3);
+}
+
+// The design grid filters through its query: what the filter row takes narrows the rows, in
+// the header's order; a filter the query cannot say is refused in red with the reason; a new
+// SQL keeps the conditions on the fields it still has.
+TEST_P(DesignFrameTest, TheFilterRowFiltersTheRowsThroughTheQuery)
+{
+    sdm().DB.execNative(QStringLiteral("INSERT INTO DF_ODA VALUES (103, 'Zeynep', 90, '2024-03-03'), (104, 'Ayla', 300, '2024-03-04')"));
+    frame->ACalistir->trigger();
+    ASSERT_EQ(shownRooms().size(), 4);
+    auto type = [&](const QString &field, const QString &text) {
+        QLineEdit *e = frame->gridView()->filterRowEditor(frame->gridView()->columnIndex(field));
+        e->setText(text);
+        emit e->returnPressed();
+        return e;
+    };
+    QLineEdit *name = type(QStringLiteral("MISAFIR_ADI"), QStringLiteral("Ay"));
+    EXPECT_EQ(shownRooms(), (QStringList{QStringLiteral("102"), QStringLiteral("104")})) << "Ayşe and Ayla";
+    EXPECT_TRUE(name->styleSheet().isEmpty());
+    clickHeader(QStringLiteral("TUTAR"));
+    clickHeader(QStringLiteral("TUTAR"));
+    EXPECT_EQ(shownRooms(), (QStringList{QStringLiteral("104"), QStringLiteral("102")}));
+    type(QStringLiteral("TUTAR"), QStringLiteral("<250"));
+    EXPECT_EQ(shownRooms(), (QStringList{QStringLiteral("102")}));
+    type(QStringLiteral("TUTAR"), QString());
+    EXPECT_EQ(shownRooms(), (QStringList{QStringLiteral("104"), QStringLiteral("102")}));
+
+    // A filter the query cannot say leaves the rows and the grid's filter as they were.
+    tov::db::TableSpec t;
+    t.name = "DF_DURUM";
+    t.columns = {{"ODANO", tov::db::FieldType::Integer}, {"DOLU", tov::db::FieldType::Boolean}};
+    sdm().DB.dialect().createTable(t);
+    sdm().DB.exec(QStringLiteral("INSERT INTO DF_DURUM VALUES (101, 1), (102, 0), (103, 1), (104, 0)"));
+    frame->FMemo->editor()->setPlainText(
+        QStringLiteral("SELECT O.ODANO, O.MISAFIR_ADI, O.TUTAR, D.DOLU FROM DF_ODA O JOIN DF_DURUM D ON D.ODANO = O.ODANO"));
+    frame->ACalistir->trigger();
+    EXPECT_EQ(shownRooms(), (QStringList{QStringLiteral("104"), QStringLiteral("102")})) << "the filter on a field kept stays";
+    const tov::grid::FilterNode before = frame->gridView()->filter();
+    auto greater = before;
+    greater.children.push_back(
+        tov::grid::FilterNode::condition("DOLU", tov::grid::FilterOp::Greater, {true}, tov::grid::ValueType::Boolean));
+    try {
+        frame->gridView()->setFilter(greater);
+        ADD_FAILURE() << "the grid took a filter the query cannot say";
+    } catch (const tov::grid::FilterRefused &e) {
+        EXPECT_STREQ(e.what(), "DOLU için bu karşılaştırma yapılamaz.");
+    }
+    EXPECT_EQ(frame->gridView()->filter(), before);
+    EXPECT_EQ(shownRooms(), (QStringList{QStringLiteral("104"), QStringLiteral("102")}));
+    // Typed, where the result types the column as a Boolean (PostgreSQL describes the bit
+    // domain by its smallint): red, with the reason.
+    if (frame->gridView()->columnType(QStringLiteral("DOLU")) == tov::grid::ValueType::Boolean) {
+        QLineEdit *full = type(QStringLiteral("DOLU"), QStringLiteral(">0"));
+        EXPECT_EQ(full->text(), QStringLiteral(">0"));
+        EXPECT_TRUE(full->styleSheet().contains(QStringLiteral("#c00000")));
+        EXPECT_EQ(full->toolTip(), QStringLiteral("DOLU için bu karşılaştırma yapılamaz."));
+        EXPECT_EQ(frame->gridView()->filter(), before);
+    }
+    EXPECT_EQ(shownRooms(), (QStringList{QStringLiteral("104"), QStringLiteral("102")}));
+    EXPECT_TRUE(script_.exceptions().isEmpty()) << script_.exceptions().join(u'\n').toStdString();
+
+    // A SQL without the filtered field shows every row.
+    frame->FMemo->editor()->setPlainText(QStringLiteral("SELECT ODANO, TUTAR FROM DF_ODA"));
+    frame->ACalistir->trigger();
+    EXPECT_TRUE(script_.exceptions().isEmpty()) << script_.exceptions().join(u'\n').toStdString();
+    EXPECT_EQ(shownRooms(), (QStringList{QStringLiteral("104"), QStringLiteral("102"), QStringLiteral("101"), QStringLiteral("103")}));
+    EXPECT_TRUE(frame->gridView()->filter().isEmpty());
 }
 
 TEST_P(DesignFrameTest, PropertyEditsApplyToEverySelectedColumn)

@@ -129,6 +129,28 @@ TEST_P(ReportUserRights, TheGroupNameAndReportTitleFilterTheList)
     });
 }
 
+// The group names live in another database than the rights: a header click on them orders the
+// rights by the names all the same.
+TEST_P(ReportUserRights, TheGroupNameOrdersTheList)
+{
+    sdm().DB.exec(QStringLiteral("INSERT INTO [USER] (KODU, ADI, YGRUBU) VALUES ('AAA', 'Zemin Kat Grubu', 1)"));
+    open(QStringLiteral("REPORTID=0") + QString::number(reportId_), [&](TFReportUserRights *f) {
+        f->mnuKullaniciGruplariniEkle->trigger();
+        ASSERT_EQ(f->tDBG->recordCount(), 3);
+        auto codes = [&] {
+            QStringList out;
+            for (int r = 0; r < f->tDBG->recordCount(); ++r)
+                out << f->DBG->cellText(f->DBG->displayRowOf(r), f->DBG->columnIndex(QStringLiteral("USERCODE")));
+            return out;
+        };
+        f->DBG->sortBy(QStringLiteral("USERGNAME"), tov::grid::SortOrder::Ascending);
+        EXPECT_EQ(codes(), (QStringList{QStringLiteral("MUHASEBE"), QStringLiteral("ONBURO"), QStringLiteral("AAA")}));
+        f->DBG->sortBy(QStringLiteral("USERGNAME"), tov::grid::SortOrder::Descending);
+        EXPECT_EQ(codes(), (QStringList{QStringLiteral("AAA"), QStringLiteral("ONBURO"), QStringLiteral("MUHASEBE")}));
+        EXPECT_TRUE(script_.exceptions().isEmpty()) << script_.exceptions().join(u'\n').toStdString();
+    });
+}
+
 TEST_P(ReportUserRights, TheFilterNamesTheReportWithItsLeadingZero)
 {
     open(QStringLiteral("REPORTID=0") + QString::number(reportId_ + 1), [&](TFReportUserRights *f) {

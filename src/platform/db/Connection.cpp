@@ -1,10 +1,11 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ErrorTexts.h"
+#include "platform/db/PostgresCancel.h"
 #include "platform/db/PostgresFunctions.h"
 #include "platform/db/PostgresResultTypes.h"
+#include "platform/db/SqliteResultTypes.h"
 #include "platform/db/RowCodec.h"
 #include "platform/db/SqliteFunctions.h"
-#include "platform/db/PostgresCancel.h"
 #include "platform/db/TSqlTranslator.h"
 
 #include <QAtomicInt>
@@ -498,6 +499,7 @@ void Connection::open(const QString &connectionString)
             sqlite3 *h = sqliteHandle(db_);
             if (!h || !registerSqliteFunctions(h) || !setSqliteLanguage(h, englishSession(cs)))
                 throw DbError(ErrorKind::Other, QStringLiteral("SQLite işlevleri kaydedilemedi."));
+            liteTypes_ = std::make_unique<SqliteResultTypes>(h);
             // SQLite has no statement timeout of its own: a statement running past the command
             // timeout is interrupted from its progress callback.
             sqlite3_progress_handler(h, 10000, &Connection::sqliteProgress, this);
@@ -542,11 +544,50 @@ void Connection::open(const QString &connectionString)
     }
 }
 
-int Connection::resultTypeLookups() const { return pgTypes_ ? pgTypes_->lookups() : 0; }
+int Connection::resultTypeLookups() const { return pgTypes_ ? pgTypes_->lookups() : liteTypes_ ? liteTypes_->lookups() : 0; }
+
+void Connection::forgetResultTypes()
+{
+    if (liteTypes_)
+        liteTypes_->forget();
+    if (pgTypes_)
+        pgTypes_->forget();
+}
+
+void Connection::noteResultTypeChanges(const QString &sql)
+{
+    // SQLite's authorizer sees them as the statements are prepared.
+    if (!pgTypes_)
+        return;
+    // The statement's first word, past blanks and comments.
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    while (i < n) {
+        if (sql[i].isSpace() || sql[i] == u'(') {
+            ++i;
+        } else if (sql[i] == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            while (i < n && sql[i] != u'\n')
+                ++i;
+        } else if (sql[i] == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else {
+            break;
+        }
+    }
+    qsizetype e = i;
+    while (e < n && sql[e].isLetter())
+        ++e;
+    const QStringView word = QStringView(sql).mid(i, e - i);
+    auto is = [&](const char *w) { return word.compare(QLatin1StringView(w), Qt::CaseInsensitive) == 0; };
+    if (is("CREATE") || is("ALTER") || is("DROP") || is("ROLLBACK") || is("ABORT"))
+        pgTypes_->forget();
+}
 
 void Connection::close()
 {
     pgTypes_.reset(); // a new session may be another database
+    liteTypes_.reset();
     pgCancel_.reset(); // its cancel key is the session's
     finalizeStatements();
     tableVariableDrops_.clear(); // the session's temporary tables end with it
@@ -1060,6 +1101,7 @@ std::unique_ptr<QSqlQuery> Connection::run(const QString &sql, const QString &ts
     q->setForwardOnly(forwardOnly);
     if (engine_ == Engine::PostgreSQL)
         q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    noteResultTypeChanges(text);
     sqlite3 *lite = engine_ == Engine::SQLite ? sqliteHandle(db_) : nullptr;
     const qint64 totalBefore = lite ? sqlite3_total_changes64(lite) : 0;
     bool ok;
@@ -1413,6 +1455,8 @@ Connection::Outcome Connection::runTranslated(const QString &tsql, const QVarian
             if (!step.tableVariableDrop.isEmpty() &&
                 tableVariableDrops_.removeIf([&](const TableVariableDrop &d) { return d.sql == step.tableVariableDrop; }))
                 dropTableVariable(step.tableVariableDrop, tsql); // an earlier text's, whose rows were read then
+            if (pgTypes_ && !step.resultTypes.isEmpty())
+                pgTypes_->askFormulas(step.resultTypes);
             auto q = run(step.sql, tsql, values, true, &affected);
             if (!step.tableVariableDrop.isEmpty())
                 madeTables << step.tableVariableDrop;
@@ -1498,19 +1542,18 @@ void Connection::createIntoTable(const SqlStep &step, const QString &tsql)
         const char *decl = sqlite3_column_decltype(st, i);
         columns << (decl ? QStringLiteral("\"%1\" %2").arg(name, QString::fromUtf8(decl)) : QStringLiteral("\"%1\"").arg(name));
         if (!decl && i < step.intoTypes.size() && !step.intoTypes[i].isEmpty()) {
-            computed << QStringLiteral("TSQL_DECLTYPE(%1)").arg(step.intoTypes[i]);
+            computed << step.intoTypes[i];
             computedAt << i;
         }
     }
     sqlite3_finalize(st);
     // A computed column is declared with its item's T-SQL type, as SQL Server's SELECT .. INTO
     // makes it (money stays money, a quotient keeps its scale when written again).
-    if (!computed.isEmpty()) {
-        auto q = run(QStringLiteral("SELECT ") + computed.join(QStringLiteral(", ")), tsql, {}, true, nullptr);
-        if (q->next())
-            for (int k = 0; k < computedAt.size(); ++k)
-                if (const QString decl = q->value(k).toString(); !decl.isEmpty())
-                    columns[computedAt[k]] += u' ' + decl;
+    if (!computed.isEmpty() && liteTypes_) {
+        const QStringList declared = liteTypes_->declaredTypes(computed);
+        for (qsizetype k = 0; k < computedAt.size(); ++k)
+            if (!declared[k].isEmpty())
+                columns[computedAt[k]] += u' ' + declared[k];
     }
     run(QStringLiteral("CREATE %1TABLE %2 (%3)").arg(step.intoTemp ? QStringLiteral("TEMP ") : QString(), step.intoTable, columns.join(QStringLiteral(", "))),
         tsql, {}, true, nullptr);
@@ -1542,63 +1585,6 @@ void markDeclaredMoney(ColumnInfo &c, const QString &declared)
     }
 }
 } // namespace
-
-QStringList Connection::declaredTypes(const QStringList &formulas)
-{
-    QStringList declared(formulas.size());
-    sqlite3 *h = formulas.isEmpty() ? nullptr : sqliteHandle(db_);
-    if (!h)
-        return declared;
-    // The declarations SELECT .. INTO would give the columns (money, decimal, ..).
-    QString select = QStringLiteral("SELECT ");
-    for (qsizetype i = 0; i < formulas.size(); ++i)
-        select += (i ? QStringLiteral(", TSQL_DECLTYPE(") : QStringLiteral("TSQL_DECLTYPE(")) + formulas[i] + u')';
-    const QByteArray text = select.toUtf8();
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        for (int i = 0; i < int(formulas.size()); ++i)
-            if (const unsigned char *d = sqlite3_column_text(st, i))
-                declared[i] = QString::fromUtf8(reinterpret_cast<const char *>(d));
-    sqlite3_finalize(st);
-    return declared;
-}
-
-QString Connection::hintedDeclaredType(const QString &column, const QVector<ResultColumnType> &hints)
-{
-    const auto hint = std::find_if(hints.begin(), hints.end(), [&](const ResultColumnType &h) { return h.name == column; });
-    if (hint == hints.end())
-        return {};
-    sqlite3 *h = hint->column.isEmpty() ? nullptr : sqliteHandle(db_);
-    if (!h)
-        return hint->declared;
-    // The column's type as the table or view declares it (a view's column takes the type of
-    // the column it shows).
-    auto quoted = [](QString n) { return u'"' + n.replace(u'"', QStringLiteral("\"\"")) + u'"'; };
-    for (const QString &table : hint->tables) {
-        const qsizetype dot = table.indexOf(u'.');
-        const QString pragma = dot < 0 ? QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table))
-                                       : QStringLiteral("PRAGMA %1.table_info(%2)").arg(quoted(table.left(dot)), quoted(table.mid(dot + 1)));
-        const QByteArray text = pragma.toUtf8();
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(st);
-            continue;
-        }
-        QString declared;
-        bool found = false;
-        while (!found && sqlite3_step(st) == SQLITE_ROW) {
-            const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
-            if (name.compare(hint->column, Qt::CaseInsensitive) == 0) {
-                found = true;
-                declared = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 2)));
-            }
-        }
-        sqlite3_finalize(st);
-        if (found)
-            return declared.isEmpty() ? hint->declared : declared;
-    }
-    return hint->declared;
-}
 
 Query Connection::query(const QString &tsql, const QVariantList &params)
 {
@@ -1647,7 +1633,7 @@ Query Connection::query(const QString &tsql, const QVariantList &params)
                 // A computed column: a date the expression gives, or a date column it moves, is
                 // a date here too; money moved or summed stays money (SUM(TUTAR), TUTAR * 2).
                 // Other numbers keep what the values tell.
-                const QString declared = hintedDeclaredType(c.name, outcome.resultTypes);
+                const QString declared = liteTypes_ ? liteTypes_->hintedDeclaredType(c.name, outcome.resultTypes) : QString();
                 if (const unsigned char conv = declared.isEmpty() ? AsIs : convertFor(declared); conv != AsIs) {
                     int size = 0;
                     c.type = typeFromDeclared(declared, &size);
@@ -1673,7 +1659,7 @@ Query Connection::query(const QString &tsql, const QVariantList &params)
         QStringList formulas;
         for (const TypedColumn &t : typedColumns)
             formulas << t.formula;
-        const QStringList typed = declaredTypes(formulas);
+        const QStringList typed = liteTypes_ ? liteTypes_->declaredTypes(formulas) : QStringList(formulas.size());
         for (qsizetype k = 0; k < typedColumns.size(); ++k) {
             const QString &declared = typed[k].isEmpty() ? typedColumns[k].declared : typed[k];
             if (!declared.isEmpty())
@@ -1913,6 +1899,8 @@ Query Connection::queryNative(const QString &sql, const QVariantList &params)
 void Connection::transactionStep(TransactionStep step)
 {
     ensureOpen();
+    if (step == TransactionStep::Rollback)
+        noteResultTypeChanges(QStringLiteral("ROLLBACK"));
     for (auto *o : observers_)
         o->beforeTransaction(*this, step);
     QString sql;

@@ -27,6 +27,7 @@ namespace tov::db {
 class Connection;
 class PostgresCancel;
 class PostgresResultTypes;
+class SqliteResultTypes;
 struct SqlStep;
 
 enum class TransactionStep { Begin, Commit, Rollback };
@@ -178,8 +179,12 @@ public:
     void removeObserver(ConnectionObserver *observer);
 
     QSqlDatabase &qtDatabase() { return db_; }
-    // PostgreSQL: the catalog queries run to learn the money columns of results (0 elsewhere).
+    // The statements run to learn the types of results' columns: on PostgreSQL the catalog
+    // queries for money columns, on SQLite those for computed columns (0 elsewhere).
     int resultTypeLookups() const;
+    // Forgets the types of result columns the connection keeps, so the next results ask again
+    // (a schema another program changed; the connection's own statements need no call).
+    void forgetResultTypes();
     QString connectionName() const { return name_; }
 
     // The connection's database (catalog) name, or the file of SQLite.
@@ -226,12 +231,10 @@ private:
         QVector<ResultColumnType> resultTypes; // of the statement that gave rows (SQLite)
         std::shared_ptr<const void> tables;    // the text's table variables stay while it is held
     };
-    // SQLite: the declared type of a result column the engine leaves untyped, from the hints.
-    QString hintedDeclaredType(const QString &column, const QVector<ResultColumnType> &hints);
-    // SQLite: the declarations of computed result columns' T-SQL types from their type formulas,
-    // asked in one statement; "" where a formula's columns are not found.
-    QStringList declaredTypes(const QStringList &formulas);
     Outcome runTranslated(const QString &tsql, const QVariantList &params, bool counted = false);
+    // PostgreSQL: drops the result types the connection keeps when the statement may change
+    // them (a CREATE, ALTER or DROP, a rollback).
+    void noteResultTypeChanges(const QString &sql);
     void createIntoTable(const SqlStep &step, const QString &tsql);
     // Table variables of earlier texts (DECLARE @t TABLE), dropped before the next text runs
     // once no result of their text is held any more; one whose drop fails stays for the next.
@@ -255,6 +258,7 @@ private:
     Engine engine_ = Engine::SQLite;
     std::unique_ptr<Dialect> dialect_;
     std::unique_ptr<PostgresResultTypes> pgTypes_; // PostgreSQL: the money columns of results
+    std::unique_ptr<SqliteResultTypes> liteTypes_; // SQLite: the types of computed result columns
     QVector<ConnectionObserver *> observers_;
     ConnectionFaults *faults_ = nullptr;
     bool inTransaction_ = false;

@@ -191,6 +191,11 @@ QString postgresText(const QString &code, const QString &fullText, const QString
             return syntaxText({});
         return {};
     }
+    // SQL Server's error 240: a recursive common table expression whose parts' types differ.
+    if (code == u"42804")
+        if (const Match m = find(text, "^recursive query \"([^\"]+)\" column (\\d+) has type"))
+            return QStringLiteral("'%1' özyinelemeli sorgusunun %2. sütununda başlangıç kısmı ile özyinelemeli kısım arasında türler eşleşmiyor.")
+                .arg(named(m[1]), m[2]);
     // A value stored by its position names the table's columns up to it (tov_s, see the
     // translator's storeSample): more values than columns fail there first.
     if (code == u"42P10" && find(text, "^table \"tov_s\" has \\d+ columns available but \\d+ columns specified"))

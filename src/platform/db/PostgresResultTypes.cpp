@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QSqlQuery>
+#include <QSqlDriver>
 #include <QSqlResult>
 #include <QStringList>
 #include <libpq-fe.h>
@@ -17,6 +18,58 @@ constexpr int kMoneyTypmod = ((19 << 16) | 4) + 4;
 PostgresResultTypes::PostgresResultTypes(QSqlDatabase &main, const QString &connectionName)
     : main_(main), name_(connectionName + QStringLiteral("#types"))
 {
+}
+
+void PostgresResultTypes::forget()
+{
+    tables_.clear();
+    formulas_.clear();
+    unfound_.clear();
+}
+
+void PostgresResultTypes::askFormulas(const QVector<ResultColumnType> &hints)
+{
+    if (noFormulas_)
+        return;
+    // The session as the server sees it: busy (a result still streaming) asks nothing; inside a
+    // transaction a failed question would end it, so it runs in a savepoint of its own.
+    const QVariant h = main_.driver() ? main_.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "pg_conn*") != 0) // PGconn
+        return;
+    const PGTransactionStatusType status = PQtransactionStatus(*static_cast<PGconn *const *>(h.constData()));
+    if (status != PQTRANS_IDLE && status != PQTRANS_INTRANS)
+        return;
+    const bool inTransaction = status == PQTRANS_INTRANS;
+    QStringList ask;
+    for (const ResultColumnType &h : hints)
+        if (!h.typeArgs.isEmpty() && !formulas_.contains(h.typeArgs) && !unfound_.contains(h.typeArgs) && !ask.contains(h.typeArgs))
+            ask << h.typeArgs;
+    if (ask.isEmpty())
+        return;
+    QStringList calls;
+    for (const QString &f : std::as_const(ask))
+        calls << QStringLiteral("public.tsql_numtype(%1)").arg(f);
+    QSqlQuery q(main_);
+    q.setForwardOnly(true);
+    if (inTransaction && !q.exec(QStringLiteral("SAVEPOINT tov_types")))
+        return;
+    ++lookups_;
+    // 'm' money, 's' smallmoney, '' a column not found. A database without the support
+    // functions keeps the description's rule and is not asked again.
+    const bool answered = q.exec(QStringLiteral("SELECT ") + calls.join(u", ")) && q.next();
+    for (int k = 0; answered && k < ask.size(); ++k) {
+        if (const QString t = q.value(k).toString(); !t.isEmpty())
+            formulas_.insert(ask[k], t == u"m" || t == u"s");
+        else
+            unfound_.insert(ask[k]);
+    }
+    q.finish();
+    if (inTransaction) {
+        if (!answered)
+            q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT tov_types"));
+        q.exec(QStringLiteral("RELEASE SAVEPOINT tov_types"));
+    }
+    noFormulas_ = !answered;
 }
 
 bool PostgresResultTypes::askTables(QSqlQuery &q, const QSet<quint32> &ask)
@@ -56,16 +109,12 @@ void PostgresResultTypes::describe(const QSqlResult *result, QVector<ColumnInfo>
     QVector<Origin> fromTables;
     QSet<quint32> ask;
     QVector<std::pair<int, QString>> typed; // result column, its type formula
-    QStringList askFormulas;
     for (int i = 0; i < n; ++i) {
         if (PQftype(r, i) != kNumeric)
             continue;
         const auto hint = std::find_if(hints.begin(), hints.end(), [&](const ResultColumnType &h) { return h.name == columns[i].name; });
-        if (hint != hints.end() && !hint->typeArgs.isEmpty()) {
+        if (hint != hints.end() && !hint->typeArgs.isEmpty())
             typed.push_back({i, hint->typeArgs});
-            if (!formulas_.contains(hint->typeArgs) && !askFormulas.contains(hint->typeArgs))
-                askFormulas << hint->typeArgs;
-        }
         const quint32 table = PQftable(r, i);
         const int number = PQftablecol(r, i);
         if (table == InvalidOid || number <= 0) {
@@ -78,29 +127,14 @@ void PostgresResultTypes::describe(const QSqlResult *result, QVector<ColumnInfo>
         if (known == tables_.constEnd() || !known->contains(number))
             ask.insert(table); // not asked yet, or a column added since
     }
-    if ((!ask.isEmpty() || (!askFormulas.isEmpty() && !noFormulas_)) && !failed_) {
+    if (!ask.isEmpty() && !failed_) {
         bool answered = false;
         {
             QSqlDatabase db = QSqlDatabase::cloneDatabase(main_, name_);
             if (db.open()) {
                 QSqlQuery q(db);
                 q.setForwardOnly(true);
-                answered = true;
-                if (!askFormulas.isEmpty() && !noFormulas_) {
-                    QStringList calls;
-                    for (const QString &f : std::as_const(askFormulas))
-                        calls << QStringLiteral("public.tsql_numtype(%1)").arg(f);
-                    ++lookups_;
-                    // 'm' money, 's' smallmoney, '' a column not found (not kept).
-                    // A database without the support functions keeps the description's rule.
-                    noFormulas_ = !(q.exec(QStringLiteral("SELECT ") + calls.join(u", ")) && q.next());
-                    for (int k = 0; !noFormulas_ && k < askFormulas.size(); ++k)
-                        if (const QString t = q.value(k).toString(); !t.isEmpty())
-                            formulas_.insert(askFormulas[k], t == u"m" || t == u"s");
-                    q.finish();
-                }
-                if (!ask.isEmpty())
-                    answered = askTables(q, ask);
+                answered = askTables(q, ask);
             }
         }
         QSqlDatabase::removeDatabase(name_);

@@ -7,9 +7,12 @@
 // the result, and a desk holds no idle second session on the hotel's server.
 // An expression is typed by its T-SQL type where the translator writes its formula: the
 // formula's columns are read from the catalog by public.tsql_numtype, once per formula (ISNULL
-// of money is money, CAST AS DECIMAL(19,4) a decimal, as on SQL Server). One the formula does
-// not tell has no table: numeric(19,4) is taken for money, the type the money domain gives
-// (SUM, MIN, MAX and arithmetic of money, CAST AS MONEY).
+// of money is money, CAST AS DECIMAL(19,4) a decimal, as on SQL Server), on the connection's
+// own session just before the statement runs, where its #temp tables and the tables of its
+// open transaction are in sight. One the formula does not tell has no table: numeric(19,4) is
+// taken for money, the type the money domain gives (SUM, MIN, MAX and arithmetic of money,
+// CAST AS MONEY). The answers are kept until the connection runs a statement that changes the
+// schema (or rolls back).
 #include "platform/db/Schema.h"
 #include "platform/db/TSqlTranslator.h"
 
@@ -31,11 +34,19 @@ public:
     PostgresResultTypes(const PostgresResultTypes &) = delete;
     PostgresResultTypes &operator=(const PostgresResultTypes &) = delete;
 
+    // Asks, on the connection's own session just before the statement of `hints` runs, the
+    // T-SQL types of the formulas not asked before; inside a transaction within a savepoint, so
+    // that a failed question leaves the transaction as it was.
+    void askFormulas(const QVector<ResultColumnType> &hints);
     // Marks the result's money columns (money, decimal(19,4)); other columns stay as they are.
-    // `hints`: the translator's types of the computed columns, by name. At most one lookup
-    // session, for the tables and formulas not asked about before.
+    // `hints`: the translator's types of the computed columns, by name (their formulas asked
+    // by askFormulas). At most one lookup session, for the tables not asked about before.
     void describe(const QSqlResult *result, QVector<ColumnInfo> &columns, const QVector<ResultColumnType> &hints);
     int lookups() const { return lookups_; } // catalog queries run so far
+
+    // Forgets every answer: a statement of the connection changed the schema (a column's type,
+    // a table made anew), or a rollback may have undone such a change.
+    void forget();
 
 private:
     // The money marks of the columns of these tables, on the lookup session.
@@ -48,9 +59,11 @@ private:
     int lookups_ = 0;
     // Per table OID: the money mark of each column number.
     QHash<quint32, QHash<int, bool>> tables_;
-    // Per type formula (ResultColumnType::typeArgs): money or not; one whose columns were not
-    // found is not kept.
+    // Per type formula (ResultColumnType::typeArgs): money or not.
     QHash<QString, bool> formulas_;
+    // Formulas whose columns are not found (the name of a common table expression): the
+    // description's rule serves them, unasked, until the schema changes.
+    QSet<QString> unfound_;
 };
 
 } // namespace tov::db

@@ -197,24 +197,62 @@ TEST_P(ConnectionTest, MoneyColumnsOfAResultAreMoney)
             EXPECT_EQ(q.columns()[at].type, FieldType::Decimal) << c.select;
         ASSERT_TRUE(q.next()) << c.select;
     }
-    if (GetParam() != Engine::PostgreSQL)
-        return;
-    // The catalog was asked for the table, the view and each new formula; later results read
+    // The types were asked once (PostgreSQL: the catalog for the table, the view and each new
+    // formula; SQLite: the columns' declarations and the formulas' types); later results read
     // them from memory.
-    const int asked = db().resultTypeLookups();
-    EXPECT_LE(asked, int(std::size(cases)));
+    int asked = db().resultTypeLookups();
+    EXPECT_GT(asked, 0);
+    EXPECT_LE(asked, 2 * int(std::size(cases)));
     for (const auto &c : cases)
         db().query(QString::fromUtf8(c.select));
     EXPECT_EQ(db().resultTypeLookups(), asked);
+    // A formula over a #temp table is typed as over a table, and asked once.
+    db().exec(QStringLiteral("SELECT ODANO, TUTAR INTO #KASA FROM KASA"));
+    {
+        Query q = db().query(QStringLiteral("SELECT ISNULL(TUTAR, 0) AS T, TUTAR AS U, SUM(TUTAR) OVER () AS S FROM #KASA"));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(q.columns()[i].money) << q.columns()[i].name.toStdString();
+    }
+    db().query(QStringLiteral("SELECT ISNULL(TUTAR, 0) AS T FROM #KASA"));
+    asked = db().resultTypeLookups();
+    for (int i = 0; i < 3; ++i)
+        db().query(QStringLiteral("SELECT ISNULL(TUTAR, 0) AS T FROM #KASA"));
+    EXPECT_EQ(db().resultTypeLookups(), asked);
+    db().exec(QStringLiteral("DROP TABLE #KASA"));
+    // A table made anew through the connection is asked again: its TUTAR is a decimal now.
+    db().exec(QStringLiteral("DROP VIEW V_KASA"));
+    db().exec(QStringLiteral("DROP TABLE KASA"));
+    t.columns[1] = {QStringLiteral("TUTAR"), FieldType::Decimal, 0, 19, 4};
+    db().dialect().createTable(t);
+    db().exec(QStringLiteral("INSERT INTO KASA VALUES ('101', 1000.50, 0.5)"));
+    for (const char *select : {"SELECT ISNULL(TUTAR, 0) AS T FROM KASA", "SELECT SUM(TUTAR) OVER () AS T FROM KASA",
+                               "SELECT TUTAR AS T FROM KASA"}) {
+        Query q = db().query(QString::fromUtf8(select));
+        EXPECT_FALSE(q.columns()[0].money) << select;
+    }
+    if (GetParam() != Engine::PostgreSQL)
+        return;
+    t.columns[1] = money;
     // A table of the connection's own open transaction is out of the catalog session's sight:
-    // its numeric(19,4) is read as money, the type the money domain gives.
+    // its numeric(19,4) is read as money, the type the money domain gives. A formula over it is
+    // asked on the connection's own session, inside the transaction, which goes on.
     db().begin();
     t.name = QStringLiteral("KASA2");
     db().dialect().createTable(t);
+    t.name = QStringLiteral("KASA3");
+    t.columns[1] = {QStringLiteral("TUTAR"), FieldType::Decimal, 0, 19, 4};
+    db().dialect().createTable(t);
+    db().exec(QStringLiteral("INSERT INTO KASA2 VALUES ('101', 5, 0.5)"));
     {
-        Query q = db().query(QStringLiteral("SELECT TUTAR FROM KASA2"));
+        Query q = db().query(QStringLiteral("SELECT TUTAR, ISNULL(TUTAR, 0) AS T FROM KASA2"));
         EXPECT_TRUE(q.columns()[0].money);
+        EXPECT_TRUE(q.columns()[1].money);
     }
+    {
+        Query q = db().query(QStringLiteral("SELECT ISNULL(TUTAR, 0) AS T FROM KASA3"));
+        EXPECT_FALSE(q.columns()[0].money);
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM KASA2")).toInt(), 1);
     db().rollback();
 }
 

@@ -75,6 +75,9 @@ TEST_P(ErrorTextsTest, EngineErrorsReadInTurkishNamingTheObject)
          "Dize veya ikili veriler kesilecek: değer sütunun 10 karakterlik uzunluğunu aşıyor."},
         {"SELECT ODANO FROM ODALAR WHERE", ErrorKind::Syntax, "Komut metninin sonunda hatalı sözdizimi: komut yarıda bitiyor.",
          "Komut metninin sonunda hatalı sözdizimi: komut yarıda bitiyor."},
+        // SQL Server refuses a recursive part of another type than its anchor; SQLite has no types to tell.
+        {"WITH c (N) AS (SELECT 1 UNION ALL SELECT CAST(N + 1 AS bigint) FROM c WHERE N < 3) SELECT N FROM c", ErrorKind::Other, nullptr,
+         "'c' özyinelemeli sorgusunun 1. sütununda başlangıç kısmı ile özyinelemeli kısım arasında türler eşleşmiyor."},
         {"INSERT INTO ANAHTARLOG VALUES (5, 1, 3)", ErrorKind::Syntax,
          "Sütun adı veya sağlanan değerlerin sayısı tablo tanımıyla eşleşmiyor.",
          "Sütun adı veya sağlanan değerlerin sayısı tablo tanımıyla eşleşmiyor."},
