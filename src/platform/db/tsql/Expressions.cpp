@@ -73,7 +73,7 @@ void Translator::emitRange(int b, int e)
                         x = u"public.tsql_anchor(" % x % u')' % (to.column.isEmpty() ? QString() : u" AS " % to.column);
                 }
                 writingItem_ = writing;
-                out_ += x;
+                appendView(out_, x);
                 // A value an INSERT stores needs no name, nor does a long one get its text again
                 // (nested items would double it at each level).
                 if (it.unnamed && !pg_ && it.store < 0 && x.size() != plain.size() && plain.size() <= 256 &&
@@ -811,7 +811,7 @@ bool Translator::isWideWholeOperand(int i, int b, int e) const
     // decimal; elsewhere (a CAST's argument, a comparison) the integer keeps its exact value
     // and an index's type.
     QStringView n = text(i);
-    if (n.contains(u'.') || n.contains(u'e') || n.contains(u'E'))
+    if (holdsAny(n, u".eE"))
         return false;
     while (n.size() > 1 && n.front() == u'0')
         n = n.mid(1);

@@ -617,9 +617,9 @@ void Translator::appendFormulaColumns(QString &out, const QStringList &columns) 
     // 'COL', n, 'table', ..: on PostgreSQL the count goes as a text too, the functions taking
     // texts only.
     for (const QString &c : columns) {
-        out += QLatin1StringView(", ");
+        appendView(out, u", ");
         if (!pg_) {
-            out += c;
+            appendView(out, c);
             continue;
         }
         // After the quoted name (a doubled quote inside it stands for one): ", n".
@@ -656,9 +656,9 @@ QString Translator::formulaArgs(const QString &formula, const QStringList &colum
         size += c.size() + 8;
     QString args;
     args.reserve(size);
-    args += QLatin1StringView(", '");
-    args += formula;
-    args += u'\'';
+    appendView(args, u", '");
+    appendView(args, formula);
+    appendView(args, u"'");
     appendFormulaColumns(args, columns);
     return args;
 }

@@ -15,7 +15,9 @@ void appendNumber(QString &out, qint64 v)
 {
     char buf[24];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out += QLatin1StringView(buf, r.ptr - buf);
+    char16_t digits[24];
+    std::copy(buf, r.ptr, digits);
+    appendView(out, QStringView(digits, r.ptr - buf));
 }
 
 void appendEnclosed(QString &out, QStringView v, char16_t quote)
@@ -195,14 +197,14 @@ void Translator::sp(int i)
     // A dropped token (a hint) leaves its blank for the next one, but not before a comma.
     const bool blank = tk(i).space || (forceSpace_ && tk(i).kind != K::Comma && tk(i).kind != K::Semi);
     if (blank && !out_.isEmpty() && out_.back() != u' ')
-        out_ += u' ';
+        appendView(out_, u" ");
     forceSpace_ = false;
 }
 
 void Translator::put(int i)
 {
     sp(i);
-    out_ += text(i);
+    appendView(out_, text(i));
 }
 
 void Translator::skipped(int i)
@@ -299,7 +301,7 @@ void Translator::appendName(QString &out, int i) const
                 return;
             }
     }
-    out += w;
+    appendView(out, w);
 }
 
 QString Translator::nameText(int i) const

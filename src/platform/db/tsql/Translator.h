@@ -25,6 +25,7 @@
 #include <functional>
 #include <unordered_map>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 // How the translator works
@@ -56,7 +57,26 @@ namespace tov::db::tsql {
 constexpr int kMaxDepth = 100;
 
 // Pieces written onto a text without a string of their own.
+// v written onto out by resizing it (its room grows as append's does): the translator's most
+// frequent write, a token or a blank, without QString::append's general path.
+inline void appendView(QString &out, QStringView v)
+{
+    const qsizetype at = out.size();
+    out.resize(at + v.size());
+    QChar *d = out.data() + at;
+    for (qsizetype k = 0; k < v.size(); ++k)
+        d[k] = v[k];
+}
 void appendNumber(QString &out, qint64 v);
+
+// Whether v holds any of `chars` (a short token searched for a few characters).
+inline bool holdsAny(QStringView v, std::u16string_view chars)
+{
+    for (const QChar c : v)
+        if (chars.find(c.unicode()) != std::u16string_view::npos)
+            return true;
+    return false;
+}
 void appendEnclosed(QString &out, QStringView v, char16_t quote); // v between quotes, each quote inside doubled
 
 // The type a type formula the translator wrote gives (formulaType), its columns taken as ints

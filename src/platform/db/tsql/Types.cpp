@@ -280,7 +280,7 @@ void Translator::appendColumnItem(const QString &arg, QString &f, QStringList &c
         k = columns.size();
         columns << arg;
     }
-    f += u'c';
+    appendView(f, u"c");
     appendNumber(f, k);
 }
 
@@ -388,18 +388,18 @@ bool Translator::appendFormula(int b, int e, QString &f, QStringList &columns)
         return false;
     if (const int op = additive >= 0 ? additive : multiplicative; op >= 0) {
         // Written before its operands: "op left right".
-        f += text(op);
-        f += u' ';
+        appendView(f, text(op));
+        appendView(f, u" ");
         if (!appendFormula(b, op, f, columns))
             return false;
-        f += u' ';
+        appendView(f, u" ");
         return appendFormula(op + 1, e, f, columns);
     }
     if (tk(b).kind == K::Op) // a sign keeps the type
         return appendFormula(b + 1, e, f, columns);
     if (e == b + 1 && tk(b).kind == K::Number) {
         const QStringView n = text(b);
-        if (n.contains(u'e') || n.contains(u'E')) {
+        if (holdsAny(n, u"eE")) {
             f += u'f';
             return true;
         }
@@ -475,7 +475,7 @@ bool Translator::appendFormula(int b, int e, QString &f, QStringList &columns)
             f += QLatin1StringView("u ");
         for (std::size_t a = from; a < list.size(); ++a) {
             if (a > from)
-                f += u' ';
+                appendView(f, u" ");
             if (!appendFormula(list[a].first, list[a].second, f, columns))
                 return false;
         }
