@@ -18,15 +18,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     tov::fuzz::Input in(data, size);
     // One byte: the engine (its lowest bit) and which of the first four '?' hold bigints; the
-    // next: which of the others hold floats.
-    const unsigned choice = in.pick(32), floats = in.pick(16);
+    // next: which of the others hold floats (its low half) or blank texts.
+    const unsigned choice = in.pick(32), others = in.pick(256);
     const Engine engine = choice & 1 ? Engine::PostgreSQL : Engine::SQLite;
     ParameterTypes types;
     for (int k = 0; k < 4; ++k) {
         if (choice & (2u << k))
             types.bigints << k;
-        else if (floats & (1u << k))
+        else if (others & (1u << k))
             types.floats << k;
+        else if (others & (16u << k))
+            types.blanks << k;
     }
     const QString tsql = in.rest();
     try {

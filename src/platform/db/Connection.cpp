@@ -1,11 +1,11 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ErrorTexts.h"
+#include "platform/db/PostgresCancel.h"
 #include "platform/db/PostgresFunctions.h"
 #include "platform/db/PostgresResultTypes.h"
 #include "platform/db/SqliteResultTypes.h"
 #include "platform/db/RowCodec.h"
 #include "platform/db/SqliteFunctions.h"
-#include "platform/db/PostgresCancel.h"
 #include "platform/db/TSqlTranslator.h"
 
 #include <QAtomicInt>

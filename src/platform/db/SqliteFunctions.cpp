@@ -2325,6 +2325,14 @@ void complementValue(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_int64(ctx, type.kind == NumberType::Integer && type.precision == 3 ? n & 255 : n);
 }
 
+// TSQL_AVGKIND(formula, column, table count, table, ..): what TSQL_AVG adds whole numbers up
+// in, 1 int, 2 bigint, 0 none.
+void averageKind(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    const NumberType t = typedTextType(sqlite3_context_db_handle(ctx), argc, argv, 0);
+    sqlite3_result_int(ctx, t.kind != NumberType::Integer ? 0 : t.precision > 10 ? 2 : 1);
+}
+
 // TSQL_DECLTYPE(formula, column, table count, table, .., ..): the SQLite column declaration of
 // the T-SQL type of a value with that formula (as TSQL_TYPEDTEXT takes it), as the dialect
 // declares such a column (MONEY REAL(19,4), DECIMAL REAL(p,s), INT ..); NULL when it is none
@@ -2920,9 +2928,12 @@ void roundNumber(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 }
 
 // AVG as T-SQL computes it: the average of integers is an integer (cut toward zero), of
-// anything else a fraction number. TSQL_AVG(x, formula, column, table count, table, ..): the
-// type formula of the average, whole numbers are added up in their type as SQL Server's are,
-// an int sum past int (a bigint one past 64 bits) the overflow error. It is a window function
+// anything else a fraction number. TSQL_AVG(x, TSQL_AVGKIND(formula, column, table count,
+// table, ..)): the type formula of the average, whose kind (0 no whole number, 1 int, 2 bigint)
+// is worked out once per statement, as a constant: whole numbers are added up in their type
+// as SQL Server's are, an int sum past int (a bigint one past 64 bits) the overflow error. A
+// window keeps each row's arguments, so one number costs less there than the formula's texts;
+// TSQL_AVG(x, formula, ..) stays for views made with it. It is a window function
 // too (`TSQL_AVG(x) OVER (..)`): a value that leaves a sliding frame is taken out again, so
 // the whole values' sum is kept exactly (in 128 bits, which a sum of 64-bit values cannot
 // pass) and the fractions' sum with its rounding error carried (Neumaier), and the type's
@@ -2966,7 +2977,10 @@ void averageStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return;
     if (!a->typed) {
         a->typed = true;
-        if (argc > 1) {
+        if (argc == 2 && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+            const int kind = sqlite3_value_int(argv[1]);
+            a->limit = kind == 1 ? 'i' : kind == 2 ? 'b' : 0;
+        } else if (argc > 1) {
             const NumberType t = statementType(ctx, [&] { return typedTextType(sqlite3_context_db_handle(ctx), argc, argv, 1); }, 1);
             a->limit = t.kind != NumberType::Integer ? 0 : t.precision > 10 ? 'b' : 'i';
         }
@@ -3189,6 +3203,7 @@ bool registerSqliteFunctions(sqlite3 *handle)
         {"TSQL_COLTEXT", -1, true, columnText<false>},
         {"TSQL_AVGTEXT", -1, true, columnText<true>},
         {"TSQL_TYPEDTEXT", -1, true, typedTextFunction},
+        {"TSQL_AVGKIND", -1, true, averageKind},
         {"TSQL_STUFF", 4, true, stuffText},
         {"TSQL_TRY_DATETIME", 1, true, tryConvert<2>},
         {"TSQL_TRY_DATE", 1, true, tryConvert<3>},

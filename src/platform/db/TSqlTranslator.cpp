@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <unordered_map>
@@ -46,10 +47,11 @@ struct CacheKeyHash {
     size_t operator()(const CacheKey &k) const
     {
         const size_t h = size_t(qHash(k.text, size_t(k.engine)));
-        if (k.types.bigints.isEmpty() && k.types.floats.isEmpty())
+        if (k.types.bigints.isEmpty() && k.types.floats.isEmpty() && k.types.blanks.isEmpty())
             return h;
-        const size_t wide = size_t(qHashRange(k.types.bigints.begin(), k.types.bigints.end(), h));
-        return size_t(qHashRange(k.types.floats.begin(), k.types.floats.end(), wide ^ 0x9e3779b9u));
+        size_t seed = size_t(qHashRange(k.types.bigints.begin(), k.types.bigints.end(), h));
+        seed = size_t(qHashRange(k.types.floats.begin(), k.types.floats.end(), seed ^ 0x9e3779b9u));
+        return size_t(qHashRange(k.types.blanks.begin(), k.types.blanks.end(), seed ^ 0x7f4a7c15u));
     }
 };
 
@@ -95,6 +97,12 @@ ParameterTypes TSqlTranslator::parameterTypes(const QVariantList &params)
             const double d = v.toDouble();
             if (std::isfinite(d) && d != std::trunc(d))
                 types.floats << int(k);
+            break;
+        }
+        case QMetaType::QString: {
+            const QString t = v.toString();
+            if (std::all_of(t.begin(), t.end(), [](QChar c) { return c == u' '; }))
+                types.blanks << int(k);
             break;
         }
         default: break;

@@ -77,10 +77,13 @@ using SqlScript = QVector<SqlStep>;
 // The caller's parameters that SQL Server types by their values otherwise than as the int a
 // translation takes a '?' for, by their place among the text's '?' (from 0, ascending): whole
 // numbers beyond int are bigints, numbers with a fraction floats (a float stored into a whole
-// number column is cut toward zero, where PostgreSQL would read the '?' as the column's type).
+// number column is cut toward zero, where PostgreSQL would read the '?' as the column's type),
+// and texts of blanks only are texts (0 stored into a number column, where PostgreSQL would
+// refuse them as the column's type).
 struct ParameterTypes {
     QList<int> bigints;
     QList<int> floats;
+    QList<int> blanks;
     bool operator==(const ParameterTypes &) const = default;
 };
 
@@ -101,7 +104,7 @@ public:
     static SqlScript translateUncached(const QString &tsql, Engine target, const ParameterTypes &types = {});
 
     // The parameters of `params` that SQL Server types as bigints (whole numbers outside int's
-    // range) and floats (numbers with a fraction).
+    // range), floats (numbers with a fraction) and texts (of blanks only).
     static ParameterTypes parameterTypes(const QVariantList &params);
 
     // Convenience for texts that must translate to exactly one plain statement (view bodies,

@@ -317,6 +317,9 @@ TEST_P(TSqlCases, ParametersBindInTheirPlacesAndCompareAsTextsDo)
          "SELECT CAST(I AS varchar) + '/' + CAST(S AS varchar) + '/' + CAST(B AS varchar) + '/' + CAST(D AS varchar) FROM #f", "-2/3/1/2.3"},
         {"CREATE TABLE #f (I int, B bit)\nINSERT INTO #f (I, B) SELECT ?, ? FROM R WHERE ID = 1\nUPDATE #f SET B = ?", {9.99, 0.0, -0.5},
          "SELECT CAST(I AS varchar) + '/' + CAST(B AS varchar) FROM #f", "9/1"},
+        // A caller's blank text is 0 in a number column, as a blank literal is.
+        {"CREATE TABLE #f (I int, M money, V varchar(5))\nINSERT INTO #f VALUES (?, ?, ?)", {QStringLiteral(""), QStringLiteral("  "), QStringLiteral(" ")},
+         "SELECT CAST(I AS varchar) + '/' + CONVERT(varchar, M) + '/[' + V + ']' FROM #f", "0/0.00/[ ]"},
         // Trailing blanks do not count between a column and a parameter either.
         {nullptr, {QStringLiteral("ÖMER"), QStringLiteral("ali  "), 2}, "SELECT COUNT(*) FROM R WHERE ADI = ? OR ? = ADI OR ID = ?", "3"},
     };

@@ -427,6 +427,11 @@ TEST(TSqlTranslator, ConstructsWithoutCounterpartAreRefusedByName)
     // PostgreSQL's LIKE has no [..] classes: with ESCAPE there is no faithful regular expression.
     EXPECT_TRUE(refusal(QStringLiteral("SELECT * FROM T WHERE A LIKE '[ab]!%' ESCAPE '!'"), Engine::PostgreSQL).contains(QStringLiteral("[..]")));
     EXPECT_TRUE(refusal(QStringLiteral("SELECT * FROM T WHERE A LIKE '[ab]%'"), Engine::SQLite).isEmpty());
+    // PostgreSQL's average reads its argument (and its window) more than once: a '?' there
+    // would take several of the caller's values.
+    EXPECT_TRUE(refusal(QStringLiteral("SELECT AVG(A * ?) OVER (ORDER BY B) FROM T"), Engine::PostgreSQL).contains(QStringLiteral("AVG(?) OVER")));
+    EXPECT_TRUE(refusal(QStringLiteral("SELECT AVG(A * ?) FROM T"), Engine::PostgreSQL).contains(QStringLiteral("AVG(?)")));
+    EXPECT_TRUE(refusal(QStringLiteral("SELECT AVG(A * ?) OVER (ORDER BY B) FROM T"), Engine::SQLite).isEmpty());
 }
 
 TEST(TSqlTranslator, RefusalsSayWhere)

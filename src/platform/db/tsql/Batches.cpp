@@ -1,7 +1,6 @@
 #include "platform/db/tsql/Batches.h"
 
 #include "platform/db/DbError.h"
-#include "platform/db/tsql/Lexer.h"
 
 namespace tov::db::tsql {
 
@@ -17,6 +16,16 @@ int lineOf(const QString &text, int pos)
 
 } // namespace
 
+int goLineEnd(const std::vector<Tok> &t, int i, int e)
+{
+    if (i >= e || t[size_t(i)].kind != K::Word || t[size_t(i)].kw != kGO || (i > 0 && !t[size_t(i)].line))
+        return -1;
+    auto endsLine = [&](int k) { return k >= e || t[size_t(k)].line; };
+    if (endsLine(i + 1))
+        return i;
+    return t[size_t(i + 1)].kind == K::Number && endsLine(i + 2) ? i + 1 : -1;
+}
+
 QVector<Batch> splitBatches(const QString &text)
 {
     const std::vector<Tok> t = lex(text, LexMode::Lenient);
@@ -25,19 +34,10 @@ QVector<Batch> splitBatches(const QString &text)
     int from = 0;       // where the batch's text starts
     bool words = false; // whether it has a token
     for (int i = 0; i < n; ++i) {
-        const bool lineStart = i == 0 || t[size_t(i)].line;
-        if (!(lineStart && t[size_t(i)].kind == K::Word && t[size_t(i)].kw == kGO)) {
-            words = true;
+        const int last = goLineEnd(t, i, n); // the GO line's last token
+        if (last < 0) {
+            words = true; // GO beside other words is a name of the batch
             continue;
-        }
-        auto endsLine = [&](int k) { return k >= n || t[size_t(k)].line; };
-        int last = i; // the GO line's last token
-        if (!endsLine(i + 1)) {
-            if (t[size_t(i + 1)].kind != K::Number || !endsLine(i + 2)) {
-                words = true; // GO beside other words is a name of the batch
-                continue;
-            }
-            last = i + 1;
         }
         int repeat = 1;
         if (last > i) {

@@ -3,10 +3,16 @@
 // server itself does not know GO. A GO line holds only GO (any case), or GO and a count
 // ("GO 3": the batch before it runs three times), and comments; a GO inside a text, a name or a
 // comment, or beside other words on its line, is no GO line.
+#include "platform/db/tsql/Lexer.h"
+
 #include <QString>
 #include <QVector>
 
 namespace tov::db::tsql {
+
+// Whether token i of t (among the first e) starts a GO line: the index of the line's last token
+// (i, or its count), else -1.
+int goLineEnd(const std::vector<Tok> &t, int i, int e);
 
 struct Batch {
     QString text;

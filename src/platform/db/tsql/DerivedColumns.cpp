@@ -117,7 +117,7 @@ void Translator::readDerivedTables()
                 end = j;
                 break;
             }
-        blocks_.push_back(QueryBlock{start, end, {}, {}});
+        blocks_.push_back(QueryBlock{start, end, {}, {}, {}});
         return blocks_.back();
     };
     std::vector<int> open; // the groups around q
@@ -187,6 +187,7 @@ void Translator::readDerivedTables()
                     derived_.push_back(DerivedTable{alias >= 0 ? alias : j, cte->body, cte->columns, cte->recursive});
                 } else {
                     block.names.push_back(alias >= 0 ? alias : c - 1);
+                    block.tables << chainTable(j, c);
                 }
                 j = alias >= 0 ? alias + 1 : a;
                 if (isKw(j, n, kWITH) && j + 1 < n && tk(j + 1).kind == K::LParen)
@@ -242,9 +243,95 @@ int Translator::derivedPosition(int table, const QString &name)
         int nameTok = -1;
         itemExpression(ib, ie, nameTok);
         if (nameTok >= 0 && named(nameTok))
-            return star && branches.size() > 1 ? -1 : int(k);
+            return int(k);
     }
     return star ? -2 : -1;
+}
+
+bool Translator::severalBranches(int table)
+{
+    const DerivedTable &d = derived_[size_t(table)];
+    if (d.recursive)
+        return false; // typed by its anchor
+    std::vector<std::pair<int, int>> branches;
+    queryBranches(d.body + 1, match_[size_t(d.body)], branches);
+    return branches.size() > 1;
+}
+
+bool Translator::appendStarFormula(int table, int nameTok, QString &f, QStringList &columns)
+{
+    if (typeDepth_ > kMaxDepth)
+        return false;
+    const TypeDepth depth(*this);
+    const DerivedTable &d = derived_[size_t(table)];
+    std::vector<std::pair<int, int>> branches, first, items;
+    queryBranches(d.body + 1, match_[size_t(d.body)], branches);
+    if (d.recursive)
+        branches.resize(1);
+    auto star = [&](const std::pair<int, int> &item) { return isOp(item.second - 1, item.second, "*"); };
+    for (std::size_t k = 1; k < branches.size(); ++k)
+        f += QLatin1StringView("u ");
+    for (std::size_t k = 0; k < branches.size(); ++k) {
+        const auto [bb, be] = branches[k];
+        if (!isKw(bb, be, kSELECT))
+            return false;
+        selectItems(bb, be, k == 0 ? first : items);
+        // With their '*' at the same places in every branch, the column stands among the
+        // columns of the same '*' in each.
+        if (k > 0) {
+            if (items.size() != first.size())
+                return false;
+            for (std::size_t j = 0; j < items.size(); ++j)
+                if (star(items[j]) != star(first[j]))
+                    return false;
+            f += u' ';
+        }
+        if (!appendBranchStarFormula(bb, k == 0 ? first : items, nameTok, f, columns))
+            return false;
+    }
+    return true;
+}
+
+bool Translator::appendBranchStarFormula(int b, const std::vector<std::pair<int, int>> &items, int nameTok, QString &f, QStringList &columns)
+{
+    const QueryBlock *block = nullptr;
+    for (const QueryBlock &qb : blocks_)
+        if (qb.b == b)
+            block = &qb;
+    if (!block)
+        return false;
+    // The tables its '*' items read: every one for a bare '*', else those named before '.*'.
+    bool all = false;
+    QStringList qualifiers;
+    for (const auto &[ib, ie] : items) {
+        if (!isOp(ie - 1, ie, "*"))
+            continue;
+        if (ie - ib >= 3)
+            qualifiers << partValue(ie - 3);
+        else
+            all = true;
+    }
+    auto read = [&](int tok) { return all || qualifiers.contains(partValue(tok), Qt::CaseInsensitive); };
+    const QString name = partValue(nameTok);
+    for (const int inner : block->derived) {
+        if (!read(derived_[size_t(inner)].name))
+            continue;
+        const int at = derivedPosition(inner, name);
+        if (at >= 0) {
+            const DerivedTable &d = derived_[size_t(inner)];
+            return appendQueryFormula(d.body + 1, match_[size_t(d.body)], at, d.recursive, false, f, columns);
+        }
+        if (at == -2)
+            return appendStarFormula(inner, nameTok, f, columns);
+    }
+    QStringList tables;
+    for (std::size_t t = 0; t < block->names.size(); ++t)
+        if (read(block->names[t]))
+            tables << block->tables[qsizetype(t)];
+    if (tables.isEmpty())
+        return false;
+    appendColumnItem(columnArgOf(nameTok, tables), f, columns);
+    return true;
 }
 
 bool Translator::starColumn(int table, const QString &name, int &found, int &position)
@@ -309,9 +396,13 @@ bool Translator::findDerivedColumn(int b, int e, int &table, int &position)
             if (!qualifier.isEmpty() && partValue(dt.name).compare(qualifier, Qt::CaseInsensitive) != 0)
                 continue;
             const int at = derivedPosition(d, name);
-            if (at == -2 && starColumn(d, name, table, position))
+            // A '*' over several branches takes the column from each (see appendStarFormula).
+            const bool branches = at == -2 && severalBranches(d);
+            if (at == -2 && !branches && starColumn(d, name, table, position))
                 return true;
-            if (at >= 0 || (at == -2 && !qualifier.isEmpty())) {
+            // An unqualified name is the derived table's where its query reads nothing else.
+            const bool alone = block.names.empty() && block.derived.size() == 1;
+            if (at >= 0 || (at == -2 && (!qualifier.isEmpty() || (branches && alone)))) {
                 table = d;
                 position = at >= 0 ? at : -1;
                 return true;
@@ -346,15 +437,36 @@ bool Translator::appendQueryFormula(int b, int e, int position, bool anchorOnly,
     } else {
         std::vector<std::pair<int, int>> branches, items;
         queryBranches(b, e, branches);
-        for (const auto &[bb, be] : branches) {
+        // Where a '*' stands before the column in the first branch, the column is counted from
+        // the end in the others (none may follow it); otherwise from the start (none may
+        // precede it). The branches' '*' stand for as many columns, as SQL Server wants.
+        int fromEnd = -1;
+        auto star = [&](std::size_t k) { return isOp(items[k].second - 1, items[k].second, "*"); };
+        for (std::size_t branch = 0; branch < branches.size(); ++branch) {
+            const auto [bb, be] = branches[branch];
             if (!isKw(bb, be, kSELECT))
                 return false;
             selectItems(bb, be, items);
-            if (position >= int(items.size()) || (scalar && items.size() != 1))
+            if (scalar && items.size() != 1)
                 return false;
-            const auto [ib, ie] = items[size_t(position)];
-            if (isOp(ie - 1, ie, "*"))
+            int at = position;
+            if (branch == 0) {
+                if (position >= int(items.size()))
+                    return false;
+                for (int k = 0; k < position && fromEnd < 0; ++k)
+                    if (star(size_t(k)))
+                        fromEnd = int(items.size()) - position;
+            } else if (fromEnd >= 0) {
+                at = int(items.size()) - fromEnd;
+            }
+            if (at < 0 || at >= int(items.size()))
                 return false;
+            const bool alone = branches.size() == 1 || anchorOnly;
+            const std::size_t lo = alone || fromEnd >= 0 ? size_t(at) : 0, hi = alone || fromEnd < 0 ? size_t(at) + 1 : items.size();
+            for (std::size_t k = lo; k < hi; ++k)
+                if (star(k))
+                    return false;
+            const auto [ib, ie] = items[size_t(at)];
             int name = -1;
             values.push_back(itemExpression(ib, ie, name));
             if (anchorOnly)

@@ -767,7 +767,7 @@ bool Translator::storedAsIs(int b, int e) const
     const Tok &t = tk(b);
     switch (t.kind) {
     case K::String: case K::NString: return !isBlankText(b);
-    case K::Placeholder: return !isWideParameter(b) && !isFloatParameter(b);
+    case K::Placeholder: return !isWideParameter(b) && !isFloatParameter(b) && !isBlankParameter(b);
     case K::Param: return true;
     case K::Number: return text(b) == u"0" || text(b) == u"1"; // any number else may be no bit
     default: return isKw(b, e, kNULL) || isKw(b, e, kDEFAULT);
@@ -800,7 +800,7 @@ QString Translator::storedValue(const QString &x, int b, int e, const StoreTarge
     // item.
     if (pg_) {
         auto storedAs = [&](const QString &value) -> QString { return u"public.tsql_storeas(" % value % u", " % to.sample % u')'; };
-        if (ve == vb + 1 && isBlankText(vb))
+        if (ve == vb + 1 && (isBlankText(vb) || (tk(vb).kind == K::Placeholder && isBlankParameter(vb))))
             return storedAs(u"CAST(" % x % u" AS text)");
         if (ve == vb + 1 && tk(vb).kind == K::Placeholder && isFloatParameter(vb))
             return storedAs(u"CAST(" % x % u" AS double precision)");
@@ -1487,10 +1487,13 @@ int Translator::emitFunction(int i, int e)
                     fail(q, next > close + 1 ? QStringLiteral("AVG(?) OVER") : QStringLiteral("AVG(?)"));
             // Over a window: the frame's sum by its count, both moving with a sliding frame; the
             // value tells the type.
-            if (!over.isEmpty())
-                r = u"public.tsql_window_avg(SUM(public.tsql_avg_summand(" % all % u"))" % over % u", COUNT(" % all % u')' % over % u", " % all % u')';
-            else
+            if (!over.isEmpty()) {
+                const QString value = sub(isKw(g + 1, close, kALL) ? g + 2 : g + 1, close);
+                r = u"public.tsql_window_avg(SUM(public.tsql_avg_summand(" % value % u"))" % over % u", COUNT(" % value % u')' % over % u", " %
+                    value % u')';
+            } else {
                 r = u"tsql_avg_as(CAST(AVG(" % all % u") AS numeric), MIN(" % (distinct ? sub(g + 2, close) : all) % u"), COUNT(" % all % u"))";
+            }
             sp(i);
             out_ += r;
             return next;
@@ -1505,7 +1508,7 @@ int Translator::emitFunction(int i, int e)
             const QString sum = u"SUM(DISTINCT " % value % u')';
             average = u'(' % (check.isEmpty() ? sum : u"TSQL_INT(" % sum % check % u')') % u" / COUNT(DISTINCT " % value % u"))";
         } else {
-            average = u"TSQL_AVG(" % all % (distinct ? QString() : check) % u')' % over;
+            average = u"TSQL_AVG(" % all % (distinct || check.isEmpty() ? QString() : u", TSQL_AVGKIND(" % QStringView(check).mid(2) % u')') % u')' % over;
         }
         r = roundedValue(average, i, next);
         if (r != average)

@@ -73,8 +73,15 @@ void Translator::parseStatements(int &i, int e, SqlScript &out, bool block)
 {
     while (true) {
         while (i < e && (tk(i).kind == K::Semi || isGo(i, e))) {
-            if (tk(i).kind != K::Semi)
+            if (tk(i).kind != K::Semi) {
                 endBatch(i, out, block);
+                // A batch sent again is a script of its own each time (its variables anew), which
+                // the connection does not run; once is a plain GO.
+                const int last = goLineEnd(t_, i, e);
+                if (last > i && text(last) != u"1")
+                    fail(i, QStringLiteral("GO ile tekrar sayısı"));
+                i = last;
+            }
             ++i;
         }
         if (i >= e) {

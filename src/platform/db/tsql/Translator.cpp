@@ -140,11 +140,6 @@ void Translator::failAt(int pos, const QString &construct) const
                   QString(), s_.toString());
 }
 
-bool Translator::isGo(int i, int e) const
-{
-    return isKw(i, e, kGO) && (tk(i).line || i == 0) && (i + 1 >= e || tk(i + 1).line);
-}
-
 bool Translator::isHintGroup(int g) const
 {
     if (g >= int(t_.size()) || tk(g).kind != K::LParen)
@@ -414,6 +409,11 @@ bool Translator::isFloatParameter(int i) const
     return !floatTokens_.empty() && std::binary_search(floatTokens_.begin(), floatTokens_.end(), i);
 }
 
+bool Translator::isBlankParameter(int i) const
+{
+    return !blankTokens_.empty() && std::binary_search(blankTokens_.begin(), blankTokens_.end(), i);
+}
+
 SqlScript Translator::runAll(const ParameterTypes &types)
 {
     try {
@@ -422,7 +422,7 @@ SqlScript Translator::runAll(const ParameterTypes &types)
     } catch (const LexError &e) {
         failAt(e.pos, e.construct);
     }
-    if (!types.bigints.isEmpty() || !types.floats.isEmpty()) {
+    if (!types.bigints.isEmpty() || !types.floats.isEmpty() || !types.blanks.isEmpty()) {
         int ordinal = 0;
         for (int i = 0; i < int(t_.size()); ++i)
             if (t_[size_t(i)].kind == K::Placeholder) {
@@ -430,6 +430,8 @@ SqlScript Translator::runAll(const ParameterTypes &types)
                     wideTokens_.push_back(i);
                 else if (types.floats.contains(ordinal))
                     floatTokens_.push_back(i);
+                else if (types.blanks.contains(ordinal))
+                    blankTokens_.push_back(i);
                 ++ordinal;
             }
     }

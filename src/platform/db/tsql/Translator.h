@@ -11,6 +11,7 @@
 #include "platform/db/Engine.h"
 #include "platform/db/NumberTypes.h"
 #include "platform/db/TSqlTranslator.h"
+#include "platform/db/tsql/Batches.h"
 #include "platform/db/tsql/Lexer.h"
 
 #include <QString>
@@ -186,7 +187,7 @@ private:
     // The token after a whole item: a group is skipped as one.
     int after(int i) const { return tk(i).kind == K::LParen ? match_[size_t(i)] + 1 : i + 1; }
 
-    bool isGo(int i, int e) const;
+    bool isGo(int i, int e) const { return isKw(i, e, kGO) && goLineEnd(t_, i, e) >= 0; }
 
     // A group that holds only table hints: (NOLOCK), (NOLOCK, INDEX(IX)), (INDEX = IX).
     bool isHintGroup(int g) const;
@@ -500,6 +501,10 @@ private:
     // the tables. False when an operand's type cannot be told (a subquery, a text, a parameter).
     bool typeFormula(int b, int e, QString &formula, QStringList &columns);
     QString columnArg(int b, int e) const;
+    // The arguments naming the column whose name token is `name` among `tables`.
+    QString columnArgOf(int name, const QStringList &tables) const;
+    // Writes the formula item (cN) of the column `arg` names, added to `columns` once.
+    static void appendColumnItem(const QString &arg, QString &formula, QStringList &columns);
     bool typeFormulaOf(int b, int e, QString &formula, QStringList &columns); // typeFormula unkept
     bool appendFormula(int b, int e, QString &formula, QStringList &columns);  // typeFormulaOf written onto formula
 
@@ -518,6 +523,7 @@ private:
         int b = 0, e = 0;
         std::vector<int> derived; // indices into derived_
         std::vector<int> names;   // tokens naming its other tables (alias or last part)
+        QStringList tables;       // those tables, as a type formula's column names them
     };
     void readDerivedTables();
     // The derived table and position of the column [b, e) names: true with `position` -1 for a
@@ -534,6 +540,13 @@ private:
     // The derived table (and position) of the query of `table` that a '*' there takes the
     // column `name` from.
     bool starColumn(int table, const QString &name, int &found, int &position);
+    // True where the query of derived table `table` is several branches (UNION ..) typed alike.
+    bool severalBranches(int table);
+    // The type formula of the column (name token `nameTok`) that the '*' items of the branches
+    // of derived table `table` stand for, the branches merged.
+    bool appendStarFormula(int table, int nameTok, QString &formula, QStringList &columns);
+    // The same in one branch [b, e) with its select items.
+    bool appendBranchStarFormula(int b, const std::vector<std::pair<int, int>> &items, int nameTok, QString &formula, QStringList &columns);
     // The items of the select list of the SELECT at s, whole (with their names).
     void selectItems(int s, int e, std::vector<std::pair<int, int>> &items);
     // The branches of the query [b, e): SELECTs joined by UNION, EXCEPT or INTERSECT.
@@ -680,7 +693,7 @@ private:
     // The target of the value at `position` of an INSERT's values or select items.
     StoreTarget storeTargetOf(const StoreSelect &store, int position) const;
     // A value stored as it stands: a text but a blank one, NULL, DEFAULT, the literal 0 or 1, a
-    // parameter but a bigint or a float one.
+    // parameter but a bigint, a float or a blank one.
     bool storedAsIs(int b, int e) const;
     // A text literal of blanks only (or empty).
     bool isBlankText(int i) const;
@@ -923,8 +936,10 @@ public:
 private:
     std::vector<int> wideTokens_;  // the '?' tokens whose values are bigints, ascending
     std::vector<int> floatTokens_; // the '?' tokens whose values are floats, ascending
+    std::vector<int> blankTokens_; // the '?' tokens whose values are texts of blanks, ascending
     bool isWideParameter(int i) const;
     bool isFloatParameter(int i) const;
+    bool isBlankParameter(int i) const;
 };
 
 } // namespace tov::db::tsql

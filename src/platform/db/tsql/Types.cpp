@@ -268,22 +268,39 @@ QString Translator::columnArg(int b, int e) const
         columnArgsByName_.push_back({qualifier, name, QString()});
         return {};
     }
+    const QString arg = columnArgOf(e - 1, tables);
+    columnArgsByName_.push_back({qualifier, name, arg});
+    return arg;
+}
+
+void Translator::appendColumnItem(const QString &arg, QString &f, QStringList &columns)
+{
+    qsizetype k = columns.indexOf(arg);
+    if (k < 0) {
+        k = columns.size();
+        columns << arg;
+    }
+    f += u'c';
+    appendNumber(f, k);
+}
+
+QString Translator::columnArgOf(int name, const QStringList &tables) const
+{
     QString arg;
-    qsizetype size = tk(e - 1).len + 16;
+    qsizetype size = tk(name).len + 16;
     for (const QString &t : tables)
         size += t.size() + 4;
     arg.reserve(size);
-    if (tk(e - 1).kind == K::QIdent)
-        appendEnclosed(arg, identValue(e - 1), u'\'');
+    if (tk(name).kind == K::QIdent)
+        appendEnclosed(arg, identValue(name), u'\'');
     else
-        appendEnclosed(arg, text(e - 1), u'\'');
+        appendEnclosed(arg, text(name), u'\'');
     arg += QLatin1StringView(", ");
     appendNumber(arg, tables.size());
     for (const QString &t : tables) {
         arg += QLatin1StringView(", ");
         appendEnclosed(arg, t, u'\'');
     }
-    columnArgsByName_.push_back({qualifier, name, arg});
     return arg;
 }
 
@@ -430,6 +447,9 @@ bool Translator::appendFormula(int b, int e, QString &f, QStringList &columns)
                 const DerivedTable &d = derived_[size_t(table)];
                 return appendQueryFormula(d.body + 1, match_[size_t(d.body)], position, d.recursive, false, f, columns);
             }
+            // Over several branches, the column of each branch's own tables.
+            if (severalBranches(table))
+                return appendStarFormula(table, e - 1, f, columns);
             cb = e - 1;
         }
         if (!formulaColumnsWanted_) {
@@ -444,13 +464,7 @@ bool Translator::appendFormula(int b, int e, QString &f, QStringList &columns)
         const QString &arg = known->second;
         if (arg.isEmpty())
             return false;
-        qsizetype k = columns.indexOf(arg);
-        if (k < 0) {
-            k = columns.size();
-            columns << arg;
-        }
-        f += u'c';
-        appendNumber(f, k);
+        appendColumnItem(arg, f, columns);
         return true;
     }
     // The results of a CASE or COALESCE merge pairwise: "u u r1 r2 r3".
