@@ -37,6 +37,9 @@ int main(int argc, char **argv)
          "SELECT COUNT(*) FROM T WHERE CASE TUTAR * 1.1 WHEN 1320.55 THEN 1 ELSE 0 END = 1", false},
         // A derived table's column, typed by its item.
         {"derived money / 3, rows", "SELECT d.P / 3 FROM (SELECT FIYAT AS P FROM T) d", "SELECT d.P / 3.0 FROM (SELECT FIYAT AS P FROM T) d", true},
+        // A column a '*' stands for over UNION branches, typed by each branch's table.
+        {"UNION '*' money / 3, rows", "SELECT u.FIYAT / 3 FROM (SELECT * FROM T WHERE ID < 5000 UNION ALL SELECT * FROM T WHERE ID >= 5000) u",
+         "SELECT u.FIYAT / 3.0 FROM (SELECT * FROM T WHERE ID < 5000 UNION ALL SELECT * FROM T WHERE ID >= 5000) u", true},
         // The distinct values' sum checked, by their count.
         {"AVG(DISTINCT money)", "SELECT AVG(DISTINCT FIYAT) FROM T", "SELECT AVG(DISTINCT FIYAT) FROM T", false},
         {"AVG(DISTINCT int)", "SELECT AVG(DISTINCT ADET) FROM T", "SELECT AVG(DISTINCT ADET) FROM T", false},

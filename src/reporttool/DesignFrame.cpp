@@ -38,6 +38,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrinter>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -540,11 +541,7 @@ bool TfrmDesign::applyGridQuery()
         Q->open();
         CaptionsFromFieldNames(*model_);
         if (!(FGridView->filter() == openFilterNode_)) {
-            executing_ = true;
-            struct Done {
-                TfrmDesign *f;
-                ~Done() { f->executing_ = false; }
-            } done{this};
+            const QScopedValueRollback<bool> quiet(executing_, true);
             FGridView->setFilter(openFilterNode_);
         }
         throw;

@@ -175,6 +175,7 @@ TEST(SqlServerBatches, GoLinesCutATextAsSqlServersToolsDo)
         {"SELECT 'a\nGO\n' AS A\n-- GO\n/*\nGO\n*/\nSELECT [x\nGO]", {{"SELECT 'a\nGO\n' AS A\n-- GO\n/*\nGO\n*/\nSELECT [x\nGO]", 1}}},
         {"SELECT 1 AS\nGO, 2\nGO 2 AS B", {{"SELECT 1 AS\nGO, 2\nGO 2 AS B", 1}}},
         {"GO\nGO\nSELECT 1\nGO\n-- nothing but a comment\nGO\n", {{"SELECT 1", 1}}},
+        {"INSERT #t VALUES (1)\nGO 2", {{"INSERT #t VALUES (1)", 2}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

@@ -36,7 +36,7 @@ QVector<Batch> splitBatches(const QString &text)
     for (int i = 0; i < n; ++i) {
         const int last = goLineEnd(t, i, n); // the GO line's last token
         if (last < 0) {
-            words = true; // GO beside other words is a name of the batch
+            words = true; // a GO beside other words is part of the batch too
             continue;
         }
         int repeat = 1;
@@ -55,6 +55,7 @@ QVector<Batch> splitBatches(const QString &text)
             out.append(Batch{text.mid(from, t[size_t(i)].pos - from), repeat});
         from = t[size_t(last)].pos + t[size_t(last)].len;
         words = false;
+        i = last;
     }
     if (words)
         out.append(Batch{text.mid(from), 1});
