@@ -11,6 +11,7 @@ namespace tov::db {
 
 namespace {
 constexpr Oid kNumeric = 1700;
+constexpr Oid kSmallInt = 21; // tov_bit's base type
 // numeric(19,4) as a result describes it: precision and scale behind the varlena header.
 constexpr int kMoneyTypmod = ((19 << 16) | 4) + 4;
 } // namespace
@@ -78,7 +79,8 @@ bool PostgresResultTypes::askTables(QSqlQuery &q, const QSet<quint32> &ask)
     for (quint32 t : ask)
         oids << QString::number(t);
     ++lookups_;
-    if (!q.exec(QStringLiteral("SELECT a.attrelid, a.attnum, t.typtype = 'd' AND t.typname IN ('tov_money', 'tov_smallmoney') "
+    if (!q.exec(QStringLiteral("SELECT a.attrelid, a.attnum, CASE WHEN t.typtype <> 'd' THEN '' "
+                               "WHEN t.typname IN ('tov_money', 'tov_smallmoney') THEN 'm' WHEN t.typname = 'tov_bit' THEN 'b' ELSE '' END "
                                "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
                                "WHERE a.attrelid IN (%1) AND a.attnum > 0 AND NOT a.attisdropped")
                     .arg(oids.join(u','))))
@@ -86,7 +88,7 @@ bool PostgresResultTypes::askTables(QSqlQuery &q, const QSet<quint32> &ask)
     for (quint32 t : ask)
         tables_.remove(t);
     while (q.next())
-        tables_[q.value(0).toUInt()].insert(q.value(1).toInt(), q.value(2).toBool());
+        tables_[q.value(0).toUInt()].insert(q.value(1).toInt(), ColumnKind(q.value(2).toString().toLatin1().constData()[0]));
     return true;
 }
 
@@ -110,7 +112,20 @@ void PostgresResultTypes::describe(const QSqlResult *result, QVector<ColumnInfo>
     QSet<quint32> ask;
     QVector<std::pair<int, QString>> typed; // result column, its type formula
     for (int i = 0; i < n; ++i) {
-        if (PQftype(r, i) != kNumeric)
+        const Oid type = PQftype(r, i);
+        if (type == kSmallInt) {
+            // A BIT column of a table: its domain's base type is all the description tells.
+            const quint32 table = PQftable(r, i);
+            const int number = PQftablecol(r, i);
+            if (table == InvalidOid || number <= 0)
+                continue;
+            fromTables.push_back({i, table, number});
+            const auto known = tables_.constFind(table);
+            if (known == tables_.constEnd() || !known->contains(number))
+                ask.insert(table);
+            continue;
+        }
+        if (type != kNumeric)
             continue;
         const auto hint = std::find_if(hints.begin(), hints.end(), [&](const ResultColumnType &h) { return h.name == columns[i].name; });
         if (hint != hints.end() && !hint->typeArgs.isEmpty())
@@ -145,9 +160,12 @@ void PostgresResultTypes::describe(const QSqlResult *result, QVector<ColumnInfo>
     for (const Origin &o : std::as_const(fromTables)) {
         const auto known = tables_.constFind(o.table);
         if (known != tables_.constEnd() && known->contains(o.number)) {
-            if (known->value(o.number))
+            const ColumnKind kind = known->value(o.number);
+            if (kind == ColumnKind::Money)
                 markMoney(columns[o.column]);
-        } else if (PQfmod(r, o.column) == kMoneyTypmod) {
+            else if (kind == ColumnKind::Bit)
+                columns[o.column].type = FieldType::Boolean; // values stay 0/1, as the embedded engine's
+        } else if (PQftype(r, o.column) == kNumeric && PQfmod(r, o.column) == kMoneyTypmod) {
             // A table the lookup session cannot see (made in the connection's open transaction).
             markMoney(columns[o.column]);
         }

@@ -1,10 +1,11 @@
 #pragma once
-// The money columns of PostgreSQL results. A result describes a domain's column by the domain's
-// base type (tov_money arrives as numeric(19,4)), so the column it comes from is looked up in
-// the catalog: the result names its table and column (PQftable, PQftablecol), and the catalog
-// tells, once per table, which columns are of a money domain. The lookup runs on a session of
-// its own, opened for it and closed after it: the connection's own session is busy streaming
-// the result, and a desk holds no idle second session on the hotel's server.
+// The money and BIT columns of PostgreSQL results. A result describes a domain's column by the
+// domain's base type (tov_money arrives as numeric(19,4), tov_bit as smallint), so the column it
+// comes from is looked up in the catalog: the result names its table and column (PQftable,
+// PQftablecol), and the catalog tells, once per table, which columns are of a money domain or
+// of tov_bit (a Boolean field, its values 0/1 as on the embedded engine). The lookup runs on a
+// session of its own, opened for it and closed after it: the connection's own session is busy
+// streaming the result, and a desk holds no idle second session on the hotel's server.
 // An expression is typed by its T-SQL type where the translator writes its formula: the
 // formula's columns are read from the catalog by public.tsql_numtype, once per formula (ISNULL
 // of money is money, CAST AS DECIMAL(19,4) a decimal, as on SQL Server), on the connection's
@@ -38,7 +39,8 @@ public:
     // T-SQL types of the formulas not asked before; inside a transaction within a savepoint, so
     // that a failed question leaves the transaction as it was.
     void askFormulas(const QVector<ResultColumnType> &hints);
-    // Marks the result's money columns (money, decimal(19,4)); other columns stay as they are.
+    // Marks the result's money columns (money, decimal(19,4)) and makes its BIT columns Boolean;
+    // other columns stay as they are.
     // `hints`: the translator's types of the computed columns, by name (their formulas asked
     // by askFormulas). At most one lookup session, for the tables not asked about before.
     void describe(const QSqlResult *result, QVector<ColumnInfo> &columns, const QVector<ResultColumnType> &hints);
@@ -57,8 +59,9 @@ private:
     bool failed_ = false; // a lookup failed (a server refusing a session): not tried again
     bool noFormulas_ = false; // the type formulas could not be read: not asked again
     int lookups_ = 0;
-    // Per table OID: the money mark of each column number.
-    QHash<quint32, QHash<int, bool>> tables_;
+    enum class ColumnKind : char { Other = '\0', Money = 'm', Bit = 'b' };
+    // Per table OID: the kind of each column number.
+    QHash<quint32, QHash<int, ColumnKind>> tables_;
     // Per type formula (ResultColumnType::typeArgs): money or not.
     QHash<QString, bool> formulas_;
     // Formulas whose columns are not found (the name of a common table expression): the

@@ -1,5 +1,6 @@
 #include <QElapsedTimer>
 #include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
 #include "support/TestDb.h"
 
 #include <QCoreApplication>
@@ -152,6 +153,56 @@ TEST_P(ConnectionTest, ComputedDateColumnsAreDates)
 // columns, read plainly, through views and derived tables, summed or moved by a whole number.
 // A decimal(19,4) that is no money and money times a decimal are decimals. (PostgreSQL's
 // COALESCE drops the money domain: ISNULL of money reads as a decimal there.)
+TEST_P(ConnectionTest, BitColumnsOfAResultAreBoolean)
+{
+    TableSpec t;
+    t.name = QStringLiteral("ODADURUM");
+    t.columns = {{QStringLiteral("ODANO"), FieldType::Text, 6}, {QStringLiteral("TEMIZ"), FieldType::Boolean},
+                 {QStringLiteral("KAT"), FieldType::SmallInt}};
+    t.keyColumn = QStringLiteral("ODANO");
+    t.keyKind = KeyKind::Text;
+    db().dialect().createTable(t);
+    db().exec(QStringLiteral("INSERT INTO ODADURUM VALUES ('101', 1, 2)"));
+    db().exec(QStringLiteral("CREATE VIEW V_ODADURUM AS SELECT ODANO, TEMIZ AS TEMIZMI FROM ODADURUM"));
+    // Computed columns keep the type the engine's values tell: SQL Server's CASE of 1 and 0 is an
+    // int as well.
+    const struct {
+        const char *select;
+        bool boolean;
+        int value;
+    } cases[] = {
+        {"SELECT * FROM ODADURUM", true, 1},
+        {"SELECT O.TEMIZ T FROM ODADURUM O", true, 1},
+        {"SELECT TEMIZMI AS T FROM V_ODADURUM", true, 1},
+        {"SELECT * FROM (SELECT TEMIZ AS T FROM ODADURUM) X", true, 1},
+        {"SELECT KAT AS T FROM ODADURUM", false, 2},
+        {"SELECT CASE WHEN KAT > 1 THEN 1 ELSE 0 END AS T FROM ODADURUM", false, 1},
+    };
+    for (const auto &c : cases) {
+        Query q = db().query(QString::fromUtf8(c.select));
+        const int at = std::max(q.indexOf(QStringLiteral("T")), q.indexOf(QStringLiteral("TEMIZ")));
+        ASSERT_GE(at, 0) << c.select;
+        EXPECT_EQ(q.columns()[at].type == FieldType::Boolean, c.boolean) << c.select;
+        ASSERT_TRUE(q.next()) << c.select;
+        EXPECT_EQ(q.value(at).toInt(), c.value) << c.select;
+    }
+    // A list over the table reads the flag as a Boolean and writes it back.
+    {
+        DataSet ds;
+        ds.setConnection(&db());
+        ds.setCommandText(QStringLiteral("SELECT * FROM ODADURUM"));
+        ds.open();
+        ASSERT_EQ(ds.fieldByName("TEMIZ").dataType(), FieldType::Boolean);
+        EXPECT_TRUE(ds.fieldByName("TEMIZ").asBoolean());
+        ds.edit();
+        ds.fieldByName("TEMIZ").setValue(false);
+        ds.post();
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT TEMIZ FROM ODADURUM")).toInt(), 0);
+    db().exec(QStringLiteral("DROP VIEW V_ODADURUM"));
+    db().exec(QStringLiteral("DROP TABLE ODADURUM"));
+}
+
 TEST_P(ConnectionTest, MoneyColumnsOfAResultAreMoney)
 {
     TableSpec t;
