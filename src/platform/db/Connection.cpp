@@ -1662,8 +1662,12 @@ Query Connection::query(const QString &tsql, const QVariantList &params)
         const QStringList typed = liteTypes_ ? liteTypes_->declaredTypes(formulas) : QStringList(formulas.size());
         for (qsizetype k = 0; k < typedColumns.size(); ++k) {
             const QString &declared = typed[k].isEmpty() ? typedColumns[k].declared : typed[k];
-            if (!declared.isEmpty())
-                markDeclaredMoney(result.columns_[typedColumns[k].index], declared);
+            ColumnInfo &c = result.columns_[typedColumns[k].index];
+            int size = 0;
+            if (!typed[k].isEmpty() && typeFromDeclared(typed[k], &size) == FieldType::Boolean)
+                c.type = FieldType::Boolean; // CAST(.. AS BIT), a CASE of bits: SQL Server's bit
+            else if (!declared.isEmpty())
+                markDeclaredMoney(c, declared);
         }
     }
     if (pgTypes_)

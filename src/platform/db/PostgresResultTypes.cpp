@@ -12,6 +12,10 @@ namespace tov::db {
 namespace {
 constexpr Oid kNumeric = 1700;
 constexpr Oid kSmallInt = 21; // tov_bit's base type
+constexpr Oid kInteger = 23;
+constexpr Oid kBigInt = 20;
+
+bool wholeNumber(Oid type) { return type == kSmallInt || type == kInteger || type == kBigInt; }
 // numeric(19,4) as a result describes it: precision and scale behind the varlena header.
 constexpr int kMoneyTypmod = ((19 << 16) | 4) + 4;
 } // namespace
@@ -55,12 +59,12 @@ void PostgresResultTypes::askFormulas(const QVector<ResultColumnType> &hints)
     if (inTransaction && !q.exec(QStringLiteral("SAVEPOINT tov_types")))
         return;
     ++lookups_;
-    // 'm' money, 's' smallmoney, '' a column not found. A database without the support
+    // 'm' money, 's' smallmoney, 'i1' bit, '' a column not found. A database without the support
     // functions keeps the description's rule and is not asked again.
     const bool answered = q.exec(QStringLiteral("SELECT ") + calls.join(u", ")) && q.next();
     for (int k = 0; answered && k < ask.size(); ++k) {
         if (const QString t = q.value(k).toString(); !t.isEmpty())
-            formulas_.insert(ask[k], t == u"m" || t == u"s");
+            formulas_.insert(ask[k], t == u"m" || t == u"s" ? ColumnKind::Money : t == u"i1" ? ColumnKind::Bit : ColumnKind::Other);
         else
             unfound_.insert(ask[k]);
     }
@@ -113,8 +117,15 @@ void PostgresResultTypes::describe(const QSqlResult *result, QVector<ColumnInfo>
     QVector<std::pair<int, QString>> typed; // result column, its type formula
     for (int i = 0; i < n; ++i) {
         const Oid type = PQftype(r, i);
-        if (type == kSmallInt) {
-            // A BIT column of a table: its domain's base type is all the description tells.
+        if (wholeNumber(type)) {
+            // A BIT column of a table: its domain's base type is all the description tells. A
+            // computed one is the bit its formula says (CAST AS BIT; ISNULL of a bit, an integer
+            // here).
+            const auto hint = std::find_if(hints.begin(), hints.end(), [&](const ResultColumnType &h) { return h.name == columns[i].name; });
+            if (hint != hints.end() && !hint->typeArgs.isEmpty())
+                typed.push_back({i, hint->typeArgs});
+            if (type != kSmallInt)
+                continue;
             const quint32 table = PQftable(r, i);
             const int number = PQftablecol(r, i);
             if (table == InvalidOid || number <= 0)
@@ -175,10 +186,14 @@ void PostgresResultTypes::describe(const QSqlResult *result, QVector<ColumnInfo>
         const auto known = formulas_.constFind(formula);
         if (known == formulas_.constEnd())
             continue;
-        if (*known)
+        if (wholeNumber(PQftype(r, at))) {
+            if (*known == ColumnKind::Bit)
+                columns[at].type = FieldType::Boolean;
+        } else if (*known == ColumnKind::Money) {
             markMoney(columns[at]);
-        else
+        } else {
             columns[at].money = false;
+        }
     }
 }
 

@@ -62,8 +62,8 @@ private:
     enum class ColumnKind : char { Other = '\0', Money = 'm', Bit = 'b' };
     // Per table OID: the kind of each column number.
     QHash<quint32, QHash<int, ColumnKind>> tables_;
-    // Per type formula (ResultColumnType::typeArgs): money or not.
-    QHash<QString, bool> formulas_;
+    // Per type formula (ResultColumnType::typeArgs): money, bit or another type.
+    QHash<QString, ColumnKind> formulas_;
     // Formulas whose columns are not found (the name of a common table expression): the
     // description's rule serves them, unasked, until the schema changes.
     QSet<QString> unfound_;

@@ -164,8 +164,8 @@ TEST_P(ConnectionTest, BitColumnsOfAResultAreBoolean)
     db().dialect().createTable(t);
     db().exec(QStringLiteral("INSERT INTO ODADURUM VALUES ('101', 1, 2)"));
     db().exec(QStringLiteral("CREATE VIEW V_ODADURUM AS SELECT ODANO, TEMIZ AS TEMIZMI FROM ODADURUM"));
-    // Computed columns keep the type the engine's values tell: SQL Server's CASE of 1 and 0 is an
-    // int as well.
+    // A computed column is a bit where SQL Server's is: a cast to bit, a CASE of bits, ISNULL of
+    // a bit; a CASE of 1 and 0 is an int there.
     const struct {
         const char *select;
         bool boolean;
@@ -175,7 +175,11 @@ TEST_P(ConnectionTest, BitColumnsOfAResultAreBoolean)
         {"SELECT O.TEMIZ T FROM ODADURUM O", true, 1},
         {"SELECT TEMIZMI AS T FROM V_ODADURUM", true, 1},
         {"SELECT * FROM (SELECT TEMIZ AS T FROM ODADURUM) X", true, 1},
+        {"SELECT CAST(KAT AS BIT) AS T FROM ODADURUM", true, 1},
+        {"SELECT CASE WHEN KAT > 1 THEN TEMIZ ELSE CAST(0 AS BIT) END AS T FROM ODADURUM", true, 1},
+        {"SELECT ISNULL(TEMIZ, 0) AS T FROM ODADURUM", true, 1},
         {"SELECT KAT AS T FROM ODADURUM", false, 2},
+        {"SELECT TEMIZ + 1 AS T FROM ODADURUM", false, 2},
         {"SELECT CASE WHEN KAT > 1 THEN 1 ELSE 0 END AS T FROM ODADURUM", false, 1},
     };
     for (const auto &c : cases) {
