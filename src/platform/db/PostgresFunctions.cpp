@@ -316,7 +316,7 @@ const char *const kDefinitions[] = {
     "$$ SELECT CASE $2 WHEN 'MM/DD/YY' THEN to_char(CAST($1 AS numeric), 'FM999,999,999,999,999,990.00') "
     "WHEN 'YY.MM.DD' THEN CAST(CAST($1 AS numeric) AS text) ELSE CAST(round(CAST($1 AS numeric), 2) AS text) END $$",
     // Amounts computed from money are money, as SQL Server types them: SUM, MIN, MAX and AVG of
-    // money, and money with money or a whole number through + - * /. With a decimal or a float
+    // money, and money with money or a whole number through + - * / %. With a decimal or a float
     // the result is that type (PostgreSQL's own operators on the base type). The operators of
     // numeric with whole numbers are written out too, with the meaning PostgreSQL gives them:
     // without them numeric * integer would meet two equally good candidates and be refused.
@@ -371,8 +371,8 @@ const char *const kDefinitions[] = {
     "CREATE OR REPLACE FUNCTION public.tsql_round(text, integer) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT round(CAST($1 AS numeric), $2) $$",
     "DO $$ DECLARE op text; fn text; it text; BEGIN "
-    "FOREACH op IN ARRAY ARRAY['+', '-', '*', '/'] LOOP "
-    "fn := CASE op WHEN '+' THEN 'add' WHEN '-' THEN 'sub' WHEN '*' THEN 'mul' ELSE 'div' END; "
+    "FOREACH op IN ARRAY ARRAY['+', '-', '*', '/', '%'] LOOP "
+    "fn := CASE op WHEN '+' THEN 'add' WHEN '-' THEN 'sub' WHEN '*' THEN 'mul' WHEN '/' THEN 'div' ELSE 'mod' END; "
     "FOREACH it IN ARRAY ARRAY['smallint', 'integer', 'bigint', 'public.tov_money'] LOOP "
     "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_money_%s(public.tov_money, %s) RETURNS public.tov_money LANGUAGE sql "
     "IMMUTABLE PARALLEL SAFE AS $f$ SELECT CAST(CAST($1 AS numeric) %s CAST($2 AS numeric) AS public.tov_money) $f$', fn, it, op); "
@@ -401,6 +401,19 @@ const char *const kDefinitions[] = {
     "IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = '-' AND oprleft = 0 AND oprright = 'public.tov_money'::regtype) THEN "
     "CREATE OPERATOR public.- (RIGHTARG = public.tov_money, FUNCTION = public.tsql_money_neg); "
     "END IF; END $$",
+    // PostgreSQL has '+', '-', '*' and '/' of two different whole-number types but no '%': an
+    // int % bigint was found by its preferred types, which the money and numeric remainders above
+    // make ambiguous. They are written out with its meaning, in the wider of the two types.
+    "DO $$ DECLARE a text; b text; w text; BEGIN "
+    "FOREACH a IN ARRAY ARRAY['smallint', 'integer', 'bigint'] LOOP FOREACH b IN ARRAY ARRAY['smallint', 'integer', 'bigint'] LOOP "
+    "CONTINUE WHEN a = b; "
+    "w := CASE WHEN 'bigint' IN (a, b) THEN 'bigint' ELSE 'integer' END; "
+    "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_whole_mod(%1$s, %2$s) RETURNS %3$s LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
+    "$f$ SELECT CAST($1 AS %3$s) %% CAST($2 AS %3$s) $f$', a, b, w); "
+    "IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = '%' AND oprleft = a::regtype AND oprright = b::regtype) THEN "
+    "EXECUTE format('CREATE OPERATOR public.%% (LEFTARG = %s, RIGHTARG = %s, FUNCTION = public.tsql_whole_mod)', a, b); "
+    "END IF; "
+    "END LOOP; END LOOP; END $$",
     // A whole number meeting smallmoney is converted to smallmoney first, as SQL Server converts
     // the operand of lower type precedence: one beyond its range is the overflow error, though
     // the step's result would fit (S - 400000). The other operand is named too, so that a
@@ -408,12 +421,13 @@ const char *const kDefinitions[] = {
     "CREATE OR REPLACE FUNCTION public.tsql_smallmoney_operand(numeric, numeric) RETURNS numeric LANGUAGE plpgsql IMMUTABLE "
     "PARALLEL SAFE AS $$ BEGIN IF $1 IS NULL THEN RETURN NULL; END IF; "
     "RAISE EXCEPTION USING ERRCODE = '22003', MESSAGE = format('smallmoney out of range: %s', $1); END $$",
-    // smallmoney with smallmoney or a whole number is smallmoney, checked against its range at
-    // each step as SQL Server's is; with money it is money. An int or bigint operand is looked
-    // at inside the inlined body, so a literal inside the range costs nothing when it runs.
+    // smallmoney with smallmoney or a whole number is smallmoney (a remainder too), checked
+    // against its range at each step as SQL Server's is; with money it is money. An int or
+    // bigint operand is looked at inside the inlined body, so a literal inside the range costs
+    // nothing when it runs.
     "DO $$ DECLARE op text; fn text; it text; rt text; a1 text; a2 text; BEGIN "
-    "FOREACH op IN ARRAY ARRAY['+', '-', '*', '/'] LOOP "
-    "fn := CASE op WHEN '+' THEN 'add' WHEN '-' THEN 'sub' WHEN '*' THEN 'mul' ELSE 'div' END; "
+    "FOREACH op IN ARRAY ARRAY['+', '-', '*', '/', '%'] LOOP "
+    "fn := CASE op WHEN '+' THEN 'add' WHEN '-' THEN 'sub' WHEN '*' THEN 'mul' WHEN '/' THEN 'div' ELSE 'mod' END; "
     "FOREACH it IN ARRAY ARRAY['smallint', 'integer', 'bigint', 'public.tov_smallmoney', 'public.tov_money'] LOOP "
     "rt := CASE it WHEN 'public.tov_money' THEN it ELSE 'public.tov_smallmoney' END; "
     "a1 := 'CAST($1 AS numeric)'; a2 := 'CAST($2 AS numeric)'; "
