@@ -58,7 +58,8 @@ constexpr int kMaxDepth = 100;
 
 // Pieces written onto a text without a string of their own.
 // v written onto out by resizing it (its room grows as append's does): the translator's most
-// frequent write, a token or a blank, without QString::append's general path.
+// frequent write, a token or a blank, without QString::append's general path. v is never a
+// view of out itself (a token of the source, a literal, another string).
 inline void appendView(QString &out, QStringView v)
 {
     const qsizetype at = out.size();
@@ -68,6 +69,7 @@ inline void appendView(QString &out, QStringView v)
         d[k] = v[k];
 }
 void appendNumber(QString &out, qint64 v);
+void appendEnclosed(QString &out, QStringView v, char16_t quote); // v between quotes, each quote inside doubled
 
 // Whether v holds any of `chars` (a short token searched for a few characters).
 inline bool holdsAny(QStringView v, std::u16string_view chars)
@@ -77,7 +79,6 @@ inline bool holdsAny(QStringView v, std::u16string_view chars)
             return true;
     return false;
 }
-void appendEnclosed(QString &out, QStringView v, char16_t quote); // v between quotes, each quote inside doubled
 
 // The type a type formula the translator wrote gives (formulaType), its columns taken as ints
 // or as unknown; the formula is read without a copy on the heap.
