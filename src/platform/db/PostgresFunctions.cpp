@@ -13,6 +13,8 @@ namespace {
 // Raise the number when the set changes: a database holding an older set gets the new one.
 const char *const kMarker = "tsql_support_v23";
 
+// Every function is marked parallel safe but where its comment says why not: PostgreSQL plans
+// no parallel scan for a statement naming an unmarked one, even one it inlines.
 const char *const kDefinitions[] = {
     // T-SQL's datetime + n and datetime - n move by n days (fractions are parts of a day).
     "CREATE OR REPLACE FUNCTION public.tsql_add_days(timestamp, double precision) RETURNS timestamp "
