@@ -11,7 +11,7 @@ namespace tov::db {
 namespace {
 
 // Raise the number when the set changes: a database holding an older set gets the new one.
-const char *const kMarker = "tsql_support_v23";
+const char *const kMarker = "tsql_support_v24";
 
 // Every function is marked parallel safe but where its comment says why not: PostgreSQL plans
 // no parallel scan for a statement naming an unmarked one, even one it inlines.
