@@ -11,16 +11,18 @@ namespace tov::db {
 namespace {
 
 // Raise the number when the set changes: a database holding an older set gets the new one.
-const char *const kMarker = "tsql_support_v23";
+const char *const kMarker = "tsql_support_v24";
 
+// Every function is marked parallel safe but where its comment says why not: PostgreSQL plans
+// no parallel scan for a statement naming an unmarked one, even one it inlines.
 const char *const kDefinitions[] = {
     // T-SQL's datetime + n and datetime - n move by n days (fractions are parts of a day).
     "CREATE OR REPLACE FUNCTION public.tsql_add_days(timestamp, double precision) RETURNS timestamp "
-    "LANGUAGE sql IMMUTABLE AS $$ SELECT $1 + $2 * INTERVAL '1 day' $$",
+    "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT $1 + $2 * INTERVAL '1 day' $$",
     "CREATE OR REPLACE FUNCTION public.tsql_sub_days(timestamp, double precision) RETURNS timestamp "
-    "LANGUAGE sql IMMUTABLE AS $$ SELECT $1 - $2 * INTERVAL '1 day' $$",
+    "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT $1 - $2 * INTERVAL '1 day' $$",
     "CREATE OR REPLACE FUNCTION public.tsql_add_days(double precision, timestamp) RETURNS timestamp "
-    "LANGUAGE sql IMMUTABLE AS $$ SELECT $2 + $1 * INTERVAL '1 day' $$",
+    "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT $2 + $1 * INTERVAL '1 day' $$",
     "DO $$ BEGIN "
     "IF NOT EXISTS (SELECT 1 FROM pg_operator o JOIN pg_namespace n ON n.oid = o.oprnamespace WHERE n.nspname = 'public' "
     "AND o.oprname = '+' AND o.oprleft = 'timestamp'::regtype AND o.oprright = 'double precision'::regtype) THEN "
@@ -34,47 +36,47 @@ const char *const kDefinitions[] = {
     // do not count. Any other type compares with its own '=', the literal read as that type. The
     // citext form is written so that the planner, inlining it, reads a column's index over the
     // range 'abc' .. 'abc!' (where every 'abc' followed by blanks sorts) and tests the rest.
-    "CREATE OR REPLACE FUNCTION public.tsql_eq(anyelement, anyelement) RETURNS boolean LANGUAGE sql IMMUTABLE AS $$ SELECT $1 = $2 $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_eq(text, text) RETURNS boolean LANGUAGE sql IMMUTABLE AS $$ SELECT rtrim($1) = rtrim($2) $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_eq(anyelement, anyelement) RETURNS boolean LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT $1 = $2 $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_eq(text, text) RETURNS boolean LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT rtrim($1) = rtrim($2) $$",
     // CASE x WHEN 'a' ..: the value without its trailing blanks, when it is a text.
-    "CREATE OR REPLACE FUNCTION public.tsql_rtrim(anyelement) RETURNS anyelement LANGUAGE sql IMMUTABLE AS $$ SELECT $1 $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_rtrim(text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT rtrim($1) $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_rtrim(anyelement) RETURNS anyelement LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT $1 $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_rtrim(text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT rtrim($1) $$",
     "DO $$ BEGIN "
     "BEGIN CREATE EXTENSION IF NOT EXISTS citext; EXCEPTION WHEN others THEN NULL; END; "
     "IF EXISTS (SELECT 1 FROM pg_catalog.pg_type WHERE typname = 'citext') THEN "
-    "EXECUTE 'CREATE OR REPLACE FUNCTION public.tsql_eq(citext, citext) RETURNS boolean LANGUAGE sql IMMUTABLE AS "
+    "EXECUTE 'CREATE OR REPLACE FUNCTION public.tsql_eq(citext, citext) RETURNS boolean LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$f$ SELECT $1 >= rtrim($2)::citext AND $1 < (rtrim($2) || ''!'')::citext AND rtrim($1)::citext = rtrim($2)::citext $f$'; "
-    "EXECUTE 'CREATE OR REPLACE FUNCTION public.tsql_rtrim(citext) RETURNS citext LANGUAGE sql IMMUTABLE AS $f$ SELECT rtrim($1)::citext $f$'; "
+    "EXECUTE 'CREATE OR REPLACE FUNCTION public.tsql_rtrim(citext) RETURNS citext LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$ SELECT rtrim($1)::citext $f$'; "
     "END IF; END $$",
     // REPLICATE and SPACE stop at 8000 characters as SQL Server's do, and give NULL for a
     // negative count; the count is read once, so it may be a parameter.
-    "CREATE OR REPLACE FUNCTION public.tsql_replicate(text, bigint) RETURNS text LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_replicate(text, bigint) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT CASE WHEN $2 < 0 THEN NULL ELSE left(repeat($1, CAST(LEAST($2, 8000) AS integer)), 8000) END $$",
     // The session's language ("SET tovarin.language", from the connection string): the names
     // DATENAME and FORMAT write, as SQL Server's language decides them. Turkish by default.
-    "CREATE OR REPLACE FUNCTION public.tsql_language() RETURNS text LANGUAGE sql STABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_language() RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS "
     "$$ SELECT CASE WHEN current_setting('tovarin.language', true) = 'en' THEN 'en' ELSE 'tr' END $$",
     // DATEPART(weekday) and DATEPART(week) count from the language's first day of the week, as
     // SQL Server's DATEFIRST does: Sunday for English, Monday for Turkish. Week 1 holds January 1st.
-    "CREATE OR REPLACE FUNCTION public.tsql_weekday(t timestamp, lang text) RETURNS integer LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_weekday(t timestamp, lang text) RETURNS integer LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT (EXTRACT(DOW FROM t)::integer + 7 - CASE WHEN lang = 'en' THEN 0 ELSE 1 END) % 7 + 1 $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_week(t timestamp, lang text) RETURNS integer LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_week(t timestamp, lang text) RETURNS integer LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT (EXTRACT(DOY FROM t)::integer + public.tsql_weekday(date_trunc('year', t), lang) - 2) / 7 + 1 $$",
     // FORMAT's X: a whole number in hexadecimal (a negative one in its type's two's complement),
     // at least p digits; NULL for other numbers, as .NET refuses them.
     "DO $$ DECLARE it text; BEGIN "
     "FOREACH it IN ARRAY ARRAY['smallint', 'integer', 'bigint'] LOOP "
     "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_format_hex(x %s, p integer, upper boolean) RETURNS text LANGUAGE sql "
-    "IMMUTABLE AS $f$ SELECT CASE WHEN upper THEN upper(h) ELSE h END FROM (SELECT lpad(h, greatest(p, length(h)), ''0'') AS h "
+    "IMMUTABLE PARALLEL SAFE AS $f$ SELECT CASE WHEN upper THEN upper(h) ELSE h END FROM (SELECT lpad(h, greatest(p, length(h)), ''0'') AS h "
     "FROM (SELECT to_hex(%s) AS h) a) b $f$', it, CASE it WHEN 'smallint' THEN 'x::integer & 65535' ELSE 'x' END); "
     "END LOOP; "
     "FOREACH it IN ARRAY ARRAY['numeric', 'double precision', 'real'] LOOP "
     "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_format_hex(x %s, p integer, upper boolean) RETURNS text LANGUAGE sql "
-    "IMMUTABLE AS $f$ SELECT NULL::text $f$', it); "
+    "IMMUTABLE PARALLEL SAFE AS $f$ SELECT NULL::text $f$', it); "
     "END LOOP; END $$",
     // STR(x, length, decimals): the float's text right-aligned in length, with fewer decimals where
     // it does not fit and '*' times the length where its whole part does not.
-    "CREATE OR REPLACE FUNCTION public.tsql_str(x double precision, len bigint, places bigint) RETURNS text LANGUAGE plpgsql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_str(x double precision, len bigint, places bigint) RETURNS text LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS "
     "$f$ DECLARE v numeric := x::numeric; s text; w text; BEGIN "
     "IF x IS NULL OR len IS NULL OR places IS NULL OR len < 1 OR len > 8000 OR places < 0 THEN RETURN NULL; END IF; "
     "s := round(v, least(places, 16)::integer)::text; "
@@ -87,49 +89,52 @@ const char *const kDefinitions[] = {
     // casts' errors do: a text that is no number, a number too large for its type, a type that
     // does not convert. Each names the value it is given, so that a call with constant
     // arguments is never folded ahead where a CASE leaves it unreached.
-    "CREATE OR REPLACE FUNCTION public.tsql_bad_number(text, text) RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_bad_number(text, text) RETURNS numeric LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS "
     "$$ BEGIN RAISE EXCEPTION USING ERRCODE = '22P02', MESSAGE = format('invalid input syntax for type %s: \"%s\"', $2, $1); END $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_overflow(text, text) RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_overflow(text, text) RETURNS numeric LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS "
     "$$ BEGIN RAISE EXCEPTION USING ERRCODE = '22003', MESSAGE = format('%s out of range: %s', $2, $1); END $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_cannot_cast(text, text) RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_cannot_cast(text, text) RETURNS numeric LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS "
     "$$ BEGIN RAISE EXCEPTION USING ERRCODE = '42846', MESSAGE = format('cannot cast type %s to %s', $1, $2); END $$",
     // CAST(x AS decimal/money) of what is not known to be a number: a text read as SQL Server
     // reads it (no exponent, no 'NaN'; thousands commas and a blank text, as 0, for money only);
     // a date or time does not convert. The CAST around it gives numeric's overflow error.
-    "CREATE OR REPLACE FUNCTION public.tsql_decimal(text, boolean) RETURNS numeric LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_decimal(text, boolean) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT CASE WHEN $1 IS NULL THEN NULL WHEN $1 ~ '^ *[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+) *$' THEN btrim($1, ' ')::numeric "
     "WHEN $2 AND $1 ~ '^ *[+-]?([0-9][0-9,]*(\\.[0-9]*)?|\\.[0-9]+) *$' THEN replace(btrim($1, ' '), ',', '')::numeric "
     "WHEN $2 AND btrim($1, ' ') = '' THEN 0 ELSE public.tsql_bad_number($1, 'numeric') END $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_decimal(numeric, boolean) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT $1 $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_decimal(double precision, boolean) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT $1::numeric $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_decimal(bigint, boolean) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT $1::numeric $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_decimal(date, boolean) RETURNS numeric LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_decimal(numeric, boolean) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT $1 $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_decimal(double precision, boolean) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT $1::numeric $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_decimal(bigint, boolean) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT $1::numeric $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_decimal(date, boolean) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT public.tsql_cannot_cast('date', CASE WHEN $2 THEN 'money' ELSE 'decimal' END) $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_decimal(time, boolean) RETURNS numeric LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_decimal(time, boolean) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT public.tsql_cannot_cast('time', CASE WHEN $2 THEN 'money' ELSE 'decimal' END) $$",
     // TRY_CAST to decimal(p, s) or money: the value rounded to the scale, NULL when it does not
     // convert or has more than p - s whole digits.
-    "CREATE OR REPLACE FUNCTION public.tsql_fit(numeric, integer, integer) RETURNS numeric LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_fit(numeric, integer, integer) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT CASE WHEN abs(round($1, $3)) < power(10::numeric, $2 - $3) THEN round($1, $3) END $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_try_decimal(text, integer, integer, boolean) RETURNS numeric LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_try_decimal(text, integer, integer, boolean) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT public.tsql_fit(CASE WHEN $1 ~ '^ *[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+) *$' THEN btrim($1, ' ')::numeric "
     "WHEN $4 AND $1 ~ '^ *[+-]?([0-9][0-9,]*(\\.[0-9]*)?|\\.[0-9]+) *$' THEN replace(btrim($1, ' '), ',', '')::numeric "
     "WHEN $4 AND btrim($1, ' ') = '' THEN 0 END, $2, $3) $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_try_decimal(numeric, integer, integer, boolean) RETURNS numeric LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_try_decimal(numeric, integer, integer, boolean) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT public.tsql_fit($1, $2, $3) $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_try_decimal(double precision, integer, integer, boolean) RETURNS numeric LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_try_decimal(double precision, integer, integer, boolean) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT CASE WHEN $1 BETWEEN -1e38 AND 1e38 THEN public.tsql_fit($1::numeric, $2, $3) END $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_try_decimal(bigint, integer, integer, boolean) RETURNS numeric LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_try_decimal(bigint, integer, integer, boolean) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT public.tsql_fit($1::numeric, $2, $3) $$",
     // smallmoney: money within -214,748.3648 .. 214,748.3647; beyond it the overflow error, or
     // NULL for TRY_CAST (the second argument).
-    "CREATE OR REPLACE FUNCTION public.tsql_smallmoney(numeric, boolean) RETURNS numeric LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_smallmoney(numeric, boolean) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT CASE WHEN $1 IS NULL OR $1 BETWEEN -214748.3648 AND 214748.3647 THEN $1 "
     "WHEN NOT $2 THEN public.tsql_overflow(CAST($1 AS text), 'smallmoney') END $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_try_decimal(date, integer, integer, boolean) RETURNS numeric LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_try_decimal(date, integer, integer, boolean) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT public.tsql_decimal($1, $4) $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_try_decimal(time, integer, integer, boolean) RETURNS numeric LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_try_decimal(time, integer, integer, boolean) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT public.tsql_decimal($1, $4) $$",
+    // The TRY_ readings that catch the cast's error are not parallel safe: an EXCEPTION block
+    // opens a subtransaction, which a parallel worker may not. A statement calling one is
+    // planned without a parallel scan.
     "CREATE OR REPLACE FUNCTION public.tsql_try_timestamp(text) RETURNS timestamp(3) LANGUAGE plpgsql STABLE AS "
     "$$ BEGIN RETURN CAST($1 AS timestamp(3)); EXCEPTION WHEN others THEN RETURN NULL; END $$",
     "CREATE OR REPLACE FUNCTION public.tsql_try_date(text) RETURNS date LANGUAGE plpgsql STABLE AS "
@@ -137,102 +142,103 @@ const char *const kDefinitions[] = {
     "CREATE OR REPLACE FUNCTION public.tsql_try_time(text) RETURNS time(0) LANGUAGE plpgsql STABLE AS "
     "$$ BEGIN RETURN CAST($1 AS time(0)); EXCEPTION WHEN others THEN RETURN NULL; END $$",
     // A number as a date-time is that many days after 1900-01-01; a date-time stays itself.
-    "CREATE OR REPLACE FUNCTION public.tsql_moment(double precision) RETURNS timestamp LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_moment(double precision) RETURNS timestamp LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT TIMESTAMP '1900-01-01' + $1 * INTERVAL '1 day' $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_moment(numeric) RETURNS timestamp LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_moment(numeric) RETURNS timestamp LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT TIMESTAMP '1900-01-01' + $1::float8 * INTERVAL '1 day' $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_moment(bigint) RETURNS timestamp LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_moment(bigint) RETURNS timestamp LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT TIMESTAMP '1900-01-01' + $1 * INTERVAL '1 day' $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_moment(text) RETURNS timestamp LANGUAGE sql STABLE AS $$ SELECT CAST($1 AS timestamp) $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_moment(timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $$ SELECT $1 $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_moment(date) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $$ SELECT CAST($1 AS timestamp) $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_moment(interval) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $$ SELECT TIMESTAMP '1900-01-01' + $1 $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_moment(text) RETURNS timestamp LANGUAGE sql STABLE PARALLEL SAFE AS $$ SELECT CAST($1 AS timestamp) $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_moment(timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT $1 $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_moment(date) RETURNS timestamp LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT CAST($1 AS timestamp) $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_moment(interval) RETURNS timestamp LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT TIMESTAMP '1900-01-01' + $1 $$",
     // CAST(x AS float): a date-time is its days since 1900-01-01, the time as the fraction.
-    "CREATE OR REPLACE FUNCTION public.tsql_float(timestamp) RETURNS double precision LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_float(timestamp) RETURNS double precision LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT EXTRACT(EPOCH FROM ($1 - TIMESTAMP '1900-01-01'))::float8 / 86400 $$",
     // A date or a time alone is no number in T-SQL.
-    "CREATE OR REPLACE FUNCTION public.tsql_float(date) RETURNS double precision LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_float(date) RETURNS double precision LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT public.tsql_cannot_cast('date', 'float')::float8 $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_float(time) RETURNS double precision LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_float(time) RETURNS double precision LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT public.tsql_cannot_cast('time', 'float')::float8 $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_float(interval) RETURNS double precision LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_float(interval) RETURNS double precision LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT EXTRACT(EPOCH FROM $1)::float8 / 86400 $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_float(double precision) RETURNS double precision LANGUAGE sql IMMUTABLE AS $$ SELECT $1 $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_float(double precision) RETURNS double precision LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT $1 $$",
     // A date-time is its days since 1900-01-01 with the time as the fraction, as in CAST to float.
-    "CREATE OR REPLACE FUNCTION public.tsql_decimal(timestamp, boolean) RETURNS numeric LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_decimal(timestamp, boolean) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT CAST(public.tsql_float($1) AS numeric) $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_decimal(interval, boolean) RETURNS numeric LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_decimal(interval, boolean) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT CAST(public.tsql_float($1) AS numeric) $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_try_decimal(timestamp, integer, integer, boolean) RETURNS numeric LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_try_decimal(timestamp, integer, integer, boolean) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT public.tsql_fit(public.tsql_decimal($1, $4), $2, $3) $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_try_decimal(interval, integer, integer, boolean) RETURNS numeric LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_try_decimal(interval, integer, integer, boolean) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT public.tsql_fit(public.tsql_decimal($1, $4), $2, $3) $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_float(numeric) RETURNS double precision LANGUAGE sql IMMUTABLE AS $$ SELECT $1::float8 $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_float(bigint) RETURNS double precision LANGUAGE sql IMMUTABLE AS $$ SELECT $1::float8 $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_float(numeric) RETURNS double precision LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT $1::float8 $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_float(bigint) RETURNS double precision LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT $1::float8 $$",
     // A text reads as SQL Server reads it: blanks around it, a sign, a point, an exponent (no
     // 'Infinity', 'NaN' or hexadecimal); a blank text is 0 for int and float.
-    "CREATE OR REPLACE FUNCTION public.tsql_float(text) RETURNS double precision LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_float(text) RETURNS double precision LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT CASE WHEN $1 IS NULL THEN NULL WHEN $1 ~ '^ *[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][+-]?[0-9]+)? *$' THEN btrim($1, ' ')::float8 "
     "WHEN btrim($1, ' ') = '' THEN 0 ELSE public.tsql_bad_number($1, 'double precision')::float8 END $$",
     // CAST(x AS int) cuts the fraction toward zero, where PostgreSQL rounds.
-    "CREATE OR REPLACE FUNCTION public.tsql_trunc(double precision) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT trunc($1)::numeric $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_trunc(numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT trunc($1) $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_trunc(bigint) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT $1::numeric $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_trunc(integer) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT $1::numeric $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_trunc(text) RETURNS numeric LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_trunc(double precision) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT trunc($1)::numeric $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_trunc(numeric) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT trunc($1) $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_trunc(bigint) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT $1::numeric $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_trunc(integer) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT $1::numeric $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_trunc(text) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT CASE WHEN $1 IS NULL THEN NULL WHEN $1 ~ '^ *[+-]?[0-9]+ *$' THEN btrim($1, ' ')::numeric WHEN btrim($1, ' ') = '' THEN 0 "
     "ELSE public.tsql_bad_number($1, 'integer') END $$",
     // A date-time as a whole number is its days since 1900-01-01, the next day from noon on; a
     // date or a time alone does not convert.
-    "CREATE OR REPLACE FUNCTION public.tsql_trunc(timestamp) RETURNS numeric LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_trunc(timestamp) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT ((CAST($1 AS date) - DATE '1900-01-01') + CASE WHEN CAST($1 AS time) >= TIME '12:00' THEN 1 ELSE 0 END)::numeric $$",
     // A date-time minus a date-time is a date-time on 1900-01-01 plus the difference in T-SQL,
     // an interval here: as a number, the same days.
-    "CREATE OR REPLACE FUNCTION public.tsql_trunc(interval) RETURNS numeric LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_trunc(interval) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT public.tsql_trunc(TIMESTAMP '1900-01-01' + $1) $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_trunc(date) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT public.tsql_cannot_cast('date', 'int') $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_trunc(time) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT public.tsql_cannot_cast('time', 'int') $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_trunc(date) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT public.tsql_cannot_cast('date', 'int') $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_trunc(time) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT public.tsql_cannot_cast('time', 'int') $$",
     // tinyint is a smallint here: its range 0 to 255 is checked.
-    "CREATE OR REPLACE FUNCTION public.tsql_tinyint(numeric) RETURNS smallint LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_tinyint(numeric) RETURNS smallint LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT CASE WHEN $1 IS NULL OR ($1 >= 0 AND $1 < 256) THEN CAST($1 AS smallint) "
     "ELSE CAST(public.tsql_overflow($1::text, 'tinyint') AS smallint) END $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_tinyint(double precision) RETURNS smallint LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_tinyint(double precision) RETURNS smallint LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT public.tsql_tinyint(CASE WHEN $1 IS NULL OR $1 BETWEEN -1 AND 256 THEN $1::numeric ELSE 256 END) $$",
     // TRY_CONVERT / TRY_CAST to a whole number: NULL for a value that does not convert or lies
     // outside [low, high]. A text is read as CAST reads it, a date-time is its day count.
-    "CREATE OR REPLACE FUNCTION public.tsql_try_int(text, bigint, bigint) RETURNS bigint LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_try_int(text, bigint, bigint) RETURNS bigint LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT CASE WHEN $1 ~ '^ *[+-]?[0-9]+ *$' THEN CASE WHEN btrim($1, ' ')::numeric BETWEEN $2 AND $3 THEN btrim($1, ' ')::numeric::bigint END "
     "WHEN btrim($1, ' ') = '' THEN 0 END $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_try_int(numeric, bigint, bigint) RETURNS bigint LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_try_int(numeric, bigint, bigint) RETURNS bigint LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT CASE WHEN trunc($1) BETWEEN $2 AND $3 THEN trunc($1)::bigint END $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_try_int(double precision, bigint, bigint) RETURNS bigint LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_try_int(double precision, bigint, bigint) RETURNS bigint LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT CASE WHEN trunc($1) BETWEEN $2 AND $3 THEN trunc($1)::bigint END $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_try_int(bigint, bigint, bigint) RETURNS bigint LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_try_int(bigint, bigint, bigint) RETURNS bigint LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT CASE WHEN $1 BETWEEN $2 AND $3 THEN $1 END $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_try_int(timestamp, bigint, bigint) RETURNS bigint LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_try_int(timestamp, bigint, bigint) RETURNS bigint LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT public.tsql_try_int(public.tsql_trunc($1), $2, $3) $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_try_int(interval, bigint, bigint) RETURNS bigint LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_try_int(interval, bigint, bigint) RETURNS bigint LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT public.tsql_try_int(public.tsql_trunc($1), $2, $3) $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_try_int(date, bigint, bigint) RETURNS bigint LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_try_int(date, bigint, bigint) RETURNS bigint LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT public.tsql_cannot_cast('date', 'int')::bigint $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_try_int(time, bigint, bigint) RETURNS bigint LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_try_int(time, bigint, bigint) RETURNS bigint LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT public.tsql_cannot_cast('time', 'int')::bigint $$",
     // TRY_CAST to float: a text as CAST reads it (no 'Infinity', 'NaN' or hexadecimal), a
     // date-time as its days.
+    // (Not parallel safe: its EXCEPTION block, as the TRY_ readings of date-times above.)
     "CREATE OR REPLACE FUNCTION public.tsql_try_float(text) RETURNS double precision LANGUAGE plpgsql IMMUTABLE AS "
     "$$ BEGIN IF btrim($1, ' ') = '' THEN RETURN 0; END IF; "
     "IF $1 !~ '^ *[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][+-]?[0-9]+)? *$' THEN RETURN NULL; END IF; "
     "RETURN btrim($1, ' ')::float8; EXCEPTION WHEN others THEN RETURN NULL; END $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_try_float(double precision) RETURNS double precision LANGUAGE sql IMMUTABLE AS $$ SELECT $1 $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_try_float(numeric) RETURNS double precision LANGUAGE sql IMMUTABLE AS $$ SELECT $1::float8 $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_try_float(bigint) RETURNS double precision LANGUAGE sql IMMUTABLE AS $$ SELECT $1::float8 $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_try_float(timestamp) RETURNS double precision LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_try_float(double precision) RETURNS double precision LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT $1 $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_try_float(numeric) RETURNS double precision LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT $1::float8 $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_try_float(bigint) RETURNS double precision LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT $1::float8 $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_try_float(timestamp) RETURNS double precision LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT public.tsql_float($1) $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_try_float(interval) RETURNS double precision LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_try_float(interval) RETURNS double precision LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT public.tsql_float($1) $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_try_float(date) RETURNS double precision LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_try_float(date) RETURNS double precision LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT public.tsql_cannot_cast('date', 'float')::float8 $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_try_float(time) RETURNS double precision LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_try_float(time) RETURNS double precision LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT public.tsql_cannot_cast('time', 'float')::float8 $$",
     // AVG of integers is an integer in T-SQL: the average takes the type of the values. One
     // function per type, so that money (a domain, which a polymorphic argument would read as
@@ -248,7 +254,7 @@ const char *const kDefinitions[] = {
     "CREATE OR REPLACE FUNCTION public.tsql_avg_as(a numeric, sample double precision) RETURNS double precision LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT CAST(a AS double precision) $$",
     // CAST(float AS varchar): six significant digits, a three-digit exponent when large or small.
-    "CREATE OR REPLACE FUNCTION public.tsql_float_text(x double precision) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$ "
+    "CREATE OR REPLACE FUNCTION public.tsql_float_text(x double precision) RETURNS text LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$ "
     "DECLARE e integer; m numeric; BEGIN "
     "IF x IS NULL THEN RETURN NULL; END IF; "
     "IF x = 0 THEN RETURN '0'; END IF; "
@@ -261,38 +267,38 @@ const char *const kDefinitions[] = {
     "END IF; "
     "RETURN trim_scale(round(x::numeric, 5 - e))::text; END $$",
     // CAST(x AS varchar) as SQL Server writes each type (after tsql_float_text, which it calls).
-    "CREATE OR REPLACE FUNCTION public.tsql_text(double precision) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT public.tsql_float_text($1) $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_text(real) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT public.tsql_float_text($1) $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_text(numeric) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT $1::text $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_text(integer) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT $1::text $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_text(bigint) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT $1::text $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_text(smallint) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT $1::text $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_text(text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT $1 $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_text(date) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT to_char($1, 'YYYY-MM-DD') $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_text(time) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT to_char($1, 'HH24:MI:SS') $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_text(timestamp) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT to_char($1, 'Mon') || ' ' || "
+    "CREATE OR REPLACE FUNCTION public.tsql_text(double precision) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT public.tsql_float_text($1) $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_text(real) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT public.tsql_float_text($1) $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_text(numeric) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT $1::text $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_text(integer) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT $1::text $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_text(bigint) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT $1::text $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_text(smallint) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT $1::text $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_text(text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT $1 $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_text(date) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT to_char($1, 'YYYY-MM-DD') $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_text(time) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT to_char($1, 'HH24:MI:SS') $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_text(timestamp) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT to_char($1, 'Mon') || ' ' || "
     "lpad(to_char($1, 'FMDD'), 2) || ' ' || to_char($1, 'YYYY') || ' ' || lpad(to_char($1, 'FMHH12'), 2) || ':' || to_char($1, 'MI') || "
     "to_char($1, 'AM') $$",
     // A date-time minus a date-time (an interval here) writes as the date-time it is in T-SQL.
-    "CREATE OR REPLACE FUNCTION public.tsql_text(interval) RETURNS text LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_text(interval) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT public.tsql_text(TIMESTAMP '1900-01-01' + $1) $$",
     // CONVERT(varchar, column, style): the style's to_char pattern for a date or time, which
     // SQL Server ignores for numbers and texts.
-    "CREATE OR REPLACE FUNCTION public.tsql_style_text(timestamp, text, boolean) RETURNS text LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_style_text(timestamp, text, boolean) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT CASE WHEN $3 THEN to_char(CAST($1 AS time), $2) ELSE to_char($1, $2) END $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_style_text(date, text, boolean) RETURNS text LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_style_text(date, text, boolean) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT public.tsql_style_text(CAST($1 AS timestamp), $2, $3) $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_style_text(time, text, boolean) RETURNS text LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_style_text(time, text, boolean) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT public.tsql_style_text(DATE '1900-01-01' + $1, $2, $3) $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_style_text(interval, text, boolean) RETURNS text LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_style_text(interval, text, boolean) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT public.tsql_style_text(TIMESTAMP '1900-01-01' + $1, $2, $3) $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_style_text(numeric, text, boolean) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT $1::text $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_style_text(double precision, text, boolean) RETURNS text LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_style_text(numeric, text, boolean) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT $1::text $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_style_text(double precision, text, boolean) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT public.tsql_float_text($1) $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_style_text(bigint, text, boolean) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT $1::text $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_style_text(integer, text, boolean) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT $1::text $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_style_text(smallint, text, boolean) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT $1::text $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_style_text(text, text, boolean) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT $1 $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_style_text(bigint, text, boolean) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT $1::text $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_style_text(integer, text, boolean) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT $1::text $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_style_text(smallint, text, boolean) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT $1::text $$",
+    "CREATE OR REPLACE FUNCTION public.tsql_style_text(text, text, boolean) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT $1 $$",
     // Money columns are numeric(19,4) under a domain of their own, so that written as text they
     // read as SQL Server writes money: two decimals, with thousands commas in style 1 and four
     // decimals in style 2 (the style reaches the function as its date pattern). Computed
@@ -302,17 +308,17 @@ const char *const kDefinitions[] = {
     // or computed (see its operators below) is the overflow error (23514 of this domain).
     "DO $$ BEGIN CREATE DOMAIN public.tov_smallmoney AS numeric(19,4) CHECK (VALUE BETWEEN -214748.3648 AND 214748.3647); "
     "EXCEPTION WHEN duplicate_object THEN NULL; END $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_text(public.tov_smallmoney) RETURNS text LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_text(public.tov_smallmoney) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT public.tsql_text(CAST($1 AS public.tov_money)) $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_style_text(public.tov_smallmoney, text, boolean) RETURNS text LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_style_text(public.tov_smallmoney, text, boolean) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT public.tsql_style_text(CAST($1 AS public.tov_money), $2, $3) $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_text(public.tov_money) RETURNS text LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_text(public.tov_money) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT CAST(round(CAST($1 AS numeric), 2) AS text) $$",
-    "CREATE OR REPLACE FUNCTION public.tsql_style_text(public.tov_money, text, boolean) RETURNS text LANGUAGE sql IMMUTABLE AS "
+    "CREATE OR REPLACE FUNCTION public.tsql_style_text(public.tov_money, text, boolean) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT CASE $2 WHEN 'MM/DD/YY' THEN to_char(CAST($1 AS numeric), 'FM999,999,999,999,999,990.00') "
     "WHEN 'YY.MM.DD' THEN CAST(CAST($1 AS numeric) AS text) ELSE CAST(round(CAST($1 AS numeric), 2) AS text) END $$",
     // Amounts computed from money are money, as SQL Server types them: SUM, MIN, MAX and AVG of
-    // money, and money with money or a whole number through + - * /. With a decimal or a float
+    // money, and money with money or a whole number through + - * / %. With a decimal or a float
     // the result is that type (PostgreSQL's own operators on the base type). The operators of
     // numeric with whole numbers are written out too, with the meaning PostgreSQL gives them:
     // without them numeric * integer would meet two equally good candidates and be refused.
@@ -367,8 +373,8 @@ const char *const kDefinitions[] = {
     "CREATE OR REPLACE FUNCTION public.tsql_round(text, integer) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
     "$$ SELECT round(CAST($1 AS numeric), $2) $$",
     "DO $$ DECLARE op text; fn text; it text; BEGIN "
-    "FOREACH op IN ARRAY ARRAY['+', '-', '*', '/'] LOOP "
-    "fn := CASE op WHEN '+' THEN 'add' WHEN '-' THEN 'sub' WHEN '*' THEN 'mul' ELSE 'div' END; "
+    "FOREACH op IN ARRAY ARRAY['+', '-', '*', '/', '%'] LOOP "
+    "fn := CASE op WHEN '+' THEN 'add' WHEN '-' THEN 'sub' WHEN '*' THEN 'mul' WHEN '/' THEN 'div' ELSE 'mod' END; "
     "FOREACH it IN ARRAY ARRAY['smallint', 'integer', 'bigint', 'public.tov_money'] LOOP "
     "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_money_%s(public.tov_money, %s) RETURNS public.tov_money LANGUAGE sql "
     "IMMUTABLE PARALLEL SAFE AS $f$ SELECT CAST(CAST($1 AS numeric) %s CAST($2 AS numeric) AS public.tov_money) $f$', fn, it, op); "
@@ -397,6 +403,19 @@ const char *const kDefinitions[] = {
     "IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = '-' AND oprleft = 0 AND oprright = 'public.tov_money'::regtype) THEN "
     "CREATE OPERATOR public.- (RIGHTARG = public.tov_money, FUNCTION = public.tsql_money_neg); "
     "END IF; END $$",
+    // PostgreSQL has '+', '-', '*' and '/' of two different whole-number types but no '%': an
+    // int % bigint was found by its preferred types, which the money and numeric remainders above
+    // make ambiguous. They are written out with its meaning, in the wider of the two types.
+    "DO $$ DECLARE a text; b text; w text; BEGIN "
+    "FOREACH a IN ARRAY ARRAY['smallint', 'integer', 'bigint'] LOOP FOREACH b IN ARRAY ARRAY['smallint', 'integer', 'bigint'] LOOP "
+    "CONTINUE WHEN a = b; "
+    "w := CASE WHEN 'bigint' IN (a, b) THEN 'bigint' ELSE 'integer' END; "
+    "EXECUTE format('CREATE OR REPLACE FUNCTION public.tsql_whole_mod(%1$s, %2$s) RETURNS %3$s LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
+    "$f$ SELECT CAST($1 AS %3$s) %% CAST($2 AS %3$s) $f$', a, b, w); "
+    "IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = '%' AND oprleft = a::regtype AND oprright = b::regtype) THEN "
+    "EXECUTE format('CREATE OPERATOR public.%% (LEFTARG = %s, RIGHTARG = %s, FUNCTION = public.tsql_whole_mod)', a, b); "
+    "END IF; "
+    "END LOOP; END LOOP; END $$",
     // A whole number meeting smallmoney is converted to smallmoney first, as SQL Server converts
     // the operand of lower type precedence: one beyond its range is the overflow error, though
     // the step's result would fit (S - 400000). The other operand is named too, so that a
@@ -404,12 +423,13 @@ const char *const kDefinitions[] = {
     "CREATE OR REPLACE FUNCTION public.tsql_smallmoney_operand(numeric, numeric) RETURNS numeric LANGUAGE plpgsql IMMUTABLE "
     "PARALLEL SAFE AS $$ BEGIN IF $1 IS NULL THEN RETURN NULL; END IF; "
     "RAISE EXCEPTION USING ERRCODE = '22003', MESSAGE = format('smallmoney out of range: %s', $1); END $$",
-    // smallmoney with smallmoney or a whole number is smallmoney, checked against its range at
-    // each step as SQL Server's is; with money it is money. An int or bigint operand is looked
-    // at inside the inlined body, so a literal inside the range costs nothing when it runs.
+    // smallmoney with smallmoney or a whole number is smallmoney (a remainder too), checked
+    // against its range at each step as SQL Server's is; with money it is money. An int or
+    // bigint operand is looked at inside the inlined body, so a literal inside the range costs
+    // nothing when it runs.
     "DO $$ DECLARE op text; fn text; it text; rt text; a1 text; a2 text; BEGIN "
-    "FOREACH op IN ARRAY ARRAY['+', '-', '*', '/'] LOOP "
-    "fn := CASE op WHEN '+' THEN 'add' WHEN '-' THEN 'sub' WHEN '*' THEN 'mul' ELSE 'div' END; "
+    "FOREACH op IN ARRAY ARRAY['+', '-', '*', '/', '%'] LOOP "
+    "fn := CASE op WHEN '+' THEN 'add' WHEN '-' THEN 'sub' WHEN '*' THEN 'mul' WHEN '/' THEN 'div' ELSE 'mod' END; "
     "FOREACH it IN ARRAY ARRAY['smallint', 'integer', 'bigint', 'public.tov_smallmoney', 'public.tov_money'] LOOP "
     "rt := CASE it WHEN 'public.tov_money' THEN it ELSE 'public.tov_smallmoney' END; "
     "a1 := 'CAST($1 AS numeric)'; a2 := 'CAST($2 AS numeric)'; "
@@ -839,7 +859,7 @@ std::string names(const char *const *list, int n)
 std::vector<std::string> cultureDefinitions()
 {
     std::vector<std::string> out;
-    out.push_back("CREATE OR REPLACE FUNCTION public.tsql_name(kind text, t timestamp, lang text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ "
+    out.push_back("CREATE OR REPLACE FUNCTION public.tsql_name(kind text, t timestamp, lang text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ "
                   "SELECT CASE kind WHEN 'month' THEN (" +
                   perCulture([](const CultureFacts &c) { return names(c.months, 12); }) +
                   ")[EXTRACT(MONTH FROM t)::integer] WHEN 'mon' THEN (" +
@@ -879,18 +899,18 @@ std::vector<std::string> cultureDefinitions()
     };
     const std::string percentValue = "(CASE WHEN percent THEN x * 100 ELSE x END)";
     out.push_back("CREATE OR REPLACE FUNCTION public.tsql_format_number(x numeric, pattern text, percent boolean, whole boolean, lang text) "
-                  "RETURNS text LANGUAGE sql STABLE AS $$ SELECT CASE WHEN whole AND x <> trunc(x) THEN NULL WHEN percent THEN " +
+                  "RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS $$ SELECT CASE WHEN whole AND x <> trunc(x) THEN NULL WHEN percent THEN " +
                   placed(percentValue, &CultureFacts::percentPositive, &CultureFacts::percentNegative, false) +
                   " ELSE CASE WHEN " + negativeOf("x") + " THEN '-' ELSE '' END || " + digitsOf("x") + " END $$");
     out.push_back("CREATE OR REPLACE FUNCTION public.tsql_format_currency(x numeric, pattern text, lang text) RETURNS text LANGUAGE sql "
-                  "STABLE AS $$ SELECT " +
+                  "STABLE PARALLEL SAFE AS $$ SELECT " +
                   placed("x", &CultureFacts::currencyPositive, &CultureFacts::currencyNegative, true) + " $$");
     // x times 10^k, exactly: a negative power of ten as numeric keeps only 16 digits.
-    out.push_back("CREATE OR REPLACE FUNCTION public.tsql_shift(x numeric, k integer) RETURNS numeric LANGUAGE sql IMMUTABLE AS "
+    out.push_back("CREATE OR REPLACE FUNCTION public.tsql_shift(x numeric, k integer) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
                   "$$ SELECT CASE WHEN k >= 0 THEN x * power(10::numeric, k) ELSE round(x / power(10::numeric, -k), scale(x) - k) END $$");
     // FORMAT's E pattern: d.ddddddE+ddd, the mantissa rounded half away from zero.
     out.push_back("CREATE OR REPLACE FUNCTION public.tsql_format_exp(x numeric, decimals integer, letter text, lang text) RETURNS text "
-                  "LANGUAGE plpgsql IMMUTABLE AS $f$ DECLARE e integer := 0; m numeric; t text; BEGIN "
+                  "LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $f$ DECLARE e integer := 0; m numeric; t text; BEGIN "
                   "IF x IS NULL THEN RETURN NULL; END IF; "
                   "IF x = 0 THEN m := round(0::numeric, decimals); ELSE "
                   "e := floor(log(abs(x)))::integer; m := public.tsql_shift(abs(x), -e); "
@@ -909,7 +929,7 @@ std::vector<std::string> cultureDefinitions()
         return std::string(c.decimal) == "." ? std::string("t") : "replace(t, '.', " + quoted(c.decimal) + ")";
     });
     out.push_back("CREATE OR REPLACE FUNCTION public.tsql_general(x numeric, p integer, letter text, lang text) RETURNS text "
-                  "LANGUAGE plpgsql IMMUTABLE AS $f$ DECLARE e integer; m numeric; a numeric := abs(x); t text; BEGIN "
+                  "LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $f$ DECLARE e integer; m numeric; a numeric := abs(x); t text; BEGIN "
                   "IF x IS NULL THEN RETURN NULL; END IF; IF a = 0 THEN RETURN '0'; END IF; "
                   "e := floor(log(a))::integer; m := public.tsql_shift(a, -e); "
                   "IF m < 1 THEN e := e - 1; ELSIF m >= 10 THEN e := e + 1; END IF; "
@@ -920,19 +940,19 @@ std::vector<std::string> cultureDefinitions()
                   "ELSE t := trim_scale(public.tsql_shift(m, e))::text; END IF; "
                   "t := " + decimalOf + "; RETURN CASE WHEN x < 0 THEN '-' ELSE '' END || t; END $f$");
     out.push_back("CREATE OR REPLACE FUNCTION public.tsql_format_general(x numeric, p integer, letter text, lang text) RETURNS text "
-                  "LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN p > 0 THEN public.tsql_general(x, p, letter, lang) ELSE "
+                  "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT CASE WHEN p > 0 THEN public.tsql_general(x, p, letter, lang) ELSE "
                   "(SELECT " + decimalOf + " FROM (SELECT CAST(x AS text) AS t) a) END $$");
     for (const char *type : {"smallint", "integer", "bigint"})
         out.push_back(std::string("CREATE OR REPLACE FUNCTION public.tsql_format_general(x ") + type +
-                      ", p integer, letter text, lang text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN p > 0 THEN "
+                      ", p integer, letter text, lang text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT CASE WHEN p > 0 THEN "
                       "public.tsql_general(x::numeric, p, letter, lang) ELSE CAST(x AS text) END $$");
     out.push_back("CREATE OR REPLACE FUNCTION public.tsql_format_general(x double precision, p integer, letter text, lang text) RETURNS text "
-                  "LANGUAGE sql IMMUTABLE AS $$ SELECT public.tsql_general(x::numeric, CASE WHEN p > 0 THEN p ELSE 15 END, letter, lang) $$");
+                  "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT public.tsql_general(x::numeric, CASE WHEN p > 0 THEN p ELSE 15 END, letter, lang) $$");
     out.push_back("CREATE OR REPLACE FUNCTION public.tsql_format_general(x real, p integer, letter text, lang text) RETURNS text "
-                  "LANGUAGE sql IMMUTABLE AS $$ SELECT public.tsql_general(x::double precision::numeric, CASE WHEN p > 0 THEN p ELSE 7 END, letter, lang) $$");
+                  "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT public.tsql_general(x::double precision::numeric, CASE WHEN p > 0 THEN p ELSE 7 END, letter, lang) $$");
     for (const char *type : {"timestamp", "timestamptz", "date"})
         out.push_back(std::string("CREATE OR REPLACE FUNCTION public.tsql_format_general(x ") + type +
-                      ", p integer, letter text, lang text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT NULL::text $$");
+                      ", p integer, letter text, lang text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT NULL::text $$");
     return out;
 }
 
@@ -959,7 +979,7 @@ void installPostgresFunctions(Connection &c)
                 c.execNative(QString::fromUtf8(sql));
             for (const std::string &sql : cultureDefinitions())
                 c.execNative(QString::fromStdString(sql));
-            c.execNative(QStringLiteral("CREATE OR REPLACE FUNCTION public.%1() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 1 $$")
+            c.execNative(QStringLiteral("CREATE OR REPLACE FUNCTION public.%1() RETURNS integer LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT 1 $$")
                              .arg(QString::fromLatin1(kMarker)));
         }
         c.commit();
