@@ -16,6 +16,7 @@ constexpr Oid kInteger = 23;
 constexpr Oid kBigInt = 20;
 
 bool wholeNumber(Oid type) { return type == kSmallInt || type == kInteger || type == kBigInt; }
+
 // numeric(19,4) as a result describes it: precision and scale behind the varlena header.
 constexpr int kMoneyTypmod = ((19 << 16) | 4) + 4;
 } // namespace
@@ -117,34 +118,20 @@ void PostgresResultTypes::describe(const QSqlResult *result, QVector<ColumnInfo>
     QVector<std::pair<int, QString>> typed; // result column, its type formula
     for (int i = 0; i < n; ++i) {
         const Oid type = PQftype(r, i);
-        if (wholeNumber(type)) {
-            // A BIT column of a table: its domain's base type is all the description tells. A
-            // computed one is the bit its formula says (CAST AS BIT; ISNULL of a bit, an integer
-            // here).
-            const auto hint = std::find_if(hints.begin(), hints.end(), [&](const ResultColumnType &h) { return h.name == columns[i].name; });
-            if (hint != hints.end() && !hint->typeArgs.isEmpty())
-                typed.push_back({i, hint->typeArgs});
-            if (type != kSmallInt)
-                continue;
-            const quint32 table = PQftable(r, i);
-            const int number = PQftablecol(r, i);
-            if (table == InvalidOid || number <= 0)
-                continue;
-            fromTables.push_back({i, table, number});
-            const auto known = tables_.constFind(table);
-            if (known == tables_.constEnd() || !known->contains(number))
-                ask.insert(table);
+        const bool whole = wholeNumber(type);
+        if (!whole && type != kNumeric)
             continue;
-        }
-        if (type != kNumeric)
-            continue;
+        // A computed column takes its formula's type: money, or a bit (CAST AS BIT; ISNULL of a
+        // bit, an integer here).
         const auto hint = std::find_if(hints.begin(), hints.end(), [&](const ResultColumnType &h) { return h.name == columns[i].name; });
         if (hint != hints.end() && !hint->typeArgs.isEmpty())
             typed.push_back({i, hint->typeArgs});
+        if (whole && type != kSmallInt)
+            continue; // no BIT column of a table: tov_bit arrives as its base type, smallint
         const quint32 table = PQftable(r, i);
         const int number = PQftablecol(r, i);
         if (table == InvalidOid || number <= 0) {
-            if (PQfmod(r, i) == kMoneyTypmod)
+            if (type == kNumeric && PQfmod(r, i) == kMoneyTypmod)
                 markMoney(columns[i]);
             continue;
         }
