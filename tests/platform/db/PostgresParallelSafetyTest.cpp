@@ -33,12 +33,14 @@ protected:
 }
 
 // Each unmarked function is a choice: a new one joins this list only with its reason beside its
-// definition.
+// definition. The version markers are left out: no statement calls them, and a database that had
+// an older set keeps its older, unmarked markers.
 TEST_P(PostgresParallelSafety, SupportFunctionsAreParallelSafeButThoseThatCatchErrors)
 {
     const QStringList unmarked = column(QStringLiteral(
         "SELECT DISTINCT p.proname FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
-        "WHERE n.nspname = 'public' AND p.proname LIKE 'tsql\\_%' AND p.proparallel <> 's' ORDER BY 1"));
+        "WHERE n.nspname = 'public' AND p.proname LIKE 'tsql\\_%' AND p.proname NOT LIKE 'tsql\\_support\\_v%' "
+        "AND p.proparallel <> 's' ORDER BY 1"));
     EXPECT_EQ(unmarked.join(u' ').toStdString(), "tsql_try_date tsql_try_float tsql_try_time tsql_try_timestamp");
     // The overloads of tsql_try_float that catch nothing are safe.
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_proc WHERE proname = 'tsql_try_float' AND proparallel <> 's'"))
