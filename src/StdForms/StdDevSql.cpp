@@ -212,16 +212,34 @@ QStringList keyLiterals(tov::db::DataSet &rows, int row, int n)
     return literals;
 }
 
+// A lookup's table named in brackets: the user table is [USER], a word of its own in SQL.
+QString bracketedTable(const QString &table) { return u'[' + table.split(u'.').join(QStringLiteral("].[")) + u']'; }
+
+// Each key of the list equal to its literal, as one condition.
+QString keysEqual(const QStringList &keys, const QStringList &literals)
+{
+    QStringList equal;
+    for (qsizetype k = 0; k < keys.size(); ++k)
+        equal << keys[k] + QStringLiteral(" = ") + literals[k];
+    return equal.join(QStringLiteral(" AND "));
+}
+
+// A statement on the lookup's own database, all of its rows read at once.
+void readLookupRows(tov::db::DataSet &rows, const tov::db::FieldDef &f, const QString &sql)
+{
+    rows.setConnection(f.lookupDataSet->connection());
+    rows.setReadsOnly(true);
+    rows.setFetchBatchSize(0);
+    rows.setCommandText(sql);
+}
+
 // The lookup rows of its own database that meet the condition, as a condition on the list's keys.
 QString keysFromLookupDatabase(const tov::db::FieldDef &f, const QStringList &keys, const QStringList &lookupKeys,
                                const QString &table, const QString &condition)
 {
     tov::db::DataSet rows;
-    rows.setConnection(f.lookupDataSet->connection());
-    rows.setReadsOnly(true);
-    rows.setFetchBatchSize(0);
-    rows.setCommandText(QStringLiteral("SELECT ") + lookupKeys.join(QStringLiteral(", ")) + QStringLiteral(" FROM [") +
-                        table.split(u'.').join(QStringLiteral("].[")) + QStringLiteral("] WHERE ") + condition);
+    readLookupRows(rows, f, QStringLiteral("SELECT ") + lookupKeys.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                                bracketedTable(table) + QStringLiteral(" WHERE ") + condition);
     try {
         rows.open();
     } catch (const std::exception &e) {
@@ -240,10 +258,7 @@ QString keysFromLookupDatabase(const tov::db::FieldDef &f, const QStringList &ke
                 values << literals[0];
             continue;
         }
-        QStringList equal;
-        for (int k = 0; k < keys.size(); ++k)
-            equal << keys[k] + QStringLiteral(" = ") + literals[k];
-        pairs << u'(' + equal.join(QStringLiteral(" AND ")) + u')';
+        pairs << u'(' + keysEqual(keys, literals) + u')';
     }
     if (keys.size() == 1)
         return values.isEmpty() ? QStringLiteral("1 = 0") : keys[0] + QStringLiteral(" IN (") + values.join(QStringLiteral(", ")) + u')';
@@ -325,8 +340,7 @@ QString LookupOrderBy(const tov::db::FieldDef &f, tov::db::DataSet *list)
     if (keys.isEmpty() || keys.size() != lookupKeys.size() || !plain(name) || !plain(result) ||
         !std::all_of(keys.begin(), keys.end(), plain) || !std::all_of(lookupKeys.begin(), lookupKeys.end(), plain))
         return {};
-    // Bracketed: the user table is [USER], a word of its own in SQL.
-    const QString table = u'[' + name.split(u'.').join(QStringLiteral("].[")) + u']';
+    const QString table = bracketedTable(name);
     if (!listConnection || !f.lookupDataSet || !f.lookupDataSet->connection() || f.lookupDataSet->connection() == listConnection) {
         // The shown value of the row's keys, read by a subquery whose columns are renamed so
         // that none bears a name of the list's keys.
@@ -345,11 +359,8 @@ QString LookupOrderBy(const tov::db::FieldDef &f, tov::db::DataSet *list)
     // row's keys among them. A lookup too long to be written so is not sorted by.
     constexpr int kMostRows = 2000;
     tov::db::DataSet rows;
-    rows.setConnection(f.lookupDataSet->connection());
-    rows.setReadsOnly(true);
-    rows.setFetchBatchSize(0);
-    rows.setCommandText(QStringLiteral("SELECT TOP %1 ").arg(kMostRows + 1) + lookupKeys.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
-                        table + QStringLiteral(" ORDER BY ") + result);
+    readLookupRows(rows, f, QStringLiteral("SELECT TOP %1 ").arg(kMostRows + 1) + lookupKeys.join(QStringLiteral(", ")) +
+                                QStringLiteral(" FROM ") + table + QStringLiteral(" ORDER BY ") + result);
     rows.open();
     if (rows.recordCount() > kMostRows)
         return {};
@@ -358,10 +369,7 @@ QString LookupOrderBy(const tov::db::FieldDef &f, tov::db::DataSet *list)
         const QStringList literals = keyLiterals(rows, r, int(keys.size()));
         if (literals.isEmpty())
             continue;
-        QStringList equal;
-        for (qsizetype k = 0; k < keys.size(); ++k)
-            equal << keys[k] + QStringLiteral(" = ") + literals[k];
-        branches << QStringLiteral(" WHEN ") + equal.join(QStringLiteral(" AND ")) + QStringLiteral(" THEN ") + QString::number(r);
+        branches << QStringLiteral(" WHEN ") + keysEqual(keys, literals) + QStringLiteral(" THEN ") + QString::number(r);
     }
     if (branches.isEmpty())
         return {};

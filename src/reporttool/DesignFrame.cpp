@@ -467,11 +467,8 @@ void TfrmDesign::ExecuteQuery()
         cbKeyFields->setCurrentText(fields.contains(FDesigner->KeyFields(), Qt::CaseInsensitive) ? FDesigner->KeyFields()
                                                                                                  : fields.value(0));
     }
-    executing_ = true;
-    struct Done {
-        TfrmDesign *f;
-        ~Done() { f->executing_ = false; }
-    } done{this};
+    // The grid's own signals while the query is opened change nothing (an error leaves it off).
+    QScopedValueRollback<bool> executing(executing_, true);
     if (FGridView)
         SaveGridDesign(FGridView, *FDesigner);
     // The rows come in the grid's order, on the fields the result still has; its filter is

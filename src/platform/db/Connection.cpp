@@ -262,6 +262,30 @@ sqlite3 *sqliteHandle(QSqlDatabase &db)
     return nullptr;
 }
 
+// A statement's first word, past blanks and comments; empty when it starts otherwise (a '(').
+QStringView leadingWord(const QString &text)
+{
+    const QStringView t(text);
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (text[i].isSpace()) {
+            ++i;
+        } else if (t.mid(i, 2) == u"--") {
+            while (i < text.size() && text[i] != u'\n' && text[i] != u'\r')
+                ++i;
+        } else if (t.mid(i, 2) == u"/*") {
+            const qsizetype end = text.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? text.size() : end + 2;
+        } else {
+            break;
+        }
+    }
+    qsizetype j = i;
+    while (j < text.size() && text[j].isLetter())
+        ++j;
+    return QStringView(text).mid(i, j - i);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- Query
@@ -559,29 +583,12 @@ void Connection::noteResultTypeChanges(const QString &sql)
     // SQLite's authorizer sees them as the statements are prepared.
     if (!pgTypes_)
         return;
-    // The statement's first word, past blanks and comments.
-    qsizetype i = 0;
-    const qsizetype n = sql.size();
-    while (i < n) {
-        if (sql[i].isSpace() || sql[i] == u'(') {
-            ++i;
-        } else if (sql[i] == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            while (i < n && sql[i] != u'\n')
-                ++i;
-        } else if (sql[i] == u'/' && i + 1 < n && sql[i + 1] == u'*') {
-            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
-        } else {
-            break;
-        }
-    }
-    qsizetype e = i;
-    while (e < n && sql[e].isLetter())
-        ++e;
-    const QStringView word = QStringView(sql).mid(i, e - i);
+    const QStringView word = leadingWord(sql);
     auto is = [&](const char *w) { return word.compare(QLatin1StringView(w), Qt::CaseInsensitive) == 0; };
-    if (is("CREATE") || is("ALTER") || is("DROP") || is("ROLLBACK") || is("ABORT"))
+    if (is("ALTER") || is("ROLLBACK") || is("ABORT"))
         pgTypes_->forget();
+    else if (is("CREATE") || is("DROP") || is("COMMIT") || is("END"))
+        pgTypes_->forgetFormulas();
 }
 
 void Connection::close()
@@ -1014,27 +1021,12 @@ namespace {
 // PREPARE.
 bool postgresPreparable(const QString &text)
 {
-    qsizetype i = 0;
-    while (i < text.size()) {
-        if (text[i].isSpace()) {
-            ++i;
-        } else if (text.mid(i, 2) == u"--") {
-            while (i < text.size() && text[i] != u'\n' && text[i] != u'\r')
-                ++i;
-        } else if (text.mid(i, 2) == u"/*") {
-            const qsizetype end = text.indexOf(QStringLiteral("*/"), i + 2);
-            i = end < 0 ? text.size() : end + 2;
-        } else {
-            break;
-        }
-    }
-    qsizetype j = i;
-    while (j < text.size() && text[j].isLetter())
-        ++j;
+    const QStringView word = leadingWord(text);
     static const QStringList kinds = {QStringLiteral("SELECT"), QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
                                       QStringLiteral("DELETE"), QStringLiteral("VALUES"), QStringLiteral("WITH"),
                                       QStringLiteral("MERGE")};
-    return j == i || kinds.contains(text.mid(i, j - i).toUpper()) || text[i] == u'(';
+    // No word: an empty text, or one that starts with '(' (a query).
+    return word.isEmpty() || kinds.contains(word.toString().toUpper());
 }
 
 // Where the '?' placeholders of an engine text stand: outside quoted texts and names and
@@ -1903,8 +1895,8 @@ Query Connection::queryNative(const QString &sql, const QVariantList &params)
 void Connection::transactionStep(TransactionStep step)
 {
     ensureOpen();
-    if (step == TransactionStep::Rollback)
-        noteResultTypeChanges(QStringLiteral("ROLLBACK"));
+    if (step != TransactionStep::Begin)
+        noteResultTypeChanges(step == TransactionStep::Rollback ? QStringLiteral("ROLLBACK") : QStringLiteral("COMMIT"));
     for (auto *o : observers_)
         o->beforeTransaction(*this, step);
     QString sql;

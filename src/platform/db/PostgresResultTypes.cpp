@@ -29,8 +29,14 @@ PostgresResultTypes::PostgresResultTypes(QSqlDatabase &main, const QString &conn
 void PostgresResultTypes::forget()
 {
     tables_.clear();
+    forgetFormulas();
+}
+
+void PostgresResultTypes::forgetFormulas()
+{
     formulas_.clear();
     unfound_.clear();
+    unseen_.clear();
 }
 
 void PostgresResultTypes::askFormulas(const QVector<ResultColumnType> &hints)
@@ -94,6 +100,9 @@ bool PostgresResultTypes::askTables(QSqlQuery &q, const QSet<quint32> &ask)
         tables_.remove(t);
     while (q.next())
         tables_[q.value(0).toUInt()].insert(q.value(1).toInt(), ColumnKind(q.value(2).toString().toLatin1().constData()[0]));
+    for (quint32 t : ask)
+        if (!tables_.contains(t))
+            unseen_.insert(t);
     return true;
 }
 
@@ -137,7 +146,7 @@ void PostgresResultTypes::describe(const QSqlResult *result, QVector<ColumnInfo>
         }
         fromTables.push_back({i, table, number});
         const auto known = tables_.constFind(table);
-        if (known == tables_.constEnd() || !known->contains(number))
+        if ((known == tables_.constEnd() || !known->contains(number)) && !unseen_.contains(table))
             ask.insert(table); // not asked yet, or a column added since
     }
     if (!ask.isEmpty() && !failed_) {

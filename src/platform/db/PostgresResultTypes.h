@@ -12,8 +12,8 @@
 // own session just before the statement runs, where its #temp tables and the tables of its
 // open transaction are in sight. One the formula does not tell has no table: numeric(19,4) is
 // taken for money, the type the money domain gives (SUM, MIN, MAX and arithmetic of money,
-// CAST AS MONEY). The answers are kept until the connection runs a statement that changes the
-// schema (or rolls back).
+// CAST AS MONEY). A table's answers are kept until the connection alters a table or rolls
+// back, the formulas' until it makes or drops one too or a transaction ends.
 #include "platform/db/Schema.h"
 #include "platform/db/TSqlTranslator.h"
 
@@ -46,9 +46,14 @@ public:
     void describe(const QSqlResult *result, QVector<ColumnInfo> &columns, const QVector<ResultColumnType> &hints);
     int lookups() const { return lookups_; } // catalog queries run so far
 
-    // Forgets every answer: a statement of the connection changed the schema (a column's type,
-    // a table made anew), or a rollback may have undone such a change.
+    // Forgets every answer: a statement of the connection changed a table's columns, or a
+    // rollback may have undone such a change.
     void forget();
+    // A table was made or dropped, or a transaction ended: the formulas' answers go (a formula
+    // may read another table of that name now) and so do the tables the lookup could not see
+    // (a committed table is in its sight now). A table's own answers stand: a table made
+    // anew is another table to the catalog.
+    void forgetFormulas();
 
 private:
     // The money marks of the columns of these tables, on the lookup session.
@@ -64,6 +69,9 @@ private:
     QHash<quint32, QHash<int, ColumnKind>> tables_;
     // Per type formula (ResultColumnType::typeArgs): money, bit or another type.
     QHash<QString, ColumnKind> formulas_;
+    // Tables the lookup session could not see (made in the connection's open transaction):
+    // the description's rule serves them, unasked, until a table is made or a transaction ends.
+    QSet<quint32> unseen_;
     // Formulas whose columns are not found (the name of a common table expression): the
     // description's rule serves them, unasked, until the schema changes.
     QSet<QString> unfound_;

@@ -307,6 +307,11 @@ TEST_P(ConnectionTest, MoneyColumnsOfAResultAreMoney)
         Query q = db().query(QStringLiteral("SELECT ISNULL(TUTAR, 0) AS T FROM KASA3"));
         EXPECT_FALSE(q.columns()[0].money);
     }
+    // The catalog session, which cannot see it, is not asked about its table at each result.
+    asked = db().resultTypeLookups();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(db().query(QStringLiteral("SELECT TUTAR FROM KASA2")).columns()[0].money);
+    EXPECT_EQ(db().resultTypeLookups(), asked);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM KASA2")).toInt(), 1);
     db().rollback();
 }
